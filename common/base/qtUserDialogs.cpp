@@ -1,0 +1,108 @@
+#include "common/base/qtUserDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plox {
+
+namespace {
+QMessageBox::StandardButton ToStandard(DlgButton button) {
+  switch (button) {
+    case mbYes: return QMessageBox::Yes;
+    case mbNo: return QMessageBox::No;
+    case mbOK: return QMessageBox::Ok;
+    case mbCancel: return QMessageBox::Cancel;
+    case mbAbort: return QMessageBox::Abort;
+    case mbRetry: return QMessageBox::Retry;
+    case mbIgnore: return QMessageBox::Ignore;
+    case mbAll: return QMessageBox::YesToAll;
+    case mbNoToAll: return QMessageBox::NoToAll;
+    case mbYesToAll: return QMessageBox::YesToAll;
+  }
+  return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon IconOf(DlgType type) {
+  switch (type) {
+    case DlgType::Warning: return QMessageBox::Warning;
+    case DlgType::Error: return QMessageBox::Critical;
+    case DlgType::Information: return QMessageBox::Information;
+    case DlgType::Confirmation: return QMessageBox::Question;
+    case DlgType::Custom: return QMessageBox::NoIcon;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QString CaptionOf(const DialogRequest& request) {
+  if (!request.caption.empty()) return FromLatin(request.caption);
+  switch (request.type) {
+    case DlgType::Warning: return QStringLiteral("Warning");
+    case DlgType::Error: return QStringLiteral("Error");
+    case DlgType::Information: return QStringLiteral("Information");
+    case DlgType::Confirmation: return QStringLiteral("Confirm");
+    case DlgType::Custom: return QApplication::applicationName();
+  }
+  return {};
+}
+}  // namespace
+
+QString FromLatin(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string ToLatin(const QString& text) {
+  QByteArray bytes = text.toLatin1();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QtUserDialogs::QtUserDialogs(QWidget* parent) : parent_(parent) {}
+
+QtUserDialogs::~QtUserDialogs() { HideBusy(); }
+
+int QtUserDialogs::Ask(const DialogRequest& request) {
+  QMessageBox box(IconOf(request.type), CaptionOf(request), FromLatin(request.text), QMessageBox::NoButton, parent_);
+  QAbstractButton* escape = nullptr;
+  for (DlgButton b : ButtonsInOrder(request.buttons)) {
+    QPushButton* button = box.addButton(ToStandard(b));
+    button->setProperty("ploxResult", ResultOfButton(b));
+    if (ResultOfButton(b) == request.defaultResult) box.setDefaultButton(button);
+    if (ResultOfButton(b) == request.escapeResult) escape = button;
+  }
+  if (escape != nullptr) box.setEscapeButton(escape);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (clicked == nullptr) return request.escapeResult;
+  return clicked->property("ploxResult").toInt();
+}
+
+void QtUserDialogs::ShowBusy(const std::string& caption, const std::string& text) {
+  HideBusy();
+  auto* dialog = new QDialog(parent_);
+  dialog->setObjectName(QStringLiteral("BusyForm"));
+  dialog->setWindowTitle(FromLatin(caption));
+  auto* layout = new QVBoxLayout(dialog);
+  auto* label = new QLabel(FromLatin(text), dialog);
+  label->setObjectName(QStringLiteral("MessageTxt"));
+  QFont font = label->font();
+  font.setBold(true);
+  font.setPointSize(font.pointSize() + 4);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  layout->addWidget(label);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+  QApplication::processEvents();
+  busy_ = dialog;
+}
+
+void QtUserDialogs::HideBusy() {
+  if (busy_) {
+    busy_->close();
+    busy_ = nullptr;
+  }
+}
+
+}  // namespace plox

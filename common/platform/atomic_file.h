@@ -1,0 +1,51 @@
+// Writing a file so that a crash never leaves half of it under its final name: the bytes go to a
+// temporary file in the same folder, which is renamed over the final name once complete.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plox {
+
+class AtomicFile {
+ public:
+  // Nothing is created until Open.
+  explicit AtomicFile(std::filesystem::path target);
+  ~AtomicFile();  // discards the temporary file unless Commit succeeded
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file (mode: `mode` & ~umask). False, with Error() set, on failure.
+  bool Open(unsigned mode = 0666);
+  bool Write(std::string_view bytes);
+  // Flushes, syncs and renames the temporary file over the target. False on any failure (the
+  // target is then as it was before).
+  bool Commit();
+  // Removes the temporary file; the target is untouched.
+  void Discard();
+
+  std::FILE* Stream() { return file_; }
+  const std::filesystem::path& Target() const { return target_; }
+  const std::filesystem::path& TempPath() const { return temp_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Fail(const std::string& what);
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  std::string error_;
+};
+
+// The whole file in one call. On failure `error` (when given) says why.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::string* error = nullptr, unsigned mode = 0666);
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+}  // namespace plox
