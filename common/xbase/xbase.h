@@ -1,0 +1,225 @@
+// Our xBase engine: FoxPro DBF tables, FPT memo files, CDX compound indexes with named tags and
+// filters, dBASE expressions and relations with a query. The operations carry the names the
+// table layer has always used (d4open, f4str, i4create, ...); everything else here is ours.
+//
+// Ownership: a context (Code4) owns every table opened or created in it; d4close (or
+// code4close / code4initUndo) frees a table. A table owns its fields, its index and its tags.
+// Handles stay valid until their table is closed.
+//
+// Results: operations that move or change answer the result codes below; failures also set the
+// context's error code (code4errorCode), which stays set until it is cleared.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase {
+
+class Code4;
+class Data4;
+class Field4;
+class Tag4;
+class Index4;
+class Relate4;
+
+// ---- result and error codes -------------------------------------------------------------------
+inline constexpr int r4success = 0;
+inline constexpr int r4found = 0;
+inline constexpr int r4after = 2;     // seek: stopped on the next greater key
+inline constexpr int r4eof = 3;       // past the end
+inline constexpr int r4bof = 4;       // before the beginning
+inline constexpr int r4unique = 20;   // a repeated key met in a unique tag (default unique error)
+inline constexpr int r4uniqueContinue = 25;  // unique code of a tag: leave repeated keys out
+inline constexpr int r4locked = 50;   // locked by another user
+inline constexpr int r4terminate = 60;  // relation: the query could not be evaluated
+inline constexpr int e4open = 70;     // the file could not be opened (missing, in use, unreadable)
+inline constexpr int e4create = -20;  // the file could not be created (exists under safety, folder)
+inline constexpr int e4read = -40;    // a read failed or found bad data
+inline constexpr int e4write = -50;   // a write failed
+inline constexpr int e4data = -60;    // the file is not a valid table, memo or index file
+inline constexpr int e4index = -70;   // the index file is damaged
+inline constexpr int e4memory = -80;
+inline constexpr int e4fieldName = -210;  // no field of that name
+inline constexpr int e4tagName = -220;    // no tag of that name
+inline constexpr int e4expr = -300;       // an expression could not be parsed or evaluated
+inline constexpr int e4parm = -400;       // a bad argument (null handle, no current row, ...)
+
+// ---- field and tag lists ----------------------------------------------------------------------
+struct Field4Info {
+  std::string name;   // up to 10 characters; stored in upper case
+  char type = 'C';    // 'C' character, 'N' numeric, 'L' logical, 'M' memo, 'D' date, 'F' float
+  int len = 1;        // memo fields: 10
+  int dec = 0;
+};
+
+struct Tag4Info {
+  std::string name;        // up to 10 characters
+  std::string expression;  // dBASE key expression
+  std::string filter;      // dBASE filter expression; empty: every row
+  int unique = 0;          // 0 not unique; r4uniqueContinue or r4unique: a repeated key is left out
+  bool descending = false;
+};
+
+// ---- the context ------------------------------------------------------------------------------
+class Code4 {
+ public:
+  Code4();
+  ~Code4();  // closes every table (code4initUndo)
+  Code4(const Code4&) = delete;
+  Code4& operator=(const Code4&) = delete;
+
+  // Settings. Defaults are those of a freshly initialised context.
+  int autoOpen = 1;          // 1: d4open opens the table's own CDX too
+  int exclusive = 0;         // 1: tables are opened exclusively (locked against every other open)
+  int readOnly = 0;          // 1: tables are opened read-only
+  int safety = 1;            // 1: creating over an existing file fails
+  int openError = 1;         // 1: a failed open is reported through the error sink
+  int createError = 1;       // 1: a failed create is reported through the error sink
+  int offError = 0;          // 1: the engine reports no errors at all
+  int errorCode = 0;         // the last error; read and cleared by the owner
+  int defaultUniqueError = r4unique;  // result of a unique tag meeting a repeated key
+  int optimize = 0;          // 1: table and memo files are buffered in memory while open
+  int optimizeWrite = 0;     // 1: writes are buffered too, written back on flush and close
+  std::string dateFormat = "MM/DD/CCYY";
+
+  // Where reported errors go (when openError / createError allow and offError is 0).
+  std::function<void(int code, const std::string& text)> errorSink;
+
+  // Engine internals (tables of the context, named calculations); see xbase_internal.h.
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+// Setters answer the previous value; getters read the setting.
+int code4autoOpen(Code4& c, int value);
+int code4exclusive(Code4& c, int value);
+int code4readOnly(Code4& c, int value);
+int code4safety(Code4& c, int value);
+int code4openError(Code4& c, int value);
+int code4createError(Code4& c, int value);
+int code4offError(Code4& c, int value);
+int code4errorCode(Code4& c, int value);  // sets the error code; answers the previous one
+int code4errorCode(const Code4& c);
+int code4defaultUniqueError(Code4& c, int value);
+int code4optimize(Code4& c, int value);
+int code4optimizeWrite(Code4& c, int value);
+void code4dateFormatSet(Code4& c, const std::string& format);
+
+int code4optAll(Code4& c);     // lock and buffer every open table of the context
+int code4flush(Code4& c);      // write every changed row and buffer of every open table
+int code4close(Code4& c);      // close every table
+int code4unlock(Code4& c);     // release every lock the context holds
+int code4initUndo(Code4& c);   // close everything and drop the named calculations
+
+// ---- tables -----------------------------------------------------------------------------------
+// The name may be given with or without ".DBF"; an existing file is found without regard to the
+// letter case of its name. Null on failure, with the context's error code set (r4locked, e4open).
+Data4* d4open(Code4& c, const std::string& name);
+// Creates a FoxPro table (and its FPT when a memo field is listed, and its CDX when tags are
+// listed) and opens it. Null on failure (e4create under safety when the file exists).
+Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>& fields,
+                const std::vector<Tag4Info>& tags = {});
+int d4close(Data4* d);
+Code4& d4code(Data4* d);
+std::string d4fileName(Data4* d);  // full path of the .DBF file
+
+int d4numFields(Data4* d);
+Field4* d4field(Data4* d, const std::string& name);  // null and e4fieldName (reported unless offError)
+Field4* d4fieldJ(Data4* d, int j);                   // 1-based
+
+// Moving in the selected tag's order (physical order when no tag is selected). A tag's filter is
+// honoured: rows outside it are never visited.
+int d4top(Data4* d);        // 0, or r4eof when no row
+int d4bottom(Data4* d);     // 0, or r4eof when no row
+int d4go(Data4* d, long recNo);  // 0; e4read for a row number outside the table
+int d4skip(Data4* d, long n);    // 0 moved; r4eof / r4bof at the ends (d4eof / d4bof then true)
+bool d4eof(Data4* d);
+bool d4bof(Data4* d);
+long d4recNo(Data4* d);     // below 1: no current row
+long d4recCount(Data4* d);  // rows in the file, deleted ones included
+bool d4deleted(Data4* d);
+
+// Changing. A changed row is written when the table moves, is flushed or is closed.
+int d4appendStart(Data4* d, int useMemoEntries = 0);
+int d4blank(Data4* d);
+int d4append(Data4* d);   // 0; the context's default unique error when a unique tag refused a key
+int d4delete(Data4* d);   // marks the current row deleted
+int d4recall(Data4* d);   // clears the mark
+int d4pack(Data4* d);     // removes deleted rows and rebuilds every tag
+int d4reindex(Data4* d);  // rebuilds every tag
+int d4flush(Data4* d);
+int d4zap(Data4* d);      // removes every row
+
+// ---- fields -----------------------------------------------------------------------------------
+std::string f4name(Field4* f);
+char f4type(Field4* f);
+int f4len(Field4* f);
+int f4decimals(Field4* f);
+std::string f4str(Field4* f);       // the stored text with its blank padding (memo: its text)
+int f4assign(Field4* f, std::string_view text);  // blank-filled to the width, longer text cut
+int f4assignLong(Field4* f, long value);         // right-aligned
+int f4assignDouble(Field4* f, double value);     // with the field's decimals, right-aligned
+int f4assignChar(Field4* f, char c);
+int f4int(Field4* f);        // the text read as a number (0 when it is not one)
+long f4long(Field4* f);
+double f4double(Field4* f);
+bool f4true(Field4* f);      // logical field: T, t, Y or y
+std::string f4memoStr(Field4* f);                      // the memo text
+int f4memoAssign(Field4* f, std::string_view text);    // memo text of any length
+
+// ---- index and tags ---------------------------------------------------------------------------
+// The table's own (structural) CDX, found without regard to letter case. Null when there is none
+// or it is damaged (e4index), so that the caller rebuilds it.
+Index4* i4open(Data4* d, const std::string& name = {});
+// Builds the table's own CDX from a tag list (replacing an existing one only when safety is 0).
+// After the build the context's error code is defaultUniqueError when a unique tag met a repeated
+// key (that row is left out of the tag). Null on failure.
+Index4* i4create(Data4* d, const std::string& name, const std::vector<Tag4Info>& tags);
+int i4close(Index4* i);
+
+Tag4* d4tag(Data4* d, const std::string& name);  // null and e4tagName (reported unless offError)
+Tag4* d4tagDefault(Data4* d);
+Tag4* d4tagNext(Data4* d, Tag4* tag);            // walks every tag; null after the last
+void d4tagSelect(Data4* d, Tag4* tag);           // null: physical order
+Tag4* d4tagSelected(Data4* d);
+std::string t4alias(Tag4* t);                    // the tag's name
+std::string t4expr(Tag4* t);
+std::string t4filter(Tag4* t);
+
+// Seeks in the selected tag. Character keys: a key shorter than the tag's key matches the stored
+// keys it begins; a longer key finds nothing. 0 found (first match), r4after stopped on the next
+// greater key, r4eof past the end.
+int d4seek(Data4* d, std::string_view key);
+int d4seekNext(Data4* d, std::string_view key);  // the next row after the current one with the key
+int d4seekDouble(Data4* d, double key);          // numeric tags
+
+// ---- relations --------------------------------------------------------------------------------
+// A relation over a master table with a query expression and no sort: rows come in the master's
+// selected-tag order; an evaluation error ends the scan with r4terminate (or another error).
+Relate4* relate4init(Data4* master);
+int relate4querySet(Relate4* r, const std::string& query);
+int relate4sortSet(Relate4* r, const std::string& sort);  // only the empty sort is supported
+int relate4top(Relate4* r);   // 0 on a row, r4eof at the end, an error code otherwise
+int relate4skip(Relate4* r, long n);
+int relate4free(Relate4* r);
+
+// ---- expressions and named calculations -------------------------------------------------------
+class Expr4;
+// Parses an expression against a table (null and e4expr on an error).
+Expr4* expr4parse(Data4* d, const std::string& text);
+void expr4free(Expr4* e);
+// Evaluates over the table's current row.
+std::string expr4str(Expr4* e);   // character result (numbers as text)
+double expr4double(Expr4* e);
+int expr4true(Expr4* e);          // 1 true, 0 false, below 0 an error
+char expr4type(Expr4* e);         // 'C', 'N', 'L', 'D'
+// Registers an expression under a name, callable as NAME() from expressions parsed later in the
+// same context; the context takes the expression.
+int code4calcCreate(Code4& c, Expr4* e, const std::string& name);
+void code4calcReset(Code4& c);    // drops every named calculation
+
+}  // namespace xbase
