@@ -1,0 +1,63 @@
+// A text of at most N characters in a fixed buffer of N + 1 bytes that always ends with a NUL.
+// It stands where record images and engine buffers keep fixed-width texts: it has the layout of
+// char[N + 1], and every write cuts at N characters, so it can never overrun.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace plox {
+
+template <size_t N>
+struct FixedText {
+  static constexpr size_t kCapacity = N;
+
+  char data[N + 1] = {};
+
+  FixedText() = default;
+  FixedText(std::string_view text) { Set(text); }  // NOLINT: converting on purpose
+
+  // Replaces the text; answers false when it was cut.
+  bool Set(std::string_view text) {
+    size_t n = text.size() < N ? text.size() : N;
+    if (n > 0) std::memmove(data, text.data(), n);
+    std::memset(data + n, 0, N + 1 - n);
+    return n == text.size();
+  }
+  FixedText& operator=(std::string_view text) {
+    Set(text);
+    return *this;
+  }
+  // Appends as much as fits; answers false when it was cut.
+  bool Append(std::string_view text) {
+    size_t len = Length();
+    size_t room = N - len;
+    size_t n = text.size() < room ? text.size() : room;
+    if (n > 0) std::memmove(data + len, text.data(), n);
+    data[len + n] = '\0';
+    return n == text.size();
+  }
+  bool Append(char c) { return Append(std::string_view(&c, 1)); }
+  void Clear() { std::memset(data, 0, N + 1); }
+
+  size_t Length() const { return strnlen(data, N); }
+  bool Empty() const { return data[0] == '\0'; }
+  std::string_view View() const { return std::string_view(data, Length()); }
+  std::string Str() const { return std::string(View()); }
+  operator std::string_view() const { return View(); }  // NOLINT
+  const char* c_str() const { return data; }
+
+  // Character access inside the buffer; positions past the capacity read as NUL and are not
+  // written.
+  char At(size_t i) const { return i < N ? data[i] : '\0'; }
+  void SetAt(size_t i, char c) {
+    if (i < N) data[i] = c;
+  }
+
+  friend bool operator==(const FixedText& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const FixedText& a, const FixedText& b) { return a.View() == b.View(); }
+};
+
+}  // namespace plox
