@@ -208,6 +208,7 @@ int ParseTableHeader(std::string_view b, uint64_t fileSize, TableLayout* layout,
   if (!terminated && pos < static_cast<size_t>(L.headerLen) && b[pos] == 0x0D) terminated = true;
   if (L.visualFoxPro && !terminated) return bad("the field list has no end mark");
   if (L.fields.empty()) return bad("the table has no fields");
+  if (offset != L.recordLen) return bad("the fields do not fill the record");
 
   const uint64_t available = (fileSize - static_cast<uint64_t>(L.headerLen)) /
                              static_cast<uint64_t>(L.recordLen);

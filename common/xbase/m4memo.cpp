@@ -72,12 +72,15 @@ int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {
   };
   if (!memoFile) return bad("has no memo file");
   const uint64_t offset = static_cast<uint64_t>(block) * blockSize;
-  const uint64_t size = memoFile->Size();
+  uint64_t size = memoFile->Size();
+  // Other processes may have added blocks to a shared memo file since we last looked.
+  if (offset + memoBlockHeader > size && !memoFile->Buffered()) size = memoFile->RefreshSize();
   if (offset < memoHeaderSize) return bad("lies in the memo file's header");
   if (offset > size || size - offset < memoBlockHeader) return bad("lies past the end of the memo file");
   char head[memoBlockHeader];
   if (!memoFile->Read(offset, head, sizeof head)) return bad("could not be read");
   const uint64_t length = Be32(head + 4);
+  if (length > size - offset - memoBlockHeader && !memoFile->Buffered()) size = memoFile->RefreshSize();
   if (length > size - offset - memoBlockHeader) return bad("runs past the end of the memo file");
   if (length == 0) return 0;
   if (const char* view = memoFile->View(offset + memoBlockHeader, length)) {
