@@ -205,21 +205,28 @@ TEST_P(DamagedTest, MemoBlocksOutsideTheMemoFileReadAsErrorsAndAreNeverWrittenOv
   d4close(d);
 }
 
-TEST_P(DamagedTest, AStaleNextBlockNeverLetsANewMemoOverwriteOldOnes) {
-  MakeTable();
-  std::string m = FileBytes(fpt);
-  m[3] = 8;  // the header claims that block 8 is free, though five memos follow it
-  WriteBytes(fpt, m);
-  Data4* d = d4open(c, dbf.string());
-  ASSERT_NE(d, nullptr);
-  d4appendStart(d);
-  f4assign(d4field(d, "K"), "r6");
-  f4memoAssign(d4field(d, "M"), std::string(200, 'n'));
-  ASSERT_EQ(d4append(d), 0);
-  std::vector<std::string> memos;
-  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) memos.push_back(f4memoStr(d4field(d, "M")));
-  d4close(d);
-  EXPECT_EQ(memos, (std::vector<std::string>{"memo 1", "memo 2", "memo 3", "memo 4", "memo 5", std::string(200, 'n')}));
+TEST_P(DamagedTest, ANewMemoGoesAtTheEndOfTheMemoFileWhateverItsHeaderSays) {
+  // The header's next free block lies among the memos, or far past the end of the file.
+  for (const std::string& nextFree : {std::string("\0\0\0\x08", 4), std::string("\x7F\xFF\xFF\xFF", 4)}) {
+    MakeTable();
+    std::string m = FileBytes(fpt);
+    const size_t sizeBefore = m.size();
+    m.replace(0, 4, nextFree);
+    WriteBytes(fpt, m);
+    Data4* d = d4open(c, dbf.string());
+    ASSERT_NE(d, nullptr);
+    d4appendStart(d);
+    f4assign(d4field(d, "K"), "r6");
+    f4memoAssign(d4field(d, "M"), std::string(200, 'n'));
+    ASSERT_EQ(d4append(d), 0);
+    std::vector<std::string> memos;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) memos.push_back(f4memoStr(d4field(d, "M")));
+    d4close(d);
+    EXPECT_EQ(memos, (std::vector<std::string>{"memo 1", "memo 2", "memo 3", "memo 4", "memo 5", std::string(200, 'n')}));
+    EXPECT_EQ(FileBytes(fpt).size(), sizeBefore + 4 * 64);
+    std::filesystem::remove(dbf);
+    std::filesystem::remove(fpt);
+  }
 }
 
 TEST_P(DamagedTest, MemoFileProblemsAtOpen) {

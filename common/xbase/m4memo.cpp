@@ -175,18 +175,16 @@ int Data4::WriteMemo(const Field4& f, std::string_view text) {
     }
   }
 
-  // New blocks after everything the file holds (and never before the next free block).
+  // New blocks after everything the file holds. The file's end is the truth: a next free block
+  // before it would lead over other memos, one far past it would leave a vast gap.
   const bool shared = !memoFile->HeldAlone();
   if (shared) {
     if (!memoFile->LockAppend()) {
       return Error4(*code, r4locked, Error4Kind::kOther, "Memo file is locked: " + memoPath.string());
     }
-    char fileHead[4];
-    memoFile->RefreshSize();
-    if (memoFile->Read(0, fileHead, sizeof fileHead)) nextBlock = std::max(nextBlock, Be32(fileHead));
+    memoFile->RefreshSize();  // other writers' blocks
   }
-  const uint64_t first = std::max<uint64_t>(
-      {nextBlock, CeilDiv(memoFile->Size(), bs), CeilDiv(memoHeaderSize, bs)});
+  const uint64_t first = std::max<uint64_t>(CeilDiv(memoFile->Size(), bs), CeilDiv(memoHeaderSize, bs));
   int rc = 0;
   if (first + need > 0xFFFFFFFFull) {
     rc = Error4(*code, e4write, Error4Kind::kOther, "Memo file is full: " + memoPath.string());

@@ -276,7 +276,7 @@ class Data4 final : public Expr4Source {
   bool headerDirty = false;  // count or date changed since the header was written
   long recCount = 0;
   uint32_t blockSize = memoDefaultBlockSize;
-  uint32_t nextBlock = 0;  // next free memo block (as the memo header says)
+  uint32_t nextBlock = 0;  // next free memo block, as written to the memo header
 
   std::vector<std::unique_ptr<Field4>> fields;
   std::vector<ExprField> exprFields;
