@@ -172,10 +172,29 @@ TEST_F(LockTest, SharedWritersTakeTurnsForAppendsAndPackNeedsTheTableAlone) {
   EXPECT_EQ(d4pack(d), r4locked);
   EXPECT_EQ(code4optAll(a), r4locked);
   d4close(e);
-  EXPECT_EQ(code4optAll(a), 0);  // now alone: the write lock is taken
+  a.optimize = 1;
+  a.optimizeWrite = 1;
+  EXPECT_EQ(code4optAll(a), 0);  // now alone: the write lock is taken, writes are held back
+  EXPECT_TRUE(d->file->WriteBuffered());
   EXPECT_EQ(ChildOpen(name, 0, 1), e4open);
-  EXPECT_EQ(code4unlock(a), 0);  // and given back
-  EXPECT_EQ(ChildOpen(name, 0, 1), 0);
+  d4go(d, 2);
+  f4memoAssign(d4field(d, "M"), "held back until the unlock");
+  d4skip(d, 1);
+  EXPECT_EQ(code4unlock(a), 0);  // and given back, with what was held back written
+
+  // Another process appends; this table sees its row and memo, nothing stale.
+  EXPECT_EQ(InChild([&] {
+              Code4 other;
+              Data4* t = d4open(other, name);
+              if (t == nullptr || d4go(t, 2) != 0 || f4memoStr(d4field(t, "M")) != "held back until the unlock") return 1;
+              d4appendStart(t);
+              f4memoAssign(d4field(t, "M"), "from the child");
+              return d4append(t) == 0 && d4close(t) == 0 ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(d4recCount(d), 5);
+  d4go(d, 5);
+  EXPECT_EQ(f4memoStr(d4field(d, "M")), "from the child");
   EXPECT_EQ(d4pack(d), 0);
   d4close(d);
 }

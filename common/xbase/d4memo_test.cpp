@@ -93,6 +93,7 @@ TEST_P(MemoTest, CertificateRowsWithMemosOfEverySizeReadBackIdentical) {
         Field4* f = d4fieldJ(d, j + 1);
         const std::string got = f4type(f) == 'M' ? f4memoStr(f) : f4str(f);
         ASSERT_EQ(got, expected[static_cast<size_t>(r)][static_cast<size_t>(j)]) << "row " << r + 1 << " field " << j + 1;
+        ASSERT_EQ(f4view(f), got) << "row " << r + 1 << " field " << j + 1;
       }
       EXPECT_EQ(f4long(d4field(d, "ATTR_BYTE")), (r + 1) * 100 + 1);
       EXPECT_EQ(f4true(d4field(d, "REJECTS")), (r + 1) % 2 == 1);

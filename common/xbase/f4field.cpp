@@ -267,6 +267,12 @@ std::string f4memoStr(Field4* f) {
   return text;
 }
 
+std::string_view f4view(Field4* f) {
+  if (f == nullptr) return {};
+  if (f->memo) return f->data->ViewMemo(*f, &f->memoView);
+  return std::string_view(FieldPtr(f), static_cast<size_t>(f->len));
+}
+
 int f4memoAssign(Field4* f, std::string_view text) {
   if (f == nullptr) return e4parm;
   if (!f->memo) return f4assign(f, text);

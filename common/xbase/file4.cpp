@@ -1,6 +1,7 @@
 // The file layer of the engine: open locks, the registry of this process's open files, and the
 // optional in-memory copy of a file.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,23 @@ namespace fs = std::filesystem;
 constexpr off_t kOpenLockByte = 0x7FFFFFFE;
 constexpr off_t kAppendLockByte = 0x7FFFFFFD;
 constexpr uint64_t kPage = 64 * 1024;
+constexpr uint64_t kHugePage = 2 * 1024 * 1024;
+
+uint64_t RoundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
+
+// Memory of our own for a file's bytes: anonymous pages, in huge pages where the system gives
+// them, so that a growing table neither copies itself nor faults page by page.
+char* MapMemory(uint64_t capacity) {
+  void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  if (capacity >= kHugePage) ::madvise(p, capacity, MADV_HUGEPAGE);
+  return static_cast<char*>(p);
+}
+
+uint64_t CapacityFor(uint64_t size) {
+  const uint64_t cap = RoundUp(std::max<uint64_t>(size, kPage), kPage);
+  return cap >= kHugePage ? RoundUp(cap, kHugePage) : cap;
+}
 
 #ifdef F_OFD_SETLK
 constexpr int kSetLock = F_OFD_SETLK;
@@ -130,9 +148,36 @@ bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
 File4::~File4() {
   if (fd_ >= 0) {
     Flush();
+    Unmap();
     ::close(fd_);
     Unregister(RegKey{dev_, ino_}, exclusive_);
   }
+  if (own_ != nullptr) ::munmap(own_, capacity_);
+}
+
+void File4::Unmap() {
+  if (map_ != nullptr) {
+    ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+    mem_ = own_;
+  }
+}
+
+bool File4::Materialize() {
+  if (map_ == nullptr) return true;
+  if (own_ == nullptr) {
+    const uint64_t cap = CapacityFor(size_ + size_ / 4);
+    own_ = MapMemory(cap);
+    if (own_ == nullptr) return false;
+    capacity_ = cap;
+  } else if (!EnsureCapacity(size_)) {
+    return false;
+  }
+  std::memcpy(own_, map_, size_);
+  Unmap();
+  mem_ = own_;
+  return true;
 }
 
 int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique_ptr<File4>* out,
@@ -224,20 +269,30 @@ bool File4::Read(uint64_t offset, void* dst, size_t count) const {
   if (count == 0) return true;
   if (buffered_) {
     if (offset > size_ || count > size_ - offset) return false;
-    std::memcpy(dst, data_.get() + offset, count);
+    std::memcpy(dst, mem_ + offset, count);
     return true;
   }
   return PreadAll(fd_, dst, count, offset);
 }
 
 bool File4::EnsureCapacity(uint64_t size) {
-  if (size <= capacity_) return true;
-  uint64_t cap = std::max<uint64_t>({size, capacity_ * 2, kPage});
-  std::unique_ptr<char[]> bigger(new (std::nothrow) char[cap]);
-  if (!bigger) return false;
-  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
-  data_ = std::move(bigger);
+  // Only memory of our own grows; a mapped file is first copied (Materialize).
+  if (size <= capacity_ && own_ != nullptr) return true;
+  const uint64_t cap = CapacityFor(std::max<uint64_t>(size, capacity_ * 2));
+  char* p = nullptr;
+  if (own_ == nullptr) {
+    p = MapMemory(cap);
+    if (p == nullptr) return false;
+    if (size_ > 0 && mem_ != nullptr) std::memcpy(p, mem_, size_);
+  } else {
+    void* q = ::mremap(own_, capacity_, cap, MREMAP_MAYMOVE);
+    if (q == MAP_FAILED) return false;
+    p = static_cast<char*>(q);
+    if (cap >= kHugePage) ::madvise(p, cap, MADV_HUGEPAGE);
+  }
+  own_ = p;
   capacity_ = cap;
+  mem_ = own_;
   return true;
 }
 
@@ -265,12 +320,13 @@ bool File4::Write(uint64_t offset, const void* src, size_t count) {
     return true;
   }
   const uint64_t end = offset + count;
+  if (!Materialize()) return false;
   if (end > size_) {
     if (!EnsureCapacity(end)) return false;
-    if (offset > size_) std::memset(data_.get() + size_, 0, offset - size_);
+    if (offset > size_) std::memset(mem_ + size_, 0, offset - size_);
   }
   if (!writeBuffered_ && !WriteThrough(offset, src, count)) return false;
-  std::memcpy(data_.get() + offset, src, count);
+  std::memcpy(mem_ + offset, src, count);
   if (writeBuffered_) {
     // A gap between the old end and the write belongs to the file too.
     MarkDirty(std::min(offset, size_), end - std::min(offset, size_));
@@ -282,9 +338,10 @@ bool File4::Write(uint64_t offset, const void* src, size_t count) {
 bool File4::Truncate(uint64_t size) {
   if (!writable_ || !fdWritable_) return false;
   if (buffered_) {
+    if (!Materialize()) return false;
     if (size > size_) {
       if (!EnsureCapacity(size)) return false;
-      std::memset(data_.get() + size_, 0, size - size_);
+      std::memset(mem_ + size_, 0, size - size_);
       if (writeBuffered_) MarkDirty(size_, size - size_);
     }
     size_ = size;
@@ -299,11 +356,26 @@ bool File4::Truncate(uint64_t size) {
 int File4::StartBuffering(bool writes) {
   if (!buffered_) {
     const uint64_t size = RefreshSize();
-    std::unique_ptr<char[]> data(new (std::nothrow) char[std::max<uint64_t>(size, 1)]);
-    if (!data) return e4memory;
-    if (size > 0 && !PreadAll(fd_, data.get(), size, 0)) return e4read;
-    data_ = std::move(data);
-    capacity_ = std::max<uint64_t>(size, 1);
+    // Mapped while only read: no copy of a table that is only looked at. The open lock keeps
+    // the suite's other programs from shrinking the file meanwhile.
+    void* map = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0) : MAP_FAILED;
+    if (map != MAP_FAILED) {
+      map_ = static_cast<char*>(map);
+      mapLen_ = size;
+      mem_ = map_;
+    } else {
+      const uint64_t cap = CapacityFor(size);
+      char* own = MapMemory(cap);
+      if (own == nullptr) return e4memory;
+      if (size > 0 && !PreadAll(fd_, own, size, 0)) {
+        ::munmap(own, cap);
+        return e4read;
+      }
+      if (own_ != nullptr) ::munmap(own_, capacity_);
+      own_ = own;
+      capacity_ = cap;
+      mem_ = own_;
+    }
     size_ = size;
     diskSize_ = size;
     buffered_ = true;
@@ -325,7 +397,7 @@ int File4::Flush() {
       while (q < pages && dirty_[q]) ++q;
       const uint64_t start = p * kPage;
       const uint64_t end = std::min(q * kPage, size_);
-      if (start < end && !WriteThrough(start, data_.get() + start, end - start)) return e4write;
+      if (start < end && !WriteThrough(start, mem_ + start, end - start)) return e4write;
       p = q;
     }
     std::fill(dirty_.begin(), dirty_.end(), 0);
@@ -355,10 +427,20 @@ int File4::LockWrite() {
 int File4::UnlockWrite() {
   if (!upgraded_) return 0;
   const int rc = Flush();
+  if (rc != 0) return rc;  // the lock stays until what is held back reached the file
+  // Other writers may come now: the copy in memory would go stale.
   writeBuffered_ = false;
+  buffered_ = false;
+  Unmap();
+  if (own_ != nullptr) ::munmap(own_, capacity_);
+  own_ = nullptr;
+  mem_ = nullptr;
+  capacity_ = 0;
+  dirty_.clear();
+  RefreshSize();
   LockByte(fd_, kSetLock, F_RDLCK, kOpenLockByte);
   upgraded_ = false;
-  return rc;
+  return 0;
 }
 
 bool File4::LockAppend() {
@@ -410,14 +492,17 @@ int File4::ReplaceContent(std::string_view bytes) {
   }
   if (buffered_) {
     // The buffer may be smaller than the new content: nothing of the old one is kept.
+    Unmap();
     size_ = 0;
     if (!EnsureCapacity(std::max<uint64_t>(bytes.size(), 1))) {
       buffered_ = false;
       writeBuffered_ = false;
-      data_.reset();
+      if (own_ != nullptr) ::munmap(own_, capacity_);
+      own_ = nullptr;
+      mem_ = nullptr;
       capacity_ = 0;
     } else if (!bytes.empty()) {
-      std::memcpy(data_.get(), bytes.data(), bytes.size());
+      std::memcpy(mem_, bytes.data(), bytes.size());
     }
     std::fill(dirty_.begin(), dirty_.end(), 0);
     anyDirty_ = false;

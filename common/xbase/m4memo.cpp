@@ -62,37 +62,65 @@ void Data4::SetMemoBlock(const Field4& f, uint32_t block) {
   std::memcpy(p + f.len - static_cast<int>(digits.size()), digits.data(), digits.size());
 }
 
-int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {
-  out->clear();
-  if (block == 0) return 0;
+int Data4::LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const {
   auto bad = [&](const std::string& what) {
     return Error4(*code, e4read, Error4Kind::kOther,
                   "Memo block " + std::to_string(block) + " " + what + ": " +
                       (memoPath.empty() ? path.string() : memoPath.string()));
   };
   if (!memoFile) return bad("has no memo file");
-  const uint64_t offset = static_cast<uint64_t>(block) * blockSize;
+  const uint64_t at = static_cast<uint64_t>(block) * blockSize;
   uint64_t size = memoFile->Size();
   // Other processes may have added blocks to a shared memo file since we last looked.
-  if (offset + memoBlockHeader > size && !memoFile->Buffered()) size = memoFile->RefreshSize();
-  if (offset < memoHeaderSize) return bad("lies in the memo file's header");
-  if (offset > size || size - offset < memoBlockHeader) return bad("lies past the end of the memo file");
+  if (at + memoBlockHeader > size && !memoFile->Buffered()) size = memoFile->RefreshSize();
+  if (at < memoHeaderSize) return bad("lies in the memo file's header");
+  if (at > size || size - at < memoBlockHeader) return bad("lies past the end of the memo file");
   char head[memoBlockHeader];
-  if (!memoFile->Read(offset, head, sizeof head)) return bad("could not be read");
-  const uint64_t length = Be32(head + 4);
-  if (length > size - offset - memoBlockHeader && !memoFile->Buffered()) size = memoFile->RefreshSize();
-  if (length > size - offset - memoBlockHeader) return bad("runs past the end of the memo file");
-  if (length == 0) return 0;
-  if (const char* view = memoFile->View(offset + memoBlockHeader, length)) {
+  const char* h = memoFile->View(at, memoBlockHeader);
+  if (h == nullptr) {
+    if (!memoFile->Read(at, head, sizeof head)) return bad("could not be read");
+    h = head;
+  }
+  const uint64_t len = Be32(h + 4);
+  if (len > size - at - memoBlockHeader && !memoFile->Buffered()) size = memoFile->RefreshSize();
+  if (len > size - at - memoBlockHeader) return bad("runs past the end of the memo file");
+  *offset = at + memoBlockHeader;
+  *length = len;
+  return 0;
+}
+
+int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {
+  out->clear();
+  if (block == 0) return 0;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  const int rc = LocateMemo(block, &offset, &length);
+  if (rc != 0 || length == 0) return rc;
+  if (const char* view = memoFile->View(offset, length)) {
     out->assign(view, length);
     return 0;
   }
   out->resize(length);
-  if (!memoFile->Read(offset + memoBlockHeader, out->data(), length)) {
+  if (!memoFile->Read(offset, out->data(), length)) {
     out->clear();
-    return bad("could not be read");
+    return Error4(*code, e4read, Error4Kind::kOther,
+                  "Memo block " + std::to_string(block) + " could not be read: " + memoPath.string());
   }
   return 0;
+}
+
+std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
+  if (f.memoPending) return f.memoText;
+  const long block = MemoBlockOf(f, record.data());
+  if (block > 0 && memoFile && memoFile->Buffered()) {
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    if (LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0) return {};
+    const char* view = memoFile->View(offset, length);
+    return view == nullptr ? std::string_view() : std::string_view(view, length);
+  }
+  ReadMemo(f, scratch);
+  return *scratch;
 }
 
 int Data4::ReadMemo(const Field4& f, std::string* out) const {

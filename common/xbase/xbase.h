@@ -170,6 +170,9 @@ double f4double(Field4* f);
 bool f4true(Field4* f);      // logical field: T, t, Y or y
 std::string f4memoStr(Field4* f);                      // the memo text
 int f4memoAssign(Field4* f, std::string_view text);    // memo text of any length
+// What f4str answers, without a copy: a view of the stored bytes (memo: of the memo text). It
+// stays valid until the table moves, the field is assigned or (memo) viewed again.
+std::string_view f4view(Field4* f);
 
 // ---- index and tags ---------------------------------------------------------------------------
 // The table's own (structural) CDX, found without regard to letter case. Null when there is none

@@ -69,14 +69,15 @@ class File4 {
   // In a buffered file: the bytes themselves (null when not buffered or past the end).
   const char* View(uint64_t offset, size_t count) const {
     if (!buffered_ || offset > size_ || count > size_ - offset) return nullptr;
-    return data_.get() + offset;
+    return mem_ + offset;
   }
   // Writes (extending the file as needed; a gap is zero-filled). False on failure or read-only.
   bool Write(uint64_t offset, const void* src, size_t count);
   bool Truncate(uint64_t size);
 
-  // Reads the whole file into memory; with `writes`, writes stay in memory until Flush (only while
-  // the file is held alone). 0 or e4read.
+  // Holds the whole file in memory: mapped while it is only read, copied at the first write;
+  // with `writes`, writes stay in memory until Flush (only while the file is held alone).
+  // 0 or e4read.
   int StartBuffering(bool writes);
   // Writes what is buffered. 0 or e4write.
   int Flush();
@@ -97,6 +98,9 @@ class File4 {
  private:
   File4() = default;
   bool EnsureCapacity(uint64_t size);
+  // Before the first change of a mapped file: its bytes move into memory of our own.
+  bool Materialize();
+  void Unmap();
   void MarkDirty(uint64_t offset, uint64_t count);
   bool WriteThrough(uint64_t offset, const void* src, size_t count);
 
@@ -112,7 +116,10 @@ class File4 {
 
   bool buffered_ = false;
   bool writeBuffered_ = false;
-  std::unique_ptr<char[]> data_;
+  char* own_ = nullptr;  // our own copy of the bytes (anonymous memory that grows in place) ...
+  char* map_ = nullptr;  // ... or the file mapped read-only
+  uint64_t mapLen_ = 0;
+  char* mem_ = nullptr;  // where the bytes are: own_ or map_
   uint64_t size_ = 0;
   uint64_t capacity_ = 0;
   uint64_t diskSize_ = 0;
@@ -192,6 +199,7 @@ class Field4 {
   // A memo text assigned to the current row, written to the memo file when the row is stored.
   bool memoPending = false;
   std::string memoText;
+  std::string memoView;  // the text f4view answers when the memo file is not in memory
 };
 
 // ---- tables -------------------------------------------------------------------------------------
@@ -258,6 +266,11 @@ class Data4 final : public Expr4Source {
   // outside the memo file, when the text is empty.
   int ReadMemo(const Field4& f, std::string* out) const;
   int ReadMemoBlock(uint32_t block, std::string* out) const;
+  // The memo text of `f` as a view: into the memo file's memory when it is buffered, else into
+  // `scratch`. Empty on an error (reported as ReadMemo does).
+  std::string_view ViewMemo(const Field4& f, std::string* scratch) const;
+  // Where the text of `block` lies in the memo file: 0, or e4read (reported).
+  int LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const;
   // The block number held by memo field `f` in `image`; 0 for none, -1 when it is not a number.
   long MemoBlockOf(const Field4& f, const char* image) const;
   void SetMemoBlock(const Field4& f, uint32_t block);
