@@ -321,7 +321,7 @@ int Data4::Optimize() {
     if (rc == 0 && memoFile) rc = memoFile->LockWrite();
     if (rc != 0) {
       file->UnlockWrite();
-      return rc;
+      return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be locked: " + path.string());
     }
   }
   if (code->optimize == 0) return 0;

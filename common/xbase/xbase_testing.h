@@ -41,8 +41,8 @@ inline std::vector<Field4Info> CertificateFields() {
 
 // A context whose reports are kept instead of printed.
 struct RecordingContext {
-  Code4 code;
-  std::vector<std::pair<int, std::string>> reports;
+  std::vector<std::pair<int, std::string>> reports;  // outlives the context, which may report
+  Code4 code;                                        // while it closes its tables
   RecordingContext() {
     code.errorSink = [this](int c, const std::string& text) { reports.emplace_back(c, text); };
   }
