@@ -350,6 +350,7 @@ int Data4::SetStructuralIndexFlag(bool on) {
 
 int Data4::Close() {
   const int rc = Flush();
+  index.reset();  // the index goes before the files it indexes
   memoFile.reset();
   file.reset();
   return rc;

@@ -262,8 +262,8 @@ class Data4 final : public Expr4Source {
   void BlankRecord();
 
   // ---- memo ----
-  // The memo text of field `f` as stored for the current row. 0, or e4read (reported) for a block
-  // outside the memo file, when the text is empty.
+  // The memo text of field `f` in the current row (an assigned text not yet stored included).
+  // 0; e4read (reported, and the text empty) for a block outside the memo file.
   int ReadMemo(const Field4& f, std::string* out) const;
   int ReadMemoBlock(uint32_t block, std::string* out) const;
   // The memo text of `f` as a view: into the memo file's memory when it is buffered, else into
@@ -319,7 +319,8 @@ class Data4 final : public Expr4Source {
 };
 
 // A record image of a table seen as an Expr4Source (the table's fields over other bytes), for
-// evaluating keys of a row as it was stored. The image must stay alive while it is used.
+// evaluating keys of a row as it was stored. The image must stay alive while it is used. Memo
+// texts are read as the memo file holds them now (a rewrite in place has replaced the old text).
 class RowImage final : public Expr4Source {
  public:
   RowImage(const Data4& table, std::string_view image) : table_(table), image_(image) {}
