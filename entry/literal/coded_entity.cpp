@@ -12,7 +12,12 @@ namespace {
 bool ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   bool changed = false;
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
-    text.replace(at, from.size(), to);
+    std::string next;
+    next.reserve(text.size() + to.size());
+    next.append(text, 0, at);
+    next.append(to);
+    next.append(text, at + from.size(), std::string::npos);
+    text.swap(next);
     changed = true;
   }
   return changed;

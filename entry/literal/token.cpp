@@ -187,7 +187,8 @@ void mark_token_linked(int index, TokenArray& tokens) {
   Token& t = tokens[index];
   t.category = 2;
   t.attributes = 512;
-  std::string marked = "!" + t.word.Str();
+  std::string marked(1, '!');
+  marked.append(t.word.View());
   t.word = marked;  // cut at 32
 }
 

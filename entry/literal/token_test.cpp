@@ -14,7 +14,7 @@ struct Filled {
   explicit Filled(int n) {
     list.Attach(tokens, count);
     list.Clear();
-    for (int i = 0; i < n; ++i) list.Append("W" + std::to_string(i), i % 10);
+    for (int i = 0; i < n; ++i) list.Append(std::string("W") + std::to_string(i), i % 10);
   }
   TokenArray tokens;
   int32_t count = 0;
@@ -102,12 +102,12 @@ TEST(TokenList, WordsAreCutAtThirtyTwo) {
   EXPECT_EQ(f.list.Length(0), 32);
   f.list.SetWord(0, "ABC");
   f.list.AppendText(0, std::string(40, 'B'));
-  EXPECT_EQ(f.list.Word(0), "ABC" + std::string(29, 'B'));
+  EXPECT_EQ(f.list.Word(0), std::string("ABC") + std::string(29, 'B'));
   EXPECT_EQ(f.list.CharAt(0, 31), 'B');
   EXPECT_EQ(f.list.CharAt(0, 32), '\0');
 
   mark_token_linked(0, f.tokens);  // "!" in front; the last character goes
-  EXPECT_EQ(f.list.Word(0), "!ABC" + std::string(28, 'B'));
+  EXPECT_EQ(f.list.Word(0), std::string("!ABC") + std::string(28, 'B'));
   EXPECT_EQ(f.list.Category(0), 2);
   EXPECT_EQ(f.list.Attributes(0), 512u);
 }
