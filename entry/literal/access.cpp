@@ -82,8 +82,35 @@ struct Store {
   }
 };
 
+// The key-text table. The entity look-up runs for every word of every line, so its node holds
+// what elookup needs beside the key (the key text is the key itself unless the stored text
+// began with blanks); the full entries stand in a vector beside it.
+struct BbdNode {
+  FixedText<6> ern;
+  FixedText<1> attrib;
+  bool keyIsKeyText = true;
+  uint32_t index = 0;
+};
+
+struct BbdStore {
+  bool open = false;
+  std::unordered_map<std::string, BbdNode, StringHash, std::equal_to<>> rows;
+  std::vector<BbdEntry> entries;
+
+  void Close() {
+    open = false;
+    rows = decltype(rows)();
+    entries = decltype(entries)();
+  }
+  const std::pair<const std::string, BbdNode>* Find(std::string_view key) const {
+    if (!open || key.size() > 80) return nullptr;
+    auto it = rows.find(TrimRight(key));
+    return it == rows.end() ? nullptr : &*it;
+  }
+};
+
 struct Tables {
-  Store<BbdEntry, std::string> bbd;
+  BbdStore bbd;
   Store<DictEntry, std::string> dict;
   Store<ErnEntry, int64_t> ern;
   Store<ExtErnEntry, int64_t> extErn;
@@ -169,9 +196,12 @@ class RowReader {
 std::string TextKey(std::string_view value, size_t width) { return std::string(TrimRight(value.substr(0, width))); }
 
 void LoadBbd(const TableData& data, const RowReader& r) {
-  auto& rows = T().bbd.rows;
-  rows.reserve(data.rows.size());
+  BbdStore& store = T().bbd;
+  store.rows.reserve(data.rows.size());
+  store.entries.reserve(data.rows.size());
   for (const auto& row : data.rows) {
+    std::string key = TextKey(r.Get(row, 3), 80);
+    if (store.rows.find(key) != store.rows.end()) continue;  // the first row of a key is found
     BbdEntry e;
     e.ERN = trimmed_view(r.Get(row, 0));
     std::string_view attrib = trimmed_view(r.Get(row, 1));
@@ -179,7 +209,13 @@ void LoadBbd(const TableData& data, const RowReader& r) {
     // A QRYLEVEL that is not a whole number reads as 0; the rest of the row is still read.
     e.QRYLEVEL = WholeOrZero(r.Get(row, 2));
     e.KEYTXT = trimmed_view(r.Get(row, 3));
-    rows.try_emplace(TextKey(r.Get(row, 3), 80), e);
+    BbdNode node;
+    node.ern = e.ERN.View();
+    node.attrib = e.ATTRIB.View();
+    node.keyIsKeyText = e.KEYTXT.View() == key;
+    node.index = static_cast<uint32_t>(store.entries.size());
+    store.entries.push_back(e);
+    store.rows.emplace(std::move(key), node);
   }
 }
 
@@ -335,7 +371,10 @@ size_t table_row_count(DictTable table) {
 
 // --- Seeks ---
 
-const BbdEntry* seek_key_text(std::string_view keyText) { return FindText(T().bbd, keyText, 80); }
+const BbdEntry* seek_key_text(std::string_view keyText) {
+  const auto* hit = T().bbd.Find(keyText);
+  return hit != nullptr ? &T().bbd.entries[hit->second.index] : nullptr;
+}
 
 const DictEntry* seek_dictionary(DictTable table, std::string_view key) {
   if (table == DictTable::DICT) return FindText(T().dict, key, 33);
@@ -351,7 +390,7 @@ const ExtErnEntry* seek_ext_ern(uint32_t number) { return FindNumber(T().extErn,
 
 namespace detail {
 
-const BbdEntry* entity_lookup(std::string_view w) {
+bool entity_lookup(std::string_view w, EntityHit& out) {
   // Short keys are kept in the table padded with underscores.
   char padded[4];
   std::string_view key = w;
@@ -365,14 +404,19 @@ const BbdEntry* entity_lookup(std::string_view w) {
     pad(w[0] == '>' ? 4 : 3);
   else if (w.size() == 3 && w[0] == '>')
     pad(4);
-  const BbdEntry* hit = seek_key_text(key);
+  const auto* hit = T().bbd.Find(key);
   if (LoggingOn()) {
     if (hit != nullptr)
       TraceLog().Write("access", "elookup", 495, "FOUND", std::string(key));
     else
       TraceLog().Write("access", "elookup", 500, "NOTFOUND", std::string(key));
   }
-  return hit;
+  if (hit == nullptr) return false;
+  const BbdNode& node = hit->second;
+  out.keyText = node.keyIsKeyText ? std::string_view(hit->first) : T().bbd.entries[node.index].KEYTXT.View();
+  out.ern = node.ern.View();
+  out.attribute = node.attrib.View();
+  return true;
 }
 
 }  // namespace detail

@@ -76,9 +76,15 @@ const ExtErnEntry* seek_ext_ern(uint32_t number);
 // --- Look-ups of the engine -----------------------------------------------------------------
 
 namespace detail {
-// The BBD row for the trimmed key text of an entity look-up, padded with underscores as the
-// table keeps short keys; writes the trace line when the trace log is on.
-const BbdEntry* entity_lookup(std::string_view trimmedWord);
+// What an entity look-up found: views into the open BBD table.
+struct EntityHit {
+  std::string_view keyText;
+  std::string_view ern;
+  std::string_view attribute;
+};
+// Seeks the trimmed key text of an entity look-up, padded with underscores as the table keeps
+// short keys; writes the trace line when the trace log is on.
+bool entity_lookup(std::string_view trimmedWord, EntityHit& hit);
 }  // namespace detail
 
 template <size_t N>
@@ -96,12 +102,12 @@ int elookup(FixedText<W>& word, FixedText<E>& ern, std::string& attribute) {
   static_assert(E >= 6, "the entity number has six characters");
   if (!table_is_open(DictTable::BBD)) return 0;
   trim(word);
-  const BbdEntry* hit = detail::entity_lookup(word.View());
-  if (hit == nullptr) return 0;
-  word = hit->KEYTXT.View();
+  detail::EntityHit hit;
+  if (!detail::entity_lookup(word.View(), hit)) return 0;
+  word = hit.keyText;
   if (!word.Empty() && word.View().back() == '\n') word.SetAt(word.Length() - 1, '\0');
-  ern = hit->ERN.View();
-  attribute.assign(hit->ATTRIB.View());
+  ern = hit.ern;
+  attribute.assign(hit.attribute);
   return 1;
 }
 
@@ -157,7 +163,9 @@ std::string_view trimmed_view(std::string_view text);
 
 template <size_t N>
 FixedText<N>& trim(FixedText<N>& text) {
-  text.Set(detail::trimmed_view(text.View()));
+  const std::string_view all = text.View();
+  const std::string_view t = detail::trimmed_view(all);
+  if (t.size() != all.size()) text.Set(t);
   return text;
 }
 
