@@ -138,7 +138,9 @@ void place_coded_part2(CodedEntityField& field, std::string_view part2) {
 void CodedEntityWriter::Add(int group, std::string_view entity, std::string_view code) {
   if (group < 0 || group >= static_cast<int>(groups_.size())) return;
   std::string entry(entity);
-  if (!code.empty()) {
+  // An entry that already carries a history or chronic code gets no second one.
+  const bool coded = entry.find("&772") != std::string::npos || entry.find("&703") != std::string::npos;
+  if (!code.empty() && !coded) {
     entry.push_back('&');
     entry.append(code.substr(0, 3));
   }

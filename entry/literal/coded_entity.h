@@ -54,7 +54,8 @@ void place_coded_part2(CodedEntityField& field, std::string_view part2);
 class CodedEntityWriter {
  public:
   // One entry of line group `group` (0-8 Part I, 9-11 Part II): an entity number, "?", or an
-  // uncoded text, with an optional three-character code written after "&".
+  // uncoded text, with an optional three-character code written after "&" (not when the entry
+  // already carries "&772" or "&703").
   void Add(int group, std::string_view entity, std::string_view code = {});
   // One entry of the injury description (at most four are kept).
   void AddInjury(std::string_view entity);
