@@ -38,9 +38,6 @@ TIDEntryDlg::TIDEntryDlg(QWidget* owner) : QDialog(owner) {
     if (upper.size() == 8) UserIDValExit();
   });
   connect(userIdVal_, &QLineEdit::returnPressed, this, &TIDEntryDlg::UserIDValExit);
-  connect(userIdVal_, &QLineEdit::editingFinished, this, [this] {
-    if (!userIdVal_->hasFocus() && isVisible() && result() == 0) UserIDValExit();
-  });
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect area = screen->geometry();

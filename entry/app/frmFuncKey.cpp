@@ -16,7 +16,7 @@ const char* const TFuncKeyFrm::kLines[7] = {
 };
 
 TFuncKeyFrm::TFuncKeyFrm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("FuncKeyFrm"));
   setWindowTitle(QStringLiteral("Function Keys (Alt-F1)"));
@@ -45,12 +45,12 @@ void TFuncKeyFrm::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void TFuncKeyFrm::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+bool TFuncKeyFrm::event(QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate && isVisible()) {
     hide();
     close();
   }
-  QWidget::changeEvent(event);
+  return QWidget::event(event);
 }
 
 }  // namespace plox

@@ -15,7 +15,7 @@ class TFuncKeyFrm : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 };
 
 }  // namespace plox

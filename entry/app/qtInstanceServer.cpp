@@ -61,10 +61,21 @@ TRaiseServer::TRaiseServer(QObject* parent) : QObject(parent) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         QByteArray request = socket->readAll();
-        if (request.contains(QByteArray("raise"))) emit RaiseRequested();
+        if (!request.contains(QByteArray("raise"))) return;
+        if (raise_) raise_();
+        else pending_ = true;
+        emit RaiseRequested();
       });
     }
   });
+}
+
+void TRaiseServer::SetWindow(std::function<void()> raise) {
+  raise_ = std::move(raise);
+  if (raise_ && pending_) {
+    pending_ = false;
+    raise_();
+  }
 }
 
 bool TRaiseServer::Listen(const std::filesystem::path& socketPath) {

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,12 +45,17 @@ class TRaiseServer : public QObject {
  public:
   explicit TRaiseServer(QObject* parent = nullptr);
   bool Listen(const std::filesystem::path& socketPath);
+  // The window that comes to the front. A request that arrived before the window existed is
+  // handed to it at once.
+  void SetWindow(std::function<void()> raise);
 
  signals:
   void RaiseRequested();
 
  private:
   QLocalServer server_;
+  std::function<void()> raise_;
+  bool pending_ = false;
 };
 
 }  // namespace plox

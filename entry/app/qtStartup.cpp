@@ -69,7 +69,7 @@ int RunOmnVorel(int argc, char** argv) {
     TShellStandIn controller(false);
     TfrmMainForm mainForm(controller);
     qtDialogs.SetParent(&mainForm);
-    QObject::connect(&raiseServer, &TRaiseServer::RaiseRequested, &mainForm, &TfrmMainForm::RestoreFromRequest);
+    raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
 
     LongLivedForms forms;
     forms.funcKeyFrm = std::make_unique<TFuncKeyFrm>();
@@ -77,6 +77,7 @@ int RunOmnVorel(int argc, char** argv) {
     splash.reset();
     mainForm.showMaximized();
     QApplication::exec();
+    raiseServer.SetWindow({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());
   }
