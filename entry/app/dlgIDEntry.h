@@ -1,7 +1,7 @@
 // "User ID Entry Screen": asks the coder for a user ID of up to eight letters or digits, upper
 // case. Enter or the eighth character checks it (the field is the dialog's only control, so it is
-// never left for another): an empty ID is refused with a
-// message and the field keeps the focus; otherwise the dialog closes with OK. Esc cancels.
+// never left for another): an empty ID is refused with a message and the field keeps the focus;
+// otherwise the dialog closes with OK. Esc cancels.
 #pragma once
 
 #include <QDialog>

@@ -30,7 +30,9 @@ namespace {
 
 QString ClockText(const QDateTime& now) {
   // The system's short date with "/" between its fields, and its long time without the zone.
+  // A system without a language setting gets the United States' formats.
   QLocale locale = QLocale::system();
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
   QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
   for (QChar& c : dateFormat) {
     if (c == '.' || c == '-') c = '/';

@@ -1,6 +1,7 @@
 #include "entry/app/qtStartup.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <exception>
 #include <iostream>
@@ -75,6 +76,8 @@ int RunOmnVorel(int argc, char** argv) {
     forms.funcKeyFrm = std::make_unique<TFuncKeyFrm>();
 
     splash.reset();
+    // Without a window manager "maximised" means nothing: cover the screen's free area as well.
+    if (QScreen* screen = mainForm.screen()) mainForm.setGeometry(screen->availableGeometry());
     mainForm.showMaximized();
     QApplication::exec();
     raiseServer.SetWindow({});
