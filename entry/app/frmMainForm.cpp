@@ -350,8 +350,15 @@ void TfrmMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
-  // F1 on a highlighted menu item opens the help at that item's context.
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+  // F1 on a highlighted menu item opens the help at that item's context (rather than the
+  // contents, which F1 opens as the short-cut of Help > Contents).
+  const bool f1 = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
+  if (f1 && event->type() == QEvent::ShortcutOverride && qobject_cast<QMenu*>(watched) != nullptr) {
+    event->accept();
+    return true;
+  }
+  if (f1) {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
       QAction* active = menu->activeAction();
       int context = active != nullptr ? active->property("helpContext").toInt() : 0;

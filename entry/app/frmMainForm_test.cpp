@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "common/base/UserDialogs.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/paths.h"
+#include "common/platform/test_folder.h"
+#include "entry/app/clsHelp.h"
 #include "entry/app/MainMenu.h"
 
 namespace plox {
@@ -242,6 +246,34 @@ TEST(frmMainForm, HelpWithoutHelpFileSaysSo) {
   form.Action("HelpContents")->trigger();
   ASSERT_EQ(dialogs.Texts().size(), 1u);
   EXPECT_NE(dialogs.Texts()[0].find("PLOXHELP.html was not found"), std::string::npos);
+}
+
+TEST(frmMainForm, F1OnAMenuItemOpensItsHelpContext) {
+  TestFolder folder;
+  ASSERT_TRUE(WriteFileAtomically(folder / "PLOXHelp.html", "<html></html>"));
+  SetProgramFolder(folder.path());
+  std::vector<std::string> anchors;
+  SetHelpOpener([&](const std::filesystem::path&, const std::string& anchor) {
+    anchors.push_back(anchor);
+    return true;
+  });
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  TShellStandIn controller(false);
+  TfrmMainForm form(controller);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QMenu* menu = form.Menu("FileMenu");
+  menu->popup(form.mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  menu->setActiveAction(form.Action("FileExit"));  // (disabled items cannot be highlighted)
+  QTest::keyClick(menu, Qt::Key_F1);
+  form.Action("HelpContents")->trigger();
+  EXPECT_EQ(anchors, (std::vector<std::string>{"context-130", ""}));
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(dialogs.requests.empty());
+  SetHelpOpener({});
+  SetProgramFolder({});
 }
 
 TEST(frmMainForm, RaiseRequestRestoresAMinimisedWindow) {
