@@ -246,7 +246,13 @@ bool ExprParser::Next() {
     case ')': tok_.kind = Tok::kRParen; break;
     case ',': tok_.kind = Tok::kComma; break;
     case '+': tok_.kind = Tok::kPlus; break;
-    case '-': tok_.kind = Tok::kMinus; break;
+    case '-':
+      if (next == '>') {
+        Fail(pos, "Table aliases (->) are not supported");
+        return false;
+      }
+      tok_.kind = Tok::kMinus;
+      break;
     case '*': tok_.kind = Tok::kStar; break;
     case '/': tok_.kind = Tok::kSlash; break;
     case '$': tok_.kind = Tok::kDollar; break;
