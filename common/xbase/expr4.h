@@ -148,7 +148,8 @@ class ExprTree {
   int length_ = 0;
   int decimals_ = 0;
   int depth_ = 0;
-  int maxField_ = -1;  // the highest field position read, -1 when none
+  int maxField_ = -1;    // the highest field position read, -1 when none
+  int rootField_ = -1;   // the field of a tree that is one character field, else -1
 };
 
 // Named calculations of a context: expressions registered under a name (without regard to letter

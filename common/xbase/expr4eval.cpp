@@ -72,6 +72,17 @@ bool ExprEvaluator::Compare(const ExprNode& node) {
   return false;
 }
 
+// The leaves that tag filters test on every row, answered in place; anything else recurses.
+inline bool ExprEvaluator::Operand(std::int32_t n) {
+  const ExprNode& node = nodes_[n];
+  switch (node.op) {
+    case ExprOp::kFieldLogical: return LogicalByte(row_.FieldRaw(node.field));
+    case ExprOp::kNotDeleted: return !row_.RowDeleted();
+    case ExprOp::kDeleted: return row_.RowDeleted();
+    default: return Logical(n);
+  }
+}
+
 bool ExprEvaluator::Logical(std::int32_t n) {
   const ExprNode& node = nodes_[n];
   switch (node.op) {
@@ -79,9 +90,9 @@ bool ExprEvaluator::Logical(std::int32_t n) {
     case ExprOp::kFieldLogical: return LogicalByte(row_.FieldRaw(node.field));
     case ExprOp::kDeleted: return row_.RowDeleted();
     case ExprOp::kNotDeleted: return !row_.RowDeleted();
-    case ExprOp::kNot: return !Logical(node.a);
-    case ExprOp::kAnd: return Logical(node.a) && Logical(node.b);
-    case ExprOp::kOr: return Logical(node.a) || Logical(node.b);
+    case ExprOp::kNot: return !Operand(node.a);
+    case ExprOp::kAnd: return Operand(node.a) && Operand(node.b);
+    case ExprOp::kOr: return Operand(node.a) || Operand(node.b);
     case ExprOp::kEq:
     case ExprOp::kNe:
     case ExprOp::kLt:
@@ -252,6 +263,10 @@ ExprStatus ExprTree::EvalString(const Expr4Source& row, std::string_view* out) c
   *out = {};
   const ExprStatus check = Check(row, ExprType::kCharacter);
   if (check != ExprStatus::kOk) return check;
+  if (rootField_ >= 0) {  // a key of one field: its bytes
+    *out = row.FieldRaw(rootField_);
+    return ExprStatus::kOk;
+  }
   ExprEvaluator evaluator(nodes_.data(), row);
   const std::string_view value = evaluator.Text(root_);
   if (evaluator.status == ExprStatus::kOk) *out = value;
@@ -284,7 +299,7 @@ ExprStatus ExprTree::EvalText(const Expr4Source& row, std::string* out) const {
     case ExprType::kCharacter: *out = std::move(value.text); break;
     case ExprType::kNumeric: *out = FormatNumber(value.number, length_, decimals_); break;
     case ExprType::kDate: *out = DateToStored(value.date); break;
-    case ExprType::kLogical: *out = value.logical ? "T" : "F"; break;
+    case ExprType::kLogical: out->assign(1, value.logical ? 'T' : 'F'); break;
   }
   return ExprStatus::kOk;
 }

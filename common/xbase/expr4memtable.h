@@ -81,6 +81,12 @@ class MemoryTable final : public Expr4Source {
   int Current() const { return current_; }
   int RowCount() const { return static_cast<int>(data_.size() / static_cast<size_t>(recordLength_)); }
   int RecordLength() const { return recordLength_; }
+  // The stored bytes of a row: the deletion flag, then the non-memo fields.
+  const char* Record(int row) const {
+    return data_.data() + static_cast<size_t>(row) * static_cast<size_t>(recordLength_);
+  }
+  // Where a non-memo field's bytes begin in a record; -1 for a memo field.
+  int FieldOffset(int field) const { return offsets_[static_cast<size_t>(field)]; }
 
   // ---- Expr4Source ----
   int FieldCount() const override { return static_cast<int>(fields_.size()); }

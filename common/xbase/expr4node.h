@@ -103,6 +103,7 @@ class ExprEvaluator {
   static std::int32_t Root(const ExprTree& tree) { return tree.root_; }
 
  private:
+  bool Operand(std::int32_t n);
   bool Compare(const ExprNode& node);
 
   const ExprNode* nodes_;

@@ -473,6 +473,7 @@ bool ExprParser::Run() {
   tree_.root_ = root;
   tree_.type_ = node.type;
   tree_.depth_ = node.depth;
+  if (node.op == ExprOp::kFieldText) tree_.rootField_ = node.field;
   switch (node.type) {
     case ExprType::kCharacter: tree_.length_ = node.length; break;
     case ExprType::kNumeric:
