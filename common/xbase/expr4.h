@@ -12,7 +12,7 @@
 //                 * /
 //                 + -            numbers; texts: + joins, - joins with the left text's trailing
 //                                blanks moved to the end
-//                 = <> # != < <= > >= $
+//                 = (also ==) <> # != < <= > >= $
 //                 .NOT. !
 //                 .AND.
 //                 .OR.

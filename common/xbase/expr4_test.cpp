@@ -92,7 +92,7 @@ struct Case {
   Want want;
 };
 
-// The pieces the filter dialog builds, as it builds them (each ends in a blank).
+// The conditions the filter dialog builds, as it builds them (each part ends in a blank).
 const std::string kAgeDays =
     "((IIF((SUBSTR(AGE,1,1)='0' .OR. SUBSTR(AGE,1,1)='1'),1,0) * VAL(SUBSTR(AGE,2,3)) * 365)"
     " + (IIF((SUBSTR(AGE,1,1)='2'),1,0) * VAL(SUBSTR(AGE,2,3)) * (365.0/12))"
@@ -153,6 +153,7 @@ std::vector<Case> Cases() {
   const std::string anyEqual = EqualLines("= ", " .OR. ", "'PNEUMONIA' ");
   const std::string allBlank = EqualLines(" = ", " .AND. ", kBlankValue);
   const std::string anyNotBlank = EqualLines(" <> ", " .OR. ", kBlankValue);
+  const std::string noneEqual = EqualLines("<> ", " .AND. ", "'PNEUMONIA' ");
   const std::string durations = DurationsGreater("'5' ");
   const std::string deathFrom2009 =
       "CTOD(ALLTRIM(D_OF_DEATH  - '/2009')) >= CTOD(ALLTRIM('01/01/2009' )) ";
@@ -208,6 +209,8 @@ std::vector<Case> Cases() {
       {allBlank, "000001", L(false)},
       {anyNotBlank, "000301", L(false)},
       {anyNotBlank, "000002", L(true)},
+      {noneEqual, "000101", L(true)},
+      {noneEqual, "000251", L(false)},
 
       // Date of Death: a date stored without its year is read with the data year.
       {deathDate, "000001", D(2009, 1, 15)},
