@@ -127,6 +127,7 @@ TEST_F(BaseTest, FileOpenFlows) {
        Sub("DATA") + "/ABCDEFG.DBF", Data(), Data()},
       {"initial folder ending in a separator asks", false, Data() + "/", Data() + "/abcdefg.dbf", {mrYes}, true, {kChange},
        true, Data() + "/abcdefg.dbf", Data(), Data()},
+      {"the root keeps its separator", false, "/", "/abcdefg.dbf", {}, true, {}, true, "/ABCDEFG.DBF", "/", Data()},
       {"another folder, Yes", false, Data(), Sub("Other") + "/xyz1234.dbf", {mrYes}, true, {kChange}, true,
        Sub("Other") + "/xyz1234.dbf", Sub("Other"), Sub("Other")},
       {"another folder, No", false, Data(), Sub("Other") + "/xyz1234.dbf", {mrNo}, false, {kChange}, true, was, Data(),
