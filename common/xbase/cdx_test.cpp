@@ -431,11 +431,12 @@ void PutBe32At(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
 }
 
-// A file of two tags, the first ("BIG", key length 10) deep enough to have interior nodes.
+// A file of two tags: "BIG" (key length 10) deep enough to have interior nodes, and "SMALL", a
+// unique tag of two keys in one leaf ("AB", "CD", stored from the node's end backwards).
 std::string TwoTagImage() {
   plox::TestFolder dir;
   CdxFile f;
-  EXPECT_EQ(f.Create(dir / "D.CDX", {Spec("BIG", 10), Spec("SMALL", 4)}, false), 0);
+  EXPECT_EQ(f.Create(dir / "D.CDX", {Spec("BIG", 10), Spec("SMALL", 4, 'C', true)}, false), 0);
   std::mt19937 rng(5);
   Entries big;
   for (uint32_t r = 1; r <= 4000; ++r) big.emplace_back(Word(rng, 10), r);
@@ -506,6 +507,8 @@ TEST(CdxDamage, DamagedFilesAreReportedNeverFollowed) {
       {"leaf masks disagree", [&](std::string& b) { b[p.smallRoot + 18] = 0x7F; }},
       {"leaf counts past the key",
        [&](std::string& b) { b[p.smallRoot + 26] = char(0xFF); }},  // first entry: dup and trail
+      {"a key repeated in a unique tag",
+       [&](std::string& b) { b[p.smallRoot + 508] = 'A'; b[p.smallRoot + 509] = 'B'; }},
       {"key length zero", [&](std::string& b) { b[p.smallHeader + 12] = 0; b[p.smallHeader + 13] = 0; }},
       {"key length too long", [&](std::string& b) { b[p.smallHeader + 12] = char(0x2C); b[p.smallHeader + 13] = 1; }},
       {"expressions overrun", [&](std::string& b) { b[p.smallHeader + 510] = 0; b[p.smallHeader + 511] = 2; }},

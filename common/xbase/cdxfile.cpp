@@ -125,8 +125,8 @@ class TreeLoader {
     return *slot < slots_;
   }
 
-  bool Load(const CdxKeyFormat& f, uint32_t rootOffset, SlotUse what, uint32_t* root,
-            size_t* count, std::string* why) {
+  bool Load(const CdxKeyFormat& f, bool unique, uint32_t rootOffset, SlotUse what,
+            uint32_t* root, size_t* count, std::string* why) {
     uint32_t slot;
     if (!SlotOf(rootOffset, &slot)) return Fail(why, "root node outside the file");
     std::vector<std::vector<uint32_t>> levels{{slot}};
@@ -199,6 +199,8 @@ class TreeLoader {
         const uint32_t r = n.recNos[static_cast<size_t>(i)];
         if (prev && CompareEntries(f, prev, prevRec, k, r) >= 0)
           return Fail(why, "keys out of order");
+        if (prev && unique && CompareKeys(f, prev, k) == 0)
+          return Fail(why, "a key repeated in a unique tag");
         prev = k;
         prevRec = r;
       }
@@ -280,7 +282,7 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
   std::string why;
   uint32_t dirRoot;
   size_t dirCount;
-  if (!loader.Load(dirFmt, Le32(b), SlotUse::kDirectory, &dirRoot, &dirCount, &why))
+  if (!loader.Load(dirFmt, false, Le32(b), SlotUse::kDirectory, &dirRoot, &dirCount, &why))
     return Damaged("tag directory: " + why);
   struct Entry {
     std::string name;
@@ -337,7 +339,7 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
     auto tag = std::unique_ptr<CdxTag>(new CdxTag(*this, spec));
     tag->headerSlot_ = e.headerSlot;
     tag->headerDirty_ = false;
-    if (!loader.Load(tag->fmt_, Le32(h), SlotUse::kNode, &tag->root_, &tag->count_, &why))
+    if (!loader.Load(tag->fmt_, spec.unique, Le32(h), SlotUse::kNode, &tag->root_, &tag->count_, &why))
       return Damaged("tag " + e.name + ": " + why);
     if (loader.Overfull()) repack.push_back(tag.get());
     tags_.push_back(std::move(tag));
@@ -484,8 +486,11 @@ void CdxFile::Relayout() {
     }
     std::vector<size_t> byName(tags_.size());
     for (size_t i = 0; i < byName.size(); ++i) byName[i] = i;
-    std::sort(byName.begin(), byName.end(),
-              [&](size_t x, size_t y) { return tags_[x]->Name() < tags_[y]->Name(); });
+    std::sort(byName.begin(), byName.end(), [&](size_t x, size_t y) {
+      const std::string a = PadCharKey(tags_[x]->Name(), cdxTagNameLength);
+      const std::string b = PadCharKey(tags_[y]->Name(), cdxTagNameLength);
+      return a != b ? a < b : x < y;
+    });
     std::string keys;
     std::vector<uint32_t> offsets;
     for (size_t i : byName) {
