@@ -146,7 +146,6 @@ class CdxTag {
   void CollapseRoot();
   void FreeTree();
 
-  CdxFile& file_;
   CdxStore& store_;
   CdxTagSpec spec_;
   CdxKeyFormat fmt_;
@@ -157,8 +156,9 @@ class CdxTag {
   uint64_t version_ = 0;  // bumped on every change; cursors re-find their entry after one
 };
 
-// A position in one tag. It stays usable across changes of the tag: after a change it finds its
-// entry again (or, when the entry went, the place where it stood).
+// A position in one tag. It stays usable across changes of the tag: after a change its next move
+// first finds its entry again (or, when the entry went, the place where it stood). A cursor must
+// not outlive its tag (closing the file ends every tag).
 class CdxCursor {
  public:
   explicit CdxCursor(const CdxTag& tag) : tag_(&tag) {}
@@ -172,13 +172,16 @@ class CdxCursor {
   // r4eof past the end (the cursor then stands on no entry).
   int Seek(std::string_view key);
   // Stands on the entry and answers true; otherwise on the next entry after it (or past the end)
-  // and answers false.
+  // and answers false. A key of another length than the tag's is sought as Seek does.
   bool GoTo(std::string_view key, uint32_t recNo);
 
+  // True when the cursor stands on an entry (after a change of the tag that entry may have gone;
+  // the next move then starts from where it stood).
   bool OnEntry() const;
   bool AtEof() const { return state_ == State::kEof; }
   bool AtBof() const { return state_ == State::kBof; }
-  std::string_view Key() const { return key_; }  // valid while the cursor stands on an entry
+  // The entry the cursor stands on; the key is the cursor's own copy, valid until it moves.
+  std::string_view Key() const { return key_; }
   uint32_t RecNo() const { return recNo_; }
 
  private:

@@ -13,6 +13,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/test_folder.h"
 #include "common/xbase/cdx_testutil.h"
+#include "common/xbase/cdxnode.h"
 #include "common/xbase/xbase.h"
 
 namespace xbase {
@@ -531,6 +532,43 @@ TEST(CdxDamage, DamagedFilesAreReportedNeverFollowed) {
     EXPECT_EQ(f.Open(dir / "BAD.CDX", false), e4index) << what;
     EXPECT_FALSE(f.ErrorText().empty()) << what;
   }
+}
+
+// A tag whose root sits on a chain of `levels` interior nodes of one entry each.
+std::string ChainImage(int levels) {
+  plox::TestFolder dir;
+  CdxFile f;
+  EXPECT_EQ(f.Create(dir / "C.CDX", {Spec("T", 4)}, false), 0);
+  EXPECT_EQ(f.TagAt(0)->Insert("AB  ", 1), 0);
+  std::string b = f.Image();  // header, directory leaf, tag header (slots 3-4), root leaf (5)
+  EXPECT_EQ(b.size(), 6u * 512u);
+  const CdxKeyFormat fmt{4, ' ', false};
+  for (int i = 0; i < levels; ++i) {
+    CdxNode n;
+    n.leaf = false;
+    n.keys = {'A', 'B', ' ', ' '};
+    n.recNos = {1};
+    n.sizes = {1};
+    n.children = {i + 1 < levels ? uint32_t(7 + i) : 5u};
+    std::string node(512, '\0');
+    EncodeNode(fmt, n, i == 0, reinterpret_cast<uint8_t*>(node.data()));
+    b += node;
+  }
+  b[5 * 512] = 2;            // the leaf is no longer the root
+  PutLe32At(b, 3 * 512, 6 * 512);  // the tag's root: the top of the chain
+  return b;
+}
+
+TEST(CdxDamage, ChainsDeeperThanAnyRealTreeAreRefused) {
+  CdxFile f;
+  ASSERT_EQ(f.OpenImage(ChainImage(40)), 0) << f.ErrorText();
+  EXPECT_EQ(Walk(*f.TagAt(0)), (Entries{{"AB  ", 1}}));
+  ASSERT_EQ(f.TagAt(0)->Remove("AB  ", 1), 0);  // the chain goes with its last entry
+  ASSERT_EQ(f.TagAt(0)->Insert("CD  ", 2), 0);
+  std::string why;
+  EXPECT_TRUE(f.TagAt(0)->CheckStructure(&why)) << why;
+  EXPECT_EQ(f.OpenImage(ChainImage(60)), e4index);
+  EXPECT_NE(f.ErrorText().find("too deep"), std::string::npos) << f.ErrorText();
 }
 
 // Random damage: every open either fails as damaged or gives a sound tree that can be walked,

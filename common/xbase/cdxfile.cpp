@@ -34,6 +34,7 @@ constexpr uint8_t kOptUnique = 0x01;
 constexpr uint8_t kOptFor = 0x08;
 constexpr uint8_t kOptCompact = 0x20;
 constexpr uint8_t kOptCompound = 0x40;
+constexpr size_t kMaxDepth = 48;
 
 const CdxKeyFormat kDirFormat{cdxTagNameLength, ' ', false};
 
@@ -171,6 +172,8 @@ class TreeLoader {
         store_.nodes[s] = std::move(node);
       }
       if (leafLevel) break;
+      // Far deeper than a tree of 2^32 entries gets with two entries per node.
+      if (levels.size() >= kMaxDepth) return Fail(why, "tree too deep");
       levels.push_back(std::move(next));
     }
     // Separators and sizes from the children, bottom up; entries in order across the leaves.

@@ -108,7 +108,7 @@ std::vector<int> PlanLeafCuts(const CdxKeyFormat& f, const CdxNode& leaf, bool a
 }  // namespace
 
 CdxTag::CdxTag(CdxFile& file, CdxTagSpec spec)
-    : file_(file), store_(*file.store_), spec_(std::move(spec)) {
+    : store_(*file.store_), spec_(std::move(spec)) {
   fmt_.length = spec_.keyLength;
   fmt_.pad = (spec_.keyType == 'N' || spec_.keyType == 'D') ? 0 : ' ';
   fmt_.descending = spec_.descending;
