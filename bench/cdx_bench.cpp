@@ -51,8 +51,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-xbase::CdxTagSpec KeySpec() {
-  xbase::CdxTagSpec s;
+xbase::CdxTagInfo KeyTag() {
+  xbase::CdxTagInfo s;
   s.name = "KEYTXT";
   s.expression = "KEYTXT";
   s.keyLength = kKeyLength;
@@ -63,7 +63,7 @@ void BuildVsSort(benchmark::State& state) {
   const auto& keys = Keys();
   plox::TestFolder dir;
   xbase::CdxFile file;
-  if (file.Create(dir / "B.CDX", {KeySpec()}, false) != 0) {
+  if (file.Create(dir / "B.CDX", {KeyTag()}, false) != 0) {
     state.SkipWithError("create failed");
     return;
   }
@@ -99,7 +99,7 @@ void SeekVsSqlite(benchmark::State& state) {
   const auto& keys = Keys();
   plox::TestFolder dir;
   xbase::CdxFile file;
-  if (file.Create(dir / "S.CDX", {KeySpec()}, false) != 0) {
+  if (file.Create(dir / "S.CDX", {KeyTag()}, false) != 0) {
     state.SkipWithError("create failed");
     return;
   }

@@ -29,7 +29,7 @@ std::vector<std::pair<std::string, uint32_t>> WalkAll(const xbase::CdxTag& tag) 
 }
 
 // 8-byte keys are read as numeric keys (their trailing pad is 0), all others as character keys.
-char TypeOf(const xbase::CdxTagSpec& s) { return s.keyLength == 8 ? 'N' : 'C'; }
+char TypeOf(const xbase::CdxTagInfo& s) { return s.keyLength == 8 ? 'N' : 'C'; }
 
 }  // namespace
 

@@ -41,7 +41,7 @@ std::string EncodeDateKey(long julianDay);
 std::string PadCharKey(std::string_view text, int keyLength);
 
 // ---- tags ---------------------------------------------------------------------------------------
-struct CdxTagSpec {
+struct CdxTagInfo {
   std::string name;        // 1 to 10 characters; stored in upper case
   std::string expression;  // key expression text, stored in the tag header
   std::string filter;      // FOR expression text; empty: none
@@ -86,14 +86,14 @@ class CdxTag {
   CdxTag(const CdxTag&) = delete;
   CdxTag& operator=(const CdxTag&) = delete;
 
-  const std::string& Name() const { return spec_.name; }
-  const std::string& Expression() const { return spec_.expression; }
-  const std::string& Filter() const { return spec_.filter; }
-  char KeyType() const { return spec_.keyType; }
-  int KeyLength() const { return spec_.keyLength; }
-  bool Unique() const { return spec_.unique; }
-  bool Descending() const { return spec_.descending; }
-  const CdxTagSpec& Spec() const { return spec_; }
+  const std::string& Name() const { return info_.name; }
+  const std::string& Expression() const { return info_.expression; }
+  const std::string& Filter() const { return info_.filter; }
+  char KeyType() const { return info_.keyType; }
+  int KeyLength() const { return info_.keyLength; }
+  bool Unique() const { return info_.unique; }
+  bool Descending() const { return info_.descending; }
+  const CdxTagInfo& Info() const { return info_; }
 
   size_t Count() const { return count_; }
   // A character key padded to the key length (cut when longer); other keys as they are.
@@ -122,7 +122,7 @@ class CdxTag {
  private:
   friend class CdxFile;
   friend class CdxCursor;
-  CdxTag(CdxFile& file, CdxTagSpec spec);
+  CdxTag(CdxFile& file, CdxTagInfo info);
 
   struct Step {
     uint32_t slot;
@@ -147,7 +147,7 @@ class CdxTag {
   void FreeTree();
 
   CdxStore& store_;
-  CdxTagSpec spec_;
+  CdxTagInfo info_;
   CdxKeyFormat fmt_;
   uint32_t headerSlot_ = 0;
   uint32_t root_ = 0;
@@ -205,7 +205,7 @@ class CdxFile {
   // Called for each tag when a file is opened, with what its header holds (name, expressions,
   // key length, unique, descending); answers the key type ('C', 'N', 'D') that the caller's key
   // expression gives. No function: every tag is taken as a character tag.
-  using KeyTypeOf = std::function<char(const CdxTagSpec&)>;
+  using KeyTypeOf = std::function<char(const CdxTagInfo&)>;
 
   CdxFile();
   ~CdxFile();  // closes (writing back changes, errors ignored)
@@ -215,7 +215,7 @@ class CdxFile {
   // Writes a new file with the tags (all empty) and opens it for writing. e4create when the file
   // exists and `replace` is false or it cannot be written; e4parm for a bad tag list (names empty,
   // too long or repeated, key lengths out of range, expressions longer than a header holds).
-  int Create(const std::filesystem::path& path, const std::vector<CdxTagSpec>& tags,
+  int Create(const std::filesystem::path& path, const std::vector<CdxTagInfo>& tags,
              bool replace);
   // 0; e4open when the file cannot be read; e4index when it is not a sound CDX file.
   int Open(const std::filesystem::path& path, bool readOnly, const KeyTypeOf& keyTypeOf = {});

@@ -120,9 +120,9 @@ TEST(CdxForeign, ChangesToFoxProsIndexStayReadable) {
   if (cdxtest::FindIndexDump()) ExpectDumpAgrees(path, g);
 }
 
-CdxTagSpec Spec(std::string name, std::string expression, int len, char type, bool unique = false,
+CdxTagInfo TagOf(std::string name, std::string expression, int len, char type, bool unique = false,
                 bool descending = false, std::string filter = {}) {
-  CdxTagSpec s;
+  CdxTagInfo s;
   s.name = std::move(name);
   s.expression = std::move(expression);
   s.filter = std::move(filter);
@@ -135,18 +135,18 @@ CdxTagSpec Spec(std::string name, std::string expression, int len, char type, bo
 
 TEST(CdxForeign, IndependentReaderAgreesOnEveryKindOfTagWeWrite) {
   SKIP_WITHOUT_INDEX_DUMP();
-  const std::vector<CdxTagSpec> specs = {
-      Spec("CERT", "cert_nmb", 7, 'C'),
-      Spec("KEYTXT", "KEYTXT", 80, 'C', false, false, ".NOT.DELETED()"),
-      Spec("ERN", "ern", 8, 'N'),
-      Spec("SUBDICT", "SUBDICT", 33, 'C', true),
-      Spec("NAMEDOWN", "name", 12, 'C', false, true),
-      Spec("DATE", "birth", 8, 'D'),
+  const std::vector<CdxTagInfo> tagList = {
+      TagOf("CERT", "cert_nmb", 7, 'C'),
+      TagOf("KEYTXT", "KEYTXT", 80, 'C', false, false, ".NOT.DELETED()"),
+      TagOf("ERN", "ern", 8, 'N'),
+      TagOf("SUBDICT", "SUBDICT", 33, 'C', true),
+      TagOf("NAMEDOWN", "name", 12, 'C', false, true),
+      TagOf("DATE", "birth", 8, 'D'),
   };
   plox::TestFolder dir;
   const auto path = dir / "kinds.cdx";
   CdxFile f;
-  ASSERT_EQ(f.Create(path, specs, false), 0) << f.ErrorText();
+  ASSERT_EQ(f.Create(path, tagList, false), 0) << f.ErrorText();
   std::mt19937 rng(21);
   const char* words[] = {"HEART", "HEART FAILURE", "FAILURE", "CARDIAC ARREST", "ACUTE", "", "A"};
   for (int i = 0; i < f.TagCount(); ++i) {
@@ -173,8 +173,8 @@ TEST(CdxForeign, IndependentReaderAgreesOnEveryKindOfTagWeWrite) {
   ASSERT_EQ(f.Close(), 0);
   CdxFile g;
   ASSERT_EQ(g.Open(path, true,
-                   [&](const CdxTagSpec& s) {
-                     for (const auto& x : specs)
+                   [&](const CdxTagInfo& s) {
+                     for (const auto& x : tagList)
                        if (x.name == s.name) return x.keyType;
                      return 'C';
                    }),

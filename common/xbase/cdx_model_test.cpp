@@ -20,12 +20,12 @@ namespace {
 using cdxtest::Entries;
 
 struct Model {
-  CdxTagSpec spec;
+  CdxTagInfo info;
   Entries entries;  // in tag order
 
   int CompareKeys(const std::string& a, const std::string& b) const {
     const int c = a.compare(b);
-    return spec.descending ? -c : c;
+    return info.descending ? -c : c;
   }
   bool Before(const std::pair<std::string, uint32_t>& a,
               const std::pair<std::string, uint32_t>& b) const {
@@ -45,12 +45,12 @@ struct Model {
     const size_t len = stored.size();
     int c = std::memcmp(stored.data(), key.data(), std::min(len, key.size()));
     if (c == 0 && key.size() > len) c = -1;
-    return spec.descending ? -c : c;
+    return info.descending ? -c : c;
   }
 };
 
-std::string RandomKey(std::mt19937& rng, const CdxTagSpec& spec) {
-  if (spec.keyType == 'N') {
+std::string RandomKey(std::mt19937& rng, const CdxTagInfo& info) {
+  if (info.keyType == 'N') {
     const int pick = static_cast<int>(rng() % 4);
     if (pick == 0) return EncodeNumericKey(static_cast<double>(rng() % 50));  // many repeats
     if (pick == 1) return EncodeNumericKey(-static_cast<double>(rng() % 1000) / 4);
@@ -59,10 +59,10 @@ std::string RandomKey(std::mt19937& rng, const CdxTagSpec& spec) {
   // Few letters, so that keys repeat and share long prefixes; ends padded with blanks.
   static const char* stems[] = {"", "A", "AB", "ABC", "HEART", "HEART FAIL", "HEARTBURN"};
   std::string s = stems[rng() % 7];
-  const int extra = static_cast<int>(rng() % static_cast<unsigned>(std::min(spec.keyLength, 12)));
+  const int extra = static_cast<int>(rng() % static_cast<unsigned>(std::min(info.keyLength, 12)));
   for (int i = 0; i < extra; ++i) s += static_cast<char>("AB C"[rng() % 4]);
-  if (spec.keyLength > 20 && rng() % 3 == 0) s += std::string(40, 'X') + std::to_string(rng() % 7);
-  return PadCharKey(s, spec.keyLength);
+  if (info.keyLength > 20 && rng() % 3 == 0) s += std::string(40, 'X') + std::to_string(rng() % 7);
+  return PadCharKey(s, info.keyLength);
 }
 
 uint32_t RandomRecNo(std::mt19937& rng) {
@@ -92,9 +92,9 @@ void CheckAgainstModel(const CdxTag& tag, Model& m, std::mt19937& rng, const std
     if (pick == 0 && !m.entries.empty()) {
       key = m.entries[rng() % m.entries.size()].first;
     } else {
-      key = RandomKey(rng, m.spec);
-      if (m.spec.keyType == 'C' && pick == 2) key.resize(rng() % key.size());
-      if (m.spec.keyType == 'C' && pick == 3 && rng() % 4 == 0) key += "Z";
+      key = RandomKey(rng, m.info);
+      if (m.info.keyType == 'C' && pick == 2) key.resize(rng() % key.size());
+      if (m.info.keyType == 'C' && pick == 3 && rng() % 4 == 0) key += "Z";
     }
     const auto it = std::partition_point(m.entries.begin(), m.entries.end(), [&](const auto& e) {
       return m.SeekCompare(e.first, key) < 0;
@@ -114,8 +114,8 @@ void CheckAgainstModel(const CdxTag& tag, Model& m, std::mt19937& rng, const std
 }
 
 TEST(CdxModel, RandomChangesMatchASortedModel) {
-  const std::vector<CdxTagSpec> specs = [] {
-    std::vector<CdxTagSpec> s(6);
+  const std::vector<CdxTagInfo> tagList = [] {
+    std::vector<CdxTagInfo> s(6);
     const struct {
       const char* name;
       int len;
@@ -135,19 +135,19 @@ TEST(CdxModel, RandomChangesMatchASortedModel) {
     s[1].filter = ".NOT.DELETED()";
     return s;
   }();
-  const auto typeOf = [&](const CdxTagSpec& h) {
-    for (const auto& s : specs)
+  const auto typeOf = [&](const CdxTagInfo& h) {
+    for (const auto& s : tagList)
       if (s.name == h.name) return s.keyType;
     return 'C';
   };
   plox::TestFolder dir;
   const auto path = dir / "MODEL.CDX";
   std::vector<Model> models;
-  for (const auto& s : specs) models.push_back({s, {}});
+  for (const auto& s : tagList) models.push_back({s, {}});
   std::mt19937 rng(20240601);
   {
     CdxFile f;
-    ASSERT_EQ(f.Create(path, specs, false), 0) << f.ErrorText();
+    ASSERT_EQ(f.Create(path, tagList, false), 0) << f.ErrorText();
     for (int t = 0; t < f.TagCount(); ++t) {
       CdxTag& tag = *f.TagAt(t);
       Model& m = models[static_cast<size_t>(t)];
@@ -156,21 +156,21 @@ TEST(CdxModel, RandomChangesMatchASortedModel) {
         // Grow first, then shrink, so that nodes split, merge and the tree loses levels again.
         const int insertShare = step < steps / 2 ? 70 : (step < steps * 9 / 10 ? 30 : 5);
         if (static_cast<int>(rng() % 100) < insertShare || m.entries.empty()) {
-          const std::string key = RandomKey(rng, m.spec);
+          const std::string key = RandomKey(rng, m.info);
           const uint32_t recNo = RandomRecNo(rng);
           const auto it = m.LowerBound(key, recNo);
           const bool present = it != m.entries.end() && it->first == key && it->second == recNo;
           const int rc = tag.Insert(key, recNo);
           if (present) {
             ASSERT_EQ(rc, e4parm);
-          } else if (m.spec.unique && m.HasKey(key)) {
+          } else if (m.info.unique && m.HasKey(key)) {
             ASSERT_EQ(rc, r4unique);
           } else {
             ASSERT_EQ(rc, 0);
             m.entries.insert(m.LowerBound(key, recNo), {key, recNo});
           }
         } else if (rng() % 10 == 0) {
-          const std::string key = RandomKey(rng, m.spec);
+          const std::string key = RandomKey(rng, m.info);
           const uint32_t recNo = RandomRecNo(rng);
           const auto it = m.LowerBound(key, recNo);
           const bool present = it != m.entries.end() && it->first == key && it->second == recNo;
@@ -198,10 +198,10 @@ TEST(CdxModel, RandomChangesMatchASortedModel) {
       }
       // Leave enough behind for the reopened file and the independent reader.
       for (uint32_t r = 1; r <= 1500; ++r) {
-        const std::string key = RandomKey(rng, m.spec);
+        const std::string key = RandomKey(rng, m.info);
         const uint32_t recNo = 30000000 + r;
         const int rc = tag.Insert(key, recNo);
-        if (m.spec.unique && m.HasKey(key)) {
+        if (m.info.unique && m.HasKey(key)) {
           ASSERT_EQ(rc, r4unique);
         } else {
           ASSERT_EQ(rc, 0);
@@ -214,7 +214,7 @@ TEST(CdxModel, RandomChangesMatchASortedModel) {
   }
   CdxFile g;
   ASSERT_EQ(g.Open(path, true, typeOf), 0) << g.ErrorText();
-  ASSERT_EQ(g.TagCount(), static_cast<int>(specs.size()));
+  ASSERT_EQ(g.TagCount(), static_cast<int>(tagList.size()));
   for (int t = 0; t < g.TagCount(); ++t)
     CheckAgainstModel(*g.TagAt(t), models[static_cast<size_t>(t)], rng, "reopened");
   const auto dump = cdxtest::FindIndexDump();

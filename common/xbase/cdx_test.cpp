@@ -23,9 +23,9 @@ using cdxtest::Entries;
 using cdxtest::Walk;
 using cdxtest::WalkBackward;
 
-CdxTagSpec Spec(std::string name, int len, char type = 'C', bool unique = false,
+CdxTagInfo TagOf(std::string name, int len, char type = 'C', bool unique = false,
                 bool descending = false, std::string filter = {}) {
-  CdxTagSpec s;
+  CdxTagInfo s;
   s.name = std::move(name);
   s.expression = plox::LowerAscii(s.name);
   s.filter = std::move(filter);
@@ -36,9 +36,9 @@ CdxTagSpec Spec(std::string name, int len, char type = 'C', bool unique = false,
   return s;
 }
 
-CdxFile::KeyTypeOf TypesOf(const std::vector<CdxTagSpec>& specs) {
-  return [specs](const CdxTagSpec& s) {
-    for (const auto& x : specs)
+CdxFile::KeyTypeOf TypesOf(const std::vector<CdxTagInfo>& tagList) {
+  return [tagList](const CdxTagInfo& s) {
+    for (const auto& x : tagList)
       if (x.name == s.name) return x.keyType;
     return 'C';
   };
@@ -104,8 +104,8 @@ TEST(CdxKeys, CharacterKeysArePaddedOrCut) {
 
 class CdxTagTest : public ::testing::Test {
  protected:
-  CdxTag& Make(const CdxTagSpec& spec) {
-    EXPECT_EQ(file.Create(dir / "T.CDX", {spec}, true), 0) << file.ErrorText();
+  CdxTag& Make(const CdxTagInfo& info) {
+    EXPECT_EQ(file.Create(dir / "T.CDX", {info}, true), 0) << file.ErrorText();
     return *file.TagAt(0);
   }
   plox::TestFolder dir;
@@ -136,7 +136,7 @@ void CheckSeeks(const CdxTag& tag, const std::vector<SeekCase>& cases) {
 const Entries kFruit = {{"BANANA", 3}, {"APPLE ", 5}, {"CHERRY", 1}, {"APRIL ", 4}, {"APPLE ", 2}};
 
 TEST_F(CdxTagTest, SeekMatchesPrefixesAndStopsOnTheNextKey) {
-  CdxTag& tag = Make(Spec("FRUIT", 6));
+  CdxTag& tag = Make(TagOf("FRUIT", 6));
   ASSERT_EQ(BuildFrom(tag, kFruit), 0);
   CheckSeeks(tag, {
                       {"APPLE ", r4found, "APPLE", 2},
@@ -153,7 +153,7 @@ TEST_F(CdxTagTest, SeekMatchesPrefixesAndStopsOnTheNextKey) {
 }
 
 TEST_F(CdxTagTest, DescendingTagHoldsItsKeysInverted) {
-  CdxTag& tag = Make(Spec("FRUIT", 6, 'C', false, true));
+  CdxTag& tag = Make(TagOf("FRUIT", 6, 'C', false, true));
   ASSERT_EQ(BuildFrom(tag, kFruit), 0);
   EXPECT_EQ(Walk(tag), (Entries{{"CHERRY", 1}, {"BANANA", 3}, {"APRIL ", 4}, {"APPLE ", 2},
                                 {"APPLE ", 5}}));
@@ -167,7 +167,7 @@ TEST_F(CdxTagTest, DescendingTagHoldsItsKeysInverted) {
 }
 
 TEST_F(CdxTagTest, NumericSeeksAndAnEmptyTag) {
-  CdxTag& tag = Make(Spec("NUM", 8, 'N'));
+  CdxTag& tag = Make(TagOf("NUM", 8, 'N'));
   CdxCursor empty(tag);
   EXPECT_EQ(empty.Seek(EncodeNumericKey(1)), r4eof);
   EXPECT_FALSE(empty.First());
@@ -184,7 +184,7 @@ TEST_F(CdxTagTest, NumericSeeksAndAnEmptyTag) {
 }
 
 TEST_F(CdxTagTest, UniqueTagLeavesRepeatedKeysOut) {
-  CdxTag& tag = Make(Spec("U", 4, 'C', true));
+  CdxTag& tag = Make(TagOf("U", 4, 'C', true));
   size_t leftOut = 0;
   EXPECT_EQ(BuildFrom(tag, {{"B   ", 1}, {"A   ", 2}, {"B   ", 3}, {"A   ", 4}, {"C   ", 5}},
                       &leftOut),
@@ -200,7 +200,7 @@ TEST_F(CdxTagTest, UniqueTagLeavesRepeatedKeysOut) {
 }
 
 TEST_F(CdxTagTest, RepeatedKeysComeInRecordOrderAndBadCallsAreRefused) {
-  CdxTag& tag = Make(Spec("K", 4));
+  CdxTag& tag = Make(TagOf("K", 4));
   for (uint32_t r : {7u, 3u, 5u}) ASSERT_EQ(tag.Insert("B   ", r), 0);
   ASSERT_EQ(tag.Insert("A   ", 9), 0);
   EXPECT_EQ(Walk(tag), (Entries{{"A   ", 9}, {"B   ", 3}, {"B   ", 5}, {"B   ", 7}}));
@@ -216,7 +216,7 @@ TEST_F(CdxTagTest, RepeatedKeysComeInRecordOrderAndBadCallsAreRefused) {
 }
 
 TEST_F(CdxTagTest, PositionAndCountFollowTagOrder) {
-  CdxTag& tag = Make(Spec("P", 20));
+  CdxTag& tag = Make(TagOf("P", 20));
   std::mt19937 rng(7);
   for (uint32_t r = 1; r <= 3000; ++r) ASSERT_EQ(tag.Insert(Word(rng, 20), r), 0);
   const Entries all = Walk(tag);
@@ -231,7 +231,7 @@ TEST_F(CdxTagTest, PositionAndCountFollowTagOrder) {
 }
 
 TEST_F(CdxTagTest, CursorFindsItsPlaceAgainAfterChanges) {
-  CdxTag& tag = Make(Spec("C", 10));
+  CdxTag& tag = Make(TagOf("C", 10));
   Entries model;
   for (uint32_t r = 1; r <= 1000; ++r) model.emplace_back(PadCharKey("K" + std::to_string(r * 10), 10), r);
   ASSERT_EQ(BuildFrom(tag, model), 0);
@@ -265,17 +265,17 @@ TEST_F(CdxTagTest, CursorFindsItsPlaceAgainAfterChanges) {
 
 // ---- files --------------------------------------------------------------------------------------
 
-std::vector<CdxTagSpec> MixedSpecs() {
-  return {Spec("CODE7", 7),
-          Spec("TEXT80", 80, 'C', false, false, ".NOT.DELETED()"),
-          Spec("AMOUNT", 8, 'N'),
-          Spec("UNIQ", 10, 'C', true),
-          Spec("DOWN", 12, 'C', false, true),
-          Spec("WHEN", 8, 'D')};
+std::vector<CdxTagInfo> MixedTags() {
+  return {TagOf("CODE7", 7),
+          TagOf("TEXT80", 80, 'C', false, false, ".NOT.DELETED()"),
+          TagOf("AMOUNT", 8, 'N'),
+          TagOf("UNIQ", 10, 'C', true),
+          TagOf("DOWN", 12, 'C', false, true),
+          TagOf("WHEN", 8, 'D')};
 }
 
 // Deterministic entries for each mixed tag: many rows, repeated keys, long blank runs.
-Entries MixedEntries(const CdxTagSpec& s, size_t rows, unsigned seed) {
+Entries MixedEntries(const CdxTagInfo& s, size_t rows, unsigned seed) {
   std::mt19937 rng(seed);
   Entries e;
   for (uint32_t r = 1; r <= rows; ++r) {
@@ -296,11 +296,11 @@ class CdxFileTest : public ::testing::Test {
   // Creates the mixed file with `rows` rows per tag; answers each tag's entries in tag order.
   std::vector<Entries> MakeMixed(size_t rows) {
     CdxFile f;
-    EXPECT_EQ(f.Create(Path(), MixedSpecs(), false), 0) << f.ErrorText();
+    EXPECT_EQ(f.Create(Path(), MixedTags(), false), 0) << f.ErrorText();
     std::vector<Entries> expected;
     for (int i = 0; i < f.TagCount(); ++i) {
       CdxTag& t = *f.TagAt(i);
-      Entries e = MixedEntries(t.Spec(), rows, static_cast<unsigned>(i + 1));
+      Entries e = MixedEntries(t.Info(), rows, static_cast<unsigned>(i + 1));
       BuildFrom(t, e);
       expected.push_back(Walk(t));
     }
@@ -313,12 +313,12 @@ class CdxFileTest : public ::testing::Test {
 TEST_F(CdxFileTest, WrittenFileReadsBackWithEveryTagAndEntry) {
   const std::vector<Entries> expected = MakeMixed(3000);
   CdxFile f;
-  ASSERT_EQ(f.Open(Path(), true, TypesOf(MixedSpecs())), 0) << f.ErrorText();
-  const auto specs = MixedSpecs();
-  ASSERT_EQ(f.TagCount(), static_cast<int>(specs.size()));
+  ASSERT_EQ(f.Open(Path(), true, TypesOf(MixedTags())), 0) << f.ErrorText();
+  const auto tagList = MixedTags();
+  ASSERT_EQ(f.TagCount(), static_cast<int>(tagList.size()));
   for (int i = 0; i < f.TagCount(); ++i) {
     const CdxTag& t = *f.TagAt(i);
-    const CdxTagSpec& s = specs[static_cast<size_t>(i)];
+    const CdxTagInfo& s = tagList[static_cast<size_t>(i)];
     EXPECT_EQ(t.Name(), s.name);
     EXPECT_EQ(t.Expression(), s.expression);
     EXPECT_EQ(t.Filter(), s.filter);
@@ -338,7 +338,7 @@ TEST_F(CdxFileTest, WrittenFileReadsBackWithEveryTagAndEntry) {
 
 TEST_F(CdxFileTest, ChangesAreWrittenInPlaceAndSurviveReopening) {
   MakeMixed(2000);
-  const auto types = TypesOf(MixedSpecs());
+  const auto types = TypesOf(MixedTags());
   CdxFile f;
   ASSERT_EQ(f.Open(Path(), false, types), 0) << f.ErrorText();
   std::mt19937 rng(11);
@@ -346,7 +346,7 @@ TEST_F(CdxFileTest, ChangesAreWrittenInPlaceAndSurviveReopening) {
     CdxTag& t = *f.TagAt(i);
     Entries now = Walk(t);
     for (size_t j = 0; j < now.size(); j += 3) ASSERT_EQ(t.Remove(now[j].first, now[j].second), 0);
-    Entries more = MixedEntries(t.Spec(), 700, 99 + static_cast<unsigned>(i));
+    Entries more = MixedEntries(t.Info(), 700, 99 + static_cast<unsigned>(i));
     for (auto& [k, r] : more) {
       const int rc = t.Insert(k, r + 5000);
       ASSERT_TRUE(rc == 0 || (t.Unique() && rc == r4unique)) << rc;
@@ -387,29 +387,29 @@ TEST_F(CdxFileTest, CreateKeepsAnExistingFileUnlessToldAndChecksTheTagList) {
   std::string before;
   ASSERT_TRUE(plox::ReadWholeFile(Path(), before));
   CdxFile f;
-  EXPECT_EQ(f.Create(Path(), {Spec("A", 5)}, false), e4create);
+  EXPECT_EQ(f.Create(Path(), {TagOf("A", 5)}, false), e4create);
   EXPECT_FALSE(f.IsOpen());
   std::string after;
   ASSERT_TRUE(plox::ReadWholeFile(Path(), after));
   EXPECT_EQ(before, after);
-  EXPECT_EQ(f.Create(Path(), {Spec("A", 5)}, true), 0);
+  EXPECT_EQ(f.Create(Path(), {TagOf("A", 5)}, true), 0);
   EXPECT_EQ(f.TagCount(), 1);
   EXPECT_EQ(f.Close(), 0);
 
-  CdxTagSpec longExpr = Spec("LONG", 5);
+  CdxTagInfo longExpr = TagOf("LONG", 5);
   longExpr.expression = std::string(300, 'x');
   longExpr.filter = std::string(300, 'y');
-  const std::vector<std::vector<CdxTagSpec>> bad = {
-      {Spec("", 5)},
-      {Spec("ELEVENCHARS", 5)},
-      {Spec("TWO", 5), Spec("two", 6)},
-      {Spec("ZERO", 0)},
-      {Spec("WIDE", 241)},
-      {Spec("NUM", 7, 'N')},
-      {Spec("TYPE", 4, 'X')},
+  const std::vector<std::vector<CdxTagInfo>> bad = {
+      {TagOf("", 5)},
+      {TagOf("ELEVENCHARS", 5)},
+      {TagOf("TWO", 5), TagOf("two", 6)},
+      {TagOf("ZERO", 0)},
+      {TagOf("WIDE", 241)},
+      {TagOf("NUM", 7, 'N')},
+      {TagOf("TYPE", 4, 'X')},
       {longExpr},
   };
-  for (const auto& specs : bad) EXPECT_EQ(f.Create(dir / "BAD.CDX", specs, true), e4parm);
+  for (const auto& tagList : bad) EXPECT_EQ(f.Create(dir / "BAD.CDX", tagList, true), e4parm);
   EXPECT_FALSE(std::filesystem::exists(dir / "BAD.CDX"));
 }
 
@@ -437,7 +437,7 @@ void PutBe32At(std::string& b, size_t at, uint32_t v) {
 std::string TwoTagImage() {
   plox::TestFolder dir;
   CdxFile f;
-  EXPECT_EQ(f.Create(dir / "D.CDX", {Spec("BIG", 10), Spec("SMALL", 4, 'C', true)}, false), 0);
+  EXPECT_EQ(f.Create(dir / "D.CDX", {TagOf("BIG", 10), TagOf("SMALL", 4, 'C', true)}, false), 0);
   std::mt19937 rng(5);
   Entries big;
   for (uint32_t r = 1; r <= 4000; ++r) big.emplace_back(Word(rng, 10), r);
@@ -538,7 +538,7 @@ TEST(CdxDamage, DamagedFilesAreReportedNeverFollowed) {
 std::string ChainImage(int levels) {
   plox::TestFolder dir;
   CdxFile f;
-  EXPECT_EQ(f.Create(dir / "C.CDX", {Spec("T", 4)}, false), 0);
+  EXPECT_EQ(f.Create(dir / "C.CDX", {TagOf("T", 4)}, false), 0);
   EXPECT_EQ(f.TagAt(0)->Insert("AB  ", 1), 0);
   std::string b = f.Image();  // header, directory leaf, tag header (slots 3-4), root leaf (5)
   EXPECT_EQ(b.size(), 6u * 512u);

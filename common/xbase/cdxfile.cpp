@@ -56,22 +56,22 @@ void EncodeFileHeader(uint8_t* h, uint32_t dirRoot, uint32_t version) {
   PutLe16(h + 510, 1);
 }
 
-void EncodeTagHeader(uint8_t* h, const CdxTagSpec& spec, uint32_t root) {
+void EncodeTagHeader(uint8_t* h, const CdxTagInfo& info, uint32_t root) {
   std::memset(h, 0, kHeaderBytes);
   PutLe32(h, SlotOffset(root));
-  PutLe16(h + 12, static_cast<uint32_t>(spec.keyLength));
-  h[14] = kOptCompact | kOptCompound | (spec.unique ? kOptUnique : 0) |
-          (spec.filter.empty() ? 0 : kOptFor);
+  PutLe16(h + 12, static_cast<uint32_t>(info.keyLength));
+  h[14] = kOptCompact | kOptCompound | (info.unique ? kOptUnique : 0) |
+          (info.filter.empty() ? 0 : kOptFor);
   h[15] = 1;
-  PutLe16(h + 502, spec.descending ? 1 : 0);
-  const auto keyLen = static_cast<uint32_t>(spec.expression.size() + 1);
-  const auto forLen = static_cast<uint32_t>(spec.filter.size() + 1);
+  PutLe16(h + 502, info.descending ? 1 : 0);
+  const auto keyLen = static_cast<uint32_t>(info.expression.size() + 1);
+  const auto forLen = static_cast<uint32_t>(info.filter.size() + 1);
   PutLe16(h + 504, keyLen);
   PutLe16(h + 506, forLen);
   PutLe16(h + 508, 0);
   PutLe16(h + 510, keyLen);
-  std::memcpy(h + 512, spec.expression.data(), spec.expression.size());
-  std::memcpy(h + 512 + keyLen, spec.filter.data(), spec.filter.size());
+  std::memcpy(h + 512, info.expression.data(), info.expression.size());
+  std::memcpy(h + 512 + keyLen, info.filter.data(), info.filter.size());
 }
 
 // Text from `at` up to its NUL, at most `len` bytes.
@@ -319,30 +319,30 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
       return Damaged("tag " + e.name + ": header overlaps other data");
     st.use[e.headerSlot] = st.use[e.headerSlot + 1] = SlotUse::kHeader;
     const uint8_t* h = b + static_cast<size_t>(e.headerSlot) * cdxNodeSize;
-    CdxTagSpec spec;
-    spec.name = e.name;
-    spec.keyLength = Le16(h + 12);
+    CdxTagInfo info;
+    info.name = e.name;
+    info.keyLength = Le16(h + 12);
     if ((h[14] & kOptCompact) == 0) return Damaged("tag " + e.name + ": not a compact index");
-    if (spec.keyLength < 1 || spec.keyLength > cdxMaxKeyLength)
+    if (info.keyLength < 1 || info.keyLength > cdxMaxKeyLength)
       return Damaged("tag " + e.name + ": bad key length");
-    spec.unique = (h[14] & kOptUnique) != 0;
-    spec.descending = Le16(h + 502) != 0;
+    info.unique = (h[14] & kOptUnique) != 0;
+    info.descending = Le16(h + 502) != 0;
     const size_t keyAt = Le16(h + 508), keyLen = Le16(h + 510), forLen = Le16(h + 506);
     if (keyAt + keyLen + forLen > static_cast<size_t>(kPoolBytes))
       return Damaged("tag " + e.name + ": expressions overrun the header");
-    spec.expression = PoolText(h + 512, keyAt, keyLen);
-    spec.filter = PoolText(h + 512, keyAt + keyLen, forLen);
-    if (spec.expression.size() + spec.filter.size() + 2 > static_cast<size_t>(kPoolBytes))
+    info.expression = PoolText(h + 512, keyAt, keyLen);
+    info.filter = PoolText(h + 512, keyAt + keyLen, forLen);
+    if (info.expression.size() + info.filter.size() + 2 > static_cast<size_t>(kPoolBytes))
       return Damaged("tag " + e.name + ": expressions without their ends");
-    spec.keyType = 'C';
+    info.keyType = 'C';
     if (keyTypeOf) {
-      const char t = keyTypeOf(spec);
-      if (t == 'N' || t == 'D' || t == 'C' || t == 'L') spec.keyType = t;
+      const char t = keyTypeOf(info);
+      if (t == 'N' || t == 'D' || t == 'C' || t == 'L') info.keyType = t;
     }
-    auto tag = std::unique_ptr<CdxTag>(new CdxTag(*this, spec));
+    auto tag = std::unique_ptr<CdxTag>(new CdxTag(*this, info));
     tag->headerSlot_ = e.headerSlot;
     tag->headerDirty_ = false;
-    if (!loader.Load(tag->fmt_, spec.unique, Le32(h), SlotUse::kNode, &tag->root_, &tag->count_, &why))
+    if (!loader.Load(tag->fmt_, info.unique, Le32(h), SlotUse::kNode, &tag->root_, &tag->count_, &why))
       return Damaged("tag " + e.name + ": " + why);
     if (loader.Overfull()) repack.push_back(tag.get());
     tags_.push_back(std::move(tag));
@@ -413,13 +413,13 @@ int CdxFile::OpenImage(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
 
 // ---- creating -----------------------------------------------------------------------------------
 
-int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagSpec>& tags,
+int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagInfo>& tags,
                     bool replace) {
   Close();
   error_.clear();
-  std::vector<CdxTagSpec> specs = tags;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    CdxTagSpec& s = specs[i];
+  std::vector<CdxTagInfo> tagList = tags;
+  for (size_t i = 0; i < tagList.size(); ++i) {
+    CdxTagInfo& s = tagList[i];
     s.name = plox::UpperAscii(s.name);
     auto bad = [&](const std::string& why) {
       error_ = "tag " + s.name + ": " + why;
@@ -429,7 +429,7 @@ int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagS
         s.name.find_first_of(std::string(" \0", 2)) != std::string::npos)
       return bad("bad name");
     for (size_t j = 0; j < i; ++j)
-      if (specs[j].name == s.name) return bad("name given twice");
+      if (tagList[j].name == s.name) return bad("name given twice");
     if (s.keyType == 'N' || s.keyType == 'D') {
       if (s.keyLength == 0) s.keyLength = 8;
       if (s.keyLength != 8) return bad("numeric and date keys have 8 bytes");
@@ -450,7 +450,7 @@ int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagS
   store_ = std::make_unique<CdxStore>();
   store_->Allocate(SlotUse::kHeader);
   store_->Allocate(SlotUse::kHeader);
-  for (const CdxTagSpec& s : specs) {
+  for (const CdxTagInfo& s : tagList) {
     auto tag = std::unique_ptr<CdxTag>(new CdxTag(*this, s));
     tag->headerSlot_ = store_->Allocate(SlotUse::kHeader);
     store_->Allocate(SlotUse::kHeader);
@@ -553,7 +553,7 @@ std::string CdxFile::Serialize() const {
   for (uint32_t s : dirSlots_)
     EncodeNode(kDirFormat, *st.At(s), s == dirRoot_, o + static_cast<size_t>(s) * cdxNodeSize);
   for (const auto& t : tags_) {
-    EncodeTagHeader(o + static_cast<size_t>(t->headerSlot_) * cdxNodeSize, t->spec_, t->root_);
+    EncodeTagHeader(o + static_cast<size_t>(t->headerSlot_) * cdxNodeSize, t->info_, t->root_);
     for (uint32_t s : TreeSlots(st, t->root_))
       EncodeNode(t->fmt_, *st.At(s), s == t->root_, o + static_cast<size_t>(s) * cdxNodeSize);
   }
@@ -586,7 +586,7 @@ int CdxFile::WriteInPlace() {
   }
   for (auto& t : tags_) {
     if (!t->headerDirty_) continue;
-    EncodeTagHeader(buf, t->spec_, t->root_);
+    EncodeTagHeader(buf, t->info_, t->root_);
     if (!WriteAt(fd_, buf, kHeaderBytes, uint64_t(t->headerSlot_) * cdxNodeSize)) {
       error_ = ErrnoText(path_.string());
       return e4write;

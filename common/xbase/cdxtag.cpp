@@ -107,11 +107,11 @@ std::vector<int> PlanLeafCuts(const CdxKeyFormat& f, const CdxNode& leaf, bool a
 
 }  // namespace
 
-CdxTag::CdxTag(CdxFile& file, CdxTagSpec spec)
-    : store_(*file.store_), spec_(std::move(spec)) {
-  fmt_.length = spec_.keyLength;
-  fmt_.pad = (spec_.keyType == 'N' || spec_.keyType == 'D') ? 0 : ' ';
-  fmt_.descending = spec_.descending;
+CdxTag::CdxTag(CdxFile& file, CdxTagInfo info)
+    : store_(*file.store_), info_(std::move(info)) {
+  fmt_.length = info_.keyLength;
+  fmt_.pad = (info_.keyType == 'N' || info_.keyType == 'D') ? 0 : ' ';
+  fmt_.descending = info_.descending;
 }
 
 CdxTag::~CdxTag() = default;
@@ -174,7 +174,7 @@ int CdxTag::Insert(std::string_view key, uint32_t recNo) {
   std::vector<Step> path;
   uint32_t leafSlot;
   int pos;
-  if (spec_.unique) {
+  if (info_.unique) {
     Descend(k, 0, &path, &leafSlot, &pos);
     const CdxNode* n = Node(leafSlot);
     if (pos < n->Count() && CompareKeys(fmt_, n->KeyAt(fmt_, pos), k) == 0) return r4unique;
@@ -485,7 +485,7 @@ int CdxTag::Build(const CdxKeyList& keys, size_t* leftOut) {
     const uint8_t* k = base + items[i].index * len;
     if (!recNos.empty()) {
       const uint8_t* last = sorted.data() + sorted.size() - len;
-      if (std::memcmp(last, k, len) == 0 && (spec_.unique || recNos.back() == items[i].recNo)) {
+      if (std::memcmp(last, k, len) == 0 && (info_.unique || recNos.back() == items[i].recNo)) {
         ++dropped;
         continue;
       }
@@ -503,7 +503,7 @@ int CdxTag::Build(const CdxKeyList& keys, size_t* leftOut) {
   store_.rewrite = true;
   Changed();
   if (leftOut) *leftOut = dropped;
-  return spec_.unique && dropped > 0 ? r4unique : 0;
+  return info_.unique && dropped > 0 ? r4unique : 0;
 }
 
 bool CdxTag::Contains(std::string_view key, uint32_t recNo) const {
@@ -533,7 +533,7 @@ bool CdxTag::CheckStructure(std::string* why) const {
   std::string sink;
   std::string& w = why ? *why : sink;
   auto fail = [&](const std::string& text) {
-    w = spec_.name + ": " + text;
+    w = info_.name + ": " + text;
     return false;
   };
   std::vector<uint32_t> level{root_};
@@ -565,7 +565,7 @@ bool CdxTag::CheckStructure(std::string* why) const {
           if (prevKey) {
             const int c = CompareEntries(fmt_, prevKey, prevRec, k, r);
             if (c >= 0) return fail("entries out of order");
-            if (spec_.unique && CompareKeys(fmt_, prevKey, k) == 0)
+            if (info_.unique && CompareKeys(fmt_, prevKey, k) == 0)
               return fail("repeated key in a unique tag");
           }
           prevKey = k;
