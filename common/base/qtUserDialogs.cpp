@@ -80,6 +80,16 @@ int QtUserDialogs::Ask(const DialogRequest& request) {
 
 void QtUserDialogs::ShowBusy(const std::string& caption, const std::string& text) {
   HideBusy();
+  if (busyFactory_) {
+    QWidget* form = busyFactory_(parent_, caption, text);
+    if (form != nullptr) {
+      form->setAttribute(Qt::WA_DeleteOnClose);
+      form->show();
+      QApplication::processEvents();
+      busy_ = form;
+      return;
+    }
+  }
   auto* dialog = new QDialog(parent_);
   dialog->setObjectName(QStringLiteral("BusyForm"));
   dialog->setWindowTitle(FromLatin(caption));

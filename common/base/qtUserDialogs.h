@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "common/base/UserDialogs.h"
 
 class QDialog;
@@ -24,9 +26,16 @@ class QtUserDialogs : public IUserDialogs {
 
   void SetParent(QWidget* parent) { parent_ = parent; }
 
+  // Makes the program's own busy form (shown by ShowBusy, closed and freed by HideBusy). Without
+  // one, a plain dialog with the caption and the text centred in bold is used.
+  using BusyFormFactory =
+      std::function<QWidget*(QWidget* parent, const std::string& caption, const std::string& text)>;
+  void SetBusyFormFactory(BusyFormFactory factory) { busyFactory_ = std::move(factory); }
+
  private:
   QPointer<QWidget> parent_;
-  QPointer<QDialog> busy_;
+  QPointer<QWidget> busy_;
+  BusyFormFactory busyFactory_;
 };
 
 // Converts 8-bit texts of the tables (Windows-1252) to and from Qt's strings at the widget edge.

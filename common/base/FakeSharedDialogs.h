@@ -1,0 +1,85 @@
+// Scripted shared dialogs for tests: each dialog records what it was given and answers from the
+// plan set beforehand. Install with ScopedSharedDialogs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/base/SharedDialogs.h"
+
+namespace plox {
+
+class FakeSharedDialogs : public ISharedDialogFactory {
+ public:
+  std::unique_ptr<IUtilities> CreateUtilities() override;
+  std::unique_ptr<IOptionsDlg> CreateOptionsDlg() override;
+  std::unique_ptr<INewFileQuery> CreateNewFileQuery() override;
+  std::unique_ptr<IBackupDlg> CreateBackupDlg() override;
+  std::unique_ptr<IAboutBox> CreateAboutBox() override;
+  std::unique_ptr<IReportViewer> CreateReportViewer() override;
+
+  // Open-file dialog: each run takes the next answer, a full file name (OK) or nothing (Cancel);
+  // Cancel when the plan is used up. Every run records the description it was given.
+  std::deque<std::optional<std::string>> openAnswers;
+  std::vector<TFileCmDlgInfo> openRequests;
+  int utilitiesCreated = 0;
+
+  // New-file-name dialog: each showing takes the next answer; Cancel when the plan is used up.
+  struct NewFileAnswer {
+    int result;
+    std::string text;
+  };
+  std::deque<NewFileAnswer> newFileAnswers;
+  int newFileShown = 0;
+  int newFileMaxLength = 7;
+
+  // Backup dialog: one entry per dialog created, filled as the caller sets it up.
+  struct BackupShown {
+    std::string backupPath, fileName, sourcePath, targetPath, kind, batchFileName, caption;
+    int mode = -1;  // 0 backup, 1 central office, 2 restore
+    bool removeFilesVisible = true;
+    bool shown = false;
+    bool restoreRun = false;
+  };
+  std::vector<BackupShown> backups;
+  int backupResult = mrOk;
+  bool removeFilesChecked = false;
+  std::function<void()> onBackupShown;       // runs while the dialog is shown (removes files, ...)
+  std::optional<std::string> restoreAnswer;  // the archive RunRestore restores; nothing: none
+
+  struct AboutShown {
+    std::string productName, version, caption;
+  };
+  std::vector<AboutShown> abouts;
+
+  struct ReportShown {
+    std::string file, caption;
+    std::vector<std::string> lines, printed;
+    bool shown = false;
+  };
+  std::vector<ReportShown> reports;
+  int reportResult = mrOk;
+
+  // Options dialog: what the caller filled in, and the user's edits applied while it is shown.
+  struct OptionsValues {
+    std::string dataPath, tablePath, backupPath, qdwPath;
+    bool dictionaryActive = false, coderStatActive = false, useAliasLookup = false, multipleCauseActive = false;
+    int32_t aiBackgroundColor = 0;
+    bool operator==(const OptionsValues&) const = default;
+  };
+  struct OptionsShown {
+    std::string program;
+    bool dataPathEnabled = true;
+    OptionsValues filled;
+    bool shown = false;
+  };
+  std::vector<OptionsShown> options;
+  std::function<void(OptionsValues&)> optionsEdit;
+  int optionsResult = mrOk;
+};
+
+}  // namespace plox

@@ -1,0 +1,131 @@
+// Inside the CDX library: nodes in memory, the store of a file's 512-byte slots, key comparison
+// and leaf compression, and the conversion of nodes to and from their bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/xbase/cdx.h"
+
+namespace xbase {
+
+inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+inline constexpr int kNodeHeaderLeaf = 24;                      // leaf header bytes
+inline constexpr int kLeafRoom = cdxNodeSize - kNodeHeaderLeaf;  // 488 bytes of entries and keys
+inline constexpr int kInteriorRoom = cdxNodeSize - 12;          // 500 bytes of entries
+
+// One node of a tree. Keys are held whole (count x key length bytes); leaves learn their
+// compressed size from keyBytes (the stored key bytes) and the record numbers.
+struct CdxNode {
+  bool leaf = true;
+  bool dirty = true;
+  uint32_t left = kNoSlot;   // sibling slots on the same level
+  uint32_t right = kNoSlot;
+  std::vector<uint8_t> keys;
+  std::vector<uint32_t> recNos;
+  std::vector<uint32_t> children;  // interior: child slots
+  std::vector<uint32_t> sizes;     // interior: entries under each child
+  uint32_t keyBytes = 0;           // leaf: key bytes stored after compression
+
+  int Count() const { return static_cast<int>(recNos.size()); }
+  const uint8_t* KeyAt(const CdxKeyFormat& f, int i) const {
+    return keys.data() + static_cast<size_t>(i) * static_cast<size_t>(f.length);
+  }
+  uint32_t Total() const;  // entries in the subtree
+};
+
+enum class SlotUse : uint8_t { kFree, kHeader, kDirectory, kNode };
+
+// The 512-byte slots of one file: which is what, and the nodes of every tag.
+struct CdxStore {
+  std::vector<std::unique_ptr<CdxNode>> nodes;  // by slot; null when the slot holds no node
+  std::vector<SlotUse> use;
+  std::vector<uint32_t> freeSlots;
+  bool readOnly = false;
+  bool rewrite = false;  // the whole file is to be written anew at the next flush
+  bool changed = false;
+
+  CdxNode* At(uint32_t slot) const { return nodes[slot].get(); }
+  uint32_t Allocate(SlotUse what);  // a free slot, or a new one at the end
+  uint32_t NewNode(bool leaf);
+  void Free(uint32_t slot);
+  uint32_t SlotCount() const { return static_cast<uint32_t>(use.size()); }
+};
+
+// ---- keys ---------------------------------------------------------------------------------------
+inline int CompareKeys(const CdxKeyFormat& f, const uint8_t* a, const uint8_t* b) {
+  const int c = std::memcmp(a, b, static_cast<size_t>(f.length));
+  return f.descending ? -c : c;
+}
+// Tag order of (key, record number) pairs.
+inline int CompareEntries(const CdxKeyFormat& f, const uint8_t* a, uint32_t ra, const uint8_t* b,
+                          uint32_t rb) {
+  const int c = CompareKeys(f, a, b);
+  if (c != 0) return c;
+  return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+// A stored key against a seek key of `n` bytes: only the first n bytes count when the seek key is
+// shorter; a longer seek key sorts after the stored key it begins.
+int CompareForSeek(const CdxKeyFormat& f, const uint8_t* stored, const uint8_t* key, size_t n);
+
+int TrailCount(const CdxKeyFormat& f, const uint8_t* key);
+// Leading bytes the key shares with the key before it in the node, never reaching into the
+// trailing pad of either key.
+int DupCount(const CdxKeyFormat& f, const uint8_t* prev, const uint8_t* key);
+// Key bytes a leaf stores for `key` after `prev` (null for the first key of a node).
+inline int StoredBytes(const CdxKeyFormat& f, const uint8_t* prev, const uint8_t* key) {
+  return f.length - TrailCount(f, key) - (prev ? DupCount(f, prev, key) : 0);
+}
+int DupBits(const CdxKeyFormat& f);                           // bits of each count
+int EntryBytes(const CdxKeyFormat& f, uint32_t maxRecNo);     // bytes of one leaf entry
+uint32_t MaxRecNo(const CdxNode& leaf);
+int LeafBytes(const CdxKeyFormat& f, const CdxNode& leaf);    // entries and keys of a leaf
+void RecountKeyBytes(const CdxKeyFormat& f, CdxNode& leaf);
+int InteriorCapacity(const CdxKeyFormat& f);
+
+// ---- bytes --------------------------------------------------------------------------------------
+inline uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+inline void PutLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+inline uint32_t SlotOffset(uint32_t slot) { return slot == kNoSlot ? 0xFFFFFFFFu : slot * 512u; }
+
+// Writes a node into 512 bytes. `slotOf` maps the node's slots (siblings, children) to the slots
+// they have in the file being written.
+void EncodeNode(const CdxKeyFormat& f, const CdxNode& node, bool root, uint8_t* out,
+                const std::vector<uint32_t>* slotOf = nullptr);
+// Reads a node from 512 bytes. False, with `why`, when the bytes cannot be a node of this tag.
+// Child and sibling fields come back as byte offsets, not yet checked.
+bool DecodeNode(const CdxKeyFormat& f, const uint8_t* in, CdxNode& node, bool* root,
+                std::string* why);
+
+// Packs sorted entries into full leaves and interior levels; slots come from `allocate`. The
+// nodes are appended to `made` (slot, node); the answer is the root slot.
+uint32_t BulkLoad(const CdxKeyFormat& f, const uint8_t* keys, const uint32_t* recNos, size_t n,
+                  const std::function<uint32_t()>& allocate,
+                  std::vector<std::pair<uint32_t, std::unique_ptr<CdxNode>>>& made);
+
+}  // namespace xbase

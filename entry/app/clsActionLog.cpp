@@ -1,0 +1,66 @@
+#include "entry/app/clsActionLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "common/platform/paths.h"
+
+namespace plox {
+
+LocalDateTime SystemLocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+std::string FormatActionTime(const LocalDateTime& when) {
+  int hour12 = when.hour % 12;
+  if (hour12 == 0) hour12 = 12;
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d, %02d:%02d:%02d %s", when.month, when.day, when.year, hour12,
+                when.minute, when.second, when.hour < 12 ? "AM" : "PM");
+  return buffer;
+}
+
+std::string ActionLogLine(const LocalDateTime& when, std::string_view text) {
+  std::string line = FormatActionTime(when);
+  line += "  --  ";
+  line += text;
+  line += "\r\n";
+  return line;
+}
+
+std::filesystem::path ActionLogPath(const std::filesystem::path& currentFileName) {
+  if (currentFileName.empty()) return ".EEL";
+  return ReplaceKind(currentFileName, ".EEL");
+}
+
+TActionLog::TActionLog() : clock_(SystemLocalTime) {}
+TActionLog::TActionLog(LocalClock clock) : clock_(std::move(clock)) {}
+
+bool TActionLog::LogAction(const std::filesystem::path& currentFileName, std::string_view text) const {
+  const std::string line = ActionLogLine(clock_(), text);
+  const std::filesystem::path path = ActionLogPath(currentFileName);
+  // One write of the whole line to a file opened for appending, so that lines of two programs
+  // logging at once never mix.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return true;
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace plox

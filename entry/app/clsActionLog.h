@@ -1,0 +1,56 @@
+// The action log of a batch: a text file beside its tables (the batch's kind replaced by .EEL)
+// with one line per command that changed or produced something:
+//
+//   03/18/2010, 02:07:45 PM  --  File|Open
+//
+// Date and time on the 12-hour clock, two blanks, two dashes, two blanks, the action text, CR LF.
+// Each line is appended on its own (the file is opened, written and closed per line); a log that
+// cannot be written loses that line silently and the command goes on.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plox {
+
+// A local date and time, as the clock gives it.
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;   // 1..12
+  int day = 0;     // 1..31
+  int hour = 0;    // 0..23
+  int minute = 0;
+  int second = 0;
+};
+
+using LocalClock = std::function<LocalDateTime()>;
+
+// The system's local time now.
+LocalDateTime SystemLocalTime();
+
+// "mm/dd/yyyy, hh:nn:ss AM/PM" (midnight is 12 AM, noon 12 PM).
+std::string FormatActionTime(const LocalDateTime& when);
+
+// The whole line, CR LF included. The text is taken as it is.
+std::string ActionLogLine(const LocalDateTime& when, std::string_view text);
+
+// The log file of a batch: its current file name with the kind replaced by ".EEL", or followed by
+// ".EEL" when it has none (an empty name gives ".EEL").
+std::filesystem::path ActionLogPath(const std::filesystem::path& currentFileName);
+
+class TActionLog {
+ public:
+  TActionLog();  // the system clock
+  explicit TActionLog(LocalClock clock);
+
+  // Appends one line for `text` to the log of the batch named by `currentFileName`. Always true:
+  // a failed write is not the command's failure.
+  bool LogAction(const std::filesystem::path& currentFileName, std::string_view text) const;
+
+ private:
+  LocalClock clock_;
+};
+
+}  // namespace plox

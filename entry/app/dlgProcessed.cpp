@@ -1,0 +1,116 @@
+#include "entry/app/dlgProcessed.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "common/base/UserDialogs.h"
+#include "common/base/qtUserDialogs.h"
+
+namespace plox {
+
+namespace {
+QLabel* Centred(QWidget* parent, const QString& text, const char* name = nullptr, bool bold = false) {
+  auto* label = new QLabel(text, parent);
+  if (name != nullptr) label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignCenter);
+  if (bold) {
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+  }
+  return label;
+}
+}  // namespace
+
+TProcessedDlg::TProcessedDlg(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("ProcessedDlg"));
+  setWindowTitle(QStringLiteral("Processing Results"));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  setFixedSize(312, 323);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout();
+  auto* frame = new QFrame(this);
+  frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  frame->setLayout(grid);
+  grid->addWidget(Centred(frame, QStringLiteral("Records"), nullptr, true), 0, 1);
+  grid->addWidget(Centred(frame, QStringLiteral("Terms"), nullptr, true), 0, 2);
+  struct Row {
+    const char* heading;
+    const char* records;
+    const char* terms;
+  } rows[] = {
+      {"Processed :", "ProcessRecLbl", "ProcessTrmLbl"},
+      {"Complete ", "CompleteRecLbl", "CompleteTrmLbl"},
+      {"Incomplete ", "IncompRecLbl", "IncompTrmLbl"},
+      {"% Complete", "PercentCompRecLbl", "PercentCompTrmLbl"},
+  };
+  int r = 1;
+  for (const Row& row : rows) {
+    grid->addWidget(new QLabel(QString::fromLatin1(row.heading), frame), r, 0);
+    grid->addWidget(Centred(frame, QStringLiteral("0"), row.records), r, 1);
+    grid->addWidget(Centred(frame, QStringLiteral("0"), row.terms), r, 2);
+    ++r;
+  }
+  grid->addWidget(new QLabel(QStringLiteral("Time:"), frame), r, 0);
+  grid->addWidget(Centred(frame, QStringLiteral("0:00"), "TimeValLbl"), r, 1, 1, 2);
+  layout->addWidget(frame);
+
+  auto* line = new QFrame(this);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  layout->addWidget(line);
+  auto* prompt = Centred(this, QStringLiteral("Would you like to print the processing results?"), "PromptLbl");
+  prompt->setWordWrap(true);
+  layout->addWidget(prompt);
+
+  auto* buttons = new QHBoxLayout();
+  auto* yes = new QPushButton(QStringLiteral("&Yes"), this);
+  yes->setObjectName(QStringLiteral("YesBtn"));
+  auto* no = new QPushButton(QStringLiteral("&No"), this);
+  no->setObjectName(QStringLiteral("NoBtn"));
+  yes->setAutoDefault(false);
+  no->setDefault(true);
+  buttons->addStretch();
+  buttons->addWidget(yes);
+  buttons->addWidget(no);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  connect(yes, &QPushButton::clicked, this, [this] { done(mrYes); });
+  connect(no, &QPushButton::clicked, this, [this] { done(mrNo); });
+
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->geometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+  }
+}
+
+QLabel* TProcessedDlg::Value(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }
+
+void TProcessedDlg::Show(const TProcessingResults& results) {
+  setWindowTitle(FromLatin(results.caption));
+  Value("ProcessRecLbl")->setText(FromLatin(results.processedRecords));
+  Value("ProcessTrmLbl")->setText(FromLatin(results.processedTerms));
+  Value("CompleteRecLbl")->setText(FromLatin(results.completeRecords));
+  Value("CompleteTrmLbl")->setText(FromLatin(results.completeTerms));
+  Value("IncompRecLbl")->setText(FromLatin(results.incompleteRecords));
+  Value("IncompTrmLbl")->setText(FromLatin(results.incompleteTerms));
+  Value("PercentCompRecLbl")->setText(FromLatin(results.percentCompleteRecords));
+  Value("PercentCompTrmLbl")->setText(FromLatin(results.percentCompleteTerms));
+  Value("TimeValLbl")->setText(FromLatin(results.time));
+}
+
+int TProcessedDlg::Run(const TProcessingResults& results, QWidget* owner) {
+  TProcessedDlg dialog(owner);
+  dialog.Show(results);
+  int result = dialog.exec();
+  return result == mrYes ? mrYes : mrNo;
+}
+
+}  // namespace plox

@@ -1,0 +1,377 @@
+#include "entry/app/frmMainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/base/Utilfuns.h"
+#include "common/base/qtUserDialogs.h"
+#include "entry/app/FileDialogSpec.h"
+#include "entry/app/MainMenu.h"
+#include "entry/app/clsHelp.h"
+#include "entry/app/dlgIDEntry.h"
+
+namespace plox {
+
+namespace {
+
+QString ClockText(const QDateTime& now) {
+  // The system's short date with "/" between its fields, and its long time without the zone.
+  // A system without a language setting gets the United States' formats.
+  QLocale locale = QLocale::system();
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+  for (QChar& c : dateFormat) {
+    if (c == '.' || c == '-') c = '/';
+  }
+  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+  timeFormat.remove(QLatin1Char('t'));
+  return now.date().toString(dateFormat) + QLatin1Char(' ') + locale.toString(now.time(), timeFormat.trimmed());
+}
+
+ShellKey KeyOf(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  const int key = e->key();
+  if (key == Qt::Key_Escape && mods == Qt::NoModifier) return ShellKey::Escape;
+  if (key == Qt::Key_F4 && mods == Qt::AltModifier) return ShellKey::AltF4;
+  if (mods == (Qt::ControlModifier | Qt::AltModifier)) {
+    if (key == Qt::Key_E) return ShellKey::CtrlAltE;
+    if (key == Qt::Key_L) return ShellKey::CtrlAltL;
+    if (key == Qt::Key_Q) return ShellKey::CtrlAltQ;
+  }
+  if (key == Qt::Key_M && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return ShellKey::CtrlShiftM;
+  return ShellKey::Other;
+}
+
+QLabel* StyledLabel(QWidget* parent, const char* name, const QString& text, const QColor& color, int pixels,
+                    bool bold, const QString& family = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAlignment(Qt::AlignCenter);
+  QFont font = family.isEmpty() ? label->font() : QFont(family);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
+    : QMainWindow(parent), state_(controller) {
+  setObjectName(QStringLiteral("frmMainForm"));
+  move(0, 0);
+  // The window's own xBase context, in which the coding engine opens its dictionary tables, is
+  // created here once the engine exists.
+
+  handlers_ = {
+      {"FileExit", &TfrmMainForm::FileExitClick},
+      {"HelpContents", &TfrmMainForm::HelpContentsClick},
+  };
+  askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
+
+  BuildControls();
+  BuildMenu();
+  BuildFileDialogs();
+  RefreshFromState();
+
+  connect(&timer_, &QTimer::timeout, this, &TfrmMainForm::TimerTimer);
+  timer_.start(1000);
+  TimerTimer();
+
+  FormCreate();
+}
+
+TfrmMainForm::~TfrmMainForm() {
+  if (QApplication::overrideCursor() != nullptr && state_.LongCommandRunning()) QApplication::restoreOverrideCursor();
+}
+
+void TfrmMainForm::BuildControls() {
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("ClientArea"));
+  auto* layout = new QVBoxLayout(central);
+  layout->addStretch(3);
+  label1_ = StyledLabel(central, "Label1", QStringLiteral("OmniVOREL"), Qt::black, 81, false, QStringLiteral("Arial"));
+  layout->addWidget(label1_);
+  externProcLbl_ = StyledLabel(central, "ExternProcLbl", QString::fromLatin1(kExternalCauseOffText), Qt::red, 18, true);
+  externProcLbl_->hide();
+  layout->addWidget(externProcLbl_);
+  layout->addStretch(4);
+
+  auto* bottom = new QHBoxLayout();
+  versionLbl_ = StyledLabel(central, "VersionLbl", FromLatin(state_.VersionText()), QColor(0, 128, 0), 14, true);
+  versionLbl_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  bottom->addWidget(versionLbl_);
+  bottom->addStretch();
+  speedButton1_ = new QPushButton(QStringLiteral("&Min."), central);
+  speedButton1_->setObjectName(QStringLiteral("SpeedButton1"));
+  speedButton1_->setCursor(Qt::PointingHandCursor);
+  speedButton1_->setFlat(true);
+  speedButton1_->hide();
+  connect(speedButton1_, &QPushButton::clicked, this, [this] {
+    showMinimized();
+    QApplication::processEvents();
+  });
+  bottom->addWidget(speedButton1_);
+  layout->addLayout(bottom);
+  setCentralWidget(central);
+
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setSizeGripEnabled(false);
+  for (int i = 0; i < 4; ++i) {
+    panels_[i] = new QLabel(bar);
+    panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+    panels_[i]->setFixedWidth(kStatusPanelWidth);
+    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addWidget(panels_[i]);
+  }
+}
+
+void TfrmMainForm::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* current = nullptr;
+  for (const TMenuItemDef& item : MainMenuItems()) {
+    const QString name = QString::fromLatin1(item.name);
+    if (IsTopLevelMenu(item)) {
+      current = bar->addMenu(QString::fromLatin1(item.caption));
+      current->setObjectName(name);
+      current->menuAction()->setObjectName(name);
+      current->menuAction()->setProperty("helpContext", item.helpContext);
+      current->installEventFilter(this);
+      menus_[item.name] = current;
+      actions_[item.name] = current->menuAction();
+      continue;
+    }
+    QAction* action = current->addAction(QString::fromLatin1(item.caption));
+    action->setObjectName(name);
+    action->setProperty("helpContext", item.helpContext);
+    if (item.shortcut[0] != '\0') action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+    action->setVisible(item.visibleAtDesign);
+    actions_[item.name] = action;
+    auto handler = handlers_.find(item.name);
+    if (handler != handlers_.end()) {
+      auto member = handler->second;
+      connect(action, &QAction::triggered, this, [this, member] { (this->*member)(); });
+    }
+    if (item.separatorAfter) current->addSeparator();
+  }
+}
+
+void TfrmMainForm::BuildFileDialogs() {
+  auto make = [this](const TFileDialogSpec& spec, const char* name) {
+    auto* dialog = new QFileDialog(this, FromLatin(spec.title));
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(FromLatin(spec.defaultExtension));
+    QStringList filters;
+    for (const TFilterPart& part : SplitDialogFilter(spec.filter)) {
+      QStringList patterns;
+      for (const std::string& p : part.patterns) patterns << FromLatin(p);
+      filters << FromLatin(part.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    dialog->setNameFilters(filters);
+    return dialog;
+  };
+  importDialog_ = make(ImportDialogSpec(), "ImportDialog");
+  mergeDialog_ = make(MergeDialogSpec(), "MergeDialog");
+  deleteDialog_ = make(DeleteDialogSpec(), "DeleteDialog");
+}
+
+QAction* TfrmMainForm::Action(const std::string& name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TfrmMainForm::Menu(const std::string& name) const {
+  auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void TfrmMainForm::RefreshMenu() {
+  for (auto& [name, action] : actions_) action->setEnabled(state_.Menu().Shown(name));
+}
+
+void TfrmMainForm::RefreshFromState() {
+  setWindowTitle(FromLatin(state_.Caption()));
+  externProcLbl_->setVisible(state_.ExternProcLblVisible());
+  for (int i = 0; i < 3; ++i) panels_[i]->setText(FromLatin(state_.Panels()[i]));
+  RefreshMenu();
+}
+
+void TfrmMainForm::FormCreate() {
+  state_.Created();
+  QScreen* screen = this->screen();
+  int percent = screen != nullptr ? ScreenScalePercent(screen->geometry().width()) : 0;
+  if (percent != 0) {
+    move(0, 0);
+    for (QLabel* panel : panels_) panel->setFixedWidth(ScaledPanelWidth(panel->width(), percent));
+    ScaleBy(percent);
+  }
+}
+
+void TfrmMainForm::ScaleBy(int percent) {
+  for (QWidget* w : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(externProcLbl_),
+                     static_cast<QWidget*>(versionLbl_), static_cast<QWidget*>(speedButton1_)}) {
+    QFont font = w->font();
+    if (font.pixelSize() > 0) font.setPixelSize(font.pixelSize() * percent / 100);
+    else font.setPointSizeF(font.pointSizeF() * percent / 100);
+    w->setFont(font);
+  }
+}
+
+void TfrmMainForm::SetMenuState(int state) {
+  state_.SetMenuState(state);
+  RefreshMenu();
+}
+
+void TfrmMainForm::SetMenuStateByCount() {
+  state_.SetMenuStateByCount();
+  RefreshMenu();
+}
+
+void TfrmMainForm::UpdateCaption(const std::string& name) {
+  if (state_.UpdateCaption(name)) setWindowTitle(FromLatin(state_.Caption()));
+}
+
+void TfrmMainForm::BeginLongCommand() {
+  state_.BeginLongCommand();
+  RefreshMenu();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const Qt::WindowStates states = windowState();
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  setWindowFlag(Qt::WindowSystemMenuHint, false);
+  setWindowState(states);
+  if (visible) show();
+  speedButton1_->show();
+}
+
+void TfrmMainForm::EndLongCommand() {
+  speedButton1_->hide();
+  const Qt::WindowStates states = windowState();
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowSystemMenuHint, true);
+  setWindowFlag(Qt::WindowCloseButtonHint, true);
+  setWindowState(states);
+  if (visible) show();
+  QApplication::restoreOverrideCursor();
+  state_.EndLongCommand();
+}
+
+void TfrmMainForm::RestoreFromRequest() {
+  ++raiseRequests_;
+  DebugTrace("Raise request received");
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TfrmMainForm::TimerTimer() {
+  state_.SetClockText(ToLatin(ClockText(QDateTime::currentDateTime())));
+  panels_[3]->setText(FromLatin(state_.Panels()[3]));
+}
+
+void TfrmMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  state_.Shown();
+  RefreshFromState();
+}
+
+bool TfrmMainForm::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !promptQueued_ && state_.FirstActivation() &&
+      state_.Controller().CoderStatActive()) {
+    // The prompt is modal: run it once the activation has been handled.
+    promptQueued_ = true;
+    QTimer::singleShot(0, this, &TfrmMainForm::PromptUserId);
+  }
+  return QMainWindow::event(event);
+}
+
+void TfrmMainForm::PromptUserId() {
+  promptQueued_ = false;
+  auto result = state_.PromptUserId(askUserId_);
+  RefreshFromState();
+  if (result == TMainWindowState::PromptResult::Exit) {
+    exitConfirmed_ = true;
+    close();
+  }
+}
+
+void TfrmMainForm::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  if (state_.LongCommandRunning()) {
+    event->ignore();
+    return;
+  }
+  bool allowed = exitConfirmed_;
+  if (allowed) state_.CloseSteps();
+  else allowed = state_.CloseQuery();
+  if (!allowed) {
+    event->ignore();
+    return;
+  }
+  closed_ = true;
+  timer_.stop();
+  QApplication::processEvents();
+  event->accept();
+}
+
+void TfrmMainForm::keyPressEvent(QKeyEvent* event) {
+  ShellKey key = KeyOf(event);
+  if (key == ShellKey::Other) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  KeyEffect effect = state_.HandleKey(key);
+  RefreshFromState();
+  if (effect == KeyEffect::Close) close();
+}
+
+bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // F1 on a highlighted menu item opens the help at that item's context (rather than the
+  // contents, which F1 opens as the short-cut of Help > Contents).
+  const bool f1 = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
+  if (f1 && event->type() == QEvent::ShortcutOverride && qobject_cast<QMenu*>(watched) != nullptr) {
+    event->accept();
+    return true;
+  }
+  if (f1) {
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      QAction* active = menu->activeAction();
+      int context = active != nullptr ? active->property("helpContext").toInt() : 0;
+      menu->close();
+      ShowHelp(context);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMainForm::FileExitClick() { close(); }
+
+void TfrmMainForm::HelpContentsClick() { ShowHelp(kHelpContents); }
+
+}  // namespace plox

@@ -1,0 +1,103 @@
+// The data-entry program's main window: the menu of every command, the program name in large
+// type, the external-cause notice, the version, the Min. button of long commands and the status
+// bar with its clock. What it decides lives in TMainWindowState; the window shows that state and
+// turns its events into calls on it.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "entry/app/clsMainWindowState.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace plox {
+
+class TfrmMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmMainForm(IShellController& controller, QWidget* parent = nullptr);
+  ~TfrmMainForm() override;
+
+  TMainWindowState& State() { return state_; }
+
+  // The menu state (0 to 5), as the commands set it, and the state by the count of live
+  // certificates.
+  void SetMenuState(int state);
+  void SetMenuStateByCount();
+  // Title alone for an empty name, else title + "-" + name.
+  void UpdateCaption(const std::string& name);
+
+  // The frame around a long command: menu state 5, hourglass, no close box, Min. shown.
+  void BeginLongCommand();
+  void EndLongCommand();
+
+  // A later start asked this program to come to the front.
+  void RestoreFromRequest();
+  int RaiseRequests() const { return raiseRequests_; }
+
+  // How the user ID is asked for (the user-ID dialog unless replaced).
+  void SetUserIdAsker(std::function<std::optional<std::string>()> asker) { askUserId_ = std::move(asker); }
+
+  QAction* Action(const std::string& name) const;
+  QMenu* Menu(const std::string& name) const;
+  bool HasHandler(const std::string& name) const { return handlers_.count(name) > 0; }
+  QLabel* Panel(int index) const { return panels_[index]; }
+  QFileDialog* ImportDialog() const { return importDialog_; }
+  QFileDialog* MergeDialog() const { return mergeDialog_; }
+  QFileDialog* DeleteDialog() const { return deleteDialog_; }
+
+  // Writes the clock into status panel 3 (the timer does it every second).
+  void TimerTimer();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  void BuildFileDialogs();
+  void RefreshMenu();
+  void RefreshFromState();
+  void FormCreate();
+  void ScaleBy(int percent);
+  void PromptUserId();
+
+  // Menu commands.
+  void FileExitClick();
+  void HelpContentsClick();
+
+  TMainWindowState state_;
+  std::map<std::string, void (TfrmMainForm::*)()> handlers_;
+  std::map<std::string, QAction*> actions_;
+  std::map<std::string, QMenu*> menus_;
+  QLabel* label1_ = nullptr;
+  QLabel* externProcLbl_ = nullptr;
+  QLabel* versionLbl_ = nullptr;
+  QPushButton* speedButton1_ = nullptr;
+  QLabel* panels_[4] = {};
+  QTimer timer_;
+  QFileDialog* importDialog_ = nullptr;
+  QFileDialog* mergeDialog_ = nullptr;
+  QFileDialog* deleteDialog_ = nullptr;
+  std::function<std::optional<std::string>()> askUserId_;
+  bool exitConfirmed_ = false;
+  bool closed_ = false;
+  bool promptQueued_ = false;
+  int raiseRequests_ = 0;
+};
+
+}  // namespace plox

@@ -1,0 +1,91 @@
+#include "entry/app/qtStartup.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "common/base/Utilfuns.h"
+#include "common/base/qtUserDialogs.h"
+#include "entry/app/clsInstanceLock.h"
+#include "entry/app/clsStartup.h"
+#include "entry/app/dlgMessage.h"
+#include "entry/app/dlgSplash.h"
+#include "entry/app/frmFuncKey.h"
+#include "entry/app/frmMainForm.h"
+#include "entry/app/qtHelp.h"
+#include "entry/app/qtInstanceServer.h"
+
+namespace plox {
+
+namespace {
+// The forms that live until the program ends (the pickers and the spelling checker join them).
+struct LongLivedForms {
+  std::unique_ptr<TFuncKeyFrm> funcKeyFrm;
+};
+}  // namespace
+
+int RunOmnVorel(int argc, char** argv) {
+  if (auto error = ApplyProgramFolderFromEnvironment()) {
+    std::cerr << "OmnVOREL: " << *error << '\n';
+    return 2;
+  }
+  if (!DisplayAvailable()) {
+    std::cerr << "OmnVOREL needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen).\n";
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+
+  // Without a person to answer (offscreen), boxes go to standard error and questions take their
+  // default, so that nothing waits for ever.
+  BatchUserDialogs batchDialogs;
+  QtUserDialogs qtDialogs;
+  qtDialogs.SetBusyFormFactory(&TMsgDialog::CreateBusyForm);
+  const bool headless = HeadlessPlatform();
+  if (headless) SetUserDialogs(&batchDialogs);
+  else SetUserDialogs(&qtDialogs);
+  InstallDesktopHelpOpener();
+
+  TInstanceProbe probe(UserRuntimeFolder());
+  if (DecideStart(probe) != StartDecision::Run) {
+    SetUserDialogs(nullptr);
+    return 0;
+  }
+
+  try {
+    // Later starts reach this program through its socket.
+    TRaiseServer raiseServer;
+    if (probe.Holds(kApplicationTitle)) raiseServer.Listen(probe.SocketPath(kApplicationTitle));
+
+    auto splash = std::make_unique<TSplashForm>();
+    splash->SetTitle("OmniVOREL Application");
+    splash->show();
+    QApplication::processEvents();
+
+    // The controller of the open batch takes the stand-in's place when it exists.
+    TShellStandIn controller(false);
+    TfrmMainForm mainForm(controller);
+    qtDialogs.SetParent(&mainForm);
+    raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
+
+    LongLivedForms forms;
+    forms.funcKeyFrm = std::make_unique<TFuncKeyFrm>();
+
+    splash.reset();
+    // Without a window manager "maximised" means nothing: cover the screen's free area as well.
+    if (QScreen* screen = mainForm.screen()) mainForm.setGeometry(screen->availableGeometry());
+    mainForm.showMaximized();
+    QApplication::exec();
+    raiseServer.SetWindow({});
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+  SetUserDialogs(nullptr);
+  return 0;
+}
+
+}  // namespace plox

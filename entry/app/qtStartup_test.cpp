@@ -1,0 +1,137 @@
+// Starts the built program in separate processes on the offscreen platform.
+#include "entry/app/qtStartup.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "common/platform/test_folder.h"
+#include "entry/app/clsInstanceLock.h"
+#include "entry/app/clsStartup.h"
+#include "entry/app/qtInstanceServer.h"
+
+namespace plox {
+namespace {
+
+const QString kProgram = QStringLiteral(PLOX_BINARY_DIR "/bin/OmnVOREL");
+
+// A private runtime folder and the environment of a program started in it.
+class Session {
+ public:
+  Session() {
+    runtime_ = folder_ / "run";
+    std::filesystem::create_directory(runtime_);
+    ::chmod(runtime_.c_str(), 0700);
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.string()));
+    env_.insert("QT_QPA_PLATFORM", "offscreen");
+    env_.insert("PLOX_DEBUG_TRACE", "1");
+    env_.insert("PLOX_PROGRAM_FOLDER", QString::fromStdString(folder_.path().string()));
+  }
+  const std::filesystem::path& Runtime() const { return runtime_; }
+  QProcessEnvironment& Env() { return env_; }
+
+  void Start(QProcess& process) {
+    process.setProcessEnvironment(env_);
+    process.start(kProgram, {});
+    ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+  }
+
+ private:
+  TestFolder folder_;
+  std::filesystem::path runtime_;
+  QProcessEnvironment env_;
+};
+
+// Reads a running process's standard error until it contains `text` or the time is up.
+bool WaitForError(QProcess& process, QByteArray& collected, const QByteArray& text, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!collected.contains(text) && timer.elapsed() < ms) {
+    process.waitForReadyRead(100);
+    collected += process.readAllStandardError();
+  }
+  return collected.contains(text);
+}
+
+bool WaitForFile(const std::filesystem::path& path, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!std::filesystem::exists(path) && timer.elapsed() < ms) QTest::qWait(50);
+  return std::filesystem::exists(path);
+}
+
+void Stop(QProcess& process) {
+  process.kill();
+  process.waitForFinished(10000);
+}
+
+TEST(qtStartup, SecondStartRefusesAndRaisesTheFirst) {
+  Session session;
+  QProcess first;
+  session.Start(first);
+  ASSERT_TRUE(WaitForFile(session.Runtime() / "OmnVOREL.sock", 15000));
+
+  QProcess second;
+  session.Start(second);
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(second.readAllStandardError().contains(kAlreadyRunningText));
+
+  QByteArray firstError;
+  EXPECT_TRUE(WaitForError(first, firstError, "Raise request received", 10000)) << firstError.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  Stop(first);
+}
+
+TEST(qtStartup, RefusesToRunBesideTheOlderProgram) {
+  Session session;
+  TInstanceLock older;
+  ASSERT_EQ(older.Acquire(session.Runtime(), kOlderProgramName), TInstanceLock::Result::Acquired);
+  TRaiseServer olderWindow;
+  ASSERT_TRUE(olderWindow.Listen(session.Runtime() / "DKVOREL.sock"));
+  QSignalSpy raised(&olderWindow, &TRaiseServer::RaiseRequested);
+
+  QProcess program;
+  session.Start(program);
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardError().contains(
+      "DKVOREL is already running.\nYou can not run DKVOREL and OmniVOREL at the same time."));
+  EXPECT_TRUE(raised.count() > 0 || raised.wait(5000));
+  // It gave up its own lock when it ended.
+  TInstanceLock own;
+  EXPECT_EQ(own.Acquire(session.Runtime(), kApplicationTitle), TInstanceLock::Result::Acquired);
+}
+
+TEST(qtStartup, OlderProgramsLockAloneDoesNotRefuse) {
+  Session session;
+  TInstanceLock older;
+  ASSERT_EQ(older.Acquire(session.Runtime(), kOlderProgramName), TInstanceLock::Result::Acquired);
+  QProcess program;
+  session.Start(program);
+  EXPECT_TRUE(WaitForFile(session.Runtime() / "OmnVOREL.sock", 15000));
+  EXPECT_EQ(program.state(), QProcess::Running);
+  Stop(program);
+}
+
+TEST(qtStartup, WithoutADisplayItSaysSoAndFails) {
+  Session session;
+  session.Env().remove("QT_QPA_PLATFORM");
+  session.Env().remove("DISPLAY");
+  session.Env().remove("WAYLAND_DISPLAY");
+  QProcess program;
+  session.Start(program);
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_NE(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardError().contains("needs a display"));
+}
+
+}  // namespace
+}  // namespace plox

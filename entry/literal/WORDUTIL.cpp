@@ -1,0 +1,186 @@
+#include "entry/literal/WORDUTIL.h"
+
+#include <cctype>
+#include <climits>
+#include <utility>
+
+#include "common/base/strfuns.h"
+#include "entry/literal/access.h"
+#include "entry/literal/engine_state.h"
+
+namespace plox {
+
+namespace {
+
+struct Rewrite {
+  std::string_view from;
+  std::string_view to;
+};
+
+// Applied to the blank-free key, in this order, pass after pass until a pass changes nothing.
+constexpr Rewrite kRewrites[] = {
+    {"CEREBRAL", "CEREBRO"},
+    {"ARTERY", "ARTERIO"},
+    {"ARTERIES", "ARTERIO"},
+    {"ARTERIAL", "ARTERIO"},
+    {"SMALLBOWEL", "BOWEL"},
+    {"LARGEBOWEL", "BOWEL"},
+    {"SMALLINTESTIN", "INTESTIN"},
+    {"LARGEINTESTIN", "INTESTIN"},
+    {"ACIDFASTBACILLUS", "ACIDFASTBACTERIA"},
+    {"SELFINFLICTED", ">SI"},
+    {"HOMICIDE", ">HOM"},
+    {"HOMICIDAL", ">HOM"},
+    {"INTENTIONALLY", ">INT"},
+    {"INTENTIONAL", ">INT"},
+    {"SELFADMINISTERED", ">SA"},
+    {"SELFADMINISTRATION", ">SA"},
+    {"SUICIDE", ">SUI"},
+    {"SUICIDAL", ">SUI"},
+    {"W/", "W"},
+    {"METASTATIC", "M"},
+};
+
+// Every rewrite removes its pattern, so the passes end; the bound only guards the loop.
+constexpr int kMaxRewritePasses = 1000;
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool OneOf(std::string_view w, std::initializer_list<std::string_view> words) {
+  for (std::string_view x : words)
+    if (w == x) return true;
+  return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attribute, FixedText<kPhraseWidth>& found) {
+  FixedText<kPhraseWidth> w;  // the look-up text
+  FixedText<kPhraseWidth> k;  // the key
+  k = trimmed_view(phrase);
+  ern = "999999";
+  if (k.Empty() || k == "CRF" || k == "RF") return false;
+
+  if (phrase.find("PENDING") != std::string_view::npos) {
+    w = "PENDING";
+    elookup(w, ern, attribute);
+  } else {
+    const char first = k.At(0);
+    if ((first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9') || first == '>') {
+      blank_free_key(k);
+      elookup(k, ern, attribute);
+    }
+  }
+  if (ern != "999999") return false;
+
+  w = k.View();
+  bool changed = false;
+  for (int pass = 0; pass < kMaxRewritePasses; ++pass) {
+    bool passChanged = false;
+    for (const Rewrite& r : kRewrites) {
+      std::string next = replace_substring(w.View(), r.from, r.to, kPhraseWidth);
+      if (next != w.View()) {
+        w = next;
+        passChanged = true;
+      }
+    }
+    if (!passChanged) break;
+    changed = true;
+  }
+  if (changed && !w.Empty()) elookup(w, ern, attribute);
+
+  if (ern == "999999" && w.At(0) == 'M') {
+    w = insert_char('_', w.View(), 1);
+    elookup(w, ern, attribute);
+    w = delete_chars(w.View(), 1, 1);
+  }
+  if (ern == "999999" && w.At(0) == '>') {
+    w = delete_chars(w.View(), 0, 1);
+    elookup(w, ern, attribute);
+  }
+  if (ern == "999999") return false;
+  found = w.View();
+  return true;
+}
+
+}  // namespace detail
+
+int is_optional_modifier(const TokenArray& tokens, int index) {
+  if (index < 0 || index >= kTokenCount) return 0;
+  const std::string_view w = tokens[static_cast<size_t>(index)].word.View();
+  int r = tokens[static_cast<size_t>(index)].HasBit(0) ? 1 : 0;
+  if (OneOf(w, {"1ST", "2ND", "3RD", "FIRST", "SECOND", "THIRD", "DEGREE"}) && any_attribute_bit(tokens, 5)) r = 1;
+  if (r == 1 && OneOf(w, {"PRIMARY", "AREA", "LEFT", "RIGHT", "LT", "RT", "UPPER", "MIDDLE", "LOWER"}) &&
+      any_category_8(tokens)) {
+    r = (OneOf(w, {"LEFT", "RIGHT", "LT"}) || (w == "RT" && !has_colon_word(tokens))) ? 1 : 0;
+  }
+  if (r == 1 && w == "BOTH" && any_attribute_bit(tokens, 4)) r = 0;
+  if (r == 1 && OneOf(w, {"LUNG", "LUNGS"}) && !any_attribute_bit(tokens, 10)) r = 0;
+  if (r == 1 && w == "MULTIPLE" && any_attribute_bit(tokens, 6)) r = 0;
+  if (r == 1 && OneOf(w, {"OLD", "REMOTE", "HEALED"}) && any_attribute_bit(tokens, 7)) r = 0;
+  if (r == 1 && OneOf(w, {"RIGHT", "LEFT", "RT", "LT"}) && any_attribute_bit(tokens, 8) && any_category_8(tokens)) r = 0;
+  return r;
+}
+
+std::string blank_free_key(std::string_view text) {
+  std::string out(text);
+  if (out.compare(0, 4, "M AX") == 0) out[1] = '_';
+  std::string key;
+  key.reserve(out.size());
+  for (char c : out)
+    if (c != ' ') key.push_back(c);
+  return key;
+}
+
+void sort_position_lists() {
+  const int n = position_count < 0 ? 0 : (position_count > kPositionCount ? kPositionCount : position_count);
+  auto key = [](const std::unique_ptr<position_list>& p) { return p ? p->order_key : INT32_MAX; };
+  for (int pass = 0; pass < n; ++pass)
+    for (int k = 0; k + 1 < n; ++k)
+      if (key(position_lists[static_cast<size_t>(k) + 1]) < key(position_lists[static_cast<size_t>(k)]))
+        std::swap(position_lists[static_cast<size_t>(k)], position_lists[static_cast<size_t>(k) + 1]);
+}
+
+int starts_with_word(std::string_view text, std::string_view word) {
+  if (text.substr(0, word.size()) != word || text.size() < word.size()) return 0;
+  return text.size() == word.size() || IsSpace(text[word.size()]) ? 1 : 0;
+}
+
+int starts_with_any_word(std::string_view text, std::span<const std::string_view> words) {
+  if (text.empty()) return 0;
+  for (std::string_view w : words)
+    if (starts_with_word(text, w) != 0) return 1;
+  return 0;
+}
+
+int word_ends_at(size_t end, std::string_view text, std::string_view word) {
+  if (end > text.size() || end < word.size()) return 0;
+  const size_t start = end - word.size();
+  if (text.substr(start, word.size()) != word) return 0;
+  if (start > 0 && !IsSpace(text[start - 1])) return 0;
+  return end == text.size() || IsSpace(text[end]) ? 1 : 0;
+}
+
+int ends_with_any_word(std::string_view text, std::span<const std::string_view> words) {
+  if (text.empty()) return 0;
+  for (std::string_view w : words)
+    if (word_ends_at(text.size(), text, w) != 0) return 1;
+  return 0;
+}
+
+std::string copy_substring(std::string_view text, int position, int n) {
+  if (position < 0 || static_cast<size_t>(position) >= text.size()) return std::string();
+  return substring(text, position, n);
+}
+
+void overlay_text(std::string& destination, std::string_view text, int position) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const long long j = static_cast<long long>(position) + static_cast<long long>(k);
+    if (j >= static_cast<long long>(destination.size())) break;
+    if (j >= 0) destination[static_cast<size_t>(j)] = text[k];
+  }
+}
+
+}  // namespace plox

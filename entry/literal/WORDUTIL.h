@@ -1,0 +1,95 @@
+// Word utilities of the literal coding engine: the term look-up of a whole phrase with its
+// ordered rewrites, the optional-modifier test, the order of the positions, and a few word and
+// text tests used by the coding steps, the exports and the listings. The token-array scans and
+// sorts are in token.h.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/base/FixedText.h"
+#include "entry/literal/token.h"
+
+namespace plox {
+
+inline constexpr size_t kPhraseWidth = 499;  // the look-up texts of a phrase: 500-byte buffers
+
+namespace detail {
+// The look-up chain of LookupTerm over a copy of the phrase: writes the entity number and the
+// attribute; answers true with the new phrase in `found` when a fallback found the term.
+bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attribute, FixedText<kPhraseWidth>& found);
+}  // namespace detail
+
+// Turns a whole phrase into an entity number. The entity number is always written ("999999"
+// when nothing is found); the phrase is replaced (cut at its buffer) only when a fallback step
+// finds the term, by the key text found. Steps:
+// 1. Nothing for an empty phrase, "CRF" or "RF".
+// 2. A phrase containing "PENDING" is looked up as "PENDING"; one whose first character (without
+//    framing blanks) is A-Z, a digit or ">" as its blank-free key; any other gets no first look-up.
+// 3. Rewrites of the key (CEREBRAL to CEREBRO, ARTERY to ARTERIO, ..., METASTATIC to M) until
+//    none applies, then a look-up when something changed.
+// 4. "M" followed by "_" (M_X for MX), then without the ">" of an external-cause class.
+template <size_t N, size_t E>
+void LookupTerm(FixedText<N>& phrase, FixedText<E>& ern, std::string& attribute) {
+  static_assert(E >= 6, "the entity number has six characters");
+  FixedText<6> number;
+  FixedText<kPhraseWidth> found;
+  const bool replace = detail::lookup_term(phrase.View(), number, attribute, found);
+  ern = number.View();
+  if (replace) phrase = found.View();
+}
+
+// 1 when the token at the index is a modifier that may be left out of a term, else 0.
+int is_optional_modifier(const TokenArray& tokens, int index);
+
+// The form in which BBD keeps its keys: "M AX..." becomes "M_AX...", then every blank goes.
+std::string blank_free_key(std::string_view text);
+template <size_t N>
+void blank_free_key(FixedText<N>& text) {
+  text = blank_free_key(text.View());
+}
+
+// Sorts the first position_count positions by order key, keeping the order of equal keys.
+void sort_position_lists();
+
+// The text begins with the word, and the word is followed by the end of the text or white space.
+int starts_with_word(std::string_view text, std::string_view word);
+int starts_with_any_word(std::string_view text, std::span<const std::string_view> words);
+inline int starts_with_any_word(std::string_view text, std::initializer_list<std::string_view> words) {
+  return starts_with_any_word(text, std::span<const std::string_view>(words.begin(), words.size()));
+}
+// The word stands immediately before the end position, starts the text or follows white space,
+// and is followed by the end of the text or white space.
+int word_ends_at(size_t end, std::string_view text, std::string_view word);
+int ends_with_any_word(std::string_view text, std::span<const std::string_view> words);
+inline int ends_with_any_word(std::string_view text, std::initializer_list<std::string_view> words) {
+  return ends_with_any_word(text, std::span<const std::string_view>(words.begin(), words.size()));
+}
+
+// The link words, in their order: a line that begins or ends with one is linked to its neighbour.
+inline constexpr std::string_view kLinkWords[] = {
+    "AND", "WITH", "AS A CAUSE", "CAUSE OF", "CAUSED", "CAUSING", "FOLLOWED BY",
+    "LEADING TO", "LED TO", "PRODUCING", "RESULTED", "RESULTING"};
+
+// n characters from the position when the position is inside the text (fewer when the text ends
+// first); the empty text otherwise.
+std::string copy_substring(std::string_view text, int position, int n);
+template <size_t N>
+void copy_substring(FixedText<N>& destination, std::string_view text, int position, int n) {
+  destination = copy_substring(text, position, n);
+}
+
+// Writes the text over the destination from the position, never at or beyond the destination's
+// current length (the destination does not grow).
+void overlay_text(std::string& destination, std::string_view text, int position);
+template <size_t N>
+void overlay_text(FixedText<N>& destination, std::string_view text, int position) {
+  std::string d = destination.Str();
+  overlay_text(d, text, position);
+  destination = d;
+}
+
+}  // namespace plox

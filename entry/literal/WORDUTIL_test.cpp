@@ -1,0 +1,204 @@
+#include "entry/literal/WORDUTIL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entry/literal/engine_state.h"
+#include "entry/literal/literal_test_support.h"
+
+namespace plox {
+namespace {
+
+using testing_support::TraceCapture;
+
+class LookupTermTest : public testing_support::DictionaryTest {
+ protected:
+  LookupTermTest() {
+    rows->SetRows(DictTable::BBD, {
+                                      {"900276", "0", "0", "PENDING"},
+                                      {"106000", "0", "0", "BOWELOBSTRUCTION"},
+                                      {"905100", "0", "0", "SUI"},
+                                      {"094300", "0", "0", "M_CARCINOMA"},
+                                      {"113872", "5", "0", "ACUTEMYOCARDIALINFARCTION"},
+                                      {"107600", "0", "0", "CEREBROARTERIOTHROMBOSIS"},
+                                      {"094400", "0", "0", "M_AXILLARYNODES"},
+                                      {"905103", "0", "0", ">SIGSW"},
+                                      {"777777", "0", "0", "ARTERIOARTERIOARTERIOARTERIOARTERIOAB"},
+                                  });
+    open_bbd_table();
+  }
+};
+
+TEST_F(LookupTermTest, RewriteChain) {
+  struct Case {
+    const char* phrase;
+    std::vector<std::string> keys;  // the keys sought, in order
+    const char* ern;
+    const char* after;  // the phrase afterwards
+  } cases[] = {
+      {"RF", {}, "999999", "RF"},
+      {" CRF ", {}, "999999", " CRF "},
+      {"   ", {}, "999999", "   "},
+      {"(A) PNEUMONIA", {}, "999999", "(A) PNEUMONIA"},  // no first look-up; the rewrites change nothing
+      {"pneumonia", {}, "999999", "pneumonia"},
+      {"PENDING INVESTIGATION", {"PENDING"}, "900276", "PENDING INVESTIGATION"},
+      {"ACUTE MYOCARDIAL INFARCTION", {"ACUTEMYOCARDIALINFARCTION"}, "113872", "ACUTE MYOCARDIAL INFARCTION"},
+      {"SMALL BOWEL OBSTRUCTION", {"SMALLBOWELOBSTRUCTION", "BOWELOBSTRUCTION"}, "106000", "BOWELOBSTRUCTION"},
+      {"SUICIDE", {"SUICIDE", ">SUI", "SUI"}, "905100", "SUI"},
+      {"METASTATIC CARCINOMA", {"METASTATICCARCINOMA", "MCARCINOMA", "M_CARCINOMA"}, "094300", "MCARCINOMA"},
+      {" CEREBRAL ARTERY THROMBOSIS ",
+       {"CEREBRALARTERYTHROMBOSIS", "CEREBROARTERIOTHROMBOSIS"},
+       "107600",
+       "CEREBROARTERIOTHROMBOSIS"},
+      {"M AXILLARY NODES", {"M_AXILLARYNODES"}, "094400", "M AXILLARY NODES"},
+      {"SELF INFLICTED GSW", {"SELFINFLICTEDGSW", ">SIGSW"}, "905103", ">SIGSW"},
+      {"HOMICIDE", {"HOMICIDE", ">HOM", "HOM"}, "999999", "HOMICIDE"},
+      {"MASS", {"MASS", "M_ASS"}, "999999", "MASS"},  // M_ without a rewrite before it
+      {"W/ SEPSIS", {"W/SEPSIS", "WSEPSIS"}, "999999", "W/ SEPSIS"},
+  };
+  for (const Case& c : cases) {
+    TraceCapture trace;
+    FixedText<499> phrase(c.phrase);
+    FixedText<6> ern("123456");
+    std::string attribute = "x";
+    LookupTerm(phrase, ern, attribute);
+    EXPECT_EQ(trace.Keys(), c.keys) << c.phrase;
+    EXPECT_EQ(ern.View(), c.ern) << c.phrase;
+    EXPECT_EQ(phrase.View(), c.after) << c.phrase;
+  }
+}
+
+TEST_F(LookupTermTest, AttributeAndBuffers) {
+  FixedText<80> phrase("ACUTE MYOCARDIAL INFARCTION");
+  FixedText<11> ern;  // a term slot's wider entity number
+  std::string attribute = "0";
+  LookupTerm(phrase, ern, attribute);
+  EXPECT_EQ(ern.View(), "113872");
+  EXPECT_EQ(attribute, "5");
+
+  attribute = "0";
+  FixedText<80> miss("NOTHING KNOWN");
+  LookupTerm(miss, ern, attribute);
+  EXPECT_EQ(ern.View(), "999999");  // always written
+  EXPECT_EQ(attribute, "0");
+
+  // A rewrite can make the key longer than the phrase's buffer: it is cut there, never overrun.
+  FixedText<32> word("ARTERYARTERYARTERYARTERYARTERYAB");
+  FixedText<6> e;
+  LookupTerm(word, e, attribute);
+  EXPECT_EQ(e.View(), "777777");
+  EXPECT_EQ(word.View(), std::string("ARTERIOARTERIOARTERIOARTERIOARTERIOAB").substr(0, 32));
+}
+
+Token Tok(const char* word, int category, uint32_t attributes) {
+  Token t;
+  t.word = word;
+  t.category = category;
+  t.attributes = attributes;
+  return t;
+}
+
+TEST(WordUtil, OptionalModifiers) {
+  constexpr uint32_t b0 = 1, b4 = 16, b5 = 32, b6 = 64, b7 = 128, b8 = 256, b10 = 1024;
+  struct Case {
+    std::vector<Token> tokens;
+    int index;
+    int expected;
+  } cases[] = {
+      {{Tok("LEFT", 2, b0), Tok("CANCER", 8, 0)}, 0, 1},
+      {{Tok("UPPER", 2, b0), Tok("LOBE", 5, 0), Tok("CANCER", 8, 0)}, 0, 0},
+      {{Tok("RT", 2, b0), Tok("COLON", 5, 0), Tok("CANCER", 8, 0)}, 0, 0},
+      {{Tok("RT", 2, b0), Tok("BREAST", 5, 0), Tok("CANCER", 8, 0)}, 0, 1},
+      {{Tok("PRIMARY", 2, b0), Tok("PNEUMONIA", 7, 0)}, 0, 1},  // no category 8: stays
+      {{Tok("DEGREE", 2, 0), Tok("BURNS", 7, b5)}, 0, 1},
+      {{Tok("DEGREE", 2, 0), Tok("BURNS", 7, 0)}, 0, 0},
+      {{Tok("LUNG", 5, b0), Tok("CANCER", 8, 0)}, 0, 0},
+      {{Tok("LUNG", 5, b0 | b10), Tok("CANCER", 8, 0)}, 0, 1},
+      {{Tok("BOTH", 2, b0), Tok("LEGS", 5, b4)}, 0, 0},
+      {{Tok("MULTIPLE", 2, b0), Tok("FRACTURES", 7, b6)}, 0, 0},
+      {{Tok("OLD", 2, b0), Tok("FRACTURE", 7, b7)}, 0, 0},
+      {{Tok("LEFT", 2, b0), Tok("NODE", 5, b8), Tok("CANCER", 8, 0)}, 0, 0},
+      {{Tok("LEFT", 2, b0), Tok("CANCER", 8, 0)}, 5, 0},  // the end mark
+      {{Tok("LEFT", 2, b0)}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    TokenArray tokens;
+    for (size_t i = 0; i < c.tokens.size(); ++i) tokens[i] = c.tokens[i];
+    EXPECT_EQ(is_optional_modifier(tokens, c.index), c.expected)
+        << c.tokens[0].word.View() << " " << c.tokens.back().word.View();
+  }
+}
+
+TEST(WordUtil, WordTests) {
+  EXPECT_EQ(starts_with_word("AND PNEUMONIA", "AND"), 1);
+  EXPECT_EQ(starts_with_word("AND", "AND"), 1);
+  EXPECT_EQ(starts_with_word("ANDERSON DISEASE", "AND"), 0);
+  EXPECT_EQ(starts_with_word("AN", "AND"), 0);
+  EXPECT_EQ(starts_with_word("AND\tX", "AND"), 1);
+  EXPECT_EQ(starts_with_any_word("CAUSE OF DEATH", kLinkWords), 1);
+  EXPECT_EQ(starts_with_any_word("CAUSES", kLinkWords), 0);
+  EXPECT_EQ(starts_with_any_word("", kLinkWords), 0);
+  EXPECT_EQ(ends_with_any_word("PNEUMONIA LEADING TO", kLinkWords), 1);
+  EXPECT_EQ(ends_with_any_word("FALL RESULTED", kLinkWords), 1);
+  EXPECT_EQ(ends_with_any_word("HIGHLAND", kLinkWords), 0);
+  EXPECT_EQ(ends_with_any_word("SAND", {"AND"}), 0);
+  EXPECT_EQ(word_ends_at(3, "AND X", "AND"), 1);
+  EXPECT_EQ(word_ends_at(5, "X AND", "AND"), 1);
+  EXPECT_EQ(word_ends_at(4, "X AND", "AN"), 0);  // followed by a letter
+  EXPECT_EQ(word_ends_at(9, "X AND", "AND"), 0);
+
+  struct Key {
+    const char* text;
+    const char* key;
+  } keys[] = {{"ACUTE MYOCARDIAL INFARCTION", "ACUTEMYOCARDIALINFARCTION"},
+              {"M AXILLARY", "M_AXILLARY"},
+              {"M CARCINOMA", "MCARCINOMA"},
+              {" M AX", "MAX"},
+              {"", ""}};
+  for (const Key& k : keys) EXPECT_EQ(blank_free_key(k.text), k.key) << k.text;
+}
+
+TEST(WordUtil, SubstringAndOverlay) {
+  EXPECT_EQ(copy_substring("ABCDE", 1, 2), "BC");
+  EXPECT_EQ(copy_substring("ABCDE", 3, 10), "DE");
+  EXPECT_EQ(copy_substring("ABCDE", 5, 1), "");
+  EXPECT_EQ(copy_substring("ABCDE", -1, 1), "");
+  FixedText<3> small;
+  copy_substring(small, "ABCDE", 0, 5);
+  EXPECT_EQ(small.View(), "ABC");
+
+  struct Case {
+    const char* destination;
+    const char* text;
+    int position;
+    const char* result;
+  } cases[] = {{"XXXXX", "ABC", 4, "XXXXA"}, {"XXXXX", "ABC", 1, "XABCX"}, {"XX", "ABC", 5, "XX"},
+               {"XXXX", "ABC", -1, "BCXX"},  {"", "ABC", 0, ""}};
+  for (const Case& c : cases) {
+    std::string d = c.destination;
+    overlay_text(d, c.text, c.position);
+    EXPECT_EQ(d, c.result) << c.destination << " " << c.position;
+  }
+}
+
+TEST(WordUtil, PositionsSortByKeyKeepingCreationOrder) {
+  free_position_lists();
+  const int keys[] = {20, 10, 15, 10, 11};
+  for (int k : keys) {
+    ASSERT_EQ(new_position(), 1);
+    position_lists[static_cast<size_t>(position_count - 1)]->order_key = k;
+    position_lists[static_cast<size_t>(position_count - 1)]->tokens[0].word = std::to_string(position_count);
+  }
+  sort_position_lists();
+  std::string order;
+  for (int i = 0; i < position_count; ++i)
+    order += std::to_string(position_lists[static_cast<size_t>(i)]->order_key) + "/" +
+             position_lists[static_cast<size_t>(i)]->tokens[0].word.Str() + " ";
+  EXPECT_EQ(order, "10/2 10/4 11/5 15/3 20/1 ");
+  free_position_lists();
+}
+
+}  // namespace
+}  // namespace plox

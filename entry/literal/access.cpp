@@ -1,0 +1,513 @@
+#include "entry/literal/access.h"
+
+#include <cmath>
+#include <functional>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/base/TraceLog.h"
+#include "common/base/Utilfuns.h"
+
+namespace plox {
+
+namespace detail {
+
+std::string_view trimmed_view(std::string_view text) {
+  size_t b = 0;
+  while (b < text.size() && text[b] == ' ') ++b;
+  size_t e = text.size();
+  while (e > b && text[e - 1] == ' ') --e;
+  return text.substr(b, e - b);
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::trimmed_view;
+
+std::string_view TrimRight(std::string_view text) {
+  size_t e = text.size();
+  while (e > 0 && text[e - 1] == ' ') --e;
+  return text.substr(0, e);
+}
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+// The value an xBase numeric key takes from a field's text: leading blanks skipped, an optional
+// sign, digits and one decimal point; no digits read as 0. Only whole values within 64 bits can
+// ever equal a seek for an entity number; others answer false.
+bool NumericKey(std::string_view text, int64_t& key) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long double value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      if (text[i++] != '0') return false;
+  }
+  if (value > 9.0e18L) return false;
+  key = static_cast<int64_t>(value);
+  if (negative) key = -key;
+  return true;
+}
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// One table held in memory, keyed as its unique index tag keys it.
+template <class Entry, class Key>
+struct Store {
+  bool open = false;
+  std::unordered_map<Key, Entry, std::conditional_t<std::is_same_v<Key, std::string>, StringHash, std::hash<Key>>,
+                     std::conditional_t<std::is_same_v<Key, std::string>, std::equal_to<>, std::equal_to<Key>>>
+      rows;
+
+  void Close() {
+    open = false;
+    rows = decltype(rows)();
+  }
+};
+
+// The key-text table. The entity look-up runs for every word of every line, so its node holds
+// what elookup needs beside the key (the key text is the key itself unless the stored text
+// began with blanks); the full entries stand in a vector beside it.
+struct BbdNode {
+  FixedText<6> ern;
+  FixedText<1> attrib;
+  bool keyIsKeyText = true;
+  uint32_t index = 0;
+};
+
+struct BbdStore {
+  bool open = false;
+  std::unordered_map<std::string, BbdNode, StringHash, std::equal_to<>> rows;
+  std::vector<BbdEntry> entries;
+
+  void Close() {
+    open = false;
+    rows = decltype(rows)();
+    entries = decltype(entries)();
+  }
+  const std::pair<const std::string, BbdNode>* Find(std::string_view key) const {
+    if (!open || key.size() > 80) return nullptr;
+    auto it = rows.find(TrimRight(key));
+    return it == rows.end() ? nullptr : &*it;
+  }
+};
+
+struct Tables {
+  BbdStore bbd;
+  Store<DictEntry, std::string> dict;
+  Store<ErnEntry, int64_t> ern;
+  Store<ExtErnEntry, int64_t> extErn;
+  Store<RuleEntry, std::string> rule;
+  Store<DictEntry, std::string> thesaur;
+};
+
+Tables& T() {
+  static Tables tables;
+  return tables;
+}
+
+std::filesystem::path& MainTablePath() {
+  static std::filesystem::path path;
+  return path;
+}
+
+std::filesystem::path& TableFolderCopy() {
+  static std::filesystem::path path;
+  return path;
+}
+
+std::shared_ptr<IDictionaryRowSource>& SourceSlot() {
+  static std::shared_ptr<IDictionaryRowSource> source;
+  return source;
+}
+
+IDictionaryRowSource& Source() {
+  if (!SourceSlot()) SourceSlot() = MakeDefaultRowSource();
+  return *SourceSlot();
+}
+
+template <class Entry>
+const Entry* FindText(const Store<Entry, std::string>& store, std::string_view key, size_t width) {
+  if (!store.open || key.size() > width) return nullptr;
+  auto it = store.rows.find(TrimRight(key));
+  return it == store.rows.end() ? nullptr : &it->second;
+}
+
+template <class Entry>
+const Entry* FindNumber(const Store<Entry, int64_t>& store, uint32_t number) {
+  if (!store.open) return nullptr;
+  auto it = store.rows.find(static_cast<int64_t>(number));
+  return it == store.rows.end() ? nullptr : &it->second;
+}
+
+// --- Filling the entries from a row ---
+
+// A number field read as a whole number; anything else (a blank field included) reads as 0.
+int32_t WholeOrZero(std::string_view text) {
+  int32_t v = 0;
+  return parse_whole_number(text, v) ? v : 0;
+}
+
+// The text of a numeric field as the table gives it back: the number without leading zeros.
+std::string NumberText(std::string_view text) {
+  int32_t v = 0;
+  std::string_view t = trimmed_view(text);
+  return parse_whole_number(t, v) ? std::to_string(v) : std::string(t);
+}
+
+class RowReader {
+ public:
+  RowReader(const TableData& data, DictTable table) {
+    for (const FieldLayout& f : dictionary_layout(table).fields) index_.push_back(data.FieldIndex(f.name));
+  }
+  bool Complete() const {
+    for (int i : index_)
+      if (i < 0) return false;
+    return true;
+  }
+  // The text of the layout's field number `field` in `row`.
+  std::string_view Get(const std::vector<std::string>& row, size_t field) const {
+    int i = index_[field];
+    return i >= 0 && static_cast<size_t>(i) < row.size() ? std::string_view(row[static_cast<size_t>(i)]) : std::string_view();
+  }
+
+ private:
+  std::vector<int> index_;
+};
+
+// The key text of a character column: cut at its width, trailing blanks insignificant.
+std::string TextKey(std::string_view value, size_t width) { return std::string(TrimRight(value.substr(0, width))); }
+
+void LoadBbd(const TableData& data, const RowReader& r) {
+  BbdStore& store = T().bbd;
+  store.rows.reserve(data.rows.size());
+  store.entries.reserve(data.rows.size());
+  for (const auto& row : data.rows) {
+    std::string key = TextKey(r.Get(row, 3), 80);
+    if (store.rows.find(key) != store.rows.end()) continue;  // the first row of a key is found
+    BbdEntry e;
+    e.ERN = trimmed_view(r.Get(row, 0));
+    std::string_view attrib = trimmed_view(r.Get(row, 1));
+    e.ATTRIB = attrib.empty() ? std::string_view("0") : attrib;
+    // A QRYLEVEL that is not a whole number reads as 0; the rest of the row is still read.
+    e.QRYLEVEL = WholeOrZero(r.Get(row, 2));
+    e.KEYTXT = trimmed_view(r.Get(row, 3));
+    BbdNode node;
+    node.ern = e.ERN.View();
+    node.attrib = e.ATTRIB.View();
+    node.keyIsKeyText = e.KEYTXT.View() == key;
+    node.index = static_cast<uint32_t>(store.entries.size());
+    store.entries.push_back(e);
+    store.rows.emplace(std::move(key), node);
+  }
+}
+
+void LoadDictLike(Store<DictEntry, std::string>& store, const TableData& data, const RowReader& r) {
+  store.rows.reserve(data.rows.size());
+  // Fields of the layout: SUBDICT, LITERAL, CATEGORY, ATTRIB, RULE1, RULE2. Each number on its
+  // own: one that is not a whole number reads as 0, for THESAUR as for DICT.
+  for (const auto& row : data.rows) {
+    DictEntry e;
+    e.LITERAL = trimmed_view(r.Get(row, 1));
+    e.CATEGORY = WholeOrZero(r.Get(row, 2));
+    e.ATTRIB = WholeOrZero(r.Get(row, 3));
+    e.RULE1 = WholeOrZero(r.Get(row, 4));
+    e.RULE2 = WholeOrZero(r.Get(row, 5));
+    store.rows.try_emplace(TextKey(r.Get(row, 0), 33), e);
+  }
+}
+
+void LoadErn(const TableData& data, const RowReader& r) {
+  auto& rows = T().ern.rows;
+  rows.reserve(data.rows.size());
+  for (const auto& row : data.rows) {
+    int64_t key = 0;
+    if (!NumericKey(r.Get(row, 0), key)) continue;
+    ErnEntry e;
+    e.ERN = NumberText(r.Get(row, 0));
+    e.TERM = trimmed_view(r.Get(row, 1));
+    rows.try_emplace(key, e);
+  }
+}
+
+void LoadExtErn(const TableData& data, const RowReader& r) {
+  auto& rows = T().extErn.rows;
+  for (const auto& row : data.rows) {
+    int64_t key = 0;
+    if (!NumericKey(r.Get(row, 0), key)) continue;
+    ExtErnEntry e;
+    e.ERN = NumberText(r.Get(row, 0));
+    rows.try_emplace(key, e);
+  }
+}
+
+void LoadRule(const TableData& data, const RowReader& r) {
+  auto& rows = T().rule.rows;
+  rows.reserve(data.rows.size());
+  for (const auto& row : data.rows) {
+    RuleEntry e;
+    e.KEY = trimmed_view(r.Get(row, 0));
+    e.RULE = trimmed_view(r.Get(row, 1));
+    rows.try_emplace(TextKey(r.Get(row, 0), 35), e);
+  }
+}
+
+bool& OpenFlag(DictTable table) {
+  switch (table) {
+    case DictTable::BBD: return T().bbd.open;
+    case DictTable::DICT: return T().dict.open;
+    case DictTable::ERN: return T().ern.open;
+    case DictTable::EXT_ERN: return T().extErn.open;
+    case DictTable::RULEDATA: return T().rule.open;
+    case DictTable::THESAUR: return T().thesaur.open;
+  }
+  return T().bbd.open;
+}
+
+// Reads the table whole. The table counts as open afterwards even when it could not be read
+// (it then finds nothing), so that the engine goes on.
+void Load(DictTable table) {
+  OpenFlag(table) = true;
+  TableData data;
+  RowReadResult result = Source().ReadTable(TableFolderCopy(), table, data);
+  if (result.status == RowReadResult::kMissing) return;
+  if (result.status != RowReadResult::kRead) {
+    ShowMessage(result.message);
+    return;
+  }
+  RowReader reader(data, table);
+  if (!reader.Complete()) {
+    ShowMessage("File is not of the correct type, please reselect");
+    return;
+  }
+  switch (table) {
+    case DictTable::BBD: LoadBbd(data, reader); break;
+    case DictTable::DICT: LoadDictLike(T().dict, data, reader); break;
+    case DictTable::ERN: LoadErn(data, reader); break;
+    case DictTable::EXT_ERN: LoadExtErn(data, reader); break;
+    case DictTable::RULEDATA: LoadRule(data, reader); break;
+    case DictTable::THESAUR: LoadDictLike(T().thesaur, data, reader); break;
+  }
+}
+
+}  // namespace
+
+// --- Settings ---
+
+void set_table_folder(const std::filesystem::path& folder) { MainTablePath() = folder; }
+const std::filesystem::path& table_folder() { return TableFolderCopy(); }
+void set_dictionary_row_source(std::shared_ptr<IDictionaryRowSource> source) { SourceSlot() = std::move(source); }
+
+// --- Opening and closing ---
+
+void open_table(DictTable table) {
+  TableFolderCopy() = MainTablePath();
+  if (!OpenFlag(table)) Load(table);
+}
+
+void open_bbd_table() { open_table(DictTable::BBD); }
+void open_dict_table() { open_table(DictTable::DICT); }
+void open_ern_table() { open_table(DictTable::ERN); }
+void open_ext_ern_table() { open_table(DictTable::EXT_ERN); }
+void open_ruledata_table() { open_table(DictTable::RULEDATA); }
+void open_thesaur_table() { open_table(DictTable::THESAUR); }
+
+void open_dictionary_tables() {
+  for (DictTable t : kDictTables) open_table(t);
+}
+
+void close_table(DictTable table) {
+  switch (table) {
+    case DictTable::BBD: T().bbd.Close(); break;
+    case DictTable::DICT: T().dict.Close(); break;
+    case DictTable::ERN: T().ern.Close(); break;
+    case DictTable::EXT_ERN: T().extErn.Close(); break;
+    case DictTable::RULEDATA: T().rule.Close(); break;
+    case DictTable::THESAUR: T().thesaur.Close(); break;
+  }
+}
+
+void close_bbd_table() { close_table(DictTable::BBD); }
+void close_dict_table() { close_table(DictTable::DICT); }
+void close_ern_table() { close_table(DictTable::ERN); }
+void close_ext_ern_table() { close_table(DictTable::EXT_ERN); }
+void close_ruledata_table() { close_table(DictTable::RULEDATA); }
+void close_thesaur_table() { close_table(DictTable::THESAUR); }
+
+void close_dictionary_tables() {
+  for (DictTable t : kDictTables) close_table(t);
+}
+
+bool table_is_open(DictTable table) { return OpenFlag(table); }
+
+size_t table_row_count(DictTable table) {
+  switch (table) {
+    case DictTable::BBD: return T().bbd.rows.size();
+    case DictTable::DICT: return T().dict.rows.size();
+    case DictTable::ERN: return T().ern.rows.size();
+    case DictTable::EXT_ERN: return T().extErn.rows.size();
+    case DictTable::RULEDATA: return T().rule.rows.size();
+    case DictTable::THESAUR: return T().thesaur.rows.size();
+  }
+  return 0;
+}
+
+// --- Seeks ---
+
+const BbdEntry* seek_key_text(std::string_view keyText) {
+  const auto* hit = T().bbd.Find(keyText);
+  return hit != nullptr ? &T().bbd.entries[hit->second.index] : nullptr;
+}
+
+const DictEntry* seek_dictionary(DictTable table, std::string_view key) {
+  if (table == DictTable::DICT) return FindText(T().dict, key, 33);
+  if (table == DictTable::THESAUR) return FindText(T().thesaur, key, 33);
+  return nullptr;
+}
+
+const RuleEntry* seek_rule(std::string_view key) { return FindText(T().rule, key, 35); }
+const ErnEntry* seek_ern(uint32_t number) { return FindNumber(T().ern, number); }
+const ExtErnEntry* seek_ext_ern(uint32_t number) { return FindNumber(T().extErn, number); }
+
+// --- Look-ups ---
+
+namespace detail {
+
+bool entity_lookup(std::string_view w, EntityHit& out) {
+  // Short keys are kept in the table padded with underscores.
+  char padded[4];
+  std::string_view key = w;
+  auto pad = [&](size_t to) {
+    for (size_t i = 0; i < to; ++i) padded[i] = i < w.size() ? w[i] : '_';
+    key = std::string_view(padded, to);
+  };
+  if (w.size() == 1)
+    pad(3);
+  else if (w.size() == 2)
+    pad(w[0] == '>' ? 4 : 3);
+  else if (w.size() == 3 && w[0] == '>')
+    pad(4);
+  const auto* hit = T().bbd.Find(key);
+  if (LoggingOn()) {
+    if (hit != nullptr)
+      TraceLog().Write("access", "elookup", 495, "FOUND", std::string(key));
+    else
+      TraceLog().Write("access", "elookup", 500, "NOTFOUND", std::string(key));
+  }
+  if (hit == nullptr) return false;
+  const BbdNode& node = hit->second;
+  out.keyText = node.keyIsKeyText ? std::string_view(hit->first) : T().bbd.entries[node.index].KEYTXT.View();
+  out.ern = node.ern.View();
+  out.attribute = node.attrib.View();
+  return true;
+}
+
+}  // namespace detail
+
+std::string& trim(std::string& text) {
+  std::string_view t = trimmed_view(text);
+  text = std::string(t);
+  return text;
+}
+
+bool parse_whole_number(std::string_view text, int32_t& value) {
+  std::string_view t = trimmed_view(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  if (i == t.size()) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL || v < -2147483648LL) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+int lookup_by_kind(Token& entry, char kind) {
+  const DictEntry* hit = nullptr;
+  if (kind == 'N') {
+    if (!table_is_open(DictTable::EXT_ERN)) open_ext_ern_table();
+    std::string_view w = trimmed_view(entry.word.View());
+    int32_t n = 0;
+    uint32_t number = w == "?" ? 999999u : (parse_whole_number(w, n) ? static_cast<uint32_t>(n) : 0u);
+    return seek_ext_ern(number) != nullptr ? 1 : 0;
+  }
+  trim(entry.word);
+  if (kind == ' ') {
+    if (!table_is_open(DictTable::DICT)) open_dict_table();
+    std::string key(entry.word.View());
+    while (key.size() < 3) key.push_back('_');
+    hit = seek_dictionary(DictTable::DICT, key);
+  } else {
+    if (!table_is_open(DictTable::THESAUR)) open_thesaur_table();
+    std::string key(entry.word.View());
+    key.push_back('#');
+    key.push_back(kind);
+    hit = seek_dictionary(DictTable::THESAUR, key);
+  }
+  if (hit == nullptr) return 0;
+  entry.word = hit->LITERAL.View();
+  entry.category = hit->CATEGORY;
+  entry.attributes = static_cast<uint32_t>(hit->ATTRIB);
+  entry.rule1 = hit->RULE1;
+  entry.rule2 = hit->RULE2;
+  return 1;
+}
+
+int rule_text(std::string_view prefix, int32_t n, FixedText<120>& rule) {
+  std::string key = std::string(prefix) + std::to_string(n);
+  const RuleEntry* hit = seek_rule(trimmed_view(key));
+  if (hit == nullptr) return 0;
+  rule = hit->RULE.View();
+  if (!rule.Empty() && rule.View().back() == '\n') rule.SetAt(rule.Length() - 1, '\0');
+  return 1;
+}
+
+int ern_text(int32_t number, FixedText<80>& term) {
+  const ErnEntry* hit = seek_ern(static_cast<uint32_t>(number));
+  if (hit == nullptr) return 0;
+  term = hit->TERM.View();
+  return 1;
+}
+
+int ern_attribute(std::string_view entityNumber, std::string& attribute) {
+  int32_t n = 0;
+  if (!parse_whole_number(entityNumber, n)) n = 0;
+  const ErnEntry* row = seek_ern(static_cast<uint32_t>(n));
+  if (row == nullptr) return 0;
+  const BbdEntry* bbd = seek_key_text(WithoutBlanks(row->TERM.View()));
+  if (bbd == nullptr) return 0;
+  attribute.assign(trimmed_view(bbd->ATTRIB.View()));
+  return 1;
+}
+
+int term_query_level(std::string_view text, int32_t& level) {
+  const BbdEntry* hit = seek_key_text(WithoutBlanks(text));
+  if (hit == nullptr) return 0;
+  level = hit->QRYLEVEL;
+  return 1;
+}
+
+}  // namespace plox

@@ -1,0 +1,248 @@
+#include "entry/literal/coded_entity.h"
+
+#include <algorithm>
+
+#include "entry/literal/access.h"
+
+namespace plox {
+
+namespace {
+
+// Every occurrence of `from` replaced by `to`, searching again from the start after each.
+bool ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  bool changed = false;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
+    std::string next;
+    next.reserve(text.size() + to.size());
+    next.append(text, 0, at);
+    next.append(to);
+    next.append(text, at + from.size(), std::string::npos);
+    text.swap(next);
+    changed = true;
+  }
+  return changed;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool EndsEntryText(char c) { return c == '*' || c == '&' || c == '/' || c == ';' || c == '\n'; }
+
+void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, std::vector<CodedEntry>& out) {
+  size_t stop = begin;
+  while (stop < end && stop < text.size() && text[stop] != '\0') ++stop;
+  int line = firstLine;
+  int position = 1;
+  size_t i = begin;
+  while (i < stop && out.size() < static_cast<size_t>(kCodedEntryLimit)) {
+    const char c = text[i];
+    if (c == ';') {
+      ++position;
+      ++i;
+      continue;
+    }
+    if (c == '/') {
+      ++line;
+      position = 1;
+      ++i;
+      continue;
+    }
+    if (c == '*') {
+      line = kFirstPartIILine;
+      position = 1;
+      ++i;
+      continue;
+    }
+    if (c == ' ' || c == '\n') {  // a line feed where an entry could start holds no text
+      ++i;
+      continue;
+    }
+    if (c == '&') {  // a code with no entry before it
+      i = std::min(stop, i + 4);
+      continue;
+    }
+    CodedEntry e;
+    e.line = line;
+    e.position = position;
+    if (c == '?') {
+      e.kind = CodedEntryKind::kUnknownPrimary;
+      e.code = "?";
+      ++i;
+    } else if (IsDigit(c) && i + 6 <= stop &&
+               std::all_of(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(i + 6), IsDigit)) {
+      e.kind = CodedEntryKind::kNumber;
+      e.code = std::string(text.substr(i, 6));
+      i += 6;
+    } else {
+      size_t j = i;
+      while (j < stop && !EndsEntryText(text[j])) ++j;
+      e.kind = CodedEntryKind::kText;
+      e.code = std::string(text.substr(i, j - i));
+      i = j;
+    }
+    if (i < stop && text[i] == '&') {
+      e.modifier = std::string(text.substr(i + 1, std::min<size_t>(3, stop - i - 1)));
+      i = std::min(stop, i + 4);
+    }
+    out.push_back(std::move(e));
+  }
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  size_t e = s.size();
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+// --- Writer ---
+
+void clean_coded_part1(std::string& text) {
+  std::string shadow;
+  do {
+    shadow = text;
+    ReplaceAll(text, "/*", "*");
+    ReplaceAll(text, ";*", "*");
+    ReplaceAll(text, "/;", "/");
+    ReplaceAll(text, ";/", "/");
+    ReplaceAll(text, ";;", ";");
+  } while (text != shadow);
+  while (!text.empty() && (text.back() == '*' || text.back() == '/' || text.back() == ';')) text.pop_back();
+}
+
+void clean_coded_part2(std::string& text) {
+  while (!text.empty() && text.front() == ';') {
+    text.front() = ' ';
+    text = std::string(TrimBlanks(text));
+  }
+  while (!text.empty() && text.back() == ';') text.pop_back();
+}
+
+void place_coded_part1(CodedEntityField& field, std::string_view part1) {
+  std::string f(kCodedEntityWidth, ' ');
+  f.replace(0, std::min(part1.size(), kCodedPart1Width), part1.substr(0, kCodedPart1Width));
+  field = f;
+}
+
+void place_coded_part2(CodedEntityField& field, std::string_view part2) {
+  std::string f(field.data, kCodedEntityWidth);
+  for (char& c : f)
+    if (c == '\0') c = ' ';
+  std::string_view p = part2.substr(0, kCodedPart2Width);
+  f.replace(kCodedPart2Start, kCodedPart2Width, std::string(p) + std::string(kCodedPart2Width - p.size(), ' '));
+  field = f;
+}
+
+void CodedEntityWriter::Add(int group, std::string_view entity, std::string_view code) {
+  if (group < 0 || group >= static_cast<int>(groups_.size())) return;
+  std::string entry(entity);
+  // An entry that already carries a history or chronic code gets no second one.
+  const bool coded = entry.find("&772") != std::string::npos || entry.find("&703") != std::string::npos;
+  if (!code.empty() && !coded) {
+    entry.push_back('&');
+    entry.append(code.substr(0, 3));
+  }
+  groups_[static_cast<size_t>(group)].push_back(std::move(entry));
+}
+
+void CodedEntityWriter::AddInjury(std::string_view entity) {
+  if (injury_.size() < 4) injury_.emplace_back(entity);
+}
+
+std::string CodedEntityWriter::Part1() const {
+  std::string text;
+  for (size_t k = 0; k < groups_.size(); ++k) {
+    if (k == 9) text.push_back('*');
+    for (const std::string& e : groups_[k]) {
+      text.append(e);
+      text.push_back(';');
+    }
+    text.push_back('/');
+  }
+  if (text.size() > kCodedWorkWidth) text.resize(kCodedWorkWidth);
+  clean_coded_part1(text);
+  return text;
+}
+
+std::string CodedEntityWriter::Part2() const {
+  std::string text;
+  for (const std::string& e : injury_) {
+    text.append(e);
+    text.push_back(';');
+  }
+  if (text.size() > kCodedWorkWidth) text.resize(kCodedWorkWidth);
+  clean_coded_part2(text);
+  return text;
+}
+
+void CodedEntityWriter::WriteTo(CodedEntityField& field) const {
+  place_coded_part1(field, Part1());
+  place_coded_part2(field, Part2());
+}
+
+CodedEntityField CodedEntityWriter::Field() const {
+  CodedEntityField f;
+  WriteTo(f);
+  return f;
+}
+
+// --- Reader ---
+
+std::vector<CodedEntry> read_coded_entities(std::string_view text) {
+  std::vector<CodedEntry> out;
+  ReadPart(text, 0, kCodedPart1ReadEnd, 1, out);
+  ReadPart(text, kCodedPart2Start, kCodedEntityWidth, kFirstInjuryLine, out);
+  return out;
+}
+
+std::vector<CodedEntry> read_coded_entities(const CodedEntityField& field) {
+  return read_coded_entities(std::string_view(field.data, kCodedEntityWidth));
+}
+
+ErnTermLookup ern_table_lookup() {
+  return [](int32_t number, std::string& term) {
+    FixedText<80> t;
+    if (ern_text(number, t) != 1) return false;
+    term = t.Str();
+    return true;
+  };
+}
+
+CodedEntityEntry coded_entity_entry(const CodedEntry& entry, const ErnTermLookup& lookup) {
+  CodedEntityEntry r;
+  r.line = entry.line;
+  r.position = entry.position;
+  r.duration = entry.modifier;
+  switch (entry.kind) {
+    case CodedEntryKind::kUnknownPrimary:
+      r.entityText = "CANCER PRIMARY SITE UNKNOWN";
+      break;
+    case CodedEntryKind::kNumber: {
+      std::string term;
+      if (lookup && lookup(std::stoi(entry.code), term)) {
+        r.entityText = term;
+        r.ern = entry.code;
+      } else {
+        r.entityText = "CAUSE NOT FOUND IN DICTIONARY";
+        r.ern = "999999";
+      }
+      break;
+    }
+    case CodedEntryKind::kText: {
+      r.entityText = std::string(TrimBlanks(entry.code));
+      r.ern = r.entityText == "EXTERNAL CAUSE" ? "EXTERN" : "999999";
+      break;
+    }
+  }
+  return r;
+}
+
+std::vector<CodedEntityEntry> coded_entity_entries(std::string_view text, const ErnTermLookup& lookup) {
+  std::vector<CodedEntityEntry> out;
+  for (const CodedEntry& e : read_coded_entities(text)) out.push_back(coded_entity_entry(e, lookup));
+  return out;
+}
+
+}  // namespace plox

@@ -1,0 +1,112 @@
+// The six dictionary tables of the literal coding engine as rows of field texts: their layouts,
+// the interface through which the dictionary module (access.h) reads them, and the row sources
+// that exist today.
+//
+// The dictionary module holds every table in memory for the run. A row source hands it one
+// table at a time, each row as the texts of its fields, in the table's physical order (a row that
+// a DBF marks as deleted is still a row: the tables' index tags have no filter). The module then
+// keys the rows exactly as the table's index tag does.
+//
+// Row sources:
+// - TextTableRowSource reads the readable text form of the tables (sample/README.md): one file
+//   "<NAME>.txt" per table, a header line of field names, then one row per line.
+// - MemoryRowSource holds tables built in memory (tests, benchmarks).
+// - MakeDefaultRowSource (dictionary_rows.cpp) chooses the source of a running program. The
+//   record-file row source, which reads the DBF tables of the table folder through TVorelFile,
+//   plugs in there.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plox {
+
+enum class DictTable { BBD, DICT, ERN, EXT_ERN, RULEDATA, THESAUR };
+inline constexpr int kDictTableCount = 6;
+// The six tables in the order in which they are opened and closed together.
+inline constexpr DictTable kDictTables[kDictTableCount] = {DictTable::BBD,     DictTable::DICT,
+                                                           DictTable::ERN,     DictTable::EXT_ERN,
+                                                           DictTable::RULEDATA, DictTable::THESAUR};
+
+// One column of a table layout: name, xBase type ('C' character, 'N' numeric without decimals)
+// and width.
+struct FieldLayout {
+  const char* name;
+  char type;
+  int width;
+};
+
+struct TableLayout {
+  const char* fileName;  // "BBD", "DICT", ..., the table's file name without its kind
+  std::vector<FieldLayout> fields;
+  const char* keyField;  // the column of the table's unique index tag
+};
+
+const TableLayout& dictionary_layout(DictTable table);
+const char* dictionary_file_name(DictTable table);
+
+// A table read by a row source: the field names of its header and its rows in physical order,
+// each holding one text per field name.
+struct TableData {
+  std::vector<std::string> fieldNames;
+  std::vector<std::vector<std::string>> rows;
+
+  // Index of the field whose name equals `name` without regard to letter case; -1 when none.
+  int FieldIndex(std::string_view name) const;
+};
+
+struct RowReadResult {
+  enum Status {
+    kRead,          // the table was read into the TableData
+    kMissing,       // there is no such table: it opens empty
+    kWrongLayout,   // a field of the layout is missing
+    kUnreadable,    // the table cannot be read, or a row is malformed (message says where)
+  };
+  Status status = kRead;
+  std::string message;
+};
+
+class IDictionaryRowSource {
+ public:
+  virtual ~IDictionaryRowSource() = default;
+  // Reads the whole table `table` of `folder` into `out` (emptied first).
+  virtual RowReadResult ReadTable(const std::filesystem::path& folder, DictTable table,
+                                  TableData& out) = 0;
+};
+
+// The readable text tables: "<NAME>.txt" in the folder, found without regard to letter case.
+// Lines end in CR LF or LF. Blank lines and comment lines (a "#" followed by a blank or by the
+// end of the line) are skipped. The first other line names the fields, separated by "|"; every
+// further line is one row with exactly as many "|"-separated values. Names and values are taken
+// without surrounding blanks. A value longer than its column is refused.
+class TextTableRowSource : public IDictionaryRowSource {
+ public:
+  RowReadResult ReadTable(const std::filesystem::path& folder, DictTable table, TableData& out) override;
+  // Parses the text of one table; `fileLabel` names it in messages.
+  static RowReadResult ParseTable(std::string_view text, DictTable table, std::string_view fileLabel,
+                                  TableData& out);
+};
+
+// Tables built in memory. A table that was never set reads as missing.
+class MemoryRowSource : public IDictionaryRowSource {
+ public:
+  void SetTable(DictTable table, TableData data);
+  // Shorthand: the layout's field names in order, then rows given in that order.
+  void SetRows(DictTable table, std::vector<std::vector<std::string>> rows);
+  RowReadResult ReadTable(const std::filesystem::path& folder, DictTable table, TableData& out) override;
+  int ReadCount(DictTable table) const;  // how many times the table was read
+
+ private:
+  std::map<DictTable, TableData> tables_;
+  std::map<DictTable, int> reads_;
+};
+
+// The row source of a running program.
+std::shared_ptr<IDictionaryRowSource> MakeDefaultRowSource();
+
+}  // namespace plox

@@ -1,0 +1,109 @@
+// Fixtures shared by the tests of the literal coding engine: dictionary tables built in memory,
+// the sample tables, recorded dialogs, and the keys that elookup sought (read back from the trace
+// log).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/base/TraceLog.h"
+#include "common/base/UserDialogs.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
+#include "entry/literal/access.h"
+#include "entry/literal/dictionary_rows.h"
+
+namespace plox::testing_support {
+
+// The dictionary module reads from `rows`; every table starts closed. Message boxes are
+// recorded in `dialogs`.
+class DictionaryTest : public ::testing::Test {
+ protected:
+  DictionaryTest() : scoped_(dialogs) {
+    close_dictionary_tables();
+    rows = std::make_shared<MemoryRowSource>();
+    set_dictionary_row_source(rows);
+  }
+  ~DictionaryTest() override {
+    close_dictionary_tables();
+    set_dictionary_row_source(nullptr);
+    set_table_folder({});
+  }
+
+  // Uses the sample tables of the source tree instead of `rows`.
+  void UseSampleTables() {
+    set_dictionary_row_source(std::make_shared<TextTableRowSource>());
+    set_table_folder(std::filesystem::path(PLOX_SOURCE_DIR) / "sample" / "tables");
+  }
+
+  FakeUserDialogs dialogs;
+  std::shared_ptr<MemoryRowSource> rows;
+
+ private:
+  ScopedUserDialogs scoped_;
+};
+
+// One elookup trace line: the event ("FOUND", "NOTFOUND"), its source line and the key.
+struct SoughtKey {
+  std::string event;
+  int line = 0;
+  std::string key;
+};
+
+// Switches the trace log on into a temporary file for the object's lifetime.
+class TraceCapture {
+ public:
+  TraceCapture() {
+    SetLoggingOn(true);
+    TraceLog().SetFileName((dir_ / "TRACE.CSV").string());
+    TraceLog().Open();
+  }
+  ~TraceCapture() {
+    TraceLog().Close();
+    SetLoggingOn(false);
+  }
+
+  // The elookup lines written so far (the log is closed and reopened for appending).
+  std::vector<SoughtKey> Lines() {
+    TraceLog().Close();
+    std::string bytes;
+    ReadWholeFile(dir_ / "TRACE.CSV", bytes);
+    std::vector<SoughtKey> out;
+    std::istringstream in(bytes);
+    for (std::string l; std::getline(in, l);) {
+      // count,source,function,line,certificate,"event","message"
+      size_t p = 0;
+      std::vector<std::string> head;
+      for (int i = 0; i < 5; ++i) {
+        size_t c = l.find(',', p);
+        head.push_back(l.substr(p, c - p));
+        p = c + 1;
+      }
+      std::string rest = l.substr(p);
+      size_t mid = rest.find("\",\"");
+      SoughtKey k;
+      k.event = rest.substr(1, mid - 1);
+      k.key = rest.substr(mid + 3, rest.size() - mid - 4);
+      k.line = std::stoi(head[3]);
+      if (head[1] == "access" && head[2] == "elookup") out.push_back(k);
+    }
+    TraceLog().SetFileName((dir_ / "TRACE.CSV").string() + "+");
+    TraceLog().Open();
+    return out;
+  }
+
+  std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    for (const SoughtKey& k : Lines()) keys.push_back(k.key);
+    return keys;
+  }
+
+ private:
+  TestFolder dir_;
+};
+
+}  // namespace plox::testing_support
