@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,38 +122,33 @@ TEST_P(DamagedTest, AShortFileOpensWithTheRowsItHolds) {
 TEST_P(DamagedTest, HeadersThatDoNotDescribeTheFileAreRefused) {
   MakeTable();
   const std::string good = FileBytes(dbf);
-  std::vector<std::pair<std::string, std::string>> cases;
-  std::string b = good;
-  PutLe16(b, 10, 3);  // the fields are longer than the record
-  cases.emplace_back("record shorter than its fields", b);
-  b = good;
-  PutLe16(b, 10, 40);  // the fields fill only part of the record
-  cases.emplace_back("record longer than its fields", b);
-  b = good;
-  PutLe16(b, 8, 65);  // the field list runs past the header's end
-  cases.emplace_back("field list longer than the header", b);
-  b = good;
-  PutLe16(b, 8, 60000);
-  cases.emplace_back("header longer than the file", b);
-  b = good;
-  b[0] = 0x7B;
-  cases.emplace_back("unknown version", b);
-  b = good;
-  b[32 + 16] = 0;
-  cases.emplace_back("field of no width", b);
-  cases.emplace_back("empty file", "");
-  cases.emplace_back("ten bytes", good.substr(0, 10));
-  cases.emplace_back("header only", good.substr(0, 32));
-  cases.emplace_back("zeros", std::string(600, '\0'));
-
-  for (const auto& [name, bytes] : cases) {
+  // Each case: a name and what it does to the sound table's bytes.
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"record shorter than its fields", [](std::string& b) { PutLe16(b, 10, 3); }},
+      {"record longer than its fields", [](std::string& b) { PutLe16(b, 10, 40); }},
+      {"field list longer than the header", [](std::string& b) { PutLe16(b, 8, 65); }},
+      {"header longer than the file", [](std::string& b) { PutLe16(b, 8, 60000); }},
+      {"unknown version", [](std::string& b) { b[0] = 0x7B; }},
+      {"field of no width", [](std::string& b) { b[32 + 16] = 0; }},
+      {"empty file", [](std::string& b) { b.clear(); }},
+      {"ten bytes", [](std::string& b) { b.resize(10); }},
+      {"header only", [](std::string& b) { b.resize(32); }},
+      {"zeros", [](std::string& b) { b.assign(600, '\0'); }},
+  };
+  for (const Case& k : cases) {
+    std::string bytes = good;
+    k.damage(bytes);
     WriteBytes(dbf, bytes);
     c.errorCode = 0;
     ctx.reports.clear();
-    EXPECT_EQ(d4open(c, dbf.string()), nullptr) << name;
-    EXPECT_EQ(c.errorCode, e4data) << name;
-    EXPECT_EQ(ctx.reports.size(), 1u) << name;
-    EXPECT_EQ(FileBytes(dbf), bytes) << name;
+    EXPECT_EQ(d4open(c, dbf.string()), nullptr) << k.name;
+    EXPECT_EQ(c.errorCode, e4data) << k.name;
+    EXPECT_EQ(ctx.reports.size(), 1u) << k.name;
+    EXPECT_EQ(FileBytes(dbf), bytes) << k.name;
   }
   EXPECT_TRUE(c.impl->tables.empty());
 }
