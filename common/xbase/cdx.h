@@ -154,6 +154,7 @@ class CdxTag {
   bool headerDirty_ = true;
   size_t count_ = 0;
   uint64_t version_ = 0;  // bumped on every change; cursors re-find their entry after one
+  uint64_t writtenVersion_ = 0;  // version_ when the tag's nodes were last written back
 };
 
 // A position in one tag. It stays usable across changes of the tag: after a change its next move

@@ -579,6 +579,8 @@ int CdxFile::WriteInPlace(bool sync) {
   ++version_;
   uint8_t buf[kHeaderBytes];
   for (auto& t : tags_) {
+    // Only a tag that changed since its last write-back has changed nodes.
+    if (t->version_ == t->writtenVersion_) continue;
     for (uint32_t s : TreeSlots(st, t->root_)) {
       CdxNode& n = *st.nodes[s];
       if (!n.dirty) continue;
@@ -589,6 +591,7 @@ int CdxFile::WriteInPlace(bool sync) {
       }
       n.dirty = false;
     }
+    t->writtenVersion_ = t->version_;
   }
   for (auto& t : tags_) {
     if (!t->headerDirty_) continue;
@@ -637,7 +640,10 @@ int CdxFile::Flush(bool sync) {
   }
   for (auto& n : store_->nodes)
     if (n) n->dirty = false;
-  for (auto& t : tags_) t->headerDirty_ = false;
+  for (auto& t : tags_) {
+    t->headerDirty_ = false;
+    t->writtenVersion_ = t->version_;
+  }
   store_->rewrite = false;
   store_->changed = false;
   return 0;
