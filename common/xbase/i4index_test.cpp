@@ -207,6 +207,48 @@ TEST_F(CertificateIndexTest, AMissingOrDamagedIndexIsReportedAndBuiltAgain) {
   EXPECT_EQ(code4errorCode(c), e4index);
 }
 
+TEST_F(CertificateIndexTest, TheIndexIsFoundInAnyLetterCaseAndCreatedOnlyAsSafetyAllows) {
+  const std::string lower = (dir / "cert02.dbf").string();
+  Data4* d = d4create(c, lower, CertificateFields(), CertificateTags());
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(dir / "cert02.cdx"));  // in the letter case of the table
+  ASSERT_EQ(AppendCertificate(d, "000001"), 0);
+  ASSERT_EQ(d4close(d), 0);
+  std::filesystem::rename(dir / "cert02.cdx", dir / "CERT02.CDX");
+  code4autoOpen(c, 0);
+  d = d4open(c, lower);
+  ASSERT_NE(d, nullptr);
+  Index4* index = i4open(d, "Cert02.Cdx");
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(i4open(d), index);  // already open
+  EXPECT_EQ(i4close(index), 0);
+  EXPECT_EQ(d4tag(d, "CERT_TAG"), nullptr);
+  ASSERT_NE(i4open(d), nullptr);
+  EXPECT_EQ(WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB"), (Rows{"000001:1"}));
+  ASSERT_EQ(d4close(d), 0);
+
+  // A table created with tags where an index of its name is left: refused under safety before
+  // anything is written, replaced without it.
+  std::filesystem::remove(dir / "cert02.dbf");
+  std::filesystem::remove(dir / "cert02.fpt");
+  const std::string stale = FileBytes(dir / "CERT02.CDX");
+  code4offError(c, 1);
+  EXPECT_EQ(d4create(c, lower, CertificateFields(), CertificateTags()), nullptr);
+  EXPECT_EQ(code4errorCode(c), e4create);
+  EXPECT_FALSE(std::filesystem::exists(dir / "cert02.dbf"));
+  EXPECT_EQ(FileBytes(dir / "CERT02.CDX"), stale);
+  code4safety(c, 0);
+  d = d4create(c, lower, CertificateFields(), CertificateTags());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB"), Rows{});
+  // Zap empties every tag.
+  ASSERT_EQ(AppendCertificate(d, "000009"), 0);
+  ASSERT_EQ(d4zap(d), 0);
+  EXPECT_EQ(WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB"), Rows{});
+  ASSERT_EQ(AppendCertificate(d, "000008"), 0);
+  EXPECT_EQ(WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB"), (Rows{"000008:1"}));
+}
+
 TEST_F(CertificateIndexTest, ChangesNotWrittenBackLeaveAnIndexThatIsBuiltAgain) {
   code4optimize(c, 1);
   code4optimizeWrite(c, 1);
