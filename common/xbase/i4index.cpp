@@ -134,11 +134,11 @@ int OutOfStep(Data4& d, const Tag4& t, const std::string& what) {
 int EnsureLeftOut(Data4& d, Tag4& t, long skip) {
   if (t.leftOutKnown) return 0;
   t.leftOut.clear();
-  std::string scratch;
+  RowScanner rows(d);
   std::string key;
   for (long n = 1; n <= d.recCount; ++n) {
     if (n == skip) continue;
-    const std::string_view image = StoredRow(d, n, &scratch);
+    const std::string_view image = rows.Row(n);
     if (image.empty()) {
       return Error4(*d.code, e4read, Error4Kind::kOther,
                     "Row " + std::to_string(n) + " could not be read from " + d.path.string());
@@ -259,14 +259,27 @@ Tag4* Index4::Find(std::string_view name) const {
 
 void DeleteIndex4(Index4* index) { delete index; }
 
-std::string_view StoredRow(const Data4& d, long n, std::string* scratch) {
-  const size_t len = static_cast<size_t>(d.layout.recordLen);
-  const uint64_t offset = static_cast<uint64_t>(d.layout.headerLen) +
-                          static_cast<uint64_t>(n - 1) * static_cast<uint64_t>(len);
-  if (const char* view = d.file->View(offset, len)) return {view, len};
-  scratch->resize(len);
-  if (!d.file->Read(offset, scratch->data(), len)) return {};
-  return *scratch;
+std::string_view RowScanner::Row(long n) {
+  const size_t len = static_cast<size_t>(d_.layout.recordLen);
+  auto offsetOf = [&](long row) {
+    return static_cast<uint64_t>(d_.layout.headerLen) +
+           static_cast<uint64_t>(row - 1) * static_cast<uint64_t>(len);
+  };
+  if (const char* view = d_.file->View(offsetOf(n), len)) return {view, len};
+  if (n < first_ || n >= first_ + count_) {
+    constexpr size_t kBlock = 256 * 1024;
+    const long rows = std::max<long>(1, std::min<long>(d_.recCount - n + 1, static_cast<long>(kBlock / len)));
+    block_.resize(static_cast<size_t>(rows) * len);
+    first_ = n;
+    count_ = rows;
+    if (!d_.file->Read(offsetOf(n), block_.data(), block_.size())) {
+      count_ = 0;  // one row at a time then, so that a short file gives the rows it holds
+      block_.resize(len);
+      if (!d_.file->Read(offsetOf(n), block_.data(), len)) return {};
+      return block_;
+    }
+  }
+  return std::string_view(block_).substr(static_cast<size_t>(n - first_) * len, len);
 }
 
 // ---- opening ------------------------------------------------------------------------------------
@@ -370,10 +383,10 @@ int RebuildIndex(Data4& d, size_t* leftOut) {
     lists.emplace_back(t->keyLength);
     lists.back().Reserve(static_cast<size_t>(d.recCount));
   }
-  std::string scratch;
+  RowScanner rows(d);
   std::string key;
   for (long n = 1; n <= d.recCount; ++n) {
-    const std::string_view image = StoredRow(d, n, &scratch);
+    const std::string_view image = rows.Row(n);
     if (image.empty()) {
       return Error4(*d.code, e4read, Error4Kind::kOther,
                     "Row " + std::to_string(n) + " could not be read to index " + d.path.string());

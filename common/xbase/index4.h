@@ -103,8 +103,19 @@ int RebuildIndex(Data4& d, size_t* leftOut);
 // Writes back the index's changes (Data4::Flush). 0 or e4write (reported).
 int FlushIndex(Data4& d);
 
-// The stored bytes of row `n`: a view into the table file when it is in memory, else read into
-// `scratch`. Empty when the row cannot be read.
-std::string_view StoredRow(const Data4& d, long n, std::string* scratch);
+// The stored rows of a table one after another (a build, a scan): views into the table file
+// when it is in memory, else read a block of rows at a time.
+class RowScanner {
+ public:
+  explicit RowScanner(const Data4& d) : d_(d) {}
+  // Row `n` (1..recCount); empty when it cannot be read. Valid until the next call.
+  std::string_view Row(long n);
+
+ private:
+  const Data4& d_;
+  std::string block_;
+  long first_ = 0;  // the first row in block_
+  long count_ = 0;  // rows in block_
+};
 
 }  // namespace xbase
