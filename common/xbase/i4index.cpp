@@ -515,8 +515,7 @@ Index4* i4create(Data4* d, const std::string& name, const std::vector<Tag4Info>&
   bool exists = false;
   const fs::path path = StructuralIndexPath(*d, name, &exists);
   if (path.empty()) return fail(e4create, "Not an index name: \"" + name + "\"");
-  const bool ours = d->index && d->index->path == path;
-  if (exists && !ours && c.safety != 0) return fail(e4create, "File exists: " + path.string());
+  if (exists && c.safety != 0) return fail(e4create, "File exists: " + path.string());
   const int stored = StorePending(*d);
   if (stored < 0) return nullptr;
   d->selectedTag = nullptr;
