@@ -152,11 +152,10 @@ void split_off_word(TokenArray& tokens, FixedText<kPhraseWidth>& phrase, FixedTe
   if (ern != "999999" || !disease_after(copy, 0)) return;
   position_list* next = InsertPositionAfter(s);
   if (next == nullptr) return;
-  TokenArray rest = tokens;
   int32_t restCount = n;
-  delete_token(rest, restCount, last);
+  delete_token(tokens, restCount, last);
   position_list* current = position_at(s);
-  next->tokens = rest;
+  next->tokens = tokens;
   next->order_key = current->order_key;
   current->order_key -= 1;
   phrase = word;
