@@ -109,7 +109,7 @@ class LineTest : public DictionaryTest {
     line_group& g = line_groups[static_cast<size_t>(group)];
     g.text = text.empty() ? tokens : text;
     g.line_code = code;
-    g.order_key = (code == 9 ? 10 : code) * 20 + 20;
+    g.order_key = code * 20 + 20;
     line_group_count = group;
     current_line_group = group;
     free_position_lists();
