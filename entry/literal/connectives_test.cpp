@@ -89,6 +89,16 @@ TEST_F(ConnectivesTest, DueToCountsGroupsWhetherItSplitsOrNot) {
   EXPECT_EQ(line_groups[0].text.View(), "SEPSIS");
 }
 
+TEST_F(ConnectivesTest, LeadingToPutsTheSecondConditionFirst) {
+  // "PNEUMONIA LEADING TO SEPSIS": the group split off takes key 10 and sorts before the line.
+  StartLine("PNEUMONIA DUE1 SEPSIS");
+  Analyse(*position_at(0));
+  sort_line_groups();
+  EXPECT_EQ(line_groups[0].text.View(), "SEPSIS");
+  EXPECT_EQ(line_groups[0].order_key, 10);
+  EXPECT_EQ(line_groups[1].order_key, 20);
+}
+
 TEST_F(ConnectivesTest, LineLetterAfterDueToOrdersTheLineAgainstTheLineNamed) {
   line_groups[0].text = "SEPSIS";
   line_groups[0].line_code = 0;
