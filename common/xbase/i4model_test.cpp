@@ -107,6 +107,7 @@ class IndexModel : public ::testing::TestWithParam<bool> {
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) got.emplace_back(KeyOfCurrent(t), d4recNo(d));
     ASSERT_TRUE(d4eof(d));
     ASSERT_EQ(got, want);
+    ASSERT_EQ(t4count(tag), static_cast<long>(want.size()));
     std::vector<Entry> back;
     for (int rc = d4bottom(d); rc == 0; rc = d4skip(d, -1)) back.emplace_back(KeyOfCurrent(t), d4recNo(d));
     std::reverse(back.begin(), back.end());

@@ -187,6 +187,7 @@ Tag4* d4tagSelected(Data4* d) { return d == nullptr ? nullptr : d->selectedTag; 
 std::string t4alias(Tag4* t) { return t == nullptr ? std::string() : t->cdx->Name(); }
 std::string t4expr(Tag4* t) { return t == nullptr ? std::string() : t->cdx->Expression(); }
 std::string t4filter(Tag4* t) { return t == nullptr ? std::string() : t->cdx->Filter(); }
+long t4count(Tag4* t) { return t == nullptr ? 0 : static_cast<long>(t->cdx->Count()); }
 
 int d4seek(Data4* d, std::string_view key) {
   if (d == nullptr) return e4parm;

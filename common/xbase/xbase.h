@@ -4,7 +4,9 @@
 //
 // Ownership: a context (Code4) owns every table opened or created in it; d4close (or
 // code4close / code4initUndo) frees a table. A table owns its fields, its index and its tags.
-// Handles stay valid until their table is closed.
+// Handles stay valid until their table is closed (an index's tags until i4close or i4create).
+// Expressions and relations belong to the context until expr4free / relate4free; when their
+// table closes they become empty handles that answer errors.
 //
 // Results: operations that move or change answer the result codes below; failures also set the
 // context's error code (code4errorCode), which stays set until it is cleared.
@@ -220,6 +222,7 @@ Tag4* d4tagSelected(Data4* d);
 std::string t4alias(Tag4* t);                    // the tag's name
 std::string t4expr(Tag4* t);
 std::string t4filter(Tag4* t);
+long t4count(Tag4* t);  // the rows in the tag: what a walk of its order counts, without the walk
 
 // Seeks in the selected tag (the first tag when none is selected; the selection stays as it was).
 // Character keys: a key shorter than the tag's key matches the stored keys it begins; a longer
