@@ -499,7 +499,14 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
     c.safety = 0;  // checked above; the new table's index replaces whatever stale one is there
     Index4* index = i4create(d.get(), {}, tags);
     c.safety = safety;
-    if (index == nullptr) return nullptr;
+    if (index == nullptr) {
+      // A failed create leaves no table behind: the files made here go again.
+      d.reset();
+      std::error_code ec;
+      fs::remove(dbfPath, ec);
+      if (hasMemo) fs::remove(memoPath, ec);
+      return nullptr;
+    }
   }
   c.impl->tables.push_back(std::move(d));
   return c.impl->tables.back().get();

@@ -463,6 +463,25 @@ TEST(IndexKinds, NumericDateLogicalAndDescendingTags) {
   EXPECT_EQ(d4close(d), 0);
 }
 
+TEST(IndexKinds, TheSuitesOtherTagsAreBuilt) {
+  plox::TestFolder dir;
+  Code4 c;
+  Data4* d = d4create(c, (dir / "VRLTIME").string(),
+                      {{"CODERID", 'C', 8, 0}, {"DATE", 'C', 8, 0}, {"MINUTES", 'N', 8, 0}},
+                      {{"DATE_TAG", "DATE", ".NOT.DELETED()", 0, false}});
+  ASSERT_NE(d, nullptr);
+  for (const char* date : {"20240302", "20240301", "20240302"}) {
+    d4appendStart(d);
+    f4assign(d4field(d, "DATE"), date);
+    ASSERT_EQ(d4append(d), 0);
+  }
+  EXPECT_EQ(WalkTag(d, d4tag(d, "DATE_TAG"), "DATE"), (Rows{"20240301:2", "20240302:1", "20240302:3"}));
+  d = d4create(c, (dir / "DKVOREL").string(), {{"CERT_NMB", 'C', 7, 0}, {"REJECTS", 'L', 1, 0}},
+               {{"REJ_TAG", "CERT_NMB", ".NOT.DELETED() .AND. REJECTS = .T.", r4uniqueContinue, false}});
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4tag(d, "REJ_TAG")->keyLength, 7);
+}
+
 TEST(IndexKinds, KeysCannotReadMemoFields) {
   plox::TestFolder dir;
   Code4 c;
@@ -471,6 +490,8 @@ TEST(IndexKinds, KeysCannotReadMemoFields) {
                      {{"NOTE", "SUBSTR(note, 1, 10)", "", 0, false}}),
             nullptr);
   EXPECT_EQ(code4errorCode(c), e4expr);
+  EXPECT_FALSE(std::filesystem::exists(dir / "MEMO.DBF"));  // nothing left of the failed create
+  EXPECT_FALSE(std::filesystem::exists(dir / "MEMO.FPT"));
 }
 
 }  // namespace
