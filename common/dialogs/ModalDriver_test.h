@@ -43,9 +43,10 @@ class ModalDriver : public QObject {
 
  private:
   void Poll() {
-    const bool late = !steps_.empty() && clock_.elapsed() > timeoutMs_;
-    if (late) {
-      ADD_FAILURE() << "the dialog of the next step did not come (or the last one did not close)";
+    if (pending_) return;
+    const bool waiting = !steps_.empty() || (handled_ && !handledClosed_);
+    if (waiting && clock_.elapsed() > timeoutMs_) {
+      ADD_FAILURE() << "the dialog of the next step did not come, or the last one did not close";
       steps_.clear();
       CloseAny();
       return;
@@ -68,7 +69,12 @@ class ModalDriver : public QObject {
     modal->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
     clock_.start();
-    step(modal);
+    // The step runs outside this poll, so that a dialog it opens in turn is driven as well.
+    pending_ = true;
+    QTimer::singleShot(0, this, [this, step = std::move(step), target = QPointer<QWidget>(modal)] {
+      pending_ = false;
+      if (target) step(target);
+    });
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -89,6 +95,7 @@ class ModalDriver : public QObject {
   QElapsedTimer clock_;
   QPointer<QWidget> handled_;
   bool handledClosed_ = false;
+  bool pending_ = false;
   int timeoutMs_;
 };
 

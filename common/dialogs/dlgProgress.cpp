@@ -17,7 +17,7 @@ namespace plox {
 
 namespace {
 QColor ColorOf(int32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
-constexpr int kOutOfView = 293;
+constexpr int kOutOfView = 300;  // beyond the right edge of the client area
 }  // namespace
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
@@ -74,7 +74,7 @@ TProgressDlg::TProgressDlg(QWidget* mainWindow)
   gaugeBvl_->setGeometry(kOutOfView, 37, 285, 25);
   gauge_ = new TGauge(this);
   gauge_->setObjectName(QStringLiteral("Gauge"));
-  gauge_->setGeometry(297, 40, 241, 19);
+  gauge_->setGeometry(kOutOfView + 4, 40, 241, 19);
 
   textLbl_ = new QLabel(this);
   textLbl_->setObjectName(QStringLiteral("TextLbl"));

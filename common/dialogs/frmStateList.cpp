@@ -70,7 +70,7 @@ void TfrmStateList::showEvent(QShowEvent* event) {
 }
 
 bool TfrmStateList::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) SelectFirstLine();
+  if (event->type() == QEvent::WindowActivate && isVisible()) SelectFirstLine();
   return QDialog::event(event);
 }
 
