@@ -1,7 +1,8 @@
-// Drives modal dialogs in widget tests: each step runs on the next modal dialog once it is
-// shown; the following step waits until that dialog has closed (a dialog shown again counts as
-// the next one). A dialog that is still open when the steps run out, or that never comes, fails
-// the test and is closed, so that a test never hangs.
+// Drives modal dialogs in widget tests: each step runs on the next modal dialog that is shown. A
+// dialog counts as shown again only after it has been hidden, and a dialog that a step opens
+// while it runs (a picker opened by a key) is driven by the next step while that step waits. A
+// step that never gets its dialog, or a dialog that stays open with no step left, fails the
+// test and is closed, so that a test never hangs.
 #pragma once
 
 #include <QApplication>
@@ -14,9 +15,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
-#include <memory>
+#include <set>
+#include <vector>
 
 namespace plox::testing {
 
@@ -30,11 +33,8 @@ class ModalDriver : public QObject {
     clock_.start();
     timer_.start();
   }
-  ~ModalDriver() override {
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialog step(s) never ran";
-  }
+  ~ModalDriver() override { EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialog step(s) never ran"; }
 
-  // Adds a step.
   ModalDriver& Then(Step step) {
     if (steps_.empty()) clock_.start();
     steps_.push_back(std::move(step));
@@ -44,16 +44,20 @@ class ModalDriver : public QObject {
  private:
   void Poll() {
     if (pending_) return;
-    const bool waiting = !steps_.empty() || (handled_ && !handledClosed_);
-    if (waiting && clock_.elapsed() > timeoutMs_) {
-      ADD_FAILURE() << "the dialog of the next step did not come, or the last one did not close";
-      steps_.clear();
-      CloseAny();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && !modal->isVisible()) modal = nullptr;
+    const bool running = modal != nullptr && std::find(running_.begin(), running_.end(), modal) != running_.end();
+    const bool fresh = modal != nullptr && !running && !shownBefore_.count(modal);
+    if (!fresh) {
+      const bool stuck = !steps_.empty() || (modal != nullptr && !running);
+      if (!stuck) clock_.start();
+      if (stuck && clock_.elapsed() > timeoutMs_) {
+        ADD_FAILURE() << (steps_.empty() ? "a dialog stayed open with no step left" : "the dialog of the next step did not come");
+        steps_.clear();
+        CloseAny();
+      }
       return;
     }
-    if (handled_ && !handledClosed_) return;  // the last dialog is still closing
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
     if (steps_.empty()) {
       ADD_FAILURE() << "a dialog was shown with no step left: " << modal->windowTitle().toStdString();
       CloseAny();
@@ -61,9 +65,7 @@ class ModalDriver : public QObject {
     }
     Step step = std::move(steps_.front());
     steps_.pop_front();
-    if (handled_) handled_->removeEventFilter(this);
-    handled_ = modal;
-    handledClosed_ = false;
+    shownBefore_.insert(modal);
     modal->installEventFilter(this);
     // Focus moves as an operator's keys move it only in the active window.
     modal->activateWindow();
@@ -73,12 +75,16 @@ class ModalDriver : public QObject {
     pending_ = true;
     QTimer::singleShot(0, this, [this, step = std::move(step), target = QPointer<QWidget>(modal)] {
       pending_ = false;
-      if (target) step(target);
+      if (!target) return;
+      running_.push_back(target.data());
+      step(target);
+      running_.erase(std::find(running_.begin(), running_.end(), target.data()));
+      clock_.start();
     });
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == handled_ && event->type() == QEvent::Hide) handledClosed_ = true;
+    if (event->type() == QEvent::Hide) shownBefore_.erase(static_cast<QWidget*>(watched));
     return false;
   }
 
@@ -91,12 +97,20 @@ class ModalDriver : public QObject {
   }
 
   std::deque<Step> steps_;
+  std::vector<QWidget*> running_;
+  std::set<QWidget*> shownBefore_;  // handled and not hidden since
   QTimer timer_;
   QElapsedTimer clock_;
-  QPointer<QWidget> handled_;
-  bool handledClosed_ = false;
   bool pending_ = false;
   int timeoutMs_;
 };
+
+// Processes events until `done` holds (or the time is up); answers `done()`.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < timeoutMs) QTest::qWait(5);
+  return done();
+}
 
 }  // namespace plox::testing

@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 class StateListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(dir / "STATES03.TXT", std::ios::binary) << "AL0101Alabama\r\nAK0202Alaska\r\nCA0506California\r\n";
+    std::ofstream(dir / "STATES03.TXT", std::ios::binary) << "ZA0151Zarland\r\nQB0207Quibble Bay\r\nXY1313Xyland\r\n";
   }
   TestFolder dir;
   FakeUserDialogs messages;
@@ -30,13 +30,13 @@ class StateListTest : public ::testing::Test {
 TEST_F(StateListTest, ListsOfTheStateTable) {
   TfrmStateList picker(dir.path().string());
   EXPECT_EQ(picker.windowTitle(), "Select the State");
-  EXPECT_EQ(picker.AlphaCodes(), (Lines{"AL", "AK", "CA"}));
-  EXPECT_EQ(picker.OldCodes(), (Lines{"01", "02", "05"}));
-  EXPECT_EQ(picker.FipsCodes(), (Lines{"01", "02", "06"}));
-  EXPECT_EQ(picker.StateNames(), (Lines{"Alabama", "Alaska", "California"}));
+  EXPECT_EQ(picker.AlphaCodes(), (Lines{"ZA", "QB", "XY"}));
+  EXPECT_EQ(picker.OldCodes(), (Lines{"01", "02", "13"}));
+  EXPECT_EQ(picker.FipsCodes(), (Lines{"51", "07", "13"}));
+  EXPECT_EQ(picker.StateNames(), (Lines{"Zarland", "Quibble Bay", "Xyland"}));
   EXPECT_EQ(picker.Lines().size(), 3u);
   ASSERT_EQ(picker.StateListBox()->count(), 3);
-  EXPECT_EQ(picker.StateListBox()->item(2)->text(), "California");
+  EXPECT_EQ(picker.StateListBox()->item(2)->text(), "Xyland");
   EXPECT_EQ(picker.SelectedIndex(), 0);
   EXPECT_TRUE(messages.Texts().empty());
 }
@@ -55,7 +55,7 @@ TEST_F(StateListTest, ChoosingTheThirdLineGivesItsCode) {
       .Then([&](QWidget*) { QTest::keyClick(picker.StateListBox(), Qt::Key_Escape); });
   EXPECT_EQ(picker.ShowModal(), mrOk);
   EXPECT_EQ(picker.SelectedIndex(), 2);
-  EXPECT_EQ(picker.SelectedAlphaCode(), "CA");
+  EXPECT_EQ(picker.SelectedAlphaCode(), "XY");
   EXPECT_EQ(picker.ShowModal(), mrCancel);
 }
 
@@ -69,7 +69,7 @@ TEST_F(StateListTest, DoubleClickChooses) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
   });
   EXPECT_EQ(picker.ShowModal(), mrOk);
-  EXPECT_EQ(picker.SelectedAlphaCode(), "AK");
+  EXPECT_EQ(picker.SelectedAlphaCode(), "QB");
 }
 
 TEST_F(StateListTest, MissingTableIsReportedAndLeavesTheListsEmpty) {
