@@ -14,6 +14,7 @@
 #include "common/base/clsVorelBase.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/dlgAbout.h"
+#include "common/dialogs/dlgProgress.h"
 #include "common/dialogs/dlgSelectDir.h"
 #include "common/dialogs/dlgUtilities.h"
 #include "common/dialogs/qtDialogSupport.h"
@@ -131,6 +132,25 @@ TEST(dlgSelectDir, CancelForgetsTheStartFolder) {
   QTest::mouseClick(chooser.CancelBtn(), Qt::LeftButton);
   EXPECT_EQ(chooser.StartFolder(), "");
   EXPECT_EQ(chooser.ChosenFolder(), "");
+}
+
+TEST(qtSharedDialogs, SetupInstallsTheFormsAndTakesThemAway) {
+  ISharedDialogFactory* before = &SharedDialogs();
+  {
+    TSharedDialogsSetup setup;
+    EXPECT_EQ(&SharedDialogs(), &setup.Factory());
+    EXPECT_NE(dynamic_cast<TAboutBox*>(SharedDialogs().CreateAboutBox().get()), nullptr);
+    EXPECT_NE(dynamic_cast<TProgressDlg*>(CreateProgressView().get()), nullptr);
+    QWidget mainWindow;
+    setup.SetMainWindow(&mainWindow);
+    EXPECT_EQ(DialogMainWindow(), &mainWindow);
+    std::unique_ptr<IOptionsDlg> options = SharedDialogs().CreateOptionsDlg();
+    EXPECT_EQ(dynamic_cast<QWidget*>(options.get())->parentWidget(), &mainWindow);
+    EXPECT_EQ(SharedDialogs().CreateBackupDlg()->ShowModal(), mrNone);  // no backup form of its own
+  }
+  EXPECT_EQ(&SharedDialogs(), before);
+  EXPECT_EQ(CreateProgressView(), nullptr);
+  EXPECT_EQ(DialogMainWindow(), nullptr);
 }
 
 }  // namespace

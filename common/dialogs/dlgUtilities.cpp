@@ -15,7 +15,7 @@ TdmUtil::TdmUtil(QWidget* owner) : owner_(owner) {}
 TdmUtil::~TdmUtil() { DebugTrace("dtoring TdmUtil()"); }
 
 bool TdmUtil::ExecuteOpenDialog(TFileCmDlgInfo& info) {
-  QFileDialog dialog(owner_.data(), FromLatin(info.Title), FromLatin(info.InitialDir));
+  QFileDialog dialog(owner_ ? owner_.data() : DialogMainWindow(), FromLatin(info.Title), FromLatin(info.InitialDir));
   dialog.setObjectName(QStringLiteral("FileOpenCmDlg"));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

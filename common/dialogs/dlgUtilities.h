@@ -13,7 +13,7 @@ namespace plox {
 
 class TdmUtil : public IUtilities {
  public:
-  // `owner` is the window the dialogs belong to (the main window).
+  // `owner` is the window the dialogs belong to; null: the shared dialogs' main window.
   explicit TdmUtil(QWidget* owner = nullptr);
   ~TdmUtil() override;
 

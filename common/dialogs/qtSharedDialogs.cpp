@@ -12,32 +12,36 @@ namespace plox {
 
 TSharedDialogFactory::TSharedDialogFactory(QWidget* mainWindow) : mainWindow_(mainWindow) {}
 
-std::unique_ptr<IUtilities> TSharedDialogFactory::CreateUtilities() { return std::make_unique<TdmUtil>(mainWindow_.data()); }
+QWidget* TSharedDialogFactory::Owner() const { return mainWindow_ ? mainWindow_.data() : DialogMainWindow(); }
+
+std::unique_ptr<IUtilities> TSharedDialogFactory::CreateUtilities() { return std::make_unique<TdmUtil>(Owner()); }
 
 std::unique_ptr<IOptionsDlg> TSharedDialogFactory::CreateOptionsDlg() {
-  return std::make_unique<TVorelOptionsDlg>(mainWindow_.data());
+  return std::make_unique<TVorelOptionsDlg>(Owner());
 }
 
 std::unique_ptr<INewFileQuery> TSharedDialogFactory::CreateNewFileQuery() {
-  return std::make_unique<TNewFileQuery>(mainWindow_.data());
+  return std::make_unique<TNewFileQuery>(Owner());
 }
 
 std::unique_ptr<IBackupDlg> TSharedDialogFactory::CreateBackupDlg() {
-  if (backupMaker_) return backupMaker_(mainWindow_.data());
+  if (backupMaker_) return backupMaker_(Owner());
   return DefaultSharedDialogs().CreateBackupDlg();
 }
 
-std::unique_ptr<IAboutBox> TSharedDialogFactory::CreateAboutBox() { return std::make_unique<TAboutBox>(mainWindow_.data()); }
+std::unique_ptr<IAboutBox> TSharedDialogFactory::CreateAboutBox() { return std::make_unique<TAboutBox>(Owner()); }
 
 std::unique_ptr<IReportViewer> TSharedDialogFactory::CreateReportViewer() {
-  return std::make_unique<TReportViewerDlg>(mainWindow_.data(), printers_);
+  return std::make_unique<TReportViewerDlg>(Owner(), printers_);
 }
 
-TSharedDialogsSetup::TSharedDialogsSetup(QWidget* mainWindow) : factory_(mainWindow) {
-  SetDialogMainWindow(mainWindow);
+TSharedDialogsSetup::TSharedDialogsSetup(QWidget* mainWindow) {
   SetSharedDialogs(&factory_);
-  InstallProgressDlg(mainWindow);
+  InstallProgressDlg(nullptr);  // the progress form centres over the main window named below
+  SetDialogMainWindow(mainWindow);
 }
+
+void TSharedDialogsSetup::SetMainWindow(QWidget* mainWindow) { SetDialogMainWindow(mainWindow); }
 
 TSharedDialogsSetup::~TSharedDialogsSetup() {
   SetSharedDialogs(nullptr);

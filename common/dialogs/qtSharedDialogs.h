@@ -3,12 +3,15 @@
 // the about box and the report viewer. The backup dialog comes from the maker set with
 // SetBackupDlgMaker; without one, from the default factory.
 //
-// A program installs its forms once at start-up, after it has made its main window:
+// A program installs its forms once at start-up, before it makes its controller (the file base
+// class creates its open-file utilities when it is constructed):
 //
-//   TSharedDialogsSetup sharedDialogs(&mainWindow);
+//   TSharedDialogsSetup sharedDialogs;
+//   ... make the main window (and with it the controller) ...
+//   sharedDialogs.SetMainWindow(&mainWindow);
 //
-// which installs this factory, the progress form (TProgressDlg) and the main window the dialogs
-// centre over, and takes them away again when it ends.
+// which installs this factory and the progress form (TProgressDlg), then names the main window
+// that the dialogs belong to and centre over; the end of the setup takes them away again.
 #pragma once
 
 #include <QPointer>
@@ -24,7 +27,8 @@ namespace plox {
 
 class TSharedDialogFactory : public ISharedDialogFactory {
  public:
-  // `mainWindow` owns the dialogs while they are shown (may be null).
+  // `mainWindow` owns the dialogs while they are shown; null: the main window of the shared
+  // dialogs (qtDialogSupport.h) at the time a dialog is made.
   explicit TSharedDialogFactory(QWidget* mainWindow = nullptr);
 
   std::unique_ptr<IUtilities> CreateUtilities() override;
@@ -40,6 +44,8 @@ class TSharedDialogFactory : public ISharedDialogFactory {
   void SetReportPrinters(ReportPrinterFactory printers) { printers_ = std::move(printers); }
 
  private:
+  QWidget* Owner() const;
+
   QPointer<QWidget> mainWindow_;
   BackupDlgMaker backupMaker_;
   ReportPrinterFactory printers_;
@@ -47,8 +53,9 @@ class TSharedDialogFactory : public ISharedDialogFactory {
 
 class TSharedDialogsSetup {
  public:
-  explicit TSharedDialogsSetup(QWidget* mainWindow);
+  explicit TSharedDialogsSetup(QWidget* mainWindow = nullptr);
   ~TSharedDialogsSetup();
+  void SetMainWindow(QWidget* mainWindow);
   TSharedDialogsSetup(const TSharedDialogsSetup&) = delete;
   TSharedDialogsSetup& operator=(const TSharedDialogsSetup&) = delete;
   TSharedDialogFactory& Factory() { return factory_; }
