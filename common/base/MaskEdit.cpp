@@ -276,7 +276,11 @@ bool TMaskEngine::KeyPress(char c) {
       return true;
     }
   }
-  // Typing the literal that follows jumps past it; the positions skipped stay blank.
+  // The literal the caret has just passed over may be typed as well (dates typed with their
+  // slashes); typing the literal that follows jumps past it, and the positions skipped stay blank.
+  if (selLength_ == 0 && selStart_ > 0 && mask_.IsLiteral(selStart_ - 1) && mask_.At(selStart_ - 1).literal == c) {
+    return true;
+  }
   for (size_t q = selStart_; q < edit_.size(); ++q) {
     if (!mask_.IsLiteral(q)) continue;
     if (mask_.At(q).literal != c) return false;

@@ -20,7 +20,7 @@
 // characters typed, and the blank character where nothing was typed. The edit always
 // overwrites: a typed character replaces the one at the caret, and the caret moves on to the
 // next position that takes a character, jumping over literals; typing the literal that follows
-// moves past it. Backspace and Delete blank positions rather than closing the text up. After
+// moves past it, and typing the literal just passed over is taken without a move. Backspace and Delete blank positions rather than closing the text up. After
 // the text is set, the caret stands at position 0.
 //
 // The text the program reads (Text) is the characters of the positions without the literals and

@@ -106,7 +106,9 @@ const MaskCase kCases[] = {
     {"TimeTyped", "99:99;1; ", false, nullptr, "1230", "12:30", "12:30", 5, 0},
     {"TimeEmpty", "99:99;1; ", false, "", "", "  :  ", "  :  ", 0, 0},
     {"TimeColonTypedJumps", "00:00;1; ", false, nullptr, "1:30", "1 :30", "1 :30", 5, 0},
-    {"TimeColonAfterTheColonRefused", "00:00;1; ", false, nullptr, "12:", "12:  ", "12:  ", 3, 1},
+    {"TimeColonJustPassedOverIsTaken", "00:00;1; ", false, nullptr, "12:30", "12:30", "12:30", 5, 0},
+    {"FullDateTypedWithSlashes", "99/99/9999;1; ", false, nullptr, "03/15/2003", "03/15/2003", "03/15/2003", 10, 0},
+    {"SecondSlashTypedEarlyJumps", "99/99/9999;1; ", false, nullptr, "03/1/2003", "03/1 /2003", "03/1 /2003", 10, 0},
     // Blanks leading: each run is set at its end.
     {"LeadingBlanksDate", "!99/99/9999;1; ", false, "1/5/2003", "", " 1/ 5/2003", " 1/ 5/2003", 0, 0},
     {"LeadingBlanksTime", "!99:99;1; ", false, nullptr, "0945", "09:45", "09:45", 5, 0},
