@@ -117,7 +117,10 @@ int code4initUndo(Code4& c);   // close everything and drop the named calculatio
 
 // ---- tables -----------------------------------------------------------------------------------
 // The name may be given with or without ".DBF"; an existing file is found without regard to the
-// letter case of its name. Null on failure, with the context's error code set (r4locked, e4open).
+// letter case of its name. Null on failure, with the context's error code set: e4open when the
+// table or its memo file is missing, unreadable or in use (opened exclusively elsewhere, or an
+// exclusive open of a table open elsewhere), e4data when it is not a table. A table whose file
+// holds fewer rows than its header counts opens with e4read set and only the rows it holds.
 Data4* d4open(Code4& c, const std::string& name);
 // Creates a FoxPro table (and its FPT when a memo field is listed, and its CDX when tags are
 // listed) and opens it. Null on failure (e4create under safety when the file exists).
@@ -170,6 +173,9 @@ double f4double(Field4* f);
 bool f4true(Field4* f);      // logical field: T, t, Y or y
 std::string f4memoStr(Field4* f);                      // the memo text
 int f4memoAssign(Field4* f, std::string_view text);    // memo text of any length
+// What f4str answers, without a copy: a view of the stored bytes (memo: of the memo text). It
+// stays valid until the table moves, the field is assigned or (memo) viewed again.
+std::string_view f4view(Field4* f);
 
 // ---- index and tags ---------------------------------------------------------------------------
 // The table's own (structural) CDX, found without regard to letter case. Null when there is none

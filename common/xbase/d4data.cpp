@@ -1,0 +1,525 @@
+// Tables: the DBF header, opening, creating and closing, and the field list.
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "common/platform/atomic_file.h"
+#include "common/platform/paths.h"
+#include "common/xbase/xbase_internal.h"
+
+namespace xbase {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t Le32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
+         (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
+uint16_t Le16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>(u[0] | (u[1] << 8));
+}
+void PutLe32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutLe16(char* p, uint16_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>(v >> 8);
+}
+uint32_t Be32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (static_cast<uint32_t>(u[0]) << 24) | (static_cast<uint32_t>(u[1]) << 16) |
+         (static_cast<uint32_t>(u[2]) << 8) | static_cast<uint32_t>(u[3]);
+}
+uint16_t Be16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>((u[0] << 8) | u[1]);
+}
+
+bool KnownVersion(uint8_t v) {
+  // FoxBASE+/dBASE III without memo, FoxPro 2.x with memo, Visual FoxPro.
+  return v == 0x03 || v == 0xF5 || v == 0x30 || v == 0x31 || v == 0x32;
+}
+
+// Today as the three header bytes: year within its century, month, day.
+void StampDate(char* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  p[0] = static_cast<char>(local.tm_year % 100);
+  p[1] = static_cast<char>(local.tm_mon + 1);
+  p[2] = static_cast<char>(local.tm_mday);
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Trimmed(std::string_view s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The folder and file name of a table name; a name without a kind gets ".DBF".
+bool SplitTableName(const std::string& name, fs::path* folder, std::string* file) {
+  fs::path p(name);
+  *file = p.filename().string();
+  *folder = p.parent_path();
+  if (!plox::IsPlainFileName(*file)) return false;
+  if (!p.has_extension()) *file += ".DBF";
+  return true;
+}
+
+// The memo file's name beside a table: the same stem, ".FPT" in the letter case of the table's kind.
+std::string MemoNameFor(const fs::path& dbf) {
+  const std::string ext = dbf.extension().string();
+  bool lower = !ext.empty();
+  for (char c : ext) {
+    if (c >= 'A' && c <= 'Z') lower = false;
+  }
+  return dbf.stem().string() + (lower ? ".fpt" : ".FPT");
+}
+
+int CheckFieldList(const std::vector<Field4Info>& fields, std::vector<Field4Info>* out,
+                   std::string* why) {
+  if (fields.empty()) {
+    *why = "a table needs at least one field";
+    return e4create;
+  }
+  if (fields.size() > 255) {
+    *why = "a table holds at most 255 fields";
+    return e4create;
+  }
+  long recordLen = 1;
+  out->clear();
+  for (const Field4Info& in : fields) {
+    Field4Info f = in;
+    f.name = plox::UpperAscii(in.name);
+    bool nameOk = !f.name.empty() && f.name.size() <= 10 && IsLetter(f.name[0]);
+    for (char c : f.name) nameOk = nameOk && (IsLetter(c) || IsDigit(c) || c == '_');
+    if (!nameOk) {
+      *why = "not a field name: \"" + in.name + "\"";
+      return e4create;
+    }
+    for (const Field4Info& seen : *out) {
+      if (seen.name == f.name) {
+        *why = "field " + f.name + " is listed twice";
+        return e4create;
+      }
+    }
+    f.type = static_cast<char>(plox::UpperAscii(std::string(1, in.type))[0]);
+    switch (f.type) {
+      case 'C':
+        if (f.len < 1 || f.len > 254) {
+          *why = "character field " + f.name + " must be 1 to 254 wide";
+          return e4create;
+        }
+        f.dec = 0;
+        break;
+      case 'N':
+      case 'F':
+        if (f.len < 1 || f.len > 20 || f.dec < 0 || (f.dec > 0 && f.dec > f.len - 2)) {
+          *why = "numeric field " + f.name + " must be 1 to 20 wide with room for its decimals";
+          return e4create;
+        }
+        break;
+      case 'L':
+        f.len = 1;
+        f.dec = 0;
+        break;
+      case 'D':
+        f.len = 8;
+        f.dec = 0;
+        break;
+      case 'M':
+        f.len = 10;
+        f.dec = 0;
+        break;
+      default:
+        *why = "field " + f.name + " has a type this engine does not create: " + std::string(1, in.type);
+        return e4create;
+    }
+    recordLen += f.len;
+    out->push_back(f);
+  }
+  if (recordLen > 65500) {
+    *why = "the record is longer than 65500 bytes";
+    return e4create;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsMemoType(char type) { return type == 'M' || type == 'G' || type == 'P' || type == 'W'; }
+
+int ParseTableHeader(std::string_view b, uint64_t fileSize, TableLayout* layout,
+                     std::string* why) {
+  auto bad = [&](const std::string& text) {
+    if (why != nullptr) *why = text;
+    return e4data;
+  };
+  TableLayout& L = *layout;
+  L = TableLayout{};
+  if (b.size() < 32 || fileSize < 32) return bad("shorter than a table header");
+  L.version = static_cast<uint8_t>(b[0]);
+  if (!KnownVersion(L.version)) return bad("not a FoxPro table (version byte " + std::to_string(L.version) + ")");
+  L.visualFoxPro = L.version == 0x30 || L.version == 0x31 || L.version == 0x32;
+  L.storedCount = Le32(b.data() + 4);
+  L.headerLen = Le16(b.data() + 8);
+  L.recordLen = Le16(b.data() + 10);
+  L.tableFlags = static_cast<uint8_t>(b[28]);
+  L.codePage = static_cast<uint8_t>(b[29]);
+  if (L.headerLen < 33) return bad("the header is too short for a field");
+  if (static_cast<uint64_t>(L.headerLen) > fileSize) return bad("the header is longer than the file");
+  if (b.size() < static_cast<size_t>(L.headerLen)) return bad("the header could not be read whole");
+  if (L.recordLen < 2) return bad("the record length is too small");
+
+  int offset = 1;
+  size_t pos = 32;
+  bool terminated = false;
+  while (pos + 32 <= static_cast<size_t>(L.headerLen)) {
+    if (b[pos] == 0x0D) {
+      terminated = true;
+      break;
+    }
+    const char* d = b.data() + pos;
+    FieldLayout f;
+    size_t n = 0;
+    while (n < 11 && d[n] != '\0') ++n;
+    f.name.assign(d, n);
+    f.type = d[11];
+    f.len = static_cast<unsigned char>(d[16]);
+    f.dec = static_cast<unsigned char>(d[17]);
+    f.flags = static_cast<uint8_t>(d[18]);
+    f.offset = offset;
+    if (f.len == 0) return bad("field " + f.name + " has no width");
+    if (offset + f.len > L.recordLen) return bad("the fields are longer than the record");
+    offset += f.len;
+    if (IsMemoType(f.type)) L.hasMemo = true;
+    L.fields.push_back(std::move(f));
+    pos += 32;
+  }
+  if (!terminated && pos < static_cast<size_t>(L.headerLen) && b[pos] == 0x0D) terminated = true;
+  if (L.visualFoxPro && !terminated) return bad("the field list has no end mark");
+  if (L.fields.empty()) return bad("the table has no fields");
+  if (offset != L.recordLen) return bad("the fields do not fill the record");
+
+  const uint64_t available = (fileSize - static_cast<uint64_t>(L.headerLen)) /
+                             static_cast<uint64_t>(L.recordLen);
+  L.trustedCount = static_cast<uint32_t>(std::min<uint64_t>(L.storedCount, available));
+  if (L.trustedCount < L.storedCount) {
+    if (why != nullptr) {
+      *why = "the file holds " + std::to_string(L.trustedCount) + " of the " +
+             std::to_string(L.storedCount) + " rows its header counts";
+    }
+    return e4read;
+  }
+  return 0;
+}
+
+// ---- Data4 ----------------------------------------------------------------------------------------
+
+Data4::Data4(Code4& context) : code(&context) {}
+
+Data4::~Data4() = default;
+
+int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
+  path = dbf;
+  std::string why;
+  int rc = File4::Open(dbf, writable, exclusive, &file, &why);
+  if (rc != 0) return Error4(*code, rc, Error4Kind::kOpen, why);
+
+  const uint64_t size = file->Size();
+  std::string head(static_cast<size_t>(std::min<uint64_t>(size, 32)), '\0');
+  if (!file->Read(0, head.data(), head.size())) {
+    return Error4(*code, e4read, Error4Kind::kOpen, "Table header could not be read: " + dbf.string());
+  }
+  if (head.size() == 32) {
+    const uint64_t headerLen = Le16(head.data() + 8);
+    if (headerLen > 32 && headerLen <= size) {
+      head.resize(static_cast<size_t>(headerLen));
+      if (!file->Read(0, head.data(), head.size())) {
+        return Error4(*code, e4read, Error4Kind::kOpen, "Table header could not be read: " + dbf.string());
+      }
+    }
+  }
+  const int parsed = ParseTableHeader(head, size, &layout, &why);
+  if (parsed == e4data) {
+    return Error4(*code, e4data, Error4Kind::kOpen, "Not a table (" + why + "): " + dbf.string());
+  }
+  header.assign(head.begin(), head.begin() + layout.headerLen);
+  recCount = static_cast<long>(layout.trustedCount);
+
+  for (const FieldLayout& fl : layout.fields) {
+    if (layout.visualFoxPro && (fl.flags & 0x01) != 0) continue;  // system column (_NullFlags)
+    auto f = std::make_unique<Field4>();
+    f->data = this;
+    f->index = static_cast<int>(fields.size());
+    f->name = plox::UpperAscii(fl.name);
+    f->type = fl.type;
+    f->len = fl.len;
+    f->dec = fl.dec;
+    f->offset = fl.offset;
+    f->memo = IsMemoType(fl.type);
+    f->binaryMemo = f->memo && fl.len == 4;
+    exprFields.push_back(ExprField{f->name, f->type, f->len, f->dec});
+    fields.push_back(std::move(f));
+  }
+  record.assign(static_cast<size_t>(layout.recordLen), ' ');
+  BlankRecord();
+
+  if (layout.hasMemo) {
+    rc = OpenMemo(dbf.parent_path());
+    if (rc != 0) return rc;
+  }
+  // The structural index (header flag 0x01) is opened here by the index layer when autoOpen is on.
+
+  // Shared tables that may be written are read and written through, so that every process sees
+  // the others' rows; the others are held in memory when the context optimises.
+  if (code->optimize != 0 && (!writable || exclusive)) {
+    rc = file->StartBuffering(code->optimizeWrite != 0);
+    if (rc == 0 && memoFile) rc = memoFile->StartBuffering(code->optimizeWrite != 0);
+    if (rc != 0) return Error4(*code, rc, Error4Kind::kOpen, "Table could not be buffered: " + dbf.string());
+  }
+  if (parsed == e4read) {
+    return Error4(*code, e4read, Error4Kind::kOpen, "Damaged table (" + why + "): " + dbf.string());
+  }
+  return 0;
+}
+
+int Data4::OpenMemo(const fs::path& folder) {
+  const std::string name = MemoNameFor(path);
+  std::optional<fs::path> found = plox::FindFileNoCase(folder, name);
+  if (!found) {
+    return Error4(*code, e4open, Error4Kind::kOpen, "Memo file does not exist: " + plox::JoinPath(folder, name).string());
+  }
+  std::string why;
+  int rc = File4::Open(*found, file->Writable(), file->Exclusive(), &memoFile, &why);
+  if (rc != 0) return Error4(*code, rc, Error4Kind::kOpen, why);
+  memoPath = *found;
+  char head[memoBlockHeader];
+  if (!memoFile->Read(0, head, sizeof head)) {
+    return Error4(*code, e4data, Error4Kind::kOpen, "Not a memo file (too short): " + memoPath.string());
+  }
+  nextBlock = Be32(head);
+  blockSize = Be16(head + 6);
+  if (blockSize == 0) {
+    return Error4(*code, e4data, Error4Kind::kOpen, "Not a memo file (block size 0): " + memoPath.string());
+  }
+  return 0;
+}
+
+void Data4::BlankRecord() {
+  std::fill(record.begin(), record.end(), ' ');
+  for (const auto& f : fields) {
+    const char t = f->type;
+    if (f->binaryMemo || t == 'I' || t == 'B' || t == 'Y' || t == 'T') {
+      std::fill(record.begin() + f->offset, record.begin() + f->offset + f->len, '\0');
+    }
+  }
+}
+
+int Data4::WriteHeader() {
+  if (!headerDirty) return 0;
+  StampDate(header.data() + 1);
+  PutLe32(header.data() + 4, static_cast<uint32_t>(recCount));
+  if (!file->Write(1, header.data() + 1, 7)) {
+    return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
+  }
+  headerDirty = false;
+  return 0;
+}
+
+int Data4::SetStructuralIndexFlag(bool on) {
+  const char before = header[28];
+  header[28] = static_cast<char>(on ? (before | 0x01) : (before & ~0x01));
+  if (header[28] == before) return 0;
+  if (!file->Write(28, header.data() + 28, 1)) {
+    header[28] = before;
+    return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
+  }
+  layout.tableFlags = static_cast<uint8_t>(header[28]);
+  return 0;
+}
+
+int Data4::Close() {
+  const int rc = Flush();
+  index.reset();  // the index goes before the files it indexes
+  memoFile.reset();
+  file.reset();
+  return rc;
+}
+
+int Data4::FindField(std::string_view name) const {
+  const std::string wanted = Trimmed(name);
+  for (const auto& f : fields) {
+    if (plox::EqualsNoCase(f->name, wanted)) return f->index;
+  }
+  return -1;
+}
+
+std::string_view Data4::DateFormat() const { return code->dateFormat; }
+
+std::string_view RowImage::FieldRaw(int index) const {
+  const ExprField& f = table_.FieldAt(index);
+  const size_t offset = static_cast<size_t>(table_.fields[static_cast<size_t>(index)]->offset);
+  if (offset + static_cast<size_t>(f.len) > image_.size()) return {};
+  return image_.substr(offset, static_cast<size_t>(f.len));
+}
+
+std::string RowImage::MemoText(int index) const {
+  const Field4& f = *table_.fields[static_cast<size_t>(index)];
+  if (!f.memo || static_cast<size_t>(f.offset + f.len) > image_.size()) return {};
+  const long block = table_.MemoBlockOf(f, image_.data());
+  std::string text;
+  if (block > 0) table_.ReadMemoBlock(static_cast<uint32_t>(block), &text);
+  return text;
+}
+
+// ---- operations -----------------------------------------------------------------------------------
+
+Data4* d4open(Code4& c, const std::string& name) {
+  fs::path folder;
+  std::string file;
+  if (!SplitTableName(name, &folder, &file)) {
+    Error4(c, e4open, Error4Kind::kOpen, "Not a table name: \"" + name + "\"");
+    return nullptr;
+  }
+  std::optional<fs::path> found = plox::FindFileNoCase(folder, file);
+  if (!found) {
+    Error4(c, e4open, Error4Kind::kOpen, "File does not exist: " + plox::JoinPath(folder, file).string());
+    return nullptr;
+  }
+  auto d = std::make_unique<Data4>(c);
+  const int rc = d->Open(*found, c.readOnly == 0, c.exclusive != 0);
+  if (rc != 0 && rc != e4read) return nullptr;
+  c.impl->tables.push_back(std::move(d));
+  return c.impl->tables.back().get();
+}
+
+Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>& fieldList,
+                const std::vector<Tag4Info>& tags) {
+  auto fail = [&](int code, const std::string& text) -> Data4* {
+    Error4(c, code, Error4Kind::kCreate, text);
+    return nullptr;
+  };
+  if (!tags.empty()) return fail(e4create, "Tags are not built with the table here; create it, then its index: " + name);
+  fs::path folder;
+  std::string fileName;
+  if (!SplitTableName(name, &folder, &fileName)) return fail(e4create, "Not a table name: \"" + name + "\"");
+  std::vector<Field4Info> list;
+  std::string why;
+  if (CheckFieldList(fieldList, &list, &why) != 0) return fail(e4create, "Table not created (" + why + "): " + name);
+  bool hasMemo = false;
+  for (const Field4Info& f : list) hasMemo = hasMemo || f.type == 'M';
+
+  // The files: an existing one (in any letter case) is replaced only without safety, and never
+  // while a table has it open.
+  fs::path dbfPath = plox::JoinPath(folder, fileName);
+  if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, fileName)) {
+    if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
+    if (File4::InUse(*existing)) return fail(e4create, "File is in use: " + existing->string());
+    dbfPath = *existing;
+  }
+  fs::path memoPath;
+  if (hasMemo) {
+    const std::string memoName = MemoNameFor(dbfPath);
+    memoPath = plox::JoinPath(folder, memoName);
+    if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, memoName)) {
+      if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
+      if (File4::InUse(*existing)) return fail(e4create, "File is in use: " + existing->string());
+      memoPath = *existing;
+    }
+  }
+
+  // FoxPro 2.x: the header, one descriptor per field, the end mark 0x0D, no rows, the end-of-file
+  // mark 0x1A.
+  const size_t headerLen = 32 + 32 * list.size() + 1;
+  std::string dbf(headerLen + 1, '\0');
+  dbf[0] = static_cast<char>(hasMemo ? 0xF5 : 0x03);
+  StampDate(dbf.data() + 1);
+  PutLe16(dbf.data() + 8, static_cast<uint16_t>(headerLen));
+  int offset = 1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    char* d = dbf.data() + 32 + 32 * i;
+    const Field4Info& f = list[i];
+    f.name.copy(d, f.name.size());
+    d[11] = f.type;
+    PutLe32(d + 12, static_cast<uint32_t>(offset));
+    d[16] = static_cast<char>(f.len);
+    d[17] = static_cast<char>(f.dec);
+    offset += f.len;
+  }
+  PutLe16(dbf.data() + 10, static_cast<uint16_t>(offset));
+  dbf[29] = 0x03;  // code page mark: Windows ANSI (1252)
+  dbf[headerLen - 1] = 0x0D;
+  dbf[headerLen] = 0x1A;
+
+  plox::AtomicFile dbfOut(dbfPath);
+  plox::AtomicFile memoOut(memoPath);
+  if (!dbfOut.Open() || !dbfOut.Write(dbf)) return fail(e4create, "File could not be created: " + dbfOut.Error());
+  if (hasMemo) {
+    std::string fpt(memoHeaderSize, '\0');
+    const uint32_t first = memoHeaderSize / memoDefaultBlockSize;
+    fpt[3] = static_cast<char>(first);
+    fpt[6] = static_cast<char>(memoDefaultBlockSize >> 8);
+    fpt[7] = static_cast<char>(memoDefaultBlockSize & 0xFF);
+    if (!memoOut.Open() || !memoOut.Write(fpt) || !memoOut.Commit()) {
+      return fail(e4create, "File could not be created: " + memoOut.Error());
+    }
+  }
+  if (!dbfOut.Commit()) return fail(e4create, "File could not be created: " + dbfOut.Error());
+
+  auto d = std::make_unique<Data4>(c);
+  const int rc = d->Open(dbfPath, true, c.exclusive != 0);
+  if (rc != 0) return nullptr;
+  c.impl->tables.push_back(std::move(d));
+  return c.impl->tables.back().get();
+}
+
+int d4close(Data4* d) {
+  if (d == nullptr) return e4parm;
+  Code4& c = *d->code;
+  auto& tables = c.impl->tables;
+  for (auto it = tables.begin(); it != tables.end(); ++it) {
+    if (it->get() != d) continue;
+    const int rc = d->Close();
+    if (c.impl->calcs) c.impl->calcs->DropFor(*d);
+    tables.erase(it);
+    return rc;
+  }
+  return e4parm;
+}
+
+Code4& d4code(Data4* d) { return *d->code; }
+
+std::string d4fileName(Data4* d) { return d == nullptr ? std::string() : d->path.string(); }
+
+int d4numFields(Data4* d) { return d == nullptr ? 0 : d->FieldCount(); }
+
+Field4* d4field(Data4* d, const std::string& name) {
+  if (d == nullptr) return nullptr;
+  const int i = d->FindField(name);
+  if (i < 0) {
+    Error4(*d->code, e4fieldName, Error4Kind::kOther, "No field " + name + " in " + d->path.string());
+    return nullptr;
+  }
+  return d->fields[static_cast<size_t>(i)].get();
+}
+
+Field4* d4fieldJ(Data4* d, int j) {
+  if (d == nullptr) return nullptr;
+  if (j < 1 || j > d->FieldCount()) {
+    Error4(*d->code, e4parm, Error4Kind::kOther, "No field number " + std::to_string(j) + " in " + d->path.string());
+    return nullptr;
+  }
+  return d->fields[static_cast<size_t>(j - 1)].get();
+}
+
+}  // namespace xbase

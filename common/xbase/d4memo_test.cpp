@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/platform/test_folder.h"
+#include "common/xbase/xbase.h"
+#include "common/xbase/xbase_internal.h"
+#include "common/xbase/xbase_testing.h"
+
+namespace xbase {
+namespace {
+
+using testing::CertificateFields;
+using testing::FileBytes;
+using testing::RecordingContext;
+
+// Memo texts of every size class for blocks of 64 bytes (8 of them the block header).
+std::vector<std::string> MemoSizes() {
+  std::string several;
+  for (int i = 0; i < 300; ++i) several += static_cast<char>('A' + i % 26);
+  std::string big;
+  for (int i = 0; i < 65536; ++i) big += static_cast<char>(i % 251 == 0 ? '\n' : ' ' + i % 90);
+  return {"", "short", std::string(56, 'x'), std::string(57, 'y'), several, big,
+          std::string("\xE9t\xE9 \x80 \xFF", 8)};
+}
+
+// The text of field j of row r: every field gets its own value.
+std::string FieldText(const Field4Info& f, int r, int j) {
+  std::string t = std::to_string(r) + "." + std::to_string(j);
+  if (f.type == 'N') return std::to_string(r * 100 + j);
+  if (f.type == 'L') return r % 2 ? "T" : "F";
+  while (static_cast<int>(t.size()) < f.len - 1) t += static_cast<char>('a' + (r + j + static_cast<int>(t.size())) % 26);
+  return t.substr(0, static_cast<size_t>(f.len - 1));
+}
+
+class MemoTest : public ::testing::TestWithParam<int> {
+ protected:
+  plox::TestFolder dir;
+  RecordingContext ctx;
+  Code4& c = ctx.code;
+  void SetUp() override {
+    c.optimize = GetParam() >= 1;
+    c.optimizeWrite = GetParam() >= 2;
+    c.exclusive = 1;
+  }
+};
+
+TEST_P(MemoTest, CertificateRowsWithMemosOfEverySizeReadBackIdentical) {
+  const std::vector<Field4Info> layout = CertificateFields();
+  ASSERT_EQ(layout.size(), 39u);
+  const std::vector<std::string> sizes = MemoSizes();
+  const std::string name = (dir / "CERT01A").string();
+  Data4* d = d4create(c, name, layout);
+  ASSERT_NE(d, nullptr);
+  code4optAll(c);
+  const int rows = 20;
+  int memoNo = 0;
+  std::vector<std::vector<std::string>> expected;
+  for (int r = 1; r <= rows; ++r) {
+    ASSERT_EQ(d4appendStart(d, 0), 0);
+    ASSERT_EQ(d4blank(d), 0);
+    std::vector<std::string> want;
+    for (int j = 0; j < 39; ++j) {
+      Field4* f = d4fieldJ(d, j + 1);
+      if (layout[static_cast<size_t>(j)].type == 'M') {
+        const std::string& text = sizes[static_cast<size_t>(memoNo++ % static_cast<int>(sizes.size()))];
+        ASSERT_EQ(f4memoAssign(f, text), 0);
+        want.push_back(text);
+      } else {
+        ASSERT_EQ(f4assign(f, FieldText(layout[static_cast<size_t>(j)], r, j)), 0);
+        want.push_back(f4str(f));
+      }
+    }
+    ASSERT_EQ(d4append(d), 0);
+    expected.push_back(want);
+  }
+  ASSERT_EQ(d4close(d), 0);
+  EXPECT_TRUE(ctx.reports.empty());
+
+  // Every memo lies in whole 64-byte blocks after the 512-byte header.
+  const std::string fpt = FileBytes(dir / "CERT01A.FPT");
+  EXPECT_EQ(fpt.size() % 64, 0u);
+
+  for (int optimize : {0, 1}) {
+    c.optimize = optimize;
+    d = d4open(c, name);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4recCount(d), rows);
+    int r = 0;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++r) {
+      for (int j = 0; j < 39; ++j) {
+        Field4* f = d4fieldJ(d, j + 1);
+        const std::string got = f4type(f) == 'M' ? f4memoStr(f) : f4str(f);
+        ASSERT_EQ(got, expected[static_cast<size_t>(r)][static_cast<size_t>(j)]) << "row " << r + 1 << " field " << j + 1;
+        ASSERT_EQ(f4view(f), got) << "row " << r + 1 << " field " << j + 1;
+      }
+      EXPECT_EQ(f4long(d4field(d, "ATTR_BYTE")), (r + 1) * 100 + 1);
+      EXPECT_EQ(f4true(d4field(d, "REJECTS")), (r + 1) % 2 == 1);
+    }
+    EXPECT_EQ(r, rows);
+    d4close(d);
+  }
+}
+
+TEST_P(MemoTest, ARewriteThatFitsStaysInPlaceALongerOneMovesToTheEnd) {
+  const std::string name = (dir / "MEMO").string();
+  Data4* d = d4create(c, name, {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}});
+  ASSERT_NE(d, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    d4appendStart(d);
+    f4memoAssign(d4field(d, "M"), std::string(100, static_cast<char>('a' + i)));  // 2 blocks each
+    d4append(d);
+  }
+  Field4* m = d4field(d, "M");
+  auto block = [&]() { return d->MemoBlockOf(*m, d->record.data()); };
+  auto fptSize = [&]() { d4flush(d); return FileBytes(dir / "MEMO.FPT").size(); };
+  d4go(d, 1);
+  EXPECT_EQ(block(), 8);
+  EXPECT_EQ(fptSize(), 512u + 4 * 64u);
+
+  struct Step { size_t length; long block; size_t fptSize; };
+  const Step steps[] = {
+      {120, 8, 512 + 4 * 64},   // 8 + 120 = 128 bytes: still two blocks, in place
+      {10, 8, 512 + 4 * 64},    // shorter: in place
+      {121, 12, 512 + 7 * 64},  // three blocks: after the last memo
+      {180, 12, 512 + 7 * 64},  // 188 bytes fit the three blocks it has now
+  };
+  for (const Step& s : steps) {
+    d4go(d, 1);
+    f4memoAssign(m, std::string(s.length, 'z'));
+    d4go(d, 1);
+    EXPECT_EQ(block(), s.block) << s.length;
+    EXPECT_EQ(f4memoStr(m), std::string(s.length, 'z'));
+    EXPECT_EQ(fptSize(), s.fptSize) << s.length;
+    d4go(d, 2);
+    EXPECT_EQ(f4memoStr(m), std::string(100, 'b')) << "the neighbour is untouched";
+  }
+  // An empty text leaves the field blank.
+  d4go(d, 1);
+  f4memoAssign(m, "");
+  d4go(d, 1);
+  EXPECT_EQ(f4str(d4field(d, "M")), "");
+  EXPECT_EQ(std::string(d->record.data() + m->offset, 10), std::string(10, ' '));
+  d4close(d);
+}
+
+TEST_P(MemoTest, AnAppendedCopyNeverSharesTheBlocksOfItsSource) {
+  const std::string name = (dir / "COPY").string();
+  Data4* d = d4create(c, name, {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}});
+  ASSERT_NE(d, nullptr);
+  d4appendStart(d);
+  f4assign(d4field(d, "K"), "s");
+  f4memoAssign(d4field(d, "M"), "source text");
+  d4append(d);
+
+  ASSERT_EQ(d4appendStart(d, 1), 0);  // with the memo entries
+  ASSERT_EQ(d4append(d), 0);
+  Field4* m = d4field(d, "M");
+  EXPECT_EQ(f4memoStr(m), "source text");
+  EXPECT_EQ(f4str(d4field(d, "K")), "s ");
+  const long copyBlock = d->MemoBlockOf(*m, d->record.data());
+  f4memoAssign(m, "copy");  // fits in place
+  d4go(d, 1);
+  EXPECT_EQ(f4memoStr(m), "source text");
+  EXPECT_NE(d->MemoBlockOf(*m, d->record.data()), copyBlock);
+
+  ASSERT_EQ(d4appendStart(d, 0), 0);  // without: the new row's memo is empty
+  EXPECT_EQ(f4memoStr(m), "");
+  ASSERT_EQ(d4append(d), 0);
+  d4close(d);
+
+  d = d4open(c, name);
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> texts;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) texts.push_back(f4memoStr(d4field(d, "M")));
+  EXPECT_EQ(texts, (std::vector<std::string>{"source text", "copy", ""}));
+  d4close(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffering, MemoTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return p.param == 0 ? std::string("Unbuffered")
+                                                  : p.param == 1 ? std::string("ReadBuffered")
+                                                                    : std::string("WriteBuffered");
+                         });
+
+}  // namespace
+}  // namespace xbase

@@ -1,0 +1,460 @@
+// Rows: moving in physical order, changing, storing, appending, pack, zap and flush.
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <string>
+
+#include "common/xbase/xbase_internal.h"
+
+namespace xbase {
+
+namespace {
+
+void PutLe32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint32_t Le32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
+         (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
+
+uint64_t RowOffset(const Data4& d, long recNo) {
+  return static_cast<uint64_t>(d.layout.headerLen) +
+         static_cast<uint64_t>(recNo - 1) * static_cast<uint64_t>(d.layout.recordLen);
+}
+
+// Rows that other processes appended to a shared table since we last looked.
+void RefreshCount(Data4& d) {
+  if (d.file->HeldAlone() || d.file->Buffered()) return;
+  char count[4];
+  if (!d.file->Read(4, count, sizeof count)) return;
+  const uint64_t size = d.file->RefreshSize();
+  const uint64_t headerLen = static_cast<uint64_t>(d.layout.headerLen);
+  if (size < headerLen) return;
+  const uint64_t available = (size - headerLen) / static_cast<uint64_t>(d.layout.recordLen);
+  const long trusted = static_cast<long>(std::min<uint64_t>(Le32(count), available));
+  d.recCount = std::max(d.recCount, trusted);
+}
+
+void ClearPendingMemos(Data4& d) {
+  for (const auto& f : d.fields) {
+    if (f->memoPending) {
+      f->memoPending = false;
+      f->memoText.clear();
+    }
+  }
+}
+
+// recNo + n without overflow.
+long Add(long a, long b) {
+  if (b > 0 && a > LONG_MAX - b) return LONG_MAX;
+  if (b < 0 && a < LONG_MIN - b) return LONG_MIN;
+  return a + b;
+}
+
+}  // namespace
+
+int Data4::ReadRow(long n) {
+  const uint64_t offset = RowOffset(*this, n);
+  const size_t len = record.size();
+  if (const char* view = file->View(offset, len)) {
+    std::copy(view, view + len, record.begin());
+  } else if (!file->Read(offset, record.data(), len)) {
+    BlankRecord();
+    recNo = 0;
+    return Error4(*code, e4read, Error4Kind::kOther,
+                  "Row " + std::to_string(n) + " could not be read from " + path.string());
+  }
+  recNo = n;
+  eof = false;
+  bof = false;
+  changed = false;
+  appending = false;
+  ClearPendingMemos(*this);
+  return 0;
+}
+
+int Data4::LeaveRow() {
+  int rc = 0;
+  if (appending) {
+    // A started append that was not appended is dropped.
+    appending = false;
+    ClearPendingMemos(*this);
+  } else if (changed && recNo >= 1 && recNo <= recCount) {
+    rc = StoreRow(recNo, false);
+  }
+  changed = false;
+  return rc;
+}
+
+int Data4::MoveTo(Move how, long n) {
+  const int left = LeaveRow();
+  if (left < 0) return left;
+  if (selectedTag != nullptr) return MoveInTag(how, n);
+
+  auto atEnd = [&]() {
+    recNo = recCount + 1;
+    eof = true;
+    bof = false;
+    BlankRecord();
+    ClearPendingMemos(*this);
+    return r4eof;
+  };
+  switch (how) {
+    case Move::kTop:
+      RefreshCount(*this);
+      if (recCount == 0) {
+        atEnd();
+        bof = true;
+        return r4eof;
+      }
+      return ReadRow(1);
+    case Move::kBottom:
+      RefreshCount(*this);
+      if (recCount == 0) {
+        atEnd();
+        bof = true;
+        return r4eof;
+      }
+      return ReadRow(recCount);
+    case Move::kSkip: {
+      if (recNo < 1 && !eof) {
+        return Error4(*code, e4parm, Error4Kind::kOther, "No current row to skip from in " + path.string());
+      }
+      const long from = eof ? recCount + 1 : recNo;
+      const long target = Add(from, n);
+      if (target > recCount) RefreshCount(*this);
+      if (target > recCount) return atEnd();
+      if (target < 1) {
+        if (recCount == 0) {
+          atEnd();
+          bof = true;
+          return r4bof;
+        }
+        const int rc = ReadRow(1);
+        if (rc != 0) return rc;
+        bof = true;
+        return r4bof;
+      }
+      return ReadRow(target);
+    }
+  }
+  return e4parm;
+}
+
+int Data4::MoveInTag(Move how, long n) {
+  // Tag order: the index layer answers the row number of `how` (top, bottom, n steps) in the
+  // selected tag, skipping rows outside its filter, and reads it with ReadRow.
+  (void)how;
+  (void)n;
+  return Error4(*code, e4index, Error4Kind::kOther, "No index is attached to " + path.string());
+}
+
+int Data4::BeginChange() {
+  if (!file->Writable()) {
+    return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
+  }
+  if (!appending && (eof || recNo < 1 || recNo > recCount)) {
+    return Error4(*code, e4parm, Error4Kind::kOther, "No current row to change in " + path.string());
+  }
+  if (!changed) {
+    if (!appending) oldRecord = record;
+    changed = true;
+  }
+  return 0;
+}
+
+int Data4::StoreRow(long n, bool append) {
+  // Memo texts first, so that the row holds the block numbers of its texts.
+  for (const auto& f : fields) {
+    if (!f->memoPending) continue;
+    const int rc = WriteMemo(*f, f->memoText);
+    if (rc != 0) return rc;
+    f->memoPending = false;
+    f->memoText.clear();
+  }
+  const uint64_t offset = RowOffset(*this, n);
+  const size_t len = record.size();
+  if (append) {
+    // The row and the end-of-file mark after it, in one write.
+    record.push_back(0x1A);
+    const bool ok = file->Write(offset, record.data(), len + 1);
+    record.pop_back();
+    if (!ok) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Row could not be appended to " + path.string());
+    }
+    recCount = n;
+    headerDirty = true;
+    if (!file->WriteBuffered()) {
+      const int rc = WriteHeader();
+      if (rc != 0) return rc;
+    }
+  } else {
+    if (!file->Write(offset, record.data(), len)) {
+      return Error4(*code, e4write, Error4Kind::kOther,
+                    "Row " + std::to_string(n) + " could not be written to " + path.string());
+    }
+    headerDirty = true;  // the date of the last change
+  }
+  const std::string_view before = append ? std::string_view() : std::string_view(oldRecord.data(), oldRecord.size());
+  return NotifyRowWrite(n, before, std::string_view(record.data(), len));
+}
+
+int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view newImage) {
+  // Index maintenance: the index layer updates every tag here, removing the key of the old image
+  // (see RowImage) and adding the key of the new one, rows entering or leaving a tag's filter
+  // included. A unique tag that leaves a repeated key out answers the context's unique code.
+  if (rowWriteHook) return rowWriteHook(*this, n, oldImage, newImage);
+  return 0;
+}
+
+int Data4::RebuildTags() {
+  // After pack and zap the index layer builds every tag again from the rows.
+  if (index == nullptr) return 0;
+  return Error4(*code, e4index, Error4Kind::kOther, "The index of " + path.string() + " cannot be rebuilt here");
+}
+
+int Data4::Flush() {
+  int result = 0;
+  if (changed && !appending && recNo >= 1 && recNo <= recCount) {
+    result = StoreRow(recNo, false);
+    if (result < 0) return result;
+    changed = false;
+  }
+  int rc = WriteHeader();
+  if (rc == 0 && file->Flush() != 0) {
+    rc = Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
+  }
+  if (rc == 0 && memoFile && memoFile->Flush() != 0) {
+    rc = Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
+  }
+  return rc != 0 ? rc : result;
+}
+
+bool Data4::BuildImage(bool keepDeleted, std::string* out) const {
+  const size_t len = record.size();
+  out->assign(header.begin(), header.end());
+  out->reserve(header.size() + static_cast<size_t>(recCount) * len + 1);
+  std::string row(len, ' ');
+  long kept = 0;
+  for (long n = 1; n <= recCount; ++n) {
+    const uint64_t offset = RowOffset(*this, n);
+    const char* p = file->View(offset, len);
+    if (p == nullptr) {
+      if (!file->Read(offset, row.data(), len)) return false;
+      p = row.data();
+    }
+    if (!keepDeleted && p[0] == '*') continue;
+    out->append(p, len);
+    ++kept;
+  }
+  // The header of the new file: its row count and the date of the change.
+  PutLe32(out->data() + 4, static_cast<uint32_t>(kept));
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  (*out)[1] = static_cast<char>(local.tm_year % 100);
+  (*out)[2] = static_cast<char>(local.tm_mon + 1);
+  (*out)[3] = static_cast<char>(local.tm_mday);
+  out->push_back(0x1A);
+  return true;
+}
+
+int Data4::Pack() {
+  if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
+  int rc = LeaveRow();
+  if (rc < 0) return rc;
+  const bool wasHeld = file->HeldAlone();
+  rc = file->LockWrite();
+  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be packed: " + path.string());
+  std::string image;
+  if (!BuildImage(false, &image)) {
+    if (!wasHeld) file->UnlockWrite();
+    return Error4(*code, e4read, Error4Kind::kOther, "Rows could not be read for the pack of " + path.string());
+  }
+  rc = file->ReplaceContent(image);
+  if (!wasHeld) file->UnlockWrite();
+  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Packed table could not be written: " + path.string());
+  std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
+  recCount = static_cast<long>(Le32(header.data() + 4));
+  headerDirty = false;
+  recNo = 0;
+  eof = false;
+  bof = false;
+  changed = false;
+  BlankRecord();
+  return RebuildTags();
+}
+
+int Data4::Zap() {
+  if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
+  int rc = LeaveRow();
+  if (rc < 0) return rc;
+  const bool wasHeld = file->HeldAlone();
+  rc = file->LockWrite();
+  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be emptied: " + path.string());
+  const long rows = recCount;
+  recCount = 0;
+  std::string image;
+  BuildImage(true, &image);
+  recCount = rows;
+  rc = file->ReplaceContent(image);
+  if (!wasHeld) file->UnlockWrite();
+  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Emptied table could not be written: " + path.string());
+  std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
+  recCount = 0;
+  headerDirty = false;
+  recNo = 0;
+  eof = false;
+  bof = false;
+  changed = false;
+  BlankRecord();
+  return RebuildTags();
+}
+
+int Data4::Optimize() {
+  // Locked: exclusive tables are; a shared table that may be written takes the write lock; a
+  // read-only one keeps its shared lock so that other readers stay welcome.
+  if (file->Writable() && !file->HeldAlone()) {
+    int rc = file->LockWrite();
+    if (rc == 0 && memoFile) rc = memoFile->LockWrite();
+    if (rc != 0) {
+      file->UnlockWrite();
+      return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be locked: " + path.string());
+    }
+  }
+  if (code->optimize == 0) return 0;
+  int rc = file->StartBuffering(code->optimizeWrite != 0);
+  if (rc == 0 && memoFile) rc = memoFile->StartBuffering(code->optimizeWrite != 0);
+  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table could not be buffered: " + path.string());
+  return 0;
+}
+
+int Data4::Unlock() {
+  int rc = 0;
+  if (file->HeldAlone() && !file->Exclusive()) {
+    // Everything this table holds back reaches the files before other writers may come.
+    rc = Flush();
+    if (file->UnlockWrite() != 0 && rc == 0) rc = e4write;
+    if (memoFile && memoFile->UnlockWrite() != 0 && rc == 0) rc = e4write;
+  }
+  return rc;
+}
+
+// ---- operations -----------------------------------------------------------------------------------
+
+int d4top(Data4* d) { return d == nullptr ? e4parm : d->MoveTo(Data4::Move::kTop, 0); }
+int d4bottom(Data4* d) { return d == nullptr ? e4parm : d->MoveTo(Data4::Move::kBottom, 0); }
+int d4skip(Data4* d, long n) { return d == nullptr ? e4parm : d->MoveTo(Data4::Move::kSkip, n); }
+
+int d4go(Data4* d, long n) {
+  if (d == nullptr) return e4parm;
+  const int left = d->LeaveRow();
+  if (left < 0) return left;
+  if (n > d->recCount) RefreshCount(*d);
+  if (n < 1 || n > d->recCount) {
+    return Error4(*d->code, e4read, Error4Kind::kOther,
+                  "Row " + std::to_string(n) + " is outside " + d->path.string() + " (" +
+                      std::to_string(d->recCount) + " rows)");
+  }
+  return d->ReadRow(n);
+}
+
+bool d4eof(Data4* d) { return d == nullptr || d->eof; }
+bool d4bof(Data4* d) { return d == nullptr || d->bof; }
+long d4recNo(Data4* d) { return d == nullptr ? -1 : d->recNo; }
+
+long d4recCount(Data4* d) {
+  if (d == nullptr) return -1;
+  RefreshCount(*d);
+  return d->recCount;
+}
+
+bool d4deleted(Data4* d) { return d != nullptr && d->RowDeleted(); }
+
+int d4appendStart(Data4* d, int useMemoEntries) {
+  if (d == nullptr) return e4parm;
+  if (!d->file->Writable()) {
+    return Error4(*d->code, e4write, Error4Kind::kOther, "Table is open read-only: " + d->path.string());
+  }
+  const bool onRow = !d->eof && d->recNo >= 1 && d->recNo <= d->recCount;
+  const int left = d->LeaveRow();
+  if (left < 0) return left;
+  // The new row starts as a copy of the current one. It never shares memo blocks with it: with
+  // useMemoEntries its memo texts are copied into blocks of its own when it is appended.
+  for (const auto& f : d->fields) {
+    if (!f->memo) continue;
+    std::string text;
+    if (useMemoEntries != 0 && onRow) d->ReadMemo(*f, &text);
+    f->memoPending = !text.empty();
+    f->memoText = std::move(text);
+    d->SetMemoBlock(*f, 0);
+  }
+  d->record[0] = ' ';
+  d->appending = true;
+  d->changed = true;
+  d->recNo = 0;
+  d->eof = false;
+  d->bof = false;
+  return 0;
+}
+
+int d4blank(Data4* d) {
+  if (d == nullptr) return e4parm;
+  const int rc = d->BeginChange();
+  if (rc != 0) return rc;
+  for (const auto& f : d->fields) {
+    f->memoPending = false;
+    f->memoText.clear();
+  }
+  const char mark = d->record[0];  // d4blank leaves the deleted mark alone
+  d->BlankRecord();
+  d->record[0] = mark;
+  return 0;
+}
+
+int d4append(Data4* d) {
+  if (d == nullptr) return e4parm;
+  if (!d->appending) {
+    return Error4(*d->code, e4parm, Error4Kind::kOther, "No row was started for an append to " + d->path.string());
+  }
+  if (!d->file->LockAppend()) {
+    return Error4(*d->code, r4locked, Error4Kind::kOther, "Table is locked for appends: " + d->path.string());
+  }
+  RefreshCount(*d);
+  const long n = d->recCount + 1;
+  const int rc = d->StoreRow(n, true);
+  d->file->UnlockAppend();
+  if (rc < 0) return rc;
+  d->appending = false;
+  d->changed = false;
+  d->recNo = n;
+  d->eof = false;
+  d->bof = false;
+  return rc;
+}
+
+int d4delete(Data4* d) {
+  if (d == nullptr) return e4parm;
+  if (d->record[0] == '*') return 0;
+  const int rc = d->BeginChange();
+  if (rc != 0) return rc;
+  d->record[0] = '*';
+  return 0;
+}
+
+int d4recall(Data4* d) {
+  if (d == nullptr) return e4parm;
+  if (d->record[0] != '*') return 0;
+  const int rc = d->BeginChange();
+  if (rc != 0) return rc;
+  d->record[0] = ' ';
+  return 0;
+}
+
+int d4pack(Data4* d) { return d == nullptr ? e4parm : d->Pack(); }
+int d4zap(Data4* d) { return d == nullptr ? e4parm : d->Zap(); }
+int d4flush(Data4* d) { return d == nullptr ? e4parm : d->Flush(); }
+
+}  // namespace xbase

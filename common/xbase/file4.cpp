@@ -1,0 +1,515 @@
+// The file layer of the engine: open locks, the registry of this process's open files, and the
+// optional in-memory copy of a file.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "common/platform/atomic_file.h"
+#include "common/xbase/xbase_internal.h"
+
+namespace xbase {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lock bytes lie far past any table data, so that they never stand in the way of reading.
+constexpr off_t kOpenLockByte = 0x7FFFFFFE;
+constexpr off_t kAppendLockByte = 0x7FFFFFFD;
+constexpr uint64_t kPage = 64 * 1024;
+constexpr uint64_t kHugePage = 2 * 1024 * 1024;
+
+uint64_t RoundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
+
+// Memory of our own for a file's bytes: anonymous pages, in huge pages where the system gives
+// them, so that a growing table neither copies itself nor faults page by page.
+char* MapMemory(uint64_t capacity) {
+  void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  if (capacity >= kHugePage) ::madvise(p, capacity, MADV_HUGEPAGE);
+  return static_cast<char*>(p);
+}
+
+uint64_t CapacityFor(uint64_t size) {
+  const uint64_t cap = RoundUp(std::max<uint64_t>(size, kPage), kPage);
+  return cap >= kHugePage ? RoundUp(cap, kHugePage) : cap;
+}
+
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kSetLockWait = F_OFD_SETLKW;
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+constexpr int kSetLockWait = F_SETLKW;
+constexpr int kGetLock = F_GETLK;
+#endif
+
+bool LockByte(int fd, int cmd, short type, off_t where) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = where;
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  int rc;
+  do {
+    rc = ::fcntl(fd, cmd, &fl);
+  } while (rc != 0 && errno == EINTR && cmd == kSetLockWait);
+  return rc == 0;
+}
+
+// ---- the registry of this process's open files ----
+struct RegKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const RegKey& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+struct RegEntry {
+  pid_t pid = 0;
+  int exclusive = 0;
+  int shared = 0;
+};
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<RegKey, RegEntry>& Registry() {
+  static std::map<RegKey, RegEntry> r;
+  return r;
+}
+
+// The entry of a file in this process; entries copied into a forked child are dropped there.
+RegEntry* FindEntry(const RegKey& key) {
+  auto& reg = Registry();
+  auto it = reg.find(key);
+  if (it == reg.end()) return nullptr;
+  if (it->second.pid != ::getpid()) {
+    reg.erase(it);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+void Unregister(const RegKey& key, bool exclusive) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  RegEntry* e = FindEntry(key);
+  if (e == nullptr) return;
+  if (exclusive) {
+    --e->exclusive;
+  } else {
+    --e->shared;
+  }
+  if (e->exclusive <= 0 && e->shared <= 0) Registry().erase(key);
+}
+
+bool PreadAll(int fd, void* dst, size_t count, uint64_t offset) {
+  char* p = static_cast<char*>(dst);
+  while (count > 0) {
+    ssize_t n = ::pread(fd, p, count, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    count -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
+  const char* p = static_cast<const char*>(src);
+  while (count > 0) {
+    ssize_t n = ::pwrite(fd, p, count, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    count -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+File4::~File4() {
+  if (fd_ >= 0) {
+    Flush();
+    Unmap();
+    ::close(fd_);
+    Unregister(RegKey{dev_, ino_}, exclusive_);
+  }
+  if (own_ != nullptr) ::munmap(own_, capacity_);
+}
+
+void File4::Unmap() {
+  if (map_ != nullptr) {
+    ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+    mem_ = own_;
+  }
+}
+
+bool File4::Materialize() {
+  if (map_ == nullptr) return true;
+  if (own_ == nullptr) {
+    const uint64_t cap = CapacityFor(size_ + size_ / 4);
+    own_ = MapMemory(cap);
+    if (own_ == nullptr) return false;
+    capacity_ = cap;
+  } else if (!EnsureCapacity(size_)) {
+    return false;
+  }
+  std::memcpy(own_, map_, size_);
+  Unmap();
+  mem_ = own_;
+  return true;
+}
+
+int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique_ptr<File4>* out,
+                std::string* why) {
+  auto fail = [&](const std::string& text) {
+    if (why != nullptr) *why = text + ": " + path.string();
+    return e4open;
+  };
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail("File does not exist");
+  if (!S_ISREG(st.st_mode)) return fail("Not a file");
+  RegKey key{st.st_dev, st.st_ino};
+  if (RegEntry* e = FindEntry(key)) {
+    if (e->exclusive > 0) return fail("File is open exclusively");
+    if (exclusive) return fail("File is in use");
+  }
+
+  // An exclusive open needs a descriptor open for writing to hold a write lock, even when the
+  // table itself is read-only; without write permission it falls back to a read lock.
+  int fd = ::open(path.c_str(), (writable || exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  bool fdWritable = fd >= 0 && (writable || exclusive);
+  if (fd < 0 && !writable && exclusive && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fdWritable = false;
+  }
+  if (fd < 0) return fail(std::string("File could not be opened (") + std::strerror(errno) + ")");
+  struct stat fst {};
+  if (::fstat(fd, &fst) != 0 || fst.st_dev != st.st_dev || fst.st_ino != st.st_ino) {
+    ::close(fd);
+    return fail("File changed while it was opened");
+  }
+  const short type = (exclusive && fdWritable) ? F_WRLCK : F_RDLCK;
+  if (!LockByte(fd, kSetLock, type, kOpenLockByte)) {
+    ::close(fd);
+    return fail(exclusive ? "File is in use" : "File is open exclusively");
+  }
+
+  std::unique_ptr<File4> f(new File4());
+  f->path_ = path;
+  f->fd_ = fd;
+  f->writable_ = writable;
+  f->fdWritable_ = fdWritable;
+  f->exclusive_ = exclusive;
+  f->dev_ = st.st_dev;
+  f->ino_ = st.st_ino;
+  f->size_ = static_cast<uint64_t>(fst.st_size);
+  f->diskSize_ = f->size_;
+  RegEntry& e = Registry()[key];
+  e.pid = ::getpid();
+  if (exclusive) {
+    ++e.exclusive;
+  } else {
+    ++e.shared;
+  }
+  *out = std::move(f);
+  return 0;
+}
+
+bool File4::InUse(const fs::path& path) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (FindEntry(RegKey{st.st_dev, st.st_ino}) != nullptr) return true;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kOpenLockByte;
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  const bool held = ::fcntl(fd, kGetLock, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+uint64_t File4::RefreshSize() {
+  if (buffered_) return size_;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) {
+    size_ = static_cast<uint64_t>(st.st_size);
+    diskSize_ = size_;
+  }
+  return size_;
+}
+
+bool File4::Read(uint64_t offset, void* dst, size_t count) const {
+  if (count == 0) return true;
+  if (buffered_) {
+    if (offset > size_ || count > size_ - offset) return false;
+    std::memcpy(dst, mem_ + offset, count);
+    return true;
+  }
+  return PreadAll(fd_, dst, count, offset);
+}
+
+bool File4::EnsureCapacity(uint64_t size) {
+  // Only memory of our own grows; a mapped file is first copied (Materialize).
+  if (size <= capacity_ && own_ != nullptr) return true;
+  const uint64_t cap = CapacityFor(std::max<uint64_t>(size, capacity_ * 2));
+  char* p = nullptr;
+  if (own_ == nullptr) {
+    p = MapMemory(cap);
+    if (p == nullptr) return false;
+    if (size_ > 0 && mem_ != nullptr) std::memcpy(p, mem_, size_);
+  } else {
+    void* q = ::mremap(own_, capacity_, cap, MREMAP_MAYMOVE);
+    if (q == MAP_FAILED) return false;
+    p = static_cast<char*>(q);
+    if (cap >= kHugePage) ::madvise(p, cap, MADV_HUGEPAGE);
+  }
+  own_ = p;
+  capacity_ = cap;
+  mem_ = own_;
+  return true;
+}
+
+void File4::MarkDirty(uint64_t offset, uint64_t count) {
+  if (count == 0) return;
+  const uint64_t first = offset / kPage;
+  const uint64_t last = (offset + count - 1) / kPage;
+  if (dirty_.size() <= last) dirty_.resize(last + 1, 0);
+  for (uint64_t p = first; p <= last; ++p) dirty_[p] = 1;
+  anyDirty_ = true;
+}
+
+bool File4::WriteThrough(uint64_t offset, const void* src, size_t count) {
+  if (!PwriteAll(fd_, src, count, offset)) return false;
+  diskSize_ = std::max(diskSize_, offset + count);
+  return true;
+}
+
+bool File4::Write(uint64_t offset, const void* src, size_t count) {
+  if (!writable_ || !fdWritable_) return false;
+  if (count == 0) return true;
+  if (!buffered_) {
+    if (!WriteThrough(offset, src, count)) return false;
+    size_ = std::max(size_, offset + count);
+    return true;
+  }
+  const uint64_t end = offset + count;
+  if (!Materialize()) return false;
+  if (end > size_) {
+    if (!EnsureCapacity(end)) return false;
+    if (offset > size_) std::memset(mem_ + size_, 0, offset - size_);
+  }
+  if (!writeBuffered_ && !WriteThrough(offset, src, count)) return false;
+  std::memcpy(mem_ + offset, src, count);
+  if (writeBuffered_) {
+    // A gap between the old end and the write belongs to the file too.
+    MarkDirty(std::min(offset, size_), end - std::min(offset, size_));
+  }
+  size_ = std::max(size_, end);
+  return true;
+}
+
+bool File4::Truncate(uint64_t size) {
+  if (!writable_ || !fdWritable_) return false;
+  if (buffered_) {
+    if (!Materialize()) return false;
+    if (size > size_) {
+      if (!EnsureCapacity(size)) return false;
+      std::memset(mem_ + size_, 0, size - size_);
+      if (writeBuffered_) MarkDirty(size_, size - size_);
+    }
+    size_ = size;
+    if (writeBuffered_) return true;
+  }
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  size_ = size;
+  diskSize_ = size;
+  return true;
+}
+
+int File4::StartBuffering(bool writes) {
+  if (!buffered_) {
+    const uint64_t size = RefreshSize();
+    // Mapped while only read: no copy of a table that is only looked at. The open lock keeps
+    // the suite's other programs from shrinking the file meanwhile.
+    void* map = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0) : MAP_FAILED;
+    if (map != MAP_FAILED) {
+      map_ = static_cast<char*>(map);
+      mapLen_ = size;
+      mem_ = map_;
+    } else {
+      const uint64_t cap = CapacityFor(size);
+      char* own = MapMemory(cap);
+      if (own == nullptr) return e4memory;
+      if (size > 0 && !PreadAll(fd_, own, size, 0)) {
+        ::munmap(own, cap);
+        return e4read;
+      }
+      if (own_ != nullptr) ::munmap(own_, capacity_);
+      own_ = own;
+      capacity_ = cap;
+      mem_ = own_;
+    }
+    size_ = size;
+    diskSize_ = size;
+    buffered_ = true;
+  }
+  if (writes && writable_ && fdWritable_ && HeldAlone()) writeBuffered_ = true;
+  return 0;
+}
+
+int File4::Flush() {
+  if (!writeBuffered_ || fd_ < 0) return 0;
+  if (anyDirty_) {
+    const uint64_t pages = dirty_.size();
+    for (uint64_t p = 0; p < pages;) {
+      if (!dirty_[p]) {
+        ++p;
+        continue;
+      }
+      uint64_t q = p;
+      while (q < pages && dirty_[q]) ++q;
+      const uint64_t start = p * kPage;
+      const uint64_t end = std::min(q * kPage, size_);
+      if (start < end && !WriteThrough(start, mem_ + start, end - start)) return e4write;
+      p = q;
+    }
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+    anyDirty_ = false;
+  }
+  if (diskSize_ != size_) {
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return e4write;
+    diskSize_ = size_;
+  }
+  return 0;
+}
+
+int File4::LockWrite() {
+  if (exclusive_ && fdWritable_) return 0;
+  if (upgraded_) return 0;
+  if (!fdWritable_) return r4locked;
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    RegEntry* e = FindEntry(RegKey{dev_, ino_});
+    if (e != nullptr && (e->shared > 1 || e->exclusive > 0)) return r4locked;
+    if (!LockByte(fd_, kSetLock, F_WRLCK, kOpenLockByte)) return r4locked;
+  }
+  upgraded_ = true;
+  return 0;
+}
+
+int File4::UnlockWrite() {
+  if (!upgraded_) return 0;
+  const int rc = Flush();
+  if (rc != 0) return rc;  // the lock stays until what is held back reached the file
+  // Other writers may come now: the copy in memory would go stale.
+  writeBuffered_ = false;
+  buffered_ = false;
+  Unmap();
+  if (own_ != nullptr) ::munmap(own_, capacity_);
+  own_ = nullptr;
+  mem_ = nullptr;
+  capacity_ = 0;
+  dirty_.clear();
+  RefreshSize();
+  LockByte(fd_, kSetLock, F_RDLCK, kOpenLockByte);
+  upgraded_ = false;
+  return 0;
+}
+
+bool File4::LockAppend() {
+  if (HeldAlone()) return true;
+  if (!fdWritable_) return false;
+  appendLocked_ = LockByte(fd_, kSetLockWait, F_WRLCK, kAppendLockByte);
+  return appendLocked_;
+}
+
+void File4::UnlockAppend() {
+  if (!appendLocked_) return;
+  LockByte(fd_, kSetLock, F_UNLCK, kAppendLockByte);
+  appendLocked_ = false;
+}
+
+int File4::ReplaceContent(std::string_view bytes) {
+  if (!writable_ || !fdWritable_) return e4write;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return e4write;
+  plox::AtomicFile out(path_);
+  if (!out.Open(static_cast<unsigned>(st.st_mode & 07777)) || !out.Write(bytes)) return e4write;
+  if (std::fflush(out.Stream()) != 0) return e4write;
+  int fd = ::open(out.TempPath().c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return e4write;
+  const short type = HeldAlone() ? F_WRLCK : F_RDLCK;
+  struct stat nst {};
+  if (::fstat(fd, &nst) != 0 || !LockByte(fd, kSetLock, type, kOpenLockByte)) {
+    ::close(fd);
+    return e4write;
+  }
+  // The open description locks of `fd` survive the temporary file's own descriptor closing.
+  if (!out.Commit()) {
+    ::close(fd);
+    return e4write;
+  }
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto& reg = Registry();
+    auto it = reg.find(RegKey{dev_, ino_});
+    if (it != reg.end()) {
+      RegEntry moved = it->second;
+      reg.erase(it);
+      reg[RegKey{nst.st_dev, nst.st_ino}] = moved;
+    }
+    ::close(fd_);
+    fd_ = fd;
+    dev_ = nst.st_dev;
+    ino_ = nst.st_ino;
+  }
+  if (buffered_) {
+    // The buffer may be smaller than the new content: nothing of the old one is kept.
+    Unmap();
+    size_ = 0;
+    if (!EnsureCapacity(std::max<uint64_t>(bytes.size(), 1))) {
+      buffered_ = false;
+      writeBuffered_ = false;
+      if (own_ != nullptr) ::munmap(own_, capacity_);
+      own_ = nullptr;
+      mem_ = nullptr;
+      capacity_ = 0;
+    } else if (!bytes.empty()) {
+      std::memcpy(mem_, bytes.data(), bytes.size());
+    }
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+    anyDirty_ = false;
+  }
+  size_ = bytes.size();
+  diskSize_ = size_;
+  return 0;
+}
+
+}  // namespace xbase

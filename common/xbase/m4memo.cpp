@@ -1,0 +1,230 @@
+// The FPT memo file: a 512-byte header (next free block and block size, big-endian) and blocks,
+// each text starting with an 8-byte big-endian header (type 1 for text, length).
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/xbase/xbase_internal.h"
+
+namespace xbase {
+
+namespace {
+
+uint32_t Be32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (static_cast<uint32_t>(u[0]) << 24) | (static_cast<uint32_t>(u[1]) << 16) |
+         (static_cast<uint32_t>(u[2]) << 8) | static_cast<uint32_t>(u[3]);
+}
+void PutBe32(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v >> 24);
+  p[1] = static_cast<char>((v >> 16) & 0xFF);
+  p[2] = static_cast<char>((v >> 8) & 0xFF);
+  p[3] = static_cast<char>(v & 0xFF);
+}
+
+uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+long Data4::MemoBlockOf(const Field4& f, const char* image) const {
+  const char* p = image + f.offset;
+  if (f.binaryMemo) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<long>(static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
+                             (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24));
+  }
+  int i = 0;
+  while (i < f.len && (p[i] == ' ' || p[i] == '\0')) ++i;
+  long block = 0;
+  int digits = 0;
+  while (i < f.len && p[i] >= '0' && p[i] <= '9') {
+    if (block > 0xFFFFFFFFL) return -1;
+    block = block * 10 + (p[i] - '0');
+    ++digits;
+    ++i;
+  }
+  while (i < f.len && (p[i] == ' ' || p[i] == '\0')) ++i;
+  if (i < f.len) return -1;
+  if (digits == 0) return 0;
+  return block > 0xFFFFFFFFL ? -1 : block;
+}
+
+void Data4::SetMemoBlock(const Field4& f, uint32_t block) {
+  char* p = record.data() + f.offset;
+  if (f.binaryMemo) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((block >> (8 * i)) & 0xFF);
+    return;
+  }
+  std::memset(p, ' ', static_cast<size_t>(f.len));
+  if (block == 0) return;
+  const std::string digits = std::to_string(block);
+  if (digits.size() > static_cast<size_t>(f.len)) return;  // cannot happen for the widths we write
+  std::memcpy(p + f.len - static_cast<int>(digits.size()), digits.data(), digits.size());
+}
+
+int Data4::LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const {
+  auto bad = [&](const std::string& what) {
+    return Error4(*code, e4read, Error4Kind::kOther,
+                  "Memo block " + std::to_string(block) + " " + what + ": " +
+                      (memoPath.empty() ? path.string() : memoPath.string()));
+  };
+  if (!memoFile) return bad("has no memo file");
+  const uint64_t at = static_cast<uint64_t>(block) * blockSize;
+  uint64_t size = memoFile->Size();
+  // Other processes may have added blocks to a shared memo file since we last looked.
+  if (at + memoBlockHeader > size && !memoFile->Buffered()) size = memoFile->RefreshSize();
+  if (at < memoHeaderSize) return bad("lies in the memo file's header");
+  if (at > size || size - at < memoBlockHeader) return bad("lies past the end of the memo file");
+  char head[memoBlockHeader];
+  const char* h = memoFile->View(at, memoBlockHeader);
+  if (h == nullptr) {
+    if (!memoFile->Read(at, head, sizeof head)) return bad("could not be read");
+    h = head;
+  }
+  const uint64_t len = Be32(h + 4);
+  if (len > size - at - memoBlockHeader && !memoFile->Buffered()) size = memoFile->RefreshSize();
+  if (len > size - at - memoBlockHeader) return bad("runs past the end of the memo file");
+  *offset = at + memoBlockHeader;
+  *length = len;
+  return 0;
+}
+
+int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {
+  out->clear();
+  if (block == 0) return 0;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  const int rc = LocateMemo(block, &offset, &length);
+  if (rc != 0 || length == 0) return rc;
+  if (const char* view = memoFile->View(offset, length)) {
+    out->assign(view, length);
+    return 0;
+  }
+  out->resize(length);
+  if (!memoFile->Read(offset, out->data(), length)) {
+    out->clear();
+    return Error4(*code, e4read, Error4Kind::kOther,
+                  "Memo block " + std::to_string(block) + " could not be read: " + memoPath.string());
+  }
+  return 0;
+}
+
+std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
+  if (f.memoPending) return f.memoText;
+  const long block = MemoBlockOf(f, record.data());
+  if (block > 0 && memoFile && memoFile->Buffered()) {
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    if (LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0) return {};
+    const char* view = memoFile->View(offset, length);
+    return view == nullptr ? std::string_view() : std::string_view(view, length);
+  }
+  ReadMemo(f, scratch);
+  return *scratch;
+}
+
+int Data4::ReadMemo(const Field4& f, std::string* out) const {
+  if (f.memoPending) {
+    *out = f.memoText;
+    return 0;
+  }
+  const long block = MemoBlockOf(f, record.data());
+  if (block < 0) {
+    out->clear();
+    return Error4(*code, e4read, Error4Kind::kOther,
+                  "Memo field " + f.name + " of row " + std::to_string(recNo) + " holds no block number: " + path.string());
+  }
+  return ReadMemoBlock(static_cast<uint32_t>(block), out);
+}
+
+std::string Data4::MemoText(int index) const {
+  std::string text;
+  const Field4& f = *fields[static_cast<size_t>(index)];
+  if (f.memo) ReadMemo(f, &text);
+  return text;
+}
+
+int Data4::WriteMemoHeader() {
+  char head[4];
+  PutBe32(head, nextBlock);
+  if (!memoFile->Write(0, head, sizeof head)) {
+    return Error4(*code, e4write, Error4Kind::kOther, "Memo file header could not be written: " + memoPath.string());
+  }
+  return 0;
+}
+
+int Data4::WriteMemo(const Field4& f, std::string_view text) {
+  if (!memoFile || !memoFile->Writable()) {
+    return Error4(*code, e4write, Error4Kind::kOther, "Memo file cannot be written: " + path.string());
+  }
+  const long old = MemoBlockOf(f, record.data());
+  if (text.empty()) {
+    SetMemoBlock(f, 0);
+    return 0;
+  }
+  if (text.size() > 0x7FFFFFF0u) {
+    return Error4(*code, e4parm, Error4Kind::kOther, "Memo text too long for " + f.name);
+  }
+  const uint64_t bs = blockSize;
+  const uint64_t need = CeilDiv(memoBlockHeader + text.size(), bs);
+  char head[memoBlockHeader];
+  PutBe32(head, 1);
+  PutBe32(head + 4, static_cast<uint32_t>(text.size()));
+  static const char zeros[512] = {};
+  auto writeAt = [&](uint64_t offset, uint64_t padTo) {
+    if (!memoFile->Write(offset, head, sizeof head) ||
+        !memoFile->Write(offset + memoBlockHeader, text.data(), text.size())) {
+      return false;
+    }
+    for (uint64_t at = offset + memoBlockHeader + text.size(); at < padTo;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, padTo - at));
+      if (!memoFile->Write(at, zeros, n)) return false;
+      at += n;
+    }
+    return true;
+  };
+
+  // In place, when the text fits the blocks the row's old text holds. The old text must lie
+  // whole inside the file past its header: a block number out of place is never written over.
+  if (old > 0) {
+    const uint64_t offset = static_cast<uint64_t>(old) * bs;
+    const uint64_t size = memoFile->Size();
+    char oldHead[memoBlockHeader];
+    if (offset >= memoHeaderSize && offset <= size && size - offset >= memoBlockHeader &&
+        memoFile->Read(offset, oldHead, sizeof oldHead)) {
+      const uint64_t oldLen = Be32(oldHead + 4);
+      if (oldLen <= size - offset - memoBlockHeader &&
+          need <= CeilDiv(memoBlockHeader + oldLen, bs)) {
+        if (!writeAt(offset, offset + need * bs)) {
+          return Error4(*code, e4write, Error4Kind::kOther, "Memo could not be written: " + memoPath.string());
+        }
+        return 0;
+      }
+    }
+  }
+
+  // New blocks after everything the file holds. The file's end is the truth: a next free block
+  // before it would lead over other memos, one far past it would leave a vast gap.
+  const bool shared = !memoFile->HeldAlone();
+  if (shared) {
+    if (!memoFile->LockAppend()) {
+      return Error4(*code, r4locked, Error4Kind::kOther, "Memo file is locked: " + memoPath.string());
+    }
+    memoFile->RefreshSize();  // other writers' blocks
+  }
+  const uint64_t first = std::max<uint64_t>(CeilDiv(memoFile->Size(), bs), CeilDiv(memoHeaderSize, bs));
+  int rc = 0;
+  if (first + need > 0xFFFFFFFFull) {
+    rc = Error4(*code, e4write, Error4Kind::kOther, "Memo file is full: " + memoPath.string());
+  } else if (!writeAt(first * bs, (first + need) * bs)) {
+    rc = Error4(*code, e4write, Error4Kind::kOther, "Memo could not be written: " + memoPath.string());
+  } else {
+    nextBlock = static_cast<uint32_t>(first + need);
+    rc = WriteMemoHeader();
+    if (rc == 0) SetMemoBlock(f, static_cast<uint32_t>(first));
+  }
+  if (shared) memoFile->UnlockAppend();
+  return rc;
+}
+
+}  // namespace xbase

@@ -1,0 +1,340 @@
+// Inside of our xBase engine: the context's state, the table, its fields and the file layer under
+// them. Only the engine's own units (and its tests) include this header; callers use xbase.h.
+//
+// Points where the index layer attaches (all in Data4 below):
+//   - Data4::index          the table's open compound index (null until one is attached);
+//   - Data4::selectedTag    the tag that orders navigation (null: physical order);
+//   - Data4::MoveInTag      the one place where top, bottom and skip turn to tag order;
+//   - Data4::NotifyRowWrite the one place every stored row passes, with its number and its old
+//                           and new images (append, rewrite of a changed row, delete, recall);
+//   - Data4::RebuildTags    called after pack and zap renumbered or removed rows;
+//   - Data4::SetStructuralIndexFlag  header byte 28, set by whoever creates the CDX;
+//   - RowImage              an Expr4Source over any record image of a table (old keys).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/xbase/expr4source.h"
+#include "common/xbase/xbase.h"
+
+namespace xbase {
+
+// ---- files --------------------------------------------------------------------------------------
+// One open table file (DBF, FPT, later CDX) with its open lock, optionally held in memory.
+//
+// Locks are fcntl locks on one byte far past any data (open file description locks where the
+// system has them, so that closing another descriptor of the same file never drops them): an
+// exclusive open holds a write lock, a shared open a read lock. Because classic fcntl locks belong
+// to the process, every open is also entered in a registry of this process, which refuses an
+// exclusive open of a file that another table of the process holds and any open of a file held
+// exclusively. Locks go with the descriptor: on close and at process exit.
+class File4 {
+ public:
+  ~File4();
+  File4(const File4&) = delete;
+  File4& operator=(const File4&) = delete;
+
+  // Opens an existing regular file. 0, or e4open (missing, unreadable, in use); `why` says which.
+  // An exclusive open of a file that may not be written still excludes every other writer.
+  static int Open(const std::filesystem::path& path, bool writable, bool exclusive,
+                  std::unique_ptr<File4>* out, std::string* why);
+  // True when a table of this process has the file open or another process holds a lock on it.
+  static bool InUse(const std::filesystem::path& path);
+
+  const std::filesystem::path& Path() const { return path_; }
+  bool Writable() const { return writable_; }
+  bool Exclusive() const { return exclusive_; }
+  // The file may be written without other writers: exclusive, or a shared open that holds the
+  // write lock for now (LockWrite).
+  bool HeldAlone() const { return exclusive_ || upgraded_; }
+  bool Buffered() const { return buffered_; }
+  bool WriteBuffered() const { return writeBuffered_; }
+
+  uint64_t Size() const { return size_; }
+  // Size of the file on disk now (other processes may have appended); refreshes Size() when the
+  // file is not buffered.
+  uint64_t RefreshSize();
+
+  // False when the range passes the end of the file or the read fails.
+  bool Read(uint64_t offset, void* dst, size_t count) const;
+  // In a buffered file: the bytes themselves (null when not buffered or past the end).
+  const char* View(uint64_t offset, size_t count) const {
+    if (!buffered_ || offset > size_ || count > size_ - offset) return nullptr;
+    return mem_ + offset;
+  }
+  // Writes (extending the file as needed; a gap is zero-filled). False on failure or read-only.
+  bool Write(uint64_t offset, const void* src, size_t count);
+  bool Truncate(uint64_t size);
+
+  // Holds the whole file in memory: mapped while it is only read, copied at the first write;
+  // with `writes`, writes stay in memory until Flush (only while the file is held alone).
+  // 0 or e4read.
+  int StartBuffering(bool writes);
+  // Writes what is buffered. 0 or e4write.
+  int Flush();
+
+  // A shared open takes the write lock for a while (optimised runs, pack, zap): 0, or r4locked
+  // when another table or process has the file open. Exclusive opens answer 0 at once.
+  int LockWrite();
+  // Gives the write lock of LockWrite back (buffered writes are flushed first).
+  int UnlockWrite();
+  // Serialises appends of several shared writers (no-ops when the file is held alone).
+  bool LockAppend();
+  void UnlockAppend();
+
+  // Replaces the whole content through a temporary file renamed over this one; the lock is
+  // taken on the new file before the rename, so no other open slips in. 0 or e4write.
+  int ReplaceContent(std::string_view bytes);
+
+ private:
+  File4() = default;
+  bool EnsureCapacity(uint64_t size);
+  // Before the first change of a mapped file: its bytes move into memory of our own.
+  bool Materialize();
+  void Unmap();
+  void MarkDirty(uint64_t offset, uint64_t count);
+  bool WriteThrough(uint64_t offset, const void* src, size_t count);
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool writable_ = false;   // the table may change the file
+  bool fdWritable_ = false;  // the descriptor is open for writing (needed for a write lock)
+  bool exclusive_ = false;
+  bool upgraded_ = false;
+  bool appendLocked_ = false;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+
+  bool buffered_ = false;
+  bool writeBuffered_ = false;
+  char* own_ = nullptr;  // our own copy of the bytes (anonymous memory that grows in place) ...
+  char* map_ = nullptr;  // ... or the file mapped read-only
+  uint64_t mapLen_ = 0;
+  char* mem_ = nullptr;  // where the bytes are: own_ or map_
+  uint64_t size_ = 0;
+  uint64_t capacity_ = 0;
+  uint64_t diskSize_ = 0;
+  std::vector<uint8_t> dirty_;  // one flag per page of a write-buffered file
+  bool anyDirty_ = false;
+};
+
+// ---- table layout -------------------------------------------------------------------------------
+struct FieldLayout {
+  std::string name;  // as stored, up to 11 bytes before the first NUL
+  char type = 'C';
+  int len = 0;
+  int dec = 0;
+  int offset = 0;    // in the record, the deleted mark being byte 0
+  uint8_t flags = 0;  // Visual FoxPro field flags (0x01 system column)
+};
+
+struct TableLayout {
+  uint8_t version = 0;
+  uint8_t tableFlags = 0;  // header byte 28: 0x01 structural CDX, 0x02 memo (Visual FoxPro)
+  uint8_t codePage = 0;
+  int headerLen = 0;
+  int recordLen = 0;
+  uint32_t storedCount = 0;   // the record count of the header
+  uint32_t trustedCount = 0;  // the rows that the file really holds (at most storedCount)
+  bool visualFoxPro = false;
+  bool hasMemo = false;       // a field lives in the memo file
+  std::vector<FieldLayout> fields;
+};
+
+// Reads a DBF header. `bytes` holds at least the first 32 bytes of the file, and the whole header
+// when the file has one; `fileSize` is the size of the whole file. 0 when the table is sound;
+// e4read when the file holds fewer rows than its header says (the layout is then complete and
+// trustedCount is what can be read); e4data when it is not a table we can read (`why` says why).
+int ParseTableHeader(std::string_view bytes, uint64_t fileSize, TableLayout* layout,
+                     std::string* why);
+
+// Memo file header and blocks.
+inline constexpr int memoHeaderSize = 512;
+inline constexpr int memoBlockHeader = 8;
+inline constexpr uint32_t memoDefaultBlockSize = 64;
+
+bool IsMemoType(char type);
+
+// ---- errors -------------------------------------------------------------------------------------
+enum class Error4Kind { kOpen, kCreate, kOther };
+// Sets the context's error code and reports the error through its sink when the settings allow
+// (offError 0, and openError / createError for failed opens and creates). Answers `code`.
+int Error4(Code4& c, int code, Error4Kind kind, const std::string& text);
+
+// What the context needs of the named calculations; the expression layer installs its own.
+class Calc4Set {
+ public:
+  virtual ~Calc4Set() = default;
+  virtual void Clear() = 0;                      // code4initUndo, code4calcReset
+  virtual void DropFor(const Data4& table) = 0;  // the table is being closed
+};
+
+struct Code4::Impl {
+  std::vector<std::unique_ptr<Data4>> tables;  // every open table of the context, in open order
+  std::unique_ptr<Calc4Set> calcs;            // null until the expression layer installs it
+};
+
+// ---- fields -------------------------------------------------------------------------------------
+class Field4 {
+ public:
+  Data4* data = nullptr;
+  int index = 0;  // 0-based
+  std::string name;  // upper case
+  char type = 'C';
+  int len = 0;
+  int dec = 0;
+  int offset = 0;
+  bool memo = false;
+  bool binaryMemo = false;  // Visual FoxPro: a 4-byte binary block number
+
+  // A memo text assigned to the current row, written to the memo file when the row is stored.
+  bool memoPending = false;
+  std::string memoText;
+  std::string memoView;  // the text f4view answers when the memo file is not in memory
+};
+
+// ---- tables -------------------------------------------------------------------------------------
+class Data4 final : public Expr4Source {
+ public:
+  explicit Data4(Code4& context);
+  ~Data4() override;
+  Data4(const Data4&) = delete;
+  Data4& operator=(const Data4&) = delete;
+
+  // Opens the table at `path` (an existing file) and its memo file. 0 or an error code (reported).
+  // e4read is answered with the table open: its header promised more rows than the file holds,
+  // and only the rows it holds are visited.
+  int Open(const std::filesystem::path& path, bool writable, bool exclusive);
+  // Writes everything and closes the files. 0 or the first error.
+  int Close();
+
+  // Expr4Source: cheap views of the current row.
+  int FieldCount() const override { return static_cast<int>(fields.size()); }
+  const ExprField& FieldAt(int index) const override { return exprFields[static_cast<size_t>(index)]; }
+  int FindField(std::string_view name) const override;
+  std::string_view FieldRaw(int index) const override {
+    const Field4& f = *fields[static_cast<size_t>(index)];
+    return std::string_view(record.data() + f.offset, static_cast<size_t>(f.len));
+  }
+  std::string MemoText(int index) const override;
+  bool RowDeleted() const override { return record[0] == '*'; }
+  std::string_view DateFormat() const override;
+
+  // ---- rows ----
+  // Reads row `recNo` (1..recCount) into the record buffer. 0 or e4read.
+  int ReadRow(long recNo);
+  // Leaves the current row: a changed row is stored, a started append is dropped. 0 or an error.
+  int LeaveRow();
+  // Every move (top, bottom, skip) in the current order.
+  enum class Move { kTop, kBottom, kSkip };
+  int MoveTo(Move how, long n);
+  // Tag order: where the index layer positions the table in the selected tag's order.
+  int MoveInTag(Move how, long n);
+  // Before a change of the record buffer: keeps the stored image. 0, or an error when there is no
+  // row to change or the table is read-only.
+  int BeginChange();
+  // Stores the record buffer as row `recNo` (append: recCount + 1) with its memo texts.
+  int StoreRow(long recNo, bool append);
+  // The one place every stored row passes, after its bytes reached the table file: `oldImage` is
+  // empty for an append. Index maintenance goes here; the answer is 0 or the unique code of a
+  // tag that left the key out.
+  int NotifyRowWrite(long recNo, std::string_view oldImage, std::string_view newImage);
+  // After pack and zap: every tag must be built again from the rows.
+  int RebuildTags();
+  // Header byte 28, bit 0x01: the table has a structural CDX. Written to the file at once.
+  int SetStructuralIndexFlag(bool on);
+
+  int Flush();  // the changed row, the header and every buffer
+  int Pack();
+  int Zap();
+  int Optimize();   // code4optAll for this table
+  int Unlock();     // code4unlock for this table
+  // Blank fields in the record buffer (binary fields zero), the deleted mark included.
+  void BlankRecord();
+
+  // ---- memo ----
+  // The memo text of field `f` in the current row (an assigned text not yet stored included).
+  // 0; e4read (reported, and the text empty) for a block outside the memo file.
+  int ReadMemo(const Field4& f, std::string* out) const;
+  int ReadMemoBlock(uint32_t block, std::string* out) const;
+  // The memo text of `f` as a view: into the memo file's memory when it is buffered, else into
+  // `scratch`. Empty on an error (reported as ReadMemo does).
+  std::string_view ViewMemo(const Field4& f, std::string* scratch) const;
+  // Where the text of `block` lies in the memo file: 0, or e4read (reported).
+  int LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const;
+  // The block number held by memo field `f` in `image`; 0 for none, -1 when it is not a number.
+  long MemoBlockOf(const Field4& f, const char* image) const;
+  void SetMemoBlock(const Field4& f, uint32_t block);
+  // Writes `text` for field `f`: in place when it fits the blocks the row holds, else in new
+  // blocks at the end of the memo file. Updates the block number in the record buffer.
+  int WriteMemo(const Field4& f, std::string_view text);
+
+  // ---- state ----
+  Code4* code;
+  std::filesystem::path path;      // the DBF
+  std::filesystem::path memoPath;  // the FPT (empty without memo fields)
+  std::unique_ptr<File4> file;
+  std::unique_ptr<File4> memoFile;
+  TableLayout layout;
+  std::vector<char> header;  // the header bytes (headerLen)
+  bool headerDirty = false;  // count or date changed since the header was written
+  long recCount = 0;
+  uint32_t blockSize = memoDefaultBlockSize;
+  uint32_t nextBlock = 0;  // next free memo block, as written to the memo header
+
+  std::vector<std::unique_ptr<Field4>> fields;
+  std::vector<ExprField> exprFields;
+
+  std::vector<char> record;     // the current row, recordLen bytes
+  std::vector<char> oldRecord;  // the current row as stored, kept at its first change
+  long recNo = 0;               // 0: no current row (also while an append is started)
+  bool eof = false;
+  bool bof = false;
+  bool changed = false;
+  bool appending = false;
+
+  // The table's compound index, attached by the index layer with its own deleter.
+  std::unique_ptr<Index4, void (*)(Index4*)> index{nullptr, nullptr};
+  // The tag that orders navigation; null: physical order.
+  Tag4* selectedTag = nullptr;
+  // Called by NotifyRowWrite; lets a caller watch stored rows until the index layer takes over.
+  std::function<int(Data4&, long, std::string_view, std::string_view)> rowWriteHook;
+
+ private:
+  int OpenMemo(const std::filesystem::path& folder);
+  int WriteHeader();
+  int WriteMemoHeader();
+  // The whole table file with only the kept rows (all, or those not deleted); false when a row
+  // could not be read.
+  bool BuildImage(bool keepDeleted, std::string* out) const;
+};
+
+// A record image of a table seen as an Expr4Source (the table's fields over other bytes), for
+// evaluating keys of a row as it was stored. The image must stay alive while it is used. Memo
+// texts are read as the memo file holds them now (a rewrite in place has replaced the old text).
+class RowImage final : public Expr4Source {
+ public:
+  RowImage(const Data4& table, std::string_view image) : table_(table), image_(image) {}
+  int FieldCount() const override { return table_.FieldCount(); }
+  const ExprField& FieldAt(int index) const override { return table_.FieldAt(index); }
+  int FindField(std::string_view name) const override { return table_.FindField(name); }
+  std::string_view FieldRaw(int index) const override;
+  std::string MemoText(int index) const override;
+  bool RowDeleted() const override { return !image_.empty() && image_[0] == '*'; }
+  std::string_view DateFormat() const override { return table_.DateFormat(); }
+
+ private:
+  const Data4& table_;
+  std::string_view image_;
+};
+
+}  // namespace xbase

@@ -1,0 +1,81 @@
+// Helpers shared by the engine's tests: the certificate table layout, a context that records
+// what it reports, file bytes, and child programs started with an argument vector.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/xbase/xbase.h"
+
+extern char** environ;
+
+namespace xbase::testing {
+
+// The certificate table (39 fields, 7 of them memos).
+inline std::vector<Field4Info> CertificateFields() {
+  return {
+      {"ACTIVITY", 'C', 2, 0},    {"ATTR_BYTE", 'N', 9, 0},   {"AGE", 'C', 5, 0},
+      {"CERT_NMB", 'C', 7, 0},    {"D_OF_DEATH", 'C', 11, 0}, {"SEX", 'C', 2, 0},
+      {"MAN_OF_D", 'C', 2, 0},    {"D_OF_SUR", 'C', 11, 0},   {"DESCR_LIN1", 'C', 121, 0},
+      {"DURATION1", 'C', 21, 0},  {"DESCR_LIN2", 'M', 10, 0}, {"DURATION2", 'C', 21, 0},
+      {"DESCR_LIN3", 'M', 10, 0}, {"DURATION3", 'C', 21, 0},  {"DESCR_LIN4", 'M', 10, 0},
+      {"DURATION4", 'C', 21, 0},  {"DESCR_LIN5", 'C', 241, 0}, {"DURATION5", 'C', 21, 0},
+      {"D_OF_INJ", 'C', 11, 0},   {"PLAC_OF_IN", 'C', 51, 0}, {"I_PLAC_CD", 'C', 2, 0},
+      {"I_AT_W_CD", 'C', 2, 0},   {"INJ_DESCR", 'M', 10, 0},  {"ADDT_INF", 'C', 31, 0},
+      {"IND", 'M', 10, 0},        {"OCC", 'M', 10, 0},        {"ED", 'C', 3, 0},
+      {"VRL100", 'M', 10, 0},     {"REJECTS", 'L', 1, 0},     {"TOB_USE", 'C', 2, 0},
+      {"IF_FEMALE", 'C', 2, 0},   {"TRANS_INJ", 'C', 31, 0},  {"AUT_PERF", 'C', 2, 0},
+      {"AUT_FIND", 'C', 2, 0},    {"CERTIFIER", 'C', 31, 0},  {"TIME_UNIT", 'C', 2, 0},
+      {"INJ_TIME", 'C', 6, 0},    {"FEMEDIT_F", 'C', 2, 0},   {"AUXFILE", 'C', 13, 0},
+  };
+}
+
+// A context whose reports are kept instead of printed.
+struct RecordingContext {
+  std::vector<std::pair<int, std::string>> reports;  // outlives the context, which may report
+  Code4 code;                                        // while it closes its tables
+  RecordingContext() {
+    code.errorSink = [this](int c, const std::string& text) { reports.emplace_back(c, text); };
+  }
+};
+
+inline std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs a program with an argument vector (no shell); its standard output goes to `outPath`.
+// Answers the exit status, or -1 when it could not be started.
+inline int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& outPath) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace xbase::testing

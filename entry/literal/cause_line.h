@@ -1,0 +1,64 @@
+// Standardization of one cause line (or an injury description) into its token array: around the
+// token stage it adds what only a whole line has: an interval written into the line instead of
+// the interval field, fixed abbreviations expanded before the split, the gestation and birth-
+// weight classes of infant deaths, and a final tidy-up of categories and separators.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/base/FixedText.h"
+#include "entry/literal/durations.h"
+#include "entry/literal/token.h"
+#include "entry/literal/token_stage.h"
+
+namespace plox {
+
+// The position of the first category-3 token of the line standardized last, -1 when it had
+// none; 0 before the first line of a certificate. The phrase rules of the next line of the same
+// certificate read it.
+extern int32_t first_category3_index;
+
+// Starts a certificate as the run starts: no line standardized yet (first_category3_index 0), no
+// processing errors counted, no date found. The per-record coding calls it before the first line
+// of every certificate, so that no certificate's coding depends on the one before it.
+void reset_certificate_standardization();
+
+// The uncoded terms that the token stage left behind for the certificate being coded: phrases
+// that could not be processed (their token lists read as empty, so no slot shows them). The
+// assembly of the coded text adds them to the uncoded terms it counts.
+int32_t standardization_uncoded_terms();
+
+// Turns one line of certificate text into its token array (cleared here; the caller reads it up
+// to its end mark). With `no_interval` 0 and an empty interval text, an interval written into the
+// line (a date, a clock time, a number and a time unit, a month with day and year) is taken out
+// of the line into the interval text and stored as the line's modifier (line code 0-3 Ia-Id, 9
+// the other texts); a date that the phrase rules found fills an interval text still empty.
+void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalText& interval, int no_interval,
+                            int line_code);
+
+// A date (a/b, a/b/c) or clock time (hh:mm) written as a word of 2 to 10 characters: the
+// interval text from it to the date of death (or "HOURS" for a clock time), and the word taken
+// out of the line. The line is trimmed; a line left empty becomes AND.
+void interval_from_line_text(PhraseText& line, IntervalText& interval);
+// The first time unit of the list (from its second token) with the number or MANY before it
+// becomes the interval text and leaves the list (not in a gestation phrase). Answers the count.
+int interval_from_unit_tokens(TokenArray& tokens, IntervalText& interval, int32_t count);
+// A month name with its day and year numbers: the interval text from that date to the date of
+// death; the month, day and year tokens leave the list. Answers the count.
+int interval_from_date_tokens(TokenArray& tokens, IntervalText& interval, int32_t count);
+// Gestation ages become 27 or 36 WEEKS; birth weights become "250 - 999 GRAMS" or
+// "1000 - 2510 GRAMS".
+void gestation_weight_rule(TokenList& list);
+// A token is LB, LBS, OZ, POUNDS, OUNCES, GRAMS, GRAM or GM.
+bool has_weight_unit(const TokenList& list);
+// Notes the word and position of the first category-9 token and the position of the first
+// category-3 token (also into first_category3_index); without a category-9 token every category-3
+// token becomes category 7.
+void resolve_category_three(TokenList& list, FixedText<kTokenWordWidth>& category9_word, int& category9_index,
+                            int& category3_index);
+// COMMA, DOT, OF, DASH and SLASH between alike words become COMMA (category 0), elsewhere they go
+// (not at either end, nor after HISTORY or HX); SEMCOL becomes WITH.
+void normalize_separators(TokenList& list);
+
+}  // namespace plox

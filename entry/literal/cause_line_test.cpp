@@ -1,0 +1,285 @@
+#include "entry/literal/cause_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/base/strfuns.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/literal_test_support.h"
+#include "entry/literal/standardize_links.h"
+#include "entry/literal/token_list_test_support.h"
+
+namespace plox {
+namespace {
+
+using testing_support::Render;
+using testing_support::TestList;
+
+// The interval modifiers the standardization stored, as "text@line".
+std::vector<std::string> stored_modifiers;
+
+// A date check good enough for the tests: months 1-12, days 1-31, not after 2009.
+int TestValidDate(std::string_view date) {
+  if (date.size() > 10) return 0;
+  const int32_t month = to_long(substring(date, 0, 2));
+  const int32_t day = to_long(substring(date, 3, 2));
+  const int32_t year = to_long(substring(date, 6, 4));
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year <= 2009 ? 1 : 0;
+}
+
+void RecordModifier(IntervalText& interval, int line_code, int chronic) {
+  stored_modifiers.push_back(std::string(interval.View()) + "@" + std::to_string(line_code) +
+                             (chronic != 0 ? "+chronic" : ""));
+}
+
+// The whole line's token array, rendered.
+std::string Rendered(TokenArray& tokens) {
+  int32_t n = count_tokens(tokens);
+  TokenList list(tokens, n);
+  return Render(list);
+}
+
+class CauseLineTest : public testing_support::DictionaryTest {
+ protected:
+  CauseLineTest() {
+    UseSampleTables();
+    open_dictionary_tables();
+    work_record.Clear();
+    work_record.dateOfDeath = "01/09/2009";
+    death_date_text = "01/09/2009";
+    current_header_copy.Clear();
+    current_header_copy.dataYear = "2009";
+    reset_certificate_standardization();
+    StandardizeLinks links;
+    links.valid_date = TestValidDate;
+    links.apply_interval_modifier = RecordModifier;
+    set_standardize_links(links);
+    stored_modifiers.clear();
+  }
+  ~CauseLineTest() override {
+    set_standardize_links({});
+    work_record.Clear();
+    death_date_text.Clear();
+    current_header_copy.Clear();
+  }
+};
+
+TEST_F(CauseLineTest, TypicalLines) {
+  struct Case {
+    const char* line;
+    const char* tokenStage;   // the token stage alone on the line as written
+    const char* line_tokens;  // the whole standardization
+    const char* interval;
+    const char* modifier;
+  } cases[] = {
+      {"ACUTE MYOCARDIAL INFARCTION", "ACUTE/1/1 MYOCARDIAL/5 INFARCTION/7", "ACUTE/1/1 MYOCARDIAL/5 INFARCTION/7", "",
+       ""},
+      {"PNEUMONIA 3 WEEKS", "PNEUMONIA/7 3/2/1 WEEKS/7/512", "PNEUMONIA/7", "3 WEEKS", "3 WEEKS@1"},
+      {"HYPERTENSION MANY YEARS", "HYPERTENSION/7 MANY/7/512 YEARS/7/512", "HYPERTENSION/7", "MANY YEARS",
+       "MANY YEARS@1"},
+      {"CONGESTIVE HEART FAILURE, CHRONIC", "CONGESTIVE/2/1 HEART/5 FAILURE/7 COMMA/0 CHRONIC/1/1",
+       "CONGESTIVE/2/1 HEART/5 FAILURE/7 CHRONIC/1/1", "", ""},
+      {"SEPSIS DUE TO PNEUMONIA", "SEPSIS/7 DUE2/0 PNEUMONIA/7", "SEPSIS/7 DUE2/0 PNEUMONIA/7", "", ""},
+      {"SEPSIS; PNEUMONIA", "SEPSIS/7 SEMCOL/0 PNEUMONIA/7", "SEPSIS/7 WITH/0 PNEUMONIA/7", "", ""},
+      {"METASTATIC CARCINOMA OF LUNG", "METASTATIC/2 CARCINOMA/8 OF/0 LUNG/5/1024",
+       "METASTATIC/2 CARCINOMA/8 LUNG/5/1024", "", ""},
+      {"PNEUMONIA 1/5/2009", "PNEUMONIA/7 1/2/1 SLASH/0 5/2/1 SLASH/0 2009/2/1", "PNEUMONIA/7", "4 DAYS", "4 DAYS@1"},
+      {"10:30 CARDIAC ARREST", "10/2/1 SEMCOL/0 30/2/1 HEART/5/4 ARREST/2", "HEART/5/4 ARREST/2", "HOURS", "HOURS@1"},
+      {"MAY 5 2008 PNEUMONIA", "MAY/7/512 5/2/1 2008/2/1 PNEUMONIA/7", "PNEUMONIA/7", "8 MO", "8 MO@1"},
+      {"PREMATURITY 32 WEEKS", "PREMATURITY/7 32/2/1 WEEKS/7/512", "PREMATURITY/7 36/2/1 WEEKS/7/512", "", ""},
+      {"BIRTH WEIGHT 5 LBS 8 OZ", "BIRTH/7/512 WEIGHT/7/512 5/2/1 LBS/7/512 8/2/1 OZ/7/512",
+       "BIRTH/7/512 1000_-_2510_GRAMS/7/512", "", ""},
+      {"HIP FRACTURE DUE TO FALL", "HIP/5 FRACTURE/7/8 DUE2/0 FALL/7/8", "HIP/5 FRACTURE/7/8 DUE2/0 FALL/7/8", "", ""},
+      {"C.O.P.D.", "COPD/7", "COPD/7", "", ""},
+      {"CARCINOID", "CARCINOID/2", "CARCINOID/8", "", ""},  // no neoplasm word: it is one
+      {"STREP PNEUMONIA", "STREP/3 PNEUMONIA/7", "STREP/7 PNEUMONIA/7", "", ""},
+      {"NO PNEUMONIA", "", "", "", ""},
+      {"1/5/2009", "1/2/1 SLASH/0 5/2/1 SLASH/0 2009/2/1", "AND/0", "4 DAYS", "4 DAYS@1"},
+      {"SMALL BOWEL OBSTRUCTION SEC TO ADHESIONS", "SMALL/4 BOWEL/5 OBSTRUCTION/7 SEC/7/512 TO/0 ADHESIONS/7/512",
+       "SMALL/4 BOWEL/5 OBSTRUCTION/7 SEC2/0 ADHESIONS/7/512", "", ""},
+  };
+  for (const Case& c : cases) {
+    stored_modifiers.clear();
+    TestList stage;
+    standardize_tokens(c.line, stage.tokens, stage.count);
+    EXPECT_EQ(Render(stage.list), c.tokenStage) << c.line;
+
+    TokenArray tokens;
+    IntervalText interval;
+    standardize_cause_line(c.line, tokens, interval, 0, 1);
+    EXPECT_EQ(Rendered(tokens), c.line_tokens) << c.line;
+    EXPECT_EQ(interval.View(), c.interval) << c.line;
+    EXPECT_EQ(stored_modifiers.empty() ? std::string() : stored_modifiers.front(), c.modifier) << c.line;
+  }
+}
+
+TEST_F(CauseLineTest, TheIntervalSearchIsForTheLineCodingOnly) {
+  TokenArray tokens;
+  IntervalText interval;
+  standardize_cause_line("PNEUMONIA 3 WEEKS", tokens, interval, 1, 0);  // the line splitter
+  EXPECT_EQ(Rendered(tokens), "PNEUMONIA/7 3/2/1 WEEKS/7/512");
+  EXPECT_TRUE(interval.Empty());
+
+  IntervalText given("2 DAYS ");  // an interval field of its own: trimmed, and the line keeps its words
+  standardize_cause_line("PNEUMONIA 3 WEEKS", tokens, given, 0, 0);
+  EXPECT_EQ(Rendered(tokens), "PNEUMONIA/7 3/2/1 WEEKS/7/512");
+  EXPECT_EQ(given.View(), "2 DAYS");
+  EXPECT_TRUE(stored_modifiers.empty());
+}
+
+TEST_F(CauseLineTest, IntervalFromLineText) {
+  struct Case {
+    const char* line;
+    const char* after;
+    const char* interval;
+  } cases[] = {
+      {"PNEUMONIA 1/5/2009", "PNEUMONIA", "4 DAYS"},
+      {"1/5 PNEUMONIA 1/5", "PNEUMONIA", "4 DAYS"},        // a/b in the year of death, every occurrence
+      {"PNEUMONIA 3/2008", "PNEUMONIA", "10 MO"},          // a/b with b a year
+      {"PNEUMONIA 13/5/2009", "PNEUMONIA 13/5/2009", ""},  // not a valid date
+      {"PNEUMONIA 1/5/2010", "PNEUMONIA 1/5/2010", ""},    // in the future
+      {"PNEUMONIA 1/15/2009", "PNEUMONIA 1/15/2009", ""},  // after the date of death: no interval
+      {"AT 10:30 FELL", "AT  FELL", "HOURS"},
+      {"AT 25:30 FELL", "AT 25:30 FELL", ""},                      // not a clock time
+      {"PNEUMONIA 1/5/2009/2010", "PNEUMONIA 1/5/2009/2010", ""},  // more than ten characters
+      {"1/5/2009", "AND", "4 DAYS"},
+  };
+  for (const Case& c : cases) {
+    PhraseText line(c.line);
+    IntervalText interval;
+    interval_from_line_text(line, interval);
+    EXPECT_EQ(line.View(), c.after) << c.line;
+    EXPECT_EQ(interval.View(), c.interval) << c.line;
+  }
+}
+
+TEST_F(CauseLineTest, IntervalFromTokens) {
+  struct Case {
+    const char* tokens;
+    const char* after;
+    const char* interval;
+  } cases[] = {
+      {"PNEUMONIA/7 3/2 WEEKS/7", "PNEUMONIA/7", "3 WEEKS"},
+      {"PNEUMONIA/7 WEEKS/7", "PNEUMONIA/7", "WEEKS"},
+      {"WEEKS/7 PNEUMONIA/7", "WEEKS/7 PNEUMONIA/7", ""},                           // not the first token
+      {"PNEUMONIA/7 3/2 WEEKS/7 2/2 DAYS/7", "PNEUMONIA/7 2/2 DAYS/7", "3 WEEKS"},  // only the first unit
+      {"PNEUMONIA/7 3/2 WEEKS/7 GESTATION/7", "PNEUMONIA/7 3/2 WEEKS/7 GESTATION/7", ""},
+      {"SEC/2 TO/0 FALL/7", "DUE2/0 TO/0 FALL/7", ""},
+      {"SECOND/2 FALL/7", "SECOND/2 FALL/7", ""},
+  };
+  for (const Case& c : cases) {
+    TestList t(c.tokens);
+    IntervalText interval;
+    const int n = interval_from_unit_tokens(t.tokens, interval, t.count);
+    t.count = n;
+    EXPECT_EQ(Render(t.list), c.after) << c.tokens;
+    EXPECT_EQ(interval.View(), c.interval) << c.tokens;
+  }
+
+  struct DateCase {
+    const char* tokens;
+    const char* after;
+    const char* interval;
+  } dates[] = {
+      {"MAY/7 5/2 2008/2 PNEUMONIA/7", "PNEUMONIA/7", "8 MO"},
+      {"PNEUMONIA/7 2008/2 MAY/7 5/2", "PNEUMONIA/7", "8 MO"},  // the year first, then the day
+      {"DEC/7 2008/2 X/7", "X/7", "1 MO"},                      // a missing day is 1
+      {"JAN/7 5/2 X/7", "X/7", "4 DAYS"},                       // a missing year is the year of death
+      {"MAY/7 2010/2 40/2", "", ""},                            // not valid: the words still go
+      {"PNEUMONIA/7 5/2", "PNEUMONIA/7 5/2", ""},               // no month
+  };
+  for (const DateCase& c : dates) {
+    TestList t(c.tokens);
+    IntervalText interval;
+    t.count = interval_from_date_tokens(t.tokens, interval, t.count);
+    EXPECT_EQ(Render(t.list), c.after) << c.tokens;
+    EXPECT_EQ(interval.View(), c.interval) << c.tokens;
+  }
+}
+
+TEST_F(CauseLineTest, GestationAndBirthWeight) {
+  struct Case {
+    const char* tokens;
+    const char* after;
+  } cases[] = {
+      {"PREMATURITY/7 32/2 WEEKS/7", "PREMATURITY/7 36/2 WEEKS/7"},
+      {"6/2 MONTHS/7 GESTATION/7", "27/2 WEEKS/7 GESTATION/7"},  // 25 weeks
+      {"40/2 WEEKS/7 GESTATION/7", "40/2 WEEKS/7 GESTATION/7"},
+      {"WEEKS/7 32/2 PREMATURE/7", "36/2 WEEKS/7 PREMATURE/7"},  // a unit before its number: swapped first
+      {"PREMATURE/7 100/2 DAYS/7 2/2 WEEKS/7", "PREMATURE/7 27/2 WEEKS/7 2/2 WEEKS/7"},
+      {"PREMATURE/7 3/2 DAYS/7 30/2 WEEKS/7", "PREMATURE/7 3/2 DAYS/7 30/2 WEEKS/7"},  // the first unit decides
+      {"BIRTH/7 WEIGHT/7 5/2 LBS/7 8/2 OZ/7", "BIRTH/7 1000_-_2510_GRAMS/7"},
+      {"BIRTH/7 WEIGHT/7 5/2 LBS/7 9/2 OZ/7", "BIRTH/7 WEIGHT/7 5/2 LBS/7 9/2 OZ/7"},
+      {"BIRTH/7 WEIGHT/7 20/2 OZ/7", "BIRTH/7 250_-_999_GRAMS/7"},  // 1 pound 4 ounces
+      {"BABY/7 800/2 GRAMS/7", "BABY/7 250_-_999_GRAMS/7"},
+      {"BABY/7 3000/2 GRAMS/7", "BABY/7 3000/2 GRAMS/7"},
+      {"PREMIE/7 BABY/7 2000/2 GRAMS/7 HYPOXIA/7", "PREMIE/7 WITH/0 1000_-_2510_GRAMS/7 WITH/0 HYPOXIA/7"},
+      {"BIRTH/7 WEIGHT/7 LBS/7", "BIRTH/7 WEIGHT/7 LBS/7"},  // no weight given
+      {"5/2 LBS/7", "5/2 LBS/7"},                            // no weight word
+  };
+  for (const Case& c : cases) {
+    TestList t(c.tokens);
+    gestation_weight_rule(t.list);
+    EXPECT_EQ(Render(t.list), c.after) << c.tokens;
+  }
+}
+
+TEST_F(CauseLineTest, SeparatorsAndCategoryThree) {
+  struct Case {
+    const char* tokens;
+    const char* after;
+  } cases[] = {
+      {"PNEUMONIA/7 COMMA/0 SEPSIS/7", "PNEUMONIA/7 COMMA/0 SEPSIS/7"},
+      {"PNEUMONIA/7 DASH/0 SEPSIS/7", "PNEUMONIA/7 COMMA/0 SEPSIS/7"},
+      {"HEART/5 SLASH/0 LUNG/5 FAILURE/7", "HEART/5 COMMA/0 LUNG/5 FAILURE/7"},
+      {"COCAINE/2/2 SLASH/0 HEROIN/2/2", "COCAINE/2/2 COMMA/0 HEROIN/2/2"},
+      {"PNEUMONIA/7 OF/0 LUNG/5", "PNEUMONIA/7 LUNG/5"},
+      {"PNEUMONIA/7 DOT/0 DASH/0 LUNG/5", "PNEUMONIA/7 LUNG/5"},  // the next one is examined in its place
+      {"COMMA/0 PNEUMONIA/7", "COMMA/0 PNEUMONIA/7"},             // neither end goes
+      {"PNEUMONIA/7 DOT/0", "PNEUMONIA/7 DOT/0"},
+      {"HISTORY/2 OF/0 FALL/7", "HISTORY/2 OF/0 FALL/7"},
+      {"X/7 HX/2 DASH/0 Y/7", "X/7 HX/2 DASH/0 Y/7"},
+      {"X/7 SEMCOL/0 Y/7", "X/7 WITH/0 Y/7"},
+  };
+  for (const Case& c : cases) {
+    TestList t(c.tokens);
+    normalize_separators(t.list);
+    EXPECT_EQ(Render(t.list), c.after) << c.tokens;
+  }
+
+  FixedText<kTokenWordWidth> word;
+  int nine = 0;
+  int three = 0;
+  TestList strep("FEVER/7 STREP/3 PNEUMONIA/7 STAPH/3");
+  resolve_category_three(strep.list, word, nine, three);
+  EXPECT_EQ(Render(strep.list), "FEVER/7 STREP/7 PNEUMONIA/7 STAPH/7");
+  EXPECT_EQ(three, 1);
+  EXPECT_EQ(first_category3_index, 1);
+  EXPECT_EQ(nine, -1);
+  TestList infection("STREP/3 INFECTION/9");
+  resolve_category_three(infection.list, word, nine, three);
+  EXPECT_EQ(Render(infection.list), "STREP/3 INFECTION/9");
+  EXPECT_EQ(word.View(), "INFECTION");
+  EXPECT_EQ(nine, 1);
+  TestList none("PNEUMONIA/7");
+  resolve_category_three(none.list, word, nine, three);
+  EXPECT_EQ(first_category3_index, -1);
+}
+
+TEST_F(CauseLineTest, EveryCertificateStartsAsTheRunStarts) {
+  EXPECT_EQ(first_category3_index, 0);
+  TokenArray tokens;
+  IntervalText interval;
+  standardize_cause_line("PNEUMONIA", tokens, interval, 0, 0);
+  EXPECT_EQ(first_category3_index, -1);  // carried to the next line of the certificate
+  standardize_cause_line("FEVER STREP", tokens, interval, 0, 1);
+  EXPECT_EQ(first_category3_index, 1);
+  reset_certificate_standardization();  // the next certificate
+  EXPECT_EQ(first_category3_index, 0);
+  EXPECT_TRUE(found_date_text.Empty());
+}
+
+}  // namespace
+}  // namespace plox

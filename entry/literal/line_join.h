@@ -1,0 +1,64 @@
+// Cause lines put back together before they are coded: a condition broken over two lines, a line
+// that begins with a connective belonging to the line above, Part II continuing Part I, and a
+// reference to another line by its letter ("... DUE TO (A)"). Also the interval modifier of a
+// line group and the order of the line groups.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/base/FixedText.h"
+#include "entry/literal/token.h"
+
+namespace plox {
+
+inline constexpr int kCauseLineCount = 5;  // Ia, Ib, Ic, Id, Part II
+inline constexpr size_t kJoinedLineWidth = 499;
+
+using CauseLineTexts = std::array<std::string, kCauseLineCount>;
+
+// Decides for each of the five cause lines whether it continues the line above or runs on into
+// the line below. `line` (in and out) is the line being coded; it becomes the line under which
+// the joined text is coded, and `result` receives that text (at most 499 characters). 1 when
+// Part II was attached to a Part I line because it begins with a due-to connective, else 0.
+// The caller's texts are not changed.
+int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, std::string& result);
+template <size_t N>
+int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, FixedText<N>& result) {
+  std::string r;
+  const int attached = join_cause_lines(lines, line, r);
+  result = r;
+  return attached;
+}
+
+// AND, AND2, (, DUE2, SEC2, TO, ALSO, DUE1, FROM, WITH, OF.
+int is_connective(std::string_view word);
+// 1 when the line (its tokens) continues the line above.
+int line_starts_continued(const TokenArray& tokens, int count, int line);
+// 1 when the line runs on into the line below.
+int line_ends_open(const TokenArray& tokens, int count);
+// Index of the first connective not beginning with "(" (-1 when none); `after` receives the index
+// after it (the count when none); `continued` may be set to 1 or 0 as line_starts_continued
+// decides from it.
+int first_connective(const TokenArray& tokens, int count, int line, int& after, int& continued);
+// Text i receives " " and text i + 1 (cut to 499 characters); the line groups of line i + 1 are
+// cleared.
+void append_next_line(CauseLineTexts& texts, int i);
+// Appends the separator and the text, then cuts the destination to limit - 1 characters.
+void join_texts(std::string& destination, std::string_view separator, std::string_view text, size_t limit);
+// The group's line code becomes -1, its text and the terms and entity numbers of its slots empty.
+void clear_line_group(int index);
+// Sorts the line groups up to the group counter (the group just added included) by order key,
+// keeping the order of equal keys.
+void sort_line_groups();
+// Stores the interval code of the text as the modifier of the first line group of the line code,
+// unless that group already has 771, 772 or 703 or the text codes as 999. With `chronic` set the
+// text CHRONIC codes as 703.
+void apply_interval_modifier(std::string_view interval, int lineCode, int chronic);
+// "( X )" at index a, X a line letter (A-D or 1-4): the words of the position that refer to line
+// X are ordered against that line; the rest of the line goes to a line group of its own.
+void resolve_line_reference(TokenArray& tokens, int32_t& count, int a);
+
+}  // namespace plox

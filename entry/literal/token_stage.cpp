@@ -1,0 +1,397 @@
+#include "entry/literal/token_stage.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "entry/literal/access.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/phrase_rules.h"
+#include "entry/literal/place_interval.h"
+#include "entry/literal/standardize_links.h"
+
+namespace plox {
+
+FixedText<kFoundDateWidth> found_date_text;
+int32_t processing_error_terms = 0;
+
+namespace {
+
+// A pass of replacements repeated "until a pass changes nothing" ends at the latest after this
+// many passes (each pass makes progress or the loop ends first).
+constexpr int kMaxPasses = 2 * static_cast<int>(kPhraseWidth);
+// Table rewrites of one text; a pair of rows that rewrite each other's phrase stops here.
+constexpr int kMaxTableRewrites = 100;
+// Rows whose replacement holds their own phrase: each is applied once per text.
+constexpr int kMaxSelfRewrites = 16;
+
+constexpr std::string_view kDelimiters = " ][}{=.,:;/-_*|!\n&^\"'";
+
+struct CharSet {
+  std::array<bool, 256> in{};
+  constexpr explicit CharSet(std::string_view chars) {
+    for (char c : chars) in[static_cast<unsigned char>(c)] = true;
+  }
+  bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+constexpr CharSet kIsDelimiter(kDelimiters);
+constexpr CharSet kIsPunctuation("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text of a buffer with blanks at both ends removed, written back in place.
+template <size_t N>
+void Trim(FixedText<N>& text) {
+  trim(text);
+}
+
+// Copies the text into the buffer with a blank before and after every "(", ")" and "?" (cut at
+// the buffer), then trims it.
+void SpaceBrackets(std::string_view text, PhraseText& out) {
+  char buffer[kPhraseWidth];
+  size_t n = 0;
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '?') {
+      if (n < kPhraseWidth) buffer[n++] = ' ';
+      if (n < kPhraseWidth) buffer[n++] = c;
+      if (n < kPhraseWidth) buffer[n++] = ' ';
+    } else if (n < kPhraseWidth) {
+      buffer[n++] = c;
+    }
+    if (n >= kPhraseWidth) break;
+  }
+  out.Set(std::string_view(buffer, n));
+  Trim(out);
+}
+
+// Appends the pieces of the text between runs of delimiters (category -1).
+void SplitIntoTokens(std::string_view text, TokenList& list) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && kIsDelimiter(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !kIsDelimiter(text[i])) ++i;
+    if (i == start) continue;
+    const std::string_view piece = text.substr(start, i - start);
+    list.Append(piece.size() > kTokenWordWidth ? kWordTooLongWord : piece, -1);
+  }
+}
+
+// The first part of the token stage: the copy, the motor-vehicle completion and the removal of
+// abbreviation dots.
+void PrepareText(std::string_view text, PhraseText& buffer) {
+  buffer.Set(text);
+  if (buffer.View() == "MOTOR VEHICLE") buffer.Append(" ACCIDENT");
+  remove_abbreviation_dots(buffer);
+}
+
+// Replacements in order, repeated until a pass changes nothing.
+template <size_t N, size_t M>
+void ReplaceUntilStable(PhraseText& text, const std::string_view (&pairs)[N][M]) {
+  static_assert(M == 2);
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    bool changed = false;
+    for (const auto& pair : pairs) changed = replace_every(text, pair[0], pair[1]) || changed;
+    if (!changed) break;
+  }
+}
+
+char ClassAt(const char* classes, int length, int k) { return k >= 0 && k < length ? classes[k] : '\0'; }
+
+bool IsGap(char c) { return c == 'D' || c == '.' || c == 'P'; }
+
+bool ClassesHold(const char* classes, int length, std::string_view pattern) {
+  return std::string_view(classes, static_cast<size_t>(length)).find(pattern) != std::string_view::npos;
+}
+
+// The rows of the table rewrites whose replacement holds their own phrase, applied once each.
+struct SelfRewrites {
+  std::array<FixedText<35>, kMaxSelfRewrites> keys;
+  int count = 0;
+
+  bool Seen(std::string_view key) const {
+    for (int i = 0; i < count; ++i)
+      if (keys[static_cast<size_t>(i)] == key) return true;
+    return false;
+  }
+  bool Add(std::string_view key) {
+    if (count >= kMaxSelfRewrites) return false;
+    keys[static_cast<size_t>(count++)] = key;
+    return true;
+  }
+};
+
+// The table rewrites of rewrite_line_text.
+void RewriteTablePhrases(PhraseText& text) {
+  TokenArray local;
+  int32_t n = 0;
+  tokenize_plain(text.View(), local, n);
+  SelfRewrites self;
+  int rewrites = 0;
+  int i = 0;
+  while (i < n && rewrites < kMaxTableRewrites) {
+    bool restart = false;
+    const std::string word(local[static_cast<size_t>(i)].word.View());
+    for (int32_t r = 900;; ++r) {
+      FixedText<120> rule;
+      if (rule_text(word, r, rule) != 1) break;
+      if (rule.Length() <= 2 || text.View().find(rule.View()) == std::string_view::npos ||
+          tokens_have_word(local, n, "SELFINF"))
+        continue;
+      const std::string key = word + std::to_string(r);
+      // The thesaurus key is the row key followed by "#R"; a longer one cannot be in the table.
+      if (key.size() > kTokenWordWidth) continue;
+      Token entry;
+      entry.word = key;
+      if (lookup_by_kind(entry, 'R') != 1 || entry.category == -1) continue;
+      const bool holdsItsPhrase = entry.word.View().find(rule.View()) != std::string_view::npos;
+      if (holdsItsPhrase && (self.Seen(key) || !self.Add(key))) continue;
+      if (!replace_every(text, rule.View(), entry.word.View())) continue;
+      ++rewrites;
+      tokenize_plain(text.View(), local, n);
+      restart = true;
+      break;
+    }
+    i = restart ? 0 : i + 1;
+  }
+}
+
+}  // namespace
+
+bool replace_every(char* text, size_t capacity, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty()) return false;
+  // The pattern or the replacement may be a view into the text itself.
+  char patternCopy[kPhraseWidth + 1];
+  char replacementCopy[kPhraseWidth + 1];
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(text);
+  auto inside = [&](std::string_view v) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+    return p >= begin && p <= begin + capacity;
+  };
+  if (inside(pattern)) {
+    if (pattern.size() > kPhraseWidth) return false;
+    std::memcpy(patternCopy, pattern.data(), pattern.size());
+    pattern = std::string_view(patternCopy, pattern.size());
+  }
+  if (inside(replacement)) {
+    if (replacement.size() > kPhraseWidth) return false;
+    std::memcpy(replacementCopy, replacement.data(), replacement.size());
+    replacement = std::string_view(replacementCopy, replacement.size());
+  }
+
+  const bool holdsPattern = replacement.find(pattern) != std::string_view::npos;
+  size_t length = strnlen(text, capacity);
+  size_t from = 0;
+  bool changed = false;
+  // Each replacement shortens or lengthens the text, or (with equal lengths) moves the first
+  // occurrence; the bound only guards against rewrites that cycle.
+  for (size_t guard = 0; guard <= 4 * capacity + 4; ++guard) {
+    const std::string_view t(text, length);
+    const size_t at = t.find(pattern, holdsPattern ? from : 0);
+    if (at == std::string_view::npos) break;
+    const size_t newLength = length - pattern.size() + replacement.size();
+    if (newLength > capacity) break;  // no room: the rest stays as it is
+    std::memmove(text + at + replacement.size(), text + at + pattern.size(), length - at - pattern.size());
+    std::memcpy(text + at, replacement.data(), replacement.size());
+    if (newLength < length) std::memset(text + newLength, 0, length - newLength);
+    text[newLength] = '\0';
+    length = newLength;
+    changed = true;
+    from = at + replacement.size();
+  }
+  return changed;
+}
+
+void tokenize_text(std::string_view text, TokenList& list) {
+  list.Clear();
+  PhraseText buffer;
+  PrepareText(text, buffer);
+  PhraseText spaced;
+  SpaceBrackets(buffer.View(), spaced);
+  SplitIntoTokens(spaced.View(), list);
+}
+
+void tokenize_plain(std::string_view text, TokenArray& tokens, int32_t& count) {
+  count = 0;
+  TokenList list(tokens, count);
+  tokenize_text(text, list);
+}
+
+void standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& count) {
+  count = 0;
+  TokenList list(tokens, count);
+  list.Clear();
+  standardize_text(text, list);
+}
+
+void standardize_text(std::string_view text, TokenList& list) {
+  try {
+    PhraseText buffer;
+    PrepareText(text, buffer);
+    rewrite_line_text(buffer);
+    PhraseText second;
+    SpaceBrackets(buffer.View(), second);
+    SplitIntoTokens(second.View(), list);
+    second.Clear();  // from here on the date text of the phrase rules
+    if (list.Count() > 0 && list.WordIs(list.Count() - 1, "DOT")) list.Delete(list.Count() - 1);
+    classify_tokens(list);
+    ApplyPhraseRules(list, second);
+    if (!second.Empty()) found_date_text = second.View();
+  } catch (...) {
+    list.Insert(0, kProcessingErrorWord, -1, 0);
+    ++processing_error_terms;
+  }
+}
+
+void remove_abbreviation_dots(PhraseText& text) {
+  bool punctuationOnly = true;
+  for (char c : text.View())
+    if (c != ' ' && !(kIsPunctuation(c) && c != '?')) {
+      punctuationOnly = false;
+      break;
+    }
+  if (punctuationOnly) {
+    text.Clear();
+    return;
+  }
+
+  static constexpr std::string_view kCloseUps[][2] = {
+      {".  ", ". "}, {" / ", "/"}, {"   ", " AND "}, {" AND AND ", " AND "}, {" AND  AND ", " AND "}, {" - ", "-"},
+  };
+  ReplaceUntilStable(text, kCloseUps);
+  text.Append(' ');
+
+  bool marked = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int length = static_cast<int>(text.Length());
+    char classes[kPhraseWidth + 1];
+    for (int k = 0; k < length; ++k) {
+      const char c = text.data[k];
+      if (c == ' ' || c == '.' || c == '-' || c == '/')
+        classes[k] = '.';
+      else if (IsDigit(c))
+        classes[k] = 'N';
+      else if (c == ';' || c == ',')
+        classes[k] = 'P';
+      else
+        classes[k] = 'X';
+    }
+    auto at = [&](int k) { return ClassAt(classes, length, k); };
+
+    // A dot after a single letter, followed by a separator.
+    if (ClassesHold(classes, length, "..")) {
+      for (int k = 0; k + 1 < length; ++k)
+        if (classes[k] == '.' && classes[k + 1] == '.' && k > 1 && classes[k - 1] == 'X' && classes[k - 2] != 'X') {
+          classes[k] = 'D';
+          marked = true;
+        }
+    }
+    // The separators between single letters.
+    if (ClassesHold(classes, length, "X.X.") || ClassesHold(classes, length, "X.XD") ||
+        ClassesHold(classes, length, "X.XP")) {
+      marked = true;
+      for (int k = 0; k < length; ++k) {
+        if (k == 0) {
+          const std::string_view first(classes, static_cast<size_t>(length < 4 ? length : 4));
+          if ((first == "X.X." || first == "X.XD" || first == "X.XP") && !(text.At(0) == 'A' && text.At(2) == 'C'))
+            classes[1] = 'D';
+        }
+        if (k > 1 && classes[k] == '.' && IsGap(at(k - 2)) && IsGap(at(k + 2)) && at(k - 1) == 'X' && at(k + 1) == 'X')
+          classes[k] = 'D';
+        if (k == length - 1 && k > 0 && classes[k] == 'D' && classes[k - 1] == '.') classes[k - 1] = 'D';
+      }
+    }
+    if (marked && ClassesHold(classes, length, ".D")) {
+      for (int k = 0; k + 1 < length; ++k)
+        if (classes[k] == '.' && classes[k + 1] == 'D') {
+          classes[k] = 'D';
+          classes[k + 1] = '.';
+        }
+    }
+    if (marked) {
+      int n = 0;
+      for (int k = 0; k < length; ++k)
+        if (classes[k] != 'D') text.data[n++] = text.data[k];
+      std::memset(text.data + n, 0, static_cast<size_t>(length - n));
+    }
+  }
+}
+
+void rewrite_line_text(PhraseText& text) {
+  RewriteTablePhrases(text);
+  replace_every(text, "BYPASSENGER", "BY PASSENGER");
+  replace_every(text, "2|", "SECONDARY TO");
+  replace_every(text, "3|", "THIRD DEGREE");
+  static constexpr std::string_view kSigns[][2] = {
+      {" S/P", " SP"},   {" N/A", " NA"},   {"S/P ", "SP "}, {"N/A ", "NA "}, {"&", " AND "},
+      {"$", " "},        {"--", "-"},       {"->", " AND "}, {"- -", "-"},    {"'", ""},
+      {"+", " AND "},    {",", " COMMA "},  {"-", " DASH "}, {".", " DOT "},  {"/", " SLASH "},
+      {":", " SEMCOL "}, {";", " SEMCOL "}, {"?  ?", "?"},   {"? ?", "?"},    {"??", "?"},
+  };
+  ReplaceUntilStable(text, kSigns);
+}
+
+void classify_tokens(TokenList& list) {
+  for (int i = 0; i < list.Count() && i < kTokenCount; ++i) {
+    Token& t = *list.At(i);
+    if (t.word.View().find(' ') != std::string_view::npos) Trim(t.word);
+    if (t.word.At(0) == '>') {
+      external_cause_suspended = true;
+      t.category = 7;
+      t.attributes = 8;
+      continue;
+    }
+    if (t.word == "CAUSE" && list.DiseaseBefore(i) && list.DiseaseAfter(i)) t.word = "DUE2";
+    const FixedText<kTokenWordWidth> copy = t.word;
+    list.Reclassify(i);
+    if (!(t.word == copy) && copy.Length() < t.word.Length() && list.WordIs(i + 1, "DOT")) {
+      if (copy == "RT" || copy == "OBSTRUCT" || copy == "PULMON")
+        list.Delete(i + 1);
+      else
+        list.SetWord(i + 1, "COMMA");
+    }
+    if (t.category == -1) {
+      FixedText<kTokenWordWidth> singular = t.word;
+      if (link_depluralize(singular) == 1) {
+        const FixedText<kTokenWordWidth> word = t.word;
+        t.word = singular;
+        list.Reclassify(i);
+        t.word = word;
+      }
+    }
+    if (t.category == -1) {
+      if (is_number_text(t.word.View()) == 1) {
+        t.category = 2;
+        t.attributes |= 1u;
+      } else {
+        t.category = 7;
+        t.attributes |= 1u << 9;
+      }
+    }
+  }
+}
+
+void replace_list_marker(PhraseText& text) {
+  const std::string_view t = text.View();
+  auto isListDigit = [](char c) { return c >= '1' && c <= '4'; };
+  auto isMarkEnd = [](char c) { return c == ')' || c == '.' || c == ','; };
+  size_t n = 0;
+  if (t.size() >= 3 && t[0] == '(' && isListDigit(t[1]) && t[2] == ')')
+    n = 3;
+  else if (t.size() >= 2 && isListDigit(t[0]) && isMarkEnd(t[1]))
+    n = 2;
+  else if (t.size() >= 3 && isListDigit(t[0]) && t[1] == ' ' && isMarkEnd(t[2]))
+    n = 3;
+  if (n == 0) return;
+  const FixedText<3> marker(t.substr(0, n));
+  replace_every(text, marker.View(), "AND ");
+}
+
+void replace_list_marker(std::string& text) {
+  PhraseText t(text);
+  replace_list_marker(t);
+  text = t.Str();
+}
+
+}  // namespace plox

@@ -1,0 +1,282 @@
+#include "entry/literal/token_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "entry/literal/cause_line.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/literal_test_support.h"
+#include "entry/literal/standardize_links.h"
+#include "entry/literal/token_list_test_support.h"
+
+namespace plox {
+namespace {
+
+using testing_support::Render;
+using testing_support::TestList;
+using testing_support::Words;
+
+std::string Plain(std::string_view text) {
+  TestList t;
+  tokenize_plain(text, t.tokens, t.count);
+  return Words(t.list);
+}
+
+std::string Standardized(std::string_view text) {
+  TestList t;
+  standardize_tokens(text, t.tokens, t.count);
+  return Render(t.list);
+}
+
+class TokenStageTest : public testing_support::DictionaryTest {
+ protected:
+  TokenStageTest() {
+    UseSampleTables();
+    open_dictionary_tables();
+    work_record.Clear();
+    external_cause_suspended = false;
+    reset_certificate_standardization();
+  }
+  ~TokenStageTest() override {
+    external_cause_suspended = false;
+    set_standardize_links({});
+  }
+};
+
+TEST(ReplaceEvery, StopsWhenNothingIsLeftNoRoomRemainsOrTheReplacementHoldsThePattern) {
+  FixedText<20> t("A--B---C");
+  EXPECT_TRUE(replace_every(t, "--", "-"));  // searched again from the start
+  EXPECT_EQ(t.View(), "A-B-C");
+  EXPECT_FALSE(replace_every(t, "X", "Y"));
+
+  FixedText<20> full("A,B,C,D,E");
+  replace_every(full, ",", " COMMA ");  // one fits, then no room: the rest stays
+  EXPECT_EQ(full.View(), "A COMMA B,C,D,E");
+
+  FixedText<20> self("ABA");
+  EXPECT_TRUE(replace_every(self, "A", "AA"));  // each occurrence once
+  EXPECT_EQ(self.View(), "AABAA");
+
+  FixedText<20> removed("1/5 X 1/5");
+  replace_every(removed, std::string_view(removed.data, 3), "");  // a pattern inside the text
+  EXPECT_EQ(removed.View(), " X ");
+}
+
+TEST_F(TokenStageTest, PlainTokens) {
+  struct Case {
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {"MOTOR VEHICLE", "MOTOR VEHICLE ACCIDENT"},  // completed before the split
+      {"MOTOR VEHICLE CRASH", "MOTOR VEHICLE CRASH"},
+      {"C.O.P.D.", "COPD"},  // single letters close up
+      {"M.I. AND C.H.F.", "MI AND CHF"},
+      {"A.C. JOINT", "A C JOINT"},  // the dot after a first A before C stays
+      {"B.C. JOINT", "BC JOINT"},
+      {"DR. SMITH", "DR SMITH"},
+      {"CANCER (5)", "CANCER ( 5 )"},
+      {"WHAT?", "WHAT ?"},
+      {"A,B;C:D/E-F_G*H|I!J&K^L\"M'N[O]P{Q}R=S", "A B C D E F G H I J K L M N O P Q R S"},
+      {"ONE   TWO", "ONE AND TWO"},
+      {",.;:", ""},
+      {"  ", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Plain(c.text), c.words) << c.text;
+}
+
+TEST_F(TokenStageTest, AbbreviationDots) {
+  struct Case {
+    const char* text;
+    const char* after;
+  } cases[] = {
+      {"C.O.P.D.", "COPD "}, {"M.I.", "MI "}, {"A.C. JOINT", "A.C JOINT "}, {"S. AUREUS", "S. AUREUS "}, {"X", "X "},
+      {"?", "? "},           {"..,;", ""},    {"A  .  B", "A  . B "},       {"A / B - C", "ABC "},
+  };
+  for (const Case& c : cases) {
+    PhraseText t(c.text);
+    remove_abbreviation_dots(t);
+    EXPECT_EQ(t.View(), c.after) << c.text;
+  }
+}
+
+TEST_F(TokenStageTest, StandardizedTokens) {
+  struct Case {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {"MOTOR VEHICLE", "MVA/7/512"},  // the table phrase rewrite
+      {"SEPSIS DUE TO PNEUMONIA", "SEPSIS/7 DUE2/0 PNEUMONIA/7"},
+      {"PNEUMONIA, SEPSIS", "PNEUMONIA/7 COMMA/0 SEPSIS/7"},
+      {"PNEUMONIA.", "PNEUMONIA/7"},  // a final DOT goes
+      {"HIP FRACTURE & FALL", "HIP/5 FRACTURE/7/8 AND/0 FALL/7/8"},
+      {"C.O.P.D.", "COPD/7"},
+      {"CANCER (5)", "CANCER/8 (/0 5/2/1 )/0"},
+      {"XYZZY 1995", "XYZZY/7/512 1995/2/1"},    // unknown word, number
+      {"CARDIAC ARREST", "HEART/5/4 ARREST/2"},  // word rules 101 and 102
+      {"NO PNEUMONIA", ""},                      // word rule 109
+      {"WHAT?", "WHAT/7/512 ?/7/512"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN FALL", "REJECT:_WORD_TOO_LONG/7/512 FALL/7/8"},
+      {"N/A", "NA/7/512"},
+      {"S/P FALL", "SP/7/512 FALL/7/8"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Standardized(c.text), c.tokens) << c.text;
+}
+
+TEST_F(TokenStageTest, ExternalCauseAnswerSuspendsTheExternalPass) {
+  EXPECT_EQ(Standardized(">K010101 DROWNED"), ">K010101/7/8 DROWNED/7/512");
+  EXPECT_TRUE(external_cause_suspended);
+}
+
+TEST_F(TokenStageTest, AHundredTokensAtMost) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "W" + std::to_string(i) + " ";
+  TestList t;
+  standardize_tokens(text, t.tokens, t.count);
+  EXPECT_EQ(t.count, 100);
+  EXPECT_EQ(t.list.Word(99), "W99");
+}
+
+TEST_F(TokenStageTest, ListMarkers) {
+  struct Case {
+    const char* text;
+    const char* after;
+  } cases[] = {
+      {"(1) PNEUMONIA (1) X", "AND  PNEUMONIA AND  X"},
+      {"2. SEPSIS", "AND  SEPSIS"},
+      {"3, SEPSIS", "AND  SEPSIS"},
+      {"4) SEPSIS", "AND  SEPSIS"},
+      {"1 ) SEPSIS", "AND  SEPSIS"},
+      {"5. SEPSIS", "5. SEPSIS"},
+      {"12 SEPSIS", "12 SEPSIS"},
+      {"(5) SEPSIS", "(5) SEPSIS"},
+  };
+  for (const Case& c : cases) {
+    std::string t = c.text;
+    replace_list_marker(t);
+    EXPECT_EQ(t, c.after) << c.text;
+  }
+}
+
+TEST_F(TokenStageTest, HostileLinesFinishQuicklyWithABoundedResult) {
+  std::string punctuation;
+  while (punctuation.size() < 240) punctuation += ". , & ";
+  punctuation.resize(240);
+  std::string dense(240, '&');
+  std::string words;
+  for (int i = 0; i < 150; ++i) words += "WORD" + std::to_string(i) + " ";
+  std::string doubled;
+  for (char c : std::string(" ][}{=.,:;/-_*|!\n&^\"'")) doubled += std::string("A") + c + c;
+  std::string dotted;
+  while (dotted.size() < 240) dotted += "A.";
+
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& text : {punctuation, dense, words, doubled, dotted}) {
+    for (int round = 0; round < 20; ++round) {
+      TestList t;
+      IntervalText interval;
+      standardize_cause_line(text, t.tokens, interval, 0, 0);
+      const int n = count_tokens(t.tokens);
+      EXPECT_LE(n, 100);
+      for (int i = 0; i < n; ++i) EXPECT_LE(t.tokens[static_cast<size_t>(i)].word.Length(), kTokenWordWidth);
+    }
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 5000);
+}
+
+// A small dictionary of our own for the table rewrites and the classification details.
+class TokenStageRowsTest : public testing_support::DictionaryTest {
+ protected:
+  TokenStageRowsTest() {
+    rows->SetRows(DictTable::DICT, {
+                                       {"RT_", "RIGHT", "2", "1", "0", "0"},
+                                       {"ABD", "ABDOMINAL", "5", "0", "0", "0"},
+                                       {"PAIN", "PAIN", "7", "0", "0", "0"},
+                                       {"FRACTURE", "FRACTURE", "7", "8", "0", "0"},
+                                       {"DOT", "DOT", "0", "0", "0", "0"},
+                                       {"COMMA", "COMMA", "0", "0", "0", "0"},
+                                   });
+    rows->SetRows(DictTable::RULEDATA, {
+                                           {"LOOP900", "LOOP X"},
+                                           {"PING900", "PING A"},
+                                           {"PONG900", "PONG B"},
+                                           {"SHOT900", "SHOT DEAD"},
+                                           {"OFF900", "OFF ROW"},
+                                           {"AB900", "AB"},
+                                       });
+    rows->SetRows(DictTable::THESAUR, {
+                                          {"LOOP900#R", "LOOP X Y", "0", "0", "0", "0"},
+                                          {"PING900#R", "PONG B", "0", "0", "0", "0"},
+                                          {"PONG900#R", "PING A", "0", "0", "0", "0"},
+                                          {"SHOT900#R", "GONE", "0", "0", "0", "0"},
+                                          {"OFF900#R", "GONE", "-1", "0", "0", "0"},
+                                          {"AB900#R", "GONE", "0", "0", "0", "0"},
+                                      });
+    open_dictionary_tables();
+  }
+  ~TokenStageRowsTest() override { set_standardize_links({}); }
+};
+
+TEST_F(TokenStageRowsTest, TableRewritesEnd) {
+  struct Case {
+    const char* text;
+    const char* after;
+  } cases[] = {
+      {"LOOP X Z", "LOOP X Y Z"},  // a replacement that holds its phrase is made once
+      {"PING A", "PING A"},        // two rows that undo each other stop (bounded)
+      {"SHOT DEAD", "GONE"},      {"SELFINF SHOT DEAD", "SELFINF SHOT DEAD"},  // a line with SELFINF keeps its phrases
+      {"OFF ROW", "OFF ROW"},  // a thesaurus row of category -1 is no rewrite
+      {"AB CD", "AB CD"},      // a phrase of two characters is no rewrite
+  };
+  for (const Case& c : cases) {
+    PhraseText t(c.text);
+    rewrite_line_text(t);
+    EXPECT_EQ(t.View(), c.after) << c.text;
+  }
+}
+
+TEST_F(TokenStageRowsTest, ClassificationDetails) {
+  // A dictionary word longer than its text: a DOT after it becomes COMMA, or goes after RT.
+  EXPECT_EQ(Standardized("RT. ABD. PAIN"), "RIGHT/2/1 ABDOMINAL/5 COMMA/0 PAIN/7");
+
+  // A word that DICT does not hold takes the row of its singular form and keeps its text.
+  EXPECT_EQ(Standardized("FRACTURES"), "FRACTURES/7/512");
+  StandardizeLinks links;
+  links.depluralize = [](FixedText<kTokenWordWidth>& w) {
+    if (w.View() != "FRACTURES") return 0;
+    w = "FRACTURE";
+    return 1;
+  };
+  set_standardize_links(links);
+  EXPECT_EQ(Standardized("FRACTURES"), "FRACTURES/7/8");
+}
+
+// A dictionary that cannot be read without an exception.
+class ThrowingRows : public IDictionaryRowSource {
+ public:
+  RowReadResult ReadTable(const std::filesystem::path&, DictTable table, TableData& out) override {
+    if (table == DictTable::DICT) throw std::runtime_error("unreadable");
+    out = TableData{};
+    return RowReadResult{RowReadResult::kMissing, {}};
+  }
+};
+
+TEST_F(TokenStageRowsTest, AProcessingErrorIsAnUncodedTerm) {
+  close_dictionary_tables();
+  set_dictionary_row_source(std::make_shared<ThrowingRows>());
+  reset_certificate_standardization();
+  TestList t;
+  standardize_tokens("PNEUMONIA", t.tokens, t.count);
+  EXPECT_EQ(t.list.Word(0), kProcessingErrorWord);
+  EXPECT_EQ(t.list.Category(0), -1);
+  EXPECT_EQ(count_tokens(t.tokens), 0);           // the list reads as empty ...
+  EXPECT_EQ(standardization_uncoded_terms(), 1);  // ... but the term is counted
+  reset_certificate_standardization();
+  EXPECT_EQ(standardization_uncoded_terms(), 0);
+}
+
+}  // namespace
+}  // namespace plox
