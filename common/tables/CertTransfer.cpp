@@ -1,0 +1,163 @@
+#include "common/tables/CertTransfer.h"
+
+#include <string_view>
+
+#include "common/tables/AgeCode.h"
+#include "common/tables/FieldText.h"
+
+namespace plox {
+
+namespace {
+
+using xbase::Field4;
+
+// The stored text of a field without a copy; empty for a field that is not bound.
+std::string_view View(Field4* f) { return f == nullptr ? std::string_view() : xbase::f4view(f); }
+
+std::string_view Cut(std::string_view text, size_t limit) { return text.substr(0, limit); }
+
+int32_t FlagsOf(Field4* f) { return WholeNumberOrZero(View(f)); }
+
+// Keeps the first engine error of a series of assignments.
+class Writer {
+ public:
+  void Text(Field4* f, std::string_view text) {
+    if (f != nullptr) Keep(xbase::f4assign(f, text));
+  }
+  void Memo(Field4* f, std::string_view text) {
+    if (f != nullptr) Keep(xbase::f4memoAssign(f, text));
+  }
+  void Number(Field4* f, long value) {
+    if (f != nullptr) Keep(xbase::f4assignLong(f, value));
+  }
+  int Result() const { return result_; }
+
+ private:
+  void Keep(int rc) {
+    if (result_ == 0 && rc != 0) result_ = rc;
+  }
+  int result_ = 0;
+};
+
+void ReadGroup(const DosLineFields& f, DosLineGroup& g) {
+  g.partNumber = View(f.PART_NMB);
+  g.lineCode = View(f.LINE_CD);
+  g.causeNumber = View(f.CAUS_NMB);
+  g.referenceCode = View(f.RFRNC_CD);
+  g.description = View(f.DESCRIPT);
+  g.duration = View(f.DURATION);
+  g.modifier = WholeNumberOrZero(View(f.MOD));
+}
+
+}  // namespace
+
+void ReadCertRecord(const OMNVOREL_TBL& t, CertRecord& r) {
+  r.Clear();
+  r.activity = View(t.ACTIVITY);
+  r.flags = FlagsOf(t.ATTR_BYTE);
+  r.age = Cut(View(t.AGE), 4);
+  UnitWord(r.age, r.ageUnit);
+  r.certNumber = View(t.CERT_NMB);
+  r.dateOfDeath = View(t.D_OF_DEATH);
+  r.sex = View(t.SEX);
+  r.tobaccoUse = View(t.TOB_USE);
+  r.pregnancy = View(t.IF_FEMALE);
+  r.mannerOfDeath = View(t.MAN_OF_D);
+  r.dateOfSurgery = View(t.D_OF_SUR);
+  r.autopsyPerformed = View(t.AUT_PERF);
+  r.autopsyFindings = View(t.AUT_FIND);
+  r.certifier = View(t.CERTIFIER);
+  r.lines[0].text = Cut(View(t.DESCR_LIN1), kPartOneLineReadLimit);
+  r.lines[0].duration = View(t.DURATION1);
+  r.lines[1].text = Cut(View(t.DESCR_LIN2), kPartOneLineReadLimit);
+  r.lines[1].duration = View(t.DURATION2);
+  r.lines[2].text = Cut(View(t.DESCR_LIN3), kPartOneLineReadLimit);
+  r.lines[2].duration = View(t.DURATION3);
+  r.lines[3].text = Cut(View(t.DESCR_LIN4), kPartOneLineReadLimit);
+  r.lines[3].duration = View(t.DURATION4);
+  r.lines[4].text = View(t.DESCR_LIN5);
+  r.lines[4].duration = View(t.DURATION5);
+  r.dateOfInjury = View(t.D_OF_INJ);
+  r.placeOfInjury = View(t.PLAC_OF_IN);
+  r.placeOfInjuryCode = View(t.I_PLAC_CD);
+  r.injuryAtWork = View(t.I_AT_W_CD);
+  r.injuryDescription = View(t.INJ_DESCR);
+  r.transportInjury = View(t.TRANS_INJ);
+  r.timeOfInjury = View(t.INJ_TIME);
+  r.timeOfInjuryUnit = View(t.TIME_UNIT);
+  r.additionalInfo = Cut(View(t.ADDT_INF), kAdditionalInfoReadLimit);
+  r.industry = View(t.IND);
+  r.occupation = View(t.OCC);
+  r.education = View(t.ED);
+  r.codedEntity = View(t.VRL100);
+  r.femeditF = View(t.FEMEDIT_F);
+  r.auxFile = View(t.AUXFILE);
+}
+
+int WriteCertRecord(const OMNVOREL_TBL& t, const CertRecord& r) {
+  Writer w;
+  w.Text(t.ACTIVITY, r.activity);
+  w.Number(t.ATTR_BYTE, r.flags);
+  FixedText<4> ageCode = r.age;
+  FormatAgeCode(ageCode, r.ageUnit.View());
+  w.Text(t.AGE, ageCode);
+  w.Text(t.CERT_NMB, r.certNumber);
+  w.Text(t.D_OF_DEATH, r.dateOfDeath);
+  w.Text(t.SEX, r.sex);
+  w.Text(t.MAN_OF_D, r.mannerOfDeath);
+  w.Text(t.D_OF_SUR, r.dateOfSurgery);
+  w.Text(t.DESCR_LIN1, r.lines[0].text);
+  w.Text(t.DURATION1, r.lines[0].duration);
+  w.Memo(t.DESCR_LIN2, r.lines[1].text);
+  w.Text(t.DURATION2, r.lines[1].duration);
+  w.Memo(t.DESCR_LIN3, r.lines[2].text);
+  w.Text(t.DURATION3, r.lines[2].duration);
+  w.Memo(t.DESCR_LIN4, r.lines[3].text);
+  w.Text(t.DURATION4, r.lines[3].duration);
+  w.Text(t.DESCR_LIN5, r.lines[4].text);
+  w.Text(t.DURATION5, r.lines[4].duration);
+  w.Text(t.D_OF_INJ, r.dateOfInjury);
+  w.Text(t.PLAC_OF_IN, r.placeOfInjury);
+  w.Text(t.I_PLAC_CD, r.placeOfInjuryCode);
+  w.Text(t.I_AT_W_CD, r.injuryAtWork);
+  w.Memo(t.INJ_DESCR, r.injuryDescription);
+  w.Text(t.ADDT_INF, r.additionalInfo);
+  w.Memo(t.IND, r.industry);
+  w.Memo(t.OCC, r.occupation);
+  w.Text(t.ED, r.education);
+  // An empty coded entity string never clears the stored one.
+  if (!r.codedEntity.Empty()) w.Memo(t.VRL100, r.codedEntity);
+  w.Text(t.REJECTS, r.HasFlag(kCertRejected) ? "T" : "F");
+  w.Text(t.TOB_USE, r.tobaccoUse);
+  w.Text(t.IF_FEMALE, r.pregnancy);
+  w.Text(t.TRANS_INJ, r.transportInjury);
+  w.Text(t.AUT_PERF, r.autopsyPerformed);
+  w.Text(t.AUT_FIND, r.autopsyFindings);
+  w.Text(t.CERTIFIER, r.certifier);
+  w.Text(t.TIME_UNIT, r.timeOfInjuryUnit);
+  w.Text(t.INJ_TIME, r.timeOfInjury);
+  w.Text(t.FEMEDIT_F, r.femeditF);
+  w.Text(t.AUXFILE, r.auxFile);
+  return w.Result();
+}
+
+void ReadDosCertRecord(const DKVOREL_TBL& t, DosCertRecord& r) {
+  r.Clear();
+  r.flags = WholeNumberOrZero(View(t.ATTR_BYTE));
+  r.activity = View(t.ACTIVITY);
+  r.age = View(t.AGE);
+  r.certNumber = View(t.CERT_NMB);
+  r.dateOfDeath = View(t.D_OF_DEATH);
+  r.sex = View(t.SEX);
+  r.mannerOfDeath = View(t.MAN_OF_D);
+  r.dateOfSurgery = View(t.D_OF_SURG);
+  for (int g = 0; g < DosCertRecord::kCauseLines; ++g) ReadGroup(t.lines[g], r.causeLines[g]);
+  r.dateOfInjury = View(t.D_OF_INJ);
+  r.injuryPlaceCode = View(t.I_PLAC_CD);
+  r.injuryAtWork = View(t.I_AT_W_CD);
+  for (int g = 0; g < DosCertRecord::kInjuryLines; ++g) ReadGroup(t.injuries[g], r.injuryLines[g]);
+  r.additionalInfo = View(t.ADDT_INF);
+  r.codedEntity = View(t.VRL100);
+}
+
+}  // namespace plox

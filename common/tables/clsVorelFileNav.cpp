@@ -1,0 +1,332 @@
+// The record-file class: record transfers, moving through a certificate table and changing it,
+// the counts by index tag and the ordinal position, and the moves over the DOS-era table.
+#include <cstdint>
+
+#include "common/tables/CertTransfer.h"
+#include "common/tables/FieldText.h"
+#include "common/tables/clsVorelFile.h"
+
+namespace plox {
+
+using xbase::Data4;
+using xbase::Tag4;
+
+namespace {
+
+// Where the table stands: the current row number when the table has rows, else none (0).
+long SavedRow(Data4* d) { return xbase::d4recCount(d) > 0 ? xbase::d4recNo(d) : 0; }
+
+bool Usable(Data4* d, long row) { return row > 0 && row <= xbase::d4recCount(d); }
+
+bool HasRows(Data4* d) { return xbase::d4recCount(d) > 0; }
+
+// Back to a usable saved row, else to the top.
+void Restore(Data4* d, long saved) {
+  if (Usable(d, saved)) {
+    xbase::d4go(d, saved);
+  } else {
+    xbase::d4top(d);
+  }
+}
+
+bool IsMainKind(int kind) { return kind == kMainFile || kind == kMainFileQuiet; }
+
+// True when a move left the table on a row of the selected order. A move into an empty order
+// (a tag without rows) stands nowhere, and nothing is read from there.
+bool OnRow(Data4* d, int moved) { return moved == 0 && !xbase::d4eof(d) && xbase::d4recNo(d) >= 1; }
+
+}  // namespace
+
+// ---- record transfers -----------------------------------------------------------------------
+
+void TVorelFile::ReadRecord(CertRecord& record) {
+  if (main_ && main_->IsOpen()) ReadCertRecord(*main_, record);
+}
+
+int TVorelFile::WriteRecord(const CertRecord& record) {
+  if (!main_ || !main_->IsOpen()) return -1;
+  return WriteCertRecord(*main_, record) == 0 ? 0 : -1;
+}
+
+void TVorelFile::ReadDosRecord(DosCertRecord& record) {
+  if (dos_ && dos_->IsOpen()) ReadDosCertRecord(*dos_, record);
+}
+
+// ---- seeks and changes ----------------------------------------------------------------------
+
+int TVorelFile::Seek(CertRecord& record, std::string_view certNumber) {
+  if (!IsMainKind(kind_)) return 0;
+  const CertTable t = Cert();
+  if (t.d == nullptr) return -1;
+  if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
+  const long saved = SavedRow(t.d);
+  if (!HasRows(t.d)) {
+    xbase::d4top(t.d);
+    return -1;
+  }
+  const int rc = xbase::d4seek(t.d, certNumber);
+  if (rc == xbase::r4found) {
+    ReadRecord(record);
+    return 0;
+  }
+  // A miss leaves the caller's record on the row that was current before; a seek past the last
+  // key goes to the top without reading.
+  if (rc != xbase::r4eof && Usable(t.d, saved)) {
+    xbase::d4go(t.d, saved);
+    ReadRecord(record);
+  } else {
+    xbase::d4top(t.d);
+  }
+  return -1;
+}
+
+int TVorelFile::SeekNext(CertRecord& record, std::string_view key) {
+  if (!main_ || !main_->IsOpen()) return -1;
+  Data4* d = main_->data;
+  if (HasRows(d)) xbase::d4tagSelect(d, main_->CERT_TAG);
+  if (!HasRows(d)) {
+    xbase::d4top(d);
+    return -1;
+  }
+  const int rc = xbase::d4seekNext(d, key);
+  if (rc != xbase::r4eof) ReadRecord(record);
+  return rc;
+}
+
+int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
+  if (!IsMainKind(kind_)) return 0;
+  const CertTable t = Cert();
+  if (t.d == nullptr) return -1;
+  if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
+  const long saved = SavedRow(t.d);
+  if (saved <= 0) return -1;
+  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) return WriteRecord(record);
+  if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
+  return -1;
+}
+
+int TVorelFile::Delete(std::string_view certNumber) {
+  if (kind_ != kMainFile && kind_ != kDosFile) return 0;
+  const CertTable t = Cert();
+  if (t.d == nullptr || !open_) return 0;
+  const long saved = SavedRow(t.d);
+  if (saved <= 0) {
+    xbase::d4top(t.d);
+    return -1;
+  }
+  if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
+  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) return xbase::d4delete(t.d) == 0 ? 0 : -1;
+  if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
+  return -1;
+}
+
+int TVorelFile::Append(const CertRecord& record) {
+  if (!main_ || !main_->IsOpen()) return -1;
+  Data4* d = main_->data;
+  if (HasRows(d)) {
+    xbase::d4tagSelect(d, main_->CERT_TAG);
+    if (xbase::d4seek(d, record.certNumber.View()) == xbase::r4found) return 2;
+  }
+  if (xbase::d4appendStart(d, 0) != 0 || xbase::d4blank(d) != 0) return -1;
+  if (WriteCertRecord(*main_, record) != 0) return -1;
+  const int rc = xbase::d4append(d);
+  if (rc == 0) return 0;
+  return rc == xbase::r4unique ? 2 : -1;
+}
+
+// ---- moves ----------------------------------------------------------------------------------
+
+int TVorelFile::First(CertRecord& record) {
+  if (!IsMainKind(kind_)) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return 0;
+  if (OnRow(d, xbase::d4top(d))) ReadRecord(record);
+  return 0;
+}
+
+int TVorelFile::Last(CertRecord& record) {
+  if (!IsMainKind(kind_)) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return 0;
+  const int moved = Usable(d, SavedRow(d)) ? xbase::d4bottom(d) : xbase::d4top(d);
+  if (OnRow(d, moved)) ReadRecord(record);
+  return 0;
+}
+
+int TVorelFile::Next(CertRecord& record) {
+  if (!IsMainKind(kind_)) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return -1;
+  if (SavedRow(d) <= 0) {
+    xbase::d4top(d);
+    return -1;
+  }
+  if (xbase::d4skip(d, 1) != 0 || xbase::d4eof(d)) {
+    // At the end the table stays on the last row, and the caller's record holds it again.
+    if (OnRow(d, xbase::d4bottom(d))) ReadRecord(record);
+    return -1;
+  }
+  ReadRecord(record);
+  return 0;
+}
+
+int TVorelFile::Prior(CertRecord& record) {
+  if (!IsMainKind(kind_)) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return -1;
+  if (SavedRow(d) <= 0) {
+    xbase::d4top(d);
+    return -1;
+  }
+  if (xbase::d4skip(d, -1) == 0 && !xbase::d4bof(d)) {
+    ReadRecord(record);
+    return 0;
+  }
+  if (xbase::d4recNo(d) == 1) ReadRecord(record);
+  return -1;
+}
+
+int TVorelFile::FirstDosRecord(DosCertRecord& record) {
+  if (kind_ != kDosFile) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return 0;
+  if (OnRow(d, xbase::d4top(d))) ReadDosRecord(record);
+  return 0;
+}
+
+int TVorelFile::LastDosRecord(DosCertRecord& record) {
+  if (kind_ != kDosFile) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return 0;
+  const int moved = Usable(d, SavedRow(d)) ? xbase::d4bottom(d) : xbase::d4top(d);
+  if (OnRow(d, moved)) ReadDosRecord(record);
+  return 0;
+}
+
+int TVorelFile::NextDosRecord(DosCertRecord& record) {
+  if (kind_ != kDosFile) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return -1;
+  if (SavedRow(d) <= 0) {
+    xbase::d4top(d);
+    return -1;
+  }
+  if (xbase::d4skip(d, 1) != 0 || xbase::d4eof(d)) {
+    if (OnRow(d, xbase::d4bottom(d))) ReadDosRecord(record);
+    return -1;
+  }
+  ReadDosRecord(record);
+  return 0;
+}
+
+// ---- counts, position, order ------------------------------------------------------------------
+
+long TVorelFile::Count(unsigned countKind) {
+  switch (kind_) {
+    case kBbdFile:
+    case kStateFile:
+    case kExtErnFile: {
+      Data4* d = Data();
+      return d == nullptr ? 0 : xbase::d4recCount(d);
+    }
+    case kMainFile:
+    case kMainFileQuiet:
+    case kDosFile: break;
+    default: return 0;
+  }
+  const CertTable t = Cert();
+  if (t.d == nullptr) return 0;
+  if (countKind == kCountAll) return xbase::d4recCount(t.d);
+
+  Tag4* tag = t.cert;
+  if (countKind == kCountDeleted) tag = t.del;
+  if (countKind == kCountRejects) tag = t.rej;
+  // Bits 11 and 8 of ATTR_BYTE are tested on the DOS-era table only; a flag text that is not a
+  // number counts as flags 0.
+  int bit = -1;
+  if (kind_ == kDosFile && countKind == kCountNotBit11) bit = 11;
+  if (kind_ == kDosFile && countKind == kCountNotWritten) bit = 8;
+
+  const long saved = SavedRow(t.d);
+  if (bit < 0 && tag != nullptr) {
+    // The tag knows how many rows it holds; a changed row is stored first, so that the answer is
+    // what a walk of the order would count. The table stays where it stood.
+    if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
+    return xbase::t4count(tag);
+  }
+  // The order and the position are put back as they were.
+  Tag4* remembered = xbase::d4tagSelected(t.d);
+  xbase::d4tagSelect(t.d, tag);
+  long count = 0;
+  for (int rc = xbase::d4top(t.d); rc == 0 && !xbase::d4eof(t.d); rc = xbase::d4skip(t.d, 1)) {
+    if (bit >= 0) {
+      const uint32_t flags = static_cast<uint32_t>(WholeNumberOrZero(xbase::f4view(dos_->ATTR_BYTE)));
+      if ((flags >> bit) & 1u) continue;
+    }
+    ++count;
+  }
+  xbase::d4tagSelect(t.d, remembered);
+  Restore(t.d, saved);
+  return count;
+}
+
+long TVorelFile::Position() {
+  if (kind_ != kMainFile && kind_ != kMainFileQuiet && kind_ != kDosFile) return 1;
+  Data4* d = Cert().d;
+  if (d == nullptr) return 1;
+  const long saved = SavedRow(d);
+  if (kind_ == kDosFile && saved <= 0) return 0;
+  long position = 1;
+  if (Usable(d, saved) && !xbase::d4deleted(d)) {
+    for (int rc = xbase::d4top(d); rc == 0 && !xbase::d4eof(d) && xbase::d4recNo(d) != saved;
+         rc = xbase::d4skip(d, 1)) {
+      ++position;
+    }
+  }
+  Restore(d, saved);
+  return position;
+}
+
+bool TVorelFile::SelectTag(int tagNumber) {
+  if (kind_ != kMainFile && kind_ != kMainFileQuiet && kind_ != kDosFile) return false;
+  const CertTable t = Cert();
+  if (t.d != nullptr && HasRows(t.d)) {
+    Tag4* tag = nullptr;
+    if (tagNumber == 1) tag = t.cert;
+    if (tagNumber == 2) tag = t.del;
+    if (tagNumber == 3) tag = t.rej;
+    xbase::d4tagSelect(t.d, tag);
+  }
+  return true;
+}
+
+int TVorelFile::Pack() {
+  switch (kind_) {
+    case kMainFile:
+    case kMainFileQuiet:
+    case kDosFile:
+    case kBbdFile:
+    case kStateFile:
+    case kExtErnFile: break;
+    default: return 0;
+  }
+  Data4* d = Data();
+  if (d == nullptr) return 0;
+  // The pack rebuilds every tag of the table as it removes the deleted rows.
+  return xbase::d4pack(d) == 0 ? 0 : -1;
+}
+
+int TVorelFile::Flush() {
+  switch (kind_) {
+    case kMainFile:
+    case kMainFileQuiet:
+    case kDosFile:
+    case kTimeFile: break;
+    default: return 0;
+  }
+  Data4* d = Data();
+  if (d == nullptr) return -1;
+  return xbase::d4flush(d) == 0 ? 0 : -1;
+}
+
+}  // namespace plox
