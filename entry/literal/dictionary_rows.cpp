@@ -4,6 +4,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "entry/literal/dictionary_dbf_rows.h"
 
 namespace plox {
 
@@ -163,10 +164,8 @@ int MemoryRowSource::ReadCount(DictTable table) const {
   return it == reads_.end() ? 0 : it->second;
 }
 
-// The row source of a running program: the readable text tables of the table folder. The
-// record-file row source, which reads the DBF tables ("BBD", "DICT", "ERN", "EXT_ERN",
-// "RULEDATA", "THESAUR" in the table folder) through TVorelFile, is returned from here once the
-// table layer has it; the dictionary module needs nothing else changed.
-std::shared_ptr<IDictionaryRowSource> MakeDefaultRowSource() { return std::make_shared<TextTableRowSource>(); }
+// The row source of a running program: the FoxPro tables of the table folder ("BBD.DBF", ...,
+// read through the table layer), or the readable text tables in a folder that holds no DBF.
+std::shared_ptr<IDictionaryRowSource> MakeDefaultRowSource() { return std::make_shared<TableFolderRowSource>(); }
 
 }  // namespace plox

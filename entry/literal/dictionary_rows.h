@@ -11,9 +11,10 @@
 // - TextTableRowSource reads the readable text form of the tables (sample/README.md): one file
 //   "<NAME>.txt" per table, a header line of field names, then one row per line.
 // - MemoryRowSource holds tables built in memory (tests, benchmarks).
-// - MakeDefaultRowSource (dictionary_rows.cpp) chooses the source of a running program. The
-//   record-file row source, which reads the DBF tables of the table folder through TVorelFile,
-//   plugs in there.
+// - RecordFileRowSource (dictionary_dbf_rows.h) reads the FoxPro tables "<NAME>.DBF" of the
+//   table folder through the table layer.
+// - MakeDefaultRowSource (dictionary_rows.cpp) chooses the source of a running program: the
+//   FoxPro tables in a folder that holds them, the text tables otherwise.
 #pragma once
 
 #include <filesystem>
