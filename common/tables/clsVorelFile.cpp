@@ -353,14 +353,22 @@ int TVorelFile::OfferConversion() {
     return kOlderCertLayout;
   }
   main_->Close();
-  UserDialogs().ShowBusy(std::string(kConvertCaption), std::string(kConvertBusyText));
-  std::string why;
-  if (!ConvertOlderCertificateTable(code_, folder_, name, &why)) DebugTrace("Conversion of " + name + ": " + why);
-  const std::string path = tablePath_.string();
-  main_->Open(code_, path, false);
-  main_->Close();
-  const int rc = main_->Open(code_, path, true);
-  UserDialogs().HideBusy();
+  int rc = 0;
+  {
+    // The busy form goes whatever happens while it is up.
+    struct Busy {
+      Busy() { UserDialogs().ShowBusy(std::string(kConvertCaption), std::string(kConvertBusyText)); }
+      ~Busy() { UserDialogs().HideBusy(); }
+      Busy(const Busy&) = delete;
+      Busy& operator=(const Busy&) = delete;
+    } busy;
+    std::string why;
+    if (!ConvertOlderCertificateTable(code_, folder_, name, &why)) DebugTrace("Conversion of " + name + ": " + why);
+    const std::string path = tablePath_.string();
+    main_->Open(code_, path, false);
+    main_->Close();
+    rc = main_->Open(code_, path, true);
+  }
   if (rc != 0) {
     ShowMessage(name + " had a problem with the conversion. File may be unuseable.");
   } else if (name.size() == 11) {

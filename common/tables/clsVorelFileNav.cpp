@@ -13,7 +13,8 @@ using xbase::Tag4;
 
 namespace {
 
-// Where the table stands: the current row number when the table has rows, else none (0).
+// Where the table stands: the current row number when the table has rows, else none (0). A
+// table without rows has no saved row; one with rows may stand nowhere (0), which is not usable.
 long SavedRow(Data4* d) { return xbase::d4recCount(d) > 0 ? xbase::d4recNo(d) : 0; }
 
 bool Usable(Data4* d, long row) { return row > 0 && row <= xbase::d4recCount(d); }
@@ -99,7 +100,7 @@ int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
   if (t.d == nullptr) return -1;
   if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
   const long saved = SavedRow(t.d);
-  if (saved <= 0) return -1;
+  if (!HasRows(t.d)) return -1;
   if (xbase::d4seek(t.d, certNumber) == xbase::r4found) return WriteRecord(record);
   if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
   return -1;
@@ -110,7 +111,7 @@ int TVorelFile::Delete(std::string_view certNumber) {
   const CertTable t = Cert();
   if (t.d == nullptr || !open_) return 0;
   const long saved = SavedRow(t.d);
-  if (saved <= 0) {
+  if (!HasRows(t.d)) {
     xbase::d4top(t.d);
     return -1;
   }
@@ -157,7 +158,7 @@ int TVorelFile::Next(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
   if (d == nullptr) return -1;
-  if (SavedRow(d) <= 0) {
+  if (!HasRows(d)) {
     xbase::d4top(d);
     return -1;
   }
@@ -174,7 +175,7 @@ int TVorelFile::Prior(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
   if (d == nullptr) return -1;
-  if (SavedRow(d) <= 0) {
+  if (!HasRows(d)) {
     xbase::d4top(d);
     return -1;
   }
@@ -207,7 +208,7 @@ int TVorelFile::NextDosRecord(DosCertRecord& record) {
   if (kind_ != kDosFile) return 0;
   Data4* d = Cert().d;
   if (d == nullptr) return -1;
-  if (SavedRow(d) <= 0) {
+  if (!HasRows(d)) {
     xbase::d4top(d);
     return -1;
   }
@@ -275,7 +276,7 @@ long TVorelFile::Position() {
   Data4* d = Cert().d;
   if (d == nullptr) return 1;
   const long saved = SavedRow(d);
-  if (kind_ == kDosFile && saved <= 0) return 0;
+  if (kind_ == kDosFile && !HasRows(d)) return 0;
   long position = 1;
   if (Usable(d, saved) && !xbase::d4deleted(d)) {
     for (int rc = xbase::d4top(d); rc == 0 && !xbase::d4eof(d) && xbase::d4recNo(d) != saved;
@@ -312,8 +313,11 @@ int TVorelFile::Pack() {
   }
   Data4* d = Data();
   if (d == nullptr) return 0;
-  // The pack rebuilds every tag of the table as it removes the deleted rows.
-  return xbase::d4pack(d) == 0 ? 0 : -1;
+  // The pack rebuilds every tag of the table as it removes the deleted rows; the table then
+  // stands on its first row, so that the next move starts from a row.
+  const int rc = xbase::d4pack(d);
+  xbase::d4top(d);
+  return rc == 0 ? 0 : -1;
 }
 
 int TVorelFile::Flush() {

@@ -158,6 +158,11 @@ TEST_F(NavTest, DeletePackAndTheCountsUnderEachTag) {
       {"delete it again", [&] { return file.Delete("000010"); }, -1, {8, 2, 10, 2}},
       {"delete a number never there", [&] { return file.Delete("000011"); }, -1, {8, 2, 10, 2}},
       {"pack", [&] { return file.Pack(); }, 0, {8, 0, 8, 2}},
+      {"delete right after the pack", [&] { return file.Delete("000020"); }, 0, {7, 1, 8, 2}},
+      {"update right after the pack", [&] {
+         CertRecord r;
+         return file.Pack() == 0 && file.Update(SampleCert("000040"), "000040") == 0 && file.Next(r) == 0 ? 0 : -1;
+       }, 0, {7, 0, 7, 2}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -178,8 +183,8 @@ TEST_F(NavTest, DeletePackAndTheCountsUnderEachTag) {
   file.Close();
   TVorelFile quiet(code, "BATCH01.DBF", data(), kMainFileQuiet);
   ASSERT_TRUE(quiet.IsOpen());
-  EXPECT_EQ(quiet.Delete("000020"), 0);
-  EXPECT_EQ(quiet.Count(kCountLive), 8);
+  EXPECT_EQ(quiet.Delete("000050"), 0);
+  EXPECT_EQ(quiet.Count(kCountLive), 7);
 }
 
 TEST_F(NavTest, PositionCountsInTheSelectedOrder) {

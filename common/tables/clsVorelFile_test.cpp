@@ -165,6 +165,19 @@ TEST_F(VorelFileTest, ABatchHeldExclusivelyCannotBeOpenedByAnotherProcess) {
     return rc;
   });
   EXPECT_EQ(child, xbase::e4open);
+
+  // The key-text table is opened shared and read-only: another program reads it as well.
+  BuildTable(tables() / "BBD.DBF", FieldsOf<BBD_TBL>(), {{"000001", "1", "0", "CANCER"}}, TagsOf<BBD_TBL>());
+  xbase::Code4 dictionaries;
+  TVorelFile bbd(dictionaries, "BBD.DBF", tables(), kBbdFile);
+  ASSERT_TRUE(bbd.IsOpen());
+  EXPECT_EQ(InChild([&] {
+              xbase::Code4 other;
+              TVorelFile f(other, "BBD.DBF", tables(), kBbdFile);
+              BbdEntry e;
+              return f.IsOpen() && f.LookupKeyText(e, "CANCER") == 0 ? 0 : 1;
+            }),
+            0);
 }
 
 TEST_F(VorelFileTest, AnOlderTableIsConvertedWithItsRowsAndOnlyItsOwnFilesGo) {
