@@ -9,7 +9,7 @@
 #include "entry/literal/engine_state.h"
 #include "entry/literal/phrase_rules.h"
 #include "entry/literal/place_interval.h"
-#include "entry/literal/standardize_links.h"
+#include "entry/literal/word_variants.h"
 
 namespace plox {
 
@@ -352,8 +352,8 @@ void classify_tokens(TokenList& list) {
         list.SetWord(i + 1, "COMMA");
     }
     if (t.category == -1) {
-      FixedText<kTokenWordWidth> singular = t.word;
-      if (link_depluralize(singular) == 1) {
+      std::string singular(t.word.View());
+      if (depluralize(singular) == 1) {
         const FixedText<kTokenWordWidth> word = t.word;
         t.word = singular;
         list.Reclassify(i);
