@@ -230,7 +230,7 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
     interval_from_line_text(text, interval);
     if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
   }
-  for (const auto& rewrite : kLineRewrites) replace_every(text, rewrite[0], rewrite[1]);
+  replace_each(text, kLineRewrites);
 
   found_date_text.Clear();
   int32_t count = 0;

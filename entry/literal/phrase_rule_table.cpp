@@ -54,10 +54,10 @@ bool WeaponNumber(const Context& c) {  // 102
   return InListSet(c, "PISTOL | HANDGUN | REVOLVER | SHOTGUN | RIFLE") ||
          (c.list.Contains("MILITARY") && !c.list.Contains("NON"));
 }
-// ASPIRATION followed by TYPE, starting at P+2, P+3 or P+4.
+// TYPE at P+2, P+3 or P+4, right after ASPIRATION.
 bool AspirationTypeNear(const Context& c) {
   for (int k = 2; k <= 4; ++k)
-    if (c.W(k) == "ASPIRATION" && c.W(k + 1) == "TYPE") return true;
+    if (c.W(k) == "TYPE" && c.W(k - 1) == "ASPIRATION") return true;
   return false;
 }
 bool AspirationWithoutTypeNear(const Context& c) {  // 109
