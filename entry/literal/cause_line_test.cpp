@@ -77,6 +77,8 @@ TEST_F(CauseLineTest, TypicalLines) {
       {"PREMATURITY 32 WEEKS", "PREMATURITY/7 32/2/1 WEEKS/7/512", "PREMATURITY/7 36/2/1 WEEKS/7/512", "", ""},
       {"BIRTH WEIGHT 5 LBS 8 OZ", "BIRTH/7/512 WEIGHT/7/512 5/2/1 LBS/7/512 8/2/1 OZ/7/512",
        "BIRTH/7/512 1000_-_2510_GRAMS/7/512", "", ""},
+      {"BIRTH WEIGHT 5-6 LBS", "BIRTH/7/512 WEIGHT/7/512 5/2/1 -/2/1 6/2/1 LBS/7/512",
+       "BIRTH/7/512 WEIGHT/7/512 5/2/1 -/2/1 6/2/1 LBS/7/512", "", ""},  // the DASH of a weight stays
       {"HIP FRACTURE DUE TO FALL", "HIP/5 FRACTURE/7/136 FALL/7/8", "HIP/5 FRACTURE/7/136 FALL/7/8", "", ""},
       {"C.O.P.D.", "COPD/7", "COPD/7", "", ""},
       {"CARCINOID", "CARCINOID/2", "CARCINOID/8", "", ""},  // no neoplasm word: it is one
