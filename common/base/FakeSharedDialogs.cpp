@@ -137,7 +137,10 @@ class FakeReportViewer : public IReportViewer {
   void LoadFromFile(const std::string& path) override { Shown().file = path; }
   void AddLine(const std::string& line) override { Shown().lines.push_back(line); }
   void SetCaption(const std::string& caption) override { Shown().caption = caption; }
-  void PrintReport(const std::string& title) override { Shown().printed.push_back(title); }
+  bool PrintReport(const std::string& title) override {
+    Shown().printed.push_back(title);
+    return true;
+  }
   int ShowModal() override {
     Shown().shown = true;
     return owner_.reportResult;

@@ -75,7 +75,7 @@ class NoReportViewer : public IReportViewer {
   void LoadFromFile(const std::string&) override {}
   void AddLine(const std::string&) override {}
   void SetCaption(const std::string&) override {}
-  void PrintReport(const std::string&) override {}
+  bool PrintReport(const std::string&) override { return false; }
   int ShowModal() override { return mrOk; }
 };
 
@@ -96,10 +96,14 @@ ISharedDialogFactory*& Installed() {
 
 }  // namespace
 
-ISharedDialogFactory& SharedDialogs() {
+ISharedDialogFactory& DefaultSharedDialogs() {
   static NoDialogs none;
+  return none;
+}
+
+ISharedDialogFactory& SharedDialogs() {
   ISharedDialogFactory* installed = Installed();
-  return installed != nullptr ? *installed : none;
+  return installed != nullptr ? *installed : DefaultSharedDialogs();
 }
 
 void SetSharedDialogs(ISharedDialogFactory* factory) { Installed() = factory; }

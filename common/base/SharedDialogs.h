@@ -110,7 +110,8 @@ class IReportViewer {
   virtual void LoadFromFile(const std::string& path) = 0;
   virtual void AddLine(const std::string& line) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
-  virtual void PrintReport(const std::string& title) = 0;
+  // Prints the lines; false when nothing could be printed.
+  virtual bool PrintReport(const std::string& title) = 0;
   virtual int ShowModal() = 0;
 };
 
@@ -131,6 +132,9 @@ class ISharedDialogFactory {
 ISharedDialogFactory& SharedDialogs();
 // Installs `factory` (not owned); nullptr goes back to the default.
 void SetSharedDialogs(ISharedDialogFactory* factory);
+// The default factory, whatever is installed: a program's factory hands it the dialogs that it
+// does not make itself.
+ISharedDialogFactory& DefaultSharedDialogs();
 
 class ScopedSharedDialogs {
  public:

@@ -154,6 +154,7 @@ class CdxTag {
   bool headerDirty_ = true;
   size_t count_ = 0;
   uint64_t version_ = 0;  // bumped on every change; cursors re-find their entry after one
+  uint64_t writtenVersion_ = 0;  // version_ when the tag's nodes were last written back
 };
 
 // A position in one tag. It stays usable across changes of the tag: after a change its next move
@@ -223,8 +224,15 @@ class CdxFile {
   // Image() gives the bytes of the file as it would now be written.
   int OpenImage(std::string_view bytes, const KeyTypeOf& keyTypeOf = {});
   // Writes back every change: changed nodes in place; after a Build the whole file is written
-  // anew under a temporary name and renamed over the old one. 0 or e4write.
-  int Flush();
+  // anew under a temporary name and renamed over the old one. With `sync` the changed nodes
+  // reach the disk before Flush answers. 0 or e4write.
+  int Flush(bool sync = true);
+  // Marks the file on disk as holding changes not yet written back: a mark in the reserved bytes
+  // of the file header, which the next Flush clears when it writes the header last. A file that
+  // is opened with the mark set is damaged (its writer stopped before writing its changes), so
+  // that a crash between changes and their write-back never leaves an index that silently
+  // misses rows. 0 or e4write.
+  int MarkUnflushed();
   int Close();  // Flush, then forget everything; the result of the flush
 
   bool IsOpen() const { return open_; }
@@ -247,7 +255,7 @@ class CdxFile {
   void Reset();
   void Relayout();
   std::string Serialize() const;
-  int WriteInPlace();
+  int WriteInPlace(bool sync);
 
   std::unique_ptr<CdxStore> store_;
   std::vector<std::unique_ptr<CdxTag>> tags_;

@@ -370,6 +370,30 @@ TEST_F(CdxFileTest, ChangesAreWrittenInPlaceAndSurviveReopening) {
   }
 }
 
+TEST_F(CdxFileTest, AFileLeftWithUnwrittenChangesIsDamaged) {
+  MakeMixed(300);
+  const auto types = TypesOf(MixedTags());
+  CdxFile f;
+  ASSERT_EQ(f.Open(Path(), false, types), 0) << f.ErrorText();
+  CdxTag& t = *f.FindTag("CODE7");
+  const Entries before = Walk(t);
+  ASSERT_EQ(f.MarkUnflushed(), 0);
+  ASSERT_EQ(t.Remove(before[0].first, before[0].second), 0);
+  // What a crash leaves on disk now: the old nodes under the mark.
+  std::string left;
+  ASSERT_TRUE(plox::ReadWholeFile(Path(), left));
+  CdxFile crashed;
+  EXPECT_EQ(crashed.OpenImage(left, types), e4index);
+  EXPECT_NE(crashed.ErrorText().find("not written back"), std::string::npos) << crashed.ErrorText();
+  // Written back, the mark is gone; a mark with no change after it is cleared by Flush too.
+  ASSERT_EQ(f.Flush(false), 0) << f.ErrorText();
+  ASSERT_EQ(f.MarkUnflushed(), 0);
+  ASSERT_EQ(f.Close(), 0);
+  CdxFile g;
+  ASSERT_EQ(g.Open(Path(), true, types), 0) << g.ErrorText();
+  EXPECT_EQ(Walk(*g.FindTag("CODE7")), Entries(before.begin() + 1, before.end()));
+}
+
 TEST_F(CdxFileTest, ReadOnlyFileRefusesChanges) {
   MakeMixed(10);
   CdxFile f;

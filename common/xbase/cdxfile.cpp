@@ -35,6 +35,10 @@ constexpr uint8_t kOptFor = 0x08;
 constexpr uint8_t kOptCompact = 0x20;
 constexpr uint8_t kOptCompound = 0x40;
 constexpr size_t kMaxDepth = 48;
+// The unflushed mark: four bytes in the reserved part of the file header (16..501, zero in every
+// file FoxPro and we write).
+constexpr size_t kMarkAt = 16;
+constexpr uint8_t kMark[4] = {'P', 'L', 'X', '!'};
 
 const CdxKeyFormat kDirFormat{cdxTagNameLength, ' ', false};
 
@@ -275,6 +279,8 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
   st.use[0] = st.use[1] = SlotUse::kHeader;
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
 
+  if (std::memcmp(b + kMarkAt, kMark, sizeof kMark) == 0)
+    return Damaged("changes were not written back (the program writing it stopped)");
   const int dirLen = Le16(b + 12);
   if ((b[14] & (kOptCompact | kOptCompound)) != (kOptCompact | kOptCompound))
     return Damaged("not a compound index");
@@ -568,11 +574,13 @@ std::string CdxFile::Image() {
   return bytes;
 }
 
-int CdxFile::WriteInPlace() {
+int CdxFile::WriteInPlace(bool sync) {
   CdxStore& st = *store_;
   ++version_;
   uint8_t buf[kHeaderBytes];
   for (auto& t : tags_) {
+    // Only a tag that changed since its last write-back has changed nodes.
+    if (t->version_ == t->writtenVersion_) continue;
     for (uint32_t s : TreeSlots(st, t->root_)) {
       CdxNode& n = *st.nodes[s];
       if (!n.dirty) continue;
@@ -583,6 +591,7 @@ int CdxFile::WriteInPlace() {
       }
       n.dirty = false;
     }
+    t->writtenVersion_ = t->version_;
   }
   for (auto& t : tags_) {
     if (!t->headerDirty_) continue;
@@ -594,7 +603,7 @@ int CdxFile::WriteInPlace() {
     t->headerDirty_ = false;
   }
   EncodeFileHeader(buf, dirRoot_, version_);
-  if (!WriteAt(fd_, buf, kHeaderBytes, 0) || ::fdatasync(fd_) != 0) {
+  if (!WriteAt(fd_, buf, kHeaderBytes, 0) || (sync && ::fdatasync(fd_) != 0)) {
     error_ = ErrnoText(path_.string());
     return e4write;
   }
@@ -602,9 +611,19 @@ int CdxFile::WriteInPlace() {
   return 0;
 }
 
-int CdxFile::Flush() {
+int CdxFile::MarkUnflushed() {
+  if (!open_ || fd_ < 0 || !store_ || store_->readOnly || imageOnly_) return 0;
+  if (!WriteAt(fd_, kMark, sizeof kMark, kMarkAt)) {
+    error_ = ErrnoText(path_.string());
+    return e4write;
+  }
+  store_->changed = true;  // the next Flush writes the header, which clears the mark
+  return 0;
+}
+
+int CdxFile::Flush(bool sync) {
   if (!open_ || !store_ || store_->readOnly || !store_->changed || imageOnly_) return 0;
-  if (!store_->rewrite) return WriteInPlace();
+  if (!store_->rewrite) return WriteInPlace(sync);
   ++version_;
   Relayout();
   const std::string bytes = Serialize();
@@ -621,7 +640,10 @@ int CdxFile::Flush() {
   }
   for (auto& n : store_->nodes)
     if (n) n->dirty = false;
-  for (auto& t : tags_) t->headerDirty_ = false;
+  for (auto& t : tags_) {
+    t->headerDirty_ = false;
+    t->writtenVersion_ = t->version_;
+  }
   store_->rewrite = false;
   store_->changed = false;
   return 0;

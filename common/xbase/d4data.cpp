@@ -5,6 +5,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "common/xbase/index4.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
@@ -278,7 +279,11 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
     rc = OpenMemo(dbf.parent_path());
     if (rc != 0) return rc;
   }
-  // The structural index (header flag 0x01) is opened here by the index layer when autoOpen is on.
+  // The structural index, when the header flags one and the context opens it with the table.
+  if (code->autoOpen != 0 && (layout.tableFlags & 0x01) != 0) {
+    rc = OpenStructuralIndex(*this);
+    if (rc != 0) return rc;
+  }
 
   // Shared tables that may be written are read and written through, so that every process sees
   // the others' rows; the others are held in memory when the context optimises.
@@ -409,7 +414,6 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
     Error4(c, code, Error4Kind::kCreate, text);
     return nullptr;
   };
-  if (!tags.empty()) return fail(e4create, "Tags are not built with the table here; create it, then its index: " + name);
   fs::path folder;
   std::string fileName;
   if (!SplitTableName(name, &folder, &fileName)) return fail(e4create, "Not a table name: \"" + name + "\"");
@@ -426,6 +430,17 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
     if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
     if (File4::InUse(*existing)) return fail(e4create, "File is in use: " + existing->string());
     dbfPath = *existing;
+  }
+  if (!tags.empty()) {
+    // The table's own index is created with it, so under safety it must not exist either.
+    const fs::path dbf(dbfPath);
+    const std::string ext = dbf.extension().string();
+    bool lower = !ext.empty();
+    for (char ch : ext) lower = lower && !(ch >= 'A' && ch <= 'Z');
+    const std::string cdxName = dbf.stem().string() + (lower ? ".cdx" : ".CDX");
+    if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, cdxName)) {
+      if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
+    }
   }
   fs::path memoPath;
   if (hasMemo) {
@@ -479,6 +494,20 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   auto d = std::make_unique<Data4>(c);
   const int rc = d->Open(dbfPath, true, c.exclusive != 0);
   if (rc != 0) return nullptr;
+  if (!tags.empty()) {
+    const int safety = c.safety;
+    c.safety = 0;  // checked above; the new table's index replaces whatever stale one is there
+    Index4* index = i4create(d.get(), {}, tags);
+    c.safety = safety;
+    if (index == nullptr) {
+      // A failed create leaves no table behind: the files made here go again.
+      d.reset();
+      std::error_code ec;
+      fs::remove(dbfPath, ec);
+      if (hasMemo) fs::remove(memoPath, ec);
+      return nullptr;
+    }
+  }
   c.impl->tables.push_back(std::move(d));
   return c.impl->tables.back().get();
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/xbase/index4.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
@@ -143,14 +144,6 @@ int Data4::MoveTo(Move how, long n) {
   return e4parm;
 }
 
-int Data4::MoveInTag(Move how, long n) {
-  // Tag order: the index layer answers the row number of `how` (top, bottom, n steps) in the
-  // selected tag, skipping rows outside its filter, and reads it with ReadRow.
-  (void)how;
-  (void)n;
-  return Error4(*code, e4index, Error4Kind::kOther, "No index is attached to " + path.string());
-}
-
 int Data4::BeginChange() {
   if (!file->Writable()) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
@@ -201,20 +194,6 @@ int Data4::StoreRow(long n, bool append) {
   return NotifyRowWrite(n, before, std::string_view(record.data(), len));
 }
 
-int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view newImage) {
-  // Index maintenance: the index layer updates every tag here, removing the key of the old image
-  // (see RowImage) and adding the key of the new one, rows entering or leaving a tag's filter
-  // included. A unique tag that leaves a repeated key out answers the context's unique code.
-  if (rowWriteHook) return rowWriteHook(*this, n, oldImage, newImage);
-  return 0;
-}
-
-int Data4::RebuildTags() {
-  // After pack and zap the index layer builds every tag again from the rows.
-  if (index == nullptr) return 0;
-  return Error4(*code, e4index, Error4Kind::kOther, "The index of " + path.string() + " cannot be rebuilt here");
-}
-
 int Data4::Flush() {
   int result = 0;
   if (changed && !appending && recNo >= 1 && recNo <= recCount) {
@@ -229,6 +208,7 @@ int Data4::Flush() {
   if (rc == 0 && memoFile && memoFile->Flush() != 0) {
     rc = Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
   }
+  if (rc == 0) rc = FlushIndex(*this);
   return rc != 0 ? rc : result;
 }
 

@@ -550,6 +550,10 @@ TEST_F(TableTest, TheStructuralIndexFlagIsWrittenToTheHeader) {
   EXPECT_EQ(d->SetStructuralIndexFlag(true), 0);
   EXPECT_EQ(FileBytes(dir / "FLAG.DBF")[28], 0x01);
   d4close(d);
+  // The flag promises an index that is not there: opened with the table, it fails the open.
+  EXPECT_EQ(d4open(c, Path("FLAG")), nullptr);
+  EXPECT_EQ(code4errorCode(c), e4open);
+  code4autoOpen(c, 0);
   d = d4open(c, Path("FLAG"));
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->layout.tableFlags, 0x01);

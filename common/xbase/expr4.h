@@ -5,7 +5,8 @@
 // The language:
 //   constants   'text', "text", 12, 365.0, .5, .T. .F. (also .t. .f. .Y. .N.)
 //   fields      by name, without regard to letter case; memo fields read as character
-//   functions   DELETED() ALLTRIM(c) VAL(c) CTOD(c) SUBSTR(c,start[,count]) IIF(l,x,y)
+//   functions   DELETED() ALLTRIM(c) TRIM(c) RTRIM(c) UPPER(c) VAL(c) CTOD(c)
+//               SUBSTR(c,start[,count]) IIF(l,x,y)
 //               and named calculations NAME() registered in a CalcRegistry
 //   operators   by falling precedence:
 //                 unary - +
@@ -29,6 +30,8 @@
 //     when there is no digit. CTOD reads the context's date format ("MM/DD/CCYY") position by
 //     position from the start of the text, ignores what follows, and gives the blank date for
 //     anything malformed (a short text, a non-digit where a digit belongs, no such day).
+//   - TRIM and RTRIM drop trailing blanks, ALLTRIM leading ones too. UPPER gives the capitals of
+//     Windows-1252 (a-z and the accented small letters); other bytes stay as they are.
 //   - SUBSTR is 1-based; a start below 1 counts as 1, a count past the end stops at the end.
 //   - .AND., .OR. and IIF evaluate only what decides the result. No function has side effects.
 //   - Types are fixed by the table's fields, so a type mismatch ('A' + 1, IIF(l,'A',1)) is found

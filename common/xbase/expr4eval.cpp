@@ -36,6 +36,21 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+// Capital letters of Windows-1252: a-z, the accented small letters of 0xE0-0xFE (but the
+// division sign 0xF7), and the four small letters whose capitals lie in 0x8A-0x9F.
+char UpperWindows1252(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
+  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
+  switch (u) {
+    case 0x9A: return static_cast<char>(0x8A);
+    case 0x9C: return static_cast<char>(0x8C);
+    case 0x9E: return static_cast<char>(0x8E);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return c;
+  }
+}
+
 }  // namespace
 
 const char* ExprStatusText(ExprStatus status) {
@@ -196,6 +211,17 @@ std::string_view ExprEvaluator::Text(std::int32_t n) {
       return node.scratch;
     }
     case ExprOp::kAlltrim: return TrimBlanks(Text(node.a));
+    case ExprOp::kRtrim: {
+      std::string_view s = Text(node.a);
+      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+      return s;
+    }
+    case ExprOp::kUpper: {
+      const std::string_view s = Text(node.a);
+      node.scratch.assign(s);
+      for (char& c : node.scratch) c = UpperWindows1252(c);
+      return node.scratch;
+    }
     case ExprOp::kSubstr: {
       const std::string_view s = Text(node.a);
       std::int64_t start = ExprCount(Number(node.b));

@@ -61,6 +61,8 @@ enum class ExprOp : std::uint8_t {
   kConcatTrim,
   // functions
   kAlltrim,
+  kRtrim,
+  kUpper,
   kVal,
   kCtod,
   kSubstr,

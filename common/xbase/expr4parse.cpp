@@ -82,7 +82,8 @@ bool IsConstant(const ExprNode& node) {
 bool IsBuiltinFunction(std::string_view name) {
   const std::string upper = Upper(name);
   return upper == "DELETED" || upper == "ALLTRIM" || upper == "VAL" || upper == "CTOD" ||
-         upper == "SUBSTR" || upper == "IIF";
+         upper == "SUBSTR" || upper == "IIF" || upper == "TRIM" || upper == "RTRIM" ||
+         upper == "UPPER";
 }
 
 class ExprParser {
@@ -708,15 +709,16 @@ std::int32_t ExprParser::ParseFunction(std::string_view name, int pos) {
     node.type = ExprType::kLogical;
     return Add(std::move(node), pos);
   }
-  if (upper == "ALLTRIM" || upper == "VAL" || upper == "CTOD") {
+  if (upper == "ALLTRIM" || upper == "TRIM" || upper == "RTRIM" || upper == "UPPER" ||
+      upper == "VAL" || upper == "CTOD") {
     if (!argCountIs(1, 1) || !typeIs(0, ExprType::kCharacter)) {
-      return wrong(upper == "ALLTRIM" ? "ALLTRIM(character)"
-                   : upper == "VAL"   ? "VAL(character)"
-                                      : "CTOD(character)");
+      return wrong((upper + "(character)").c_str());
     }
     node.a = args[0];
-    if (upper == "ALLTRIM") {
-      node.op = ExprOp::kAlltrim;
+    if (upper == "ALLTRIM" || upper == "TRIM" || upper == "RTRIM" || upper == "UPPER") {
+      node.op = upper == "ALLTRIM" ? ExprOp::kAlltrim
+                : upper == "UPPER" ? ExprOp::kUpper
+                                   : ExprOp::kRtrim;
       node.type = ExprType::kCharacter;
       node.length = At(args[0]).length;
     } else if (upper == "VAL") {

@@ -88,6 +88,10 @@ TEST(ExprLanguage, OperatorsFunctionsAndPrecedence) {
       {"ALLTRIM('  a b  ')", C("a b")},
       {"ALLTRIM(NAME) + '.'", C("SMITH.")},
       {"ALLTRIM('   ')", C("")},
+      {"TRIM('  a b  ') + '.'", C("  a b.")},
+      {"RTRIM(NAME) + '.'", C("SMITH.")},
+      {"TRIM(UPPER(' Film  ')) == ' FILM'", L(true)},
+      {"UPPER('abz{\xE9\xF7\xFF\x9A')", C("ABZ{\xC9\xF7\x9F\x8A")},  // Windows-1252 capitals
       // SUBSTR is 1-based; starts and counts past the ends are cut
       {"SUBSTR('ABCDEF', 2, 3)", C("BCD")},
       {"SUBSTR('ABCDEF', 4)", C("DEF")},
@@ -152,7 +156,8 @@ TEST(ExprLanguage, MalformedTextsAreParseErrorsWithTheirPosition) {
       {"NOSUCH = 'A'", 0},                 // unknown field
       {"NAME = NOSUCH", 7},
       {"NOSUCH()", 0},                     // unknown function
-      {"UPPER(NAME)", 0},
+      {"LOWER(NAME)", 0},
+      {"UPPER(COUNT)", 0},
       {"NAME = 'O'BRIEN' ", 10},           // an apostrophe inside apostrophes
       {"NAME = 'O'NEIL'S' ", 10},
       {"NAME = 'SMITH", 7},                // no closing quote

@@ -4,7 +4,9 @@
 //
 // Ownership: a context (Code4) owns every table opened or created in it; d4close (or
 // code4close / code4initUndo) frees a table. A table owns its fields, its index and its tags.
-// Handles stay valid until their table is closed.
+// Handles stay valid until their table is closed (an index's tags until i4close or i4create).
+// Expressions and relations belong to the context until expr4free / relate4free; when their
+// table closes they become empty handles that answer errors.
 //
 // Results: operations that move or change answer the result codes below; failures also set the
 // context's error code (code4errorCode), which stays set until it is cleared.
@@ -56,9 +58,15 @@ struct Field4Info {
   int dec = 0;
 };
 
+// A tag holds, for every row that passes its filter, the key and the row number, in key order
+// (and row order among equal keys). A unique tag holds only the lowest row number of each key:
+// a row whose key another row holds is left out, and it takes that key's place when the holder
+// leaves. A tag always holds what building it afresh from the rows would give. Key and filter
+// expressions may not read memo fields.
 struct Tag4Info {
-  std::string name;        // up to 10 characters
-  std::string expression;  // dBASE key expression
+  std::string name;        // up to 10 letters, digits and '_', from a letter
+  std::string expression;  // dBASE key expression: character (keys of its result length), numeric,
+                           // date or logical
   std::string filter;      // dBASE filter expression; empty: every row
   int unique = 0;          // 0 not unique; r4uniqueContinue or r4unique: a repeated key is left out
   bool descending = false;
@@ -73,7 +81,7 @@ class Code4 {
   Code4& operator=(const Code4&) = delete;
 
   // Settings. Defaults are those of a freshly initialised context.
-  int autoOpen = 1;          // 1: d4open opens the table's own CDX too
+  int autoOpen = 1;          // 1: d4open opens the table's own CDX too (when header byte 28 flags it)
   int exclusive = 0;         // 1: tables are opened exclusively (locked against every other open)
   int readOnly = 0;          // 1: tables are opened read-only
   int safety = 1;            // 1: creating over an existing file fails
@@ -84,6 +92,8 @@ class Code4 {
   int defaultUniqueError = r4unique;  // result of a unique tag meeting a repeated key
   int optimize = 0;          // 1: table and memo files are buffered in memory while open
   int optimizeWrite = 0;     // 1: writes are buffered too, written back on flush and close
+  // An index is always held in memory while open; its changes are written back when its table
+  // is flushed or closed.
   std::string dateFormat = "MM/DD/CCYY";
 
   // Where reported errors go (when openError / createError allow and offError is 0).
@@ -121,9 +131,12 @@ int code4initUndo(Code4& c);   // close everything and drop the named calculatio
 // table or its memo file is missing, unreadable or in use (opened exclusively elsewhere, or an
 // exclusive open of a table open elsewhere), e4data when it is not a table. A table whose file
 // holds fewer rows than its header counts opens with e4read set and only the rows it holds.
+// With autoOpen, a table whose header flags a structural index opens with it; the open fails
+// (e4open, e4index) when that index is missing or damaged.
 Data4* d4open(Code4& c, const std::string& name);
 // Creates a FoxPro table (and its FPT when a memo field is listed, and its CDX when tags are
-// listed) and opens it. Null on failure (e4create under safety when the file exists).
+// listed, as i4create builds it) and opens it. Null on failure (e4create under safety when one of
+// the files exists).
 Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>& fields,
                 const std::vector<Tag4Info>& tags = {});
 int d4close(Data4* d);
@@ -135,7 +148,9 @@ Field4* d4field(Data4* d, const std::string& name);  // null and e4fieldName (re
 Field4* d4fieldJ(Data4* d, int j);                   // 1-based
 
 // Moving in the selected tag's order (physical order when no tag is selected). A tag's filter is
-// honoured: rows outside it are never visited.
+// honoured: rows outside it are never visited. A skip starts from where the current row stands
+// in the tag now: after its key changed, from its new place; from a row outside the tag (reached
+// with d4go), from between the entries around its key. At the end d4recNo is d4recCount + 1.
 int d4top(Data4* d);        // 0, or r4eof when no row
 int d4bottom(Data4* d);     // 0, or r4eof when no row
 int d4go(Data4* d, long recNo);  // 0; e4read for a row number outside the table
@@ -149,13 +164,20 @@ bool d4deleted(Data4* d);
 // Changing. A changed row is written when the table moves, is flushed or is closed.
 int d4appendStart(Data4* d, int useMemoEntries = 0);
 int d4blank(Data4* d);
-int d4append(Data4* d);   // 0; the context's default unique error when a unique tag refused a key
+// 0 appended. A unique tag never refuses a row: a repeated key is left out of the tag and the
+// answer is still 0 (callers that must know seek the key first).
+int d4append(Data4* d);
 int d4delete(Data4* d);   // marks the current row deleted
 int d4recall(Data4* d);   // clears the mark
 int d4pack(Data4* d);     // removes deleted rows and rebuilds every tag
-int d4reindex(Data4* d);  // rebuilds every tag
+int d4reindex(Data4* d);  // rebuilds every tag (the changed row is stored first); 0 or an error
 int d4flush(Data4* d);
 int d4zap(Data4* d);      // removes every row
+// The row copy: fills the row being changed in `to` (usually one started with d4appendStart)
+// from the current row of `from`, field by field by position up to the smaller field count: a
+// memo field gets the memo text, any other the stored text (the same bytes when both columns
+// have one type and width, else assigned as f4assign does). The deleted mark is not copied.
+int d4copyRow(Data4* to, Data4* from);
 
 // ---- fields -----------------------------------------------------------------------------------
 std::string f4name(Field4* f);
@@ -178,53 +200,70 @@ int f4memoAssign(Field4* f, std::string_view text);    // memo text of any lengt
 std::string_view f4view(Field4* f);
 
 // ---- index and tags ---------------------------------------------------------------------------
-// The table's own (structural) CDX, found without regard to letter case. Null when there is none
-// or it is damaged (e4index), so that the caller rebuilds it.
+// The table's own (structural) CDX beside it (the table's name with ".CDX"; `name` names another
+// file in its folder), found without regard to letter case. Null when there is none (e4open) or
+// it is damaged or does not fit the table (e4index): a key or filter that does not parse, keys
+// of another length, entries for rows the table does not hold, or changes its writer never wrote
+// back. The caller then builds it anew with i4create.
 Index4* i4open(Data4* d, const std::string& name = {});
-// Builds the table's own CDX from a tag list (replacing an existing one only when safety is 0).
-// After the build the context's error code is defaultUniqueError when a unique tag met a repeated
-// key (that row is left out of the tag). Null on failure.
+// Builds the table's own CDX from a tag list and the table's rows (replacing an existing file
+// only when safety is 0) and sets header byte 28. After the build the context's error code is
+// defaultUniqueError when a unique tag met a repeated key (that row is left out of the tag).
+// Null on failure (e4create, or e4expr for a key or filter that does not parse). An index the
+// table had open is closed first; its tag handles end.
 Index4* i4create(Data4* d, const std::string& name, const std::vector<Tag4Info>& tags);
-int i4close(Index4* i);
+int i4close(Index4* i);  // writes back and closes the index; no tag is selected then
 
 Tag4* d4tag(Data4* d, const std::string& name);  // null and e4tagName (reported unless offError)
-Tag4* d4tagDefault(Data4* d);
-Tag4* d4tagNext(Data4* d, Tag4* tag);            // walks every tag; null after the last
+Tag4* d4tagDefault(Data4* d);                    // the selected tag, else the first
+Tag4* d4tagNext(Data4* d, Tag4* tag);            // null: the first tag; null after the last
 void d4tagSelect(Data4* d, Tag4* tag);           // null: physical order
 Tag4* d4tagSelected(Data4* d);
 std::string t4alias(Tag4* t);                    // the tag's name
 std::string t4expr(Tag4* t);
 std::string t4filter(Tag4* t);
+long t4count(Tag4* t);  // the rows in the tag: what a walk of its order counts, without the walk
 
-// Seeks in the selected tag. Character keys: a key shorter than the tag's key matches the stored
-// keys it begins; a longer key finds nothing. 0 found (first match), r4after stopped on the next
-// greater key, r4eof past the end.
+// Seeks in the selected tag (the first tag when none is selected; the selection stays as it was).
+// Character keys: a key shorter than the tag's key matches the stored keys it begins; a longer
+// key finds nothing. Numeric and date tags read the key as a number or a CCYYMMDD date. 0 found
+// (first match), r4after stopped on the next greater key, r4eof past the end (no current row).
 int d4seek(Data4* d, std::string_view key);
-int d4seekNext(Data4* d, std::string_view key);  // the next row after the current one with the key
-int d4seekDouble(Data4* d, double key);          // numeric tags
+// From the current row when its entry matches the key: the next entry, 0 when it matches too,
+// r4after when not, r4eof past the end. Otherwise as d4seek.
+int d4seekNext(Data4* d, std::string_view key);
+int d4seekDouble(Data4* d, double key);          // numeric tags (date tags: the Julian day)
 
 // ---- relations --------------------------------------------------------------------------------
 // A relation over a master table with a query expression and no sort: rows come in the master's
-// selected-tag order; an evaluation error ends the scan with r4terminate (or another error).
+// selected-tag order. The query may call named calculations. An evaluation error ends the scan
+// with r4terminate (the context's error code is then e4expr), and every relate4skip answers
+// r4terminate until relate4top starts again. A relation whose master closed answers e4parm.
 Relate4* relate4init(Data4* master);
-int relate4querySet(Relate4* r, const std::string& query);
+int relate4querySet(Relate4* r, const std::string& query);  // empty: every row; e4expr
 int relate4sortSet(Relate4* r, const std::string& sort);  // only the empty sort is supported
 int relate4top(Relate4* r);   // 0 on a row, r4eof at the end, an error code otherwise
 int relate4skip(Relate4* r, long n);
 int relate4free(Relate4* r);
 
 // ---- expressions and named calculations -------------------------------------------------------
+// Expression handles belong to the context of their table until expr4free; when the table
+// closes, a handle that reads it becomes empty (it evaluates to nothing, expr4true answers
+// e4parm). Named calculations over a table are dropped when it closes.
 class Expr4;
-// Parses an expression against a table (null and e4expr on an error).
+// Parses an expression against a table, with the context's named calculations (null and e4expr
+// on an error).
 Expr4* expr4parse(Data4* d, const std::string& text);
 void expr4free(Expr4* e);
 // Evaluates over the table's current row.
-std::string expr4str(Expr4* e);   // character result (numbers as text)
-double expr4double(Expr4* e);
+std::string expr4str(Expr4* e);   // the result as text: numbers right-aligned, dates CCYYMMDD, T/F
+double expr4double(Expr4* e);     // numbers; dates as the Julian day; logicals 1/0; texts as VAL
 int expr4true(Expr4* e);          // 1 true, 0 false, below 0 an error
 char expr4type(Expr4* e);         // 'C', 'N', 'L', 'D'
 // Registers an expression under a name, callable as NAME() from expressions parsed later in the
-// same context; the context takes the expression.
+// same context; the context takes the expression (the handle stays, empty, for expr4free). A
+// name registered again is replaced for later parses. 0, or e4parm (a name that is not a plain
+// name or is a built-in function; the handle then keeps its expression).
 int code4calcCreate(Code4& c, Expr4* e, const std::string& name);
 void code4calcReset(Code4& c);    // drops every named calculation
 

@@ -1,7 +1,7 @@
 // Inside of our xBase engine: the context's state, the table, its fields and the file layer under
 // them. Only the engine's own units (and its tests) include this header; callers use xbase.h.
 //
-// Points where the index layer attaches (all in Data4 below):
+// Points where the index layer (index4.h, i4index.cpp, t4tag.cpp) attaches (all in Data4 below):
 //   - Data4::index          the table's open compound index (null until one is attached);
 //   - Data4::selectedTag    the tag that orders navigation (null: physical order);
 //   - Data4::MoveInTag      the one place where top, bottom and skip turn to tag order;
@@ -245,15 +245,16 @@ class Data4 final : public Expr4Source {
   // Stores the record buffer as row `recNo` (append: recCount + 1) with its memo texts.
   int StoreRow(long recNo, bool append);
   // The one place every stored row passes, after its bytes reached the table file: `oldImage` is
-  // empty for an append. Index maintenance goes here; the answer is 0 or the unique code of a
-  // tag that left the key out.
+  // empty for an append. Index maintenance goes here; the answer is 0 (a unique tag that leaves
+  // a repeated key out does not refuse the row) or an error (e4index when the index turns out not
+  // to match the table).
   int NotifyRowWrite(long recNo, std::string_view oldImage, std::string_view newImage);
   // After pack and zap: every tag must be built again from the rows.
   int RebuildTags();
   // Header byte 28, bit 0x01: the table has a structural CDX. Written to the file at once.
   int SetStructuralIndexFlag(bool on);
 
-  int Flush();  // the changed row, the header and every buffer
+  int Flush();  // the changed row, the header, every buffer and the index
   int Pack();
   int Zap();
   int Optimize();   // code4optAll for this table
@@ -306,7 +307,7 @@ class Data4 final : public Expr4Source {
   std::unique_ptr<Index4, void (*)(Index4*)> index{nullptr, nullptr};
   // The tag that orders navigation; null: physical order.
   Tag4* selectedTag = nullptr;
-  // Called by NotifyRowWrite; lets a caller watch stored rows until the index layer takes over.
+  // Called by NotifyRowWrite after the index is maintained; lets tests watch the stored rows.
   std::function<int(Data4&, long, std::string_view, std::string_view)> rowWriteHook;
 
  private:

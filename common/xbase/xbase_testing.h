@@ -39,6 +39,42 @@ inline std::vector<Field4Info> CertificateFields() {
   };
 }
 
+// The three tags of a certificate table.
+inline std::vector<Tag4Info> CertificateTags() {
+  return {
+      {"CERT_TAG", "cert_nmb", ".NOT.DELETED()", r4uniqueContinue, false},
+      {"DEL_TAG", "cert_nmb", "DELETED()", r4uniqueContinue, false},
+      {"REJ_TAG", "cert_nmb", ".NOT.DELETED().AND.rejects=.T.", r4uniqueContinue, false},
+  };
+}
+
+// Appends a certificate row with its number, reject flag, deleted mark and a memo.
+inline int AppendCertificate(Data4* d, const std::string& cert, bool rejected = false,
+                             bool deleted = false) {
+  if (int rc = d4appendStart(d); rc != 0) return rc;
+  d4blank(d);
+  f4assign(d4field(d, "CERT_NMB"), cert);
+  f4assign(d4field(d, "REJECTS"), rejected ? "T" : "F");
+  f4memoAssign(d4field(d, "VRL100"), "coded " + cert);
+  if (deleted) d4delete(d);
+  return d4append(d);
+}
+
+// The rows of a tag's order as "key:row" (keys right-trimmed), walked with d4top and d4skip; the
+// selection is put back afterwards.
+inline std::vector<std::string> WalkTag(Data4* d, Tag4* tag, const std::string& field) {
+  Tag4* before = d4tagSelected(d);
+  d4tagSelect(d, tag);
+  std::vector<std::string> out;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+    std::string k = f4str(d4field(d, field));
+    while (!k.empty() && k.back() == ' ') k.pop_back();
+    out.push_back(k + ":" + std::to_string(d4recNo(d)));
+  }
+  d4tagSelect(d, before);
+  return out;
+}
+
 // A context whose reports are kept instead of printed.
 struct RecordingContext {
   std::vector<std::pair<int, std::string>> reports;  // outlives the context, which may report

@@ -1,12 +1,9 @@
-// The file dialogs of the main window as data: title, filter, default extension. The filter is
-// written the way the settings and the stored descriptions write it, "Description|pattern|..."
-// pairs; the form turns it into its toolkit's filters, with every letter of a pattern matching
-// both cases because batch files arrive from Windows in any case.
+// The file dialogs of the main window as data: title, filter (DialogFilter.h), default extension.
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "common/base/DialogFilter.h"
 
 namespace plox {
 
@@ -20,16 +17,5 @@ struct TFileDialogSpec {
 TFileDialogSpec ImportDialogSpec();
 TFileDialogSpec MergeDialogSpec();
 TFileDialogSpec DeleteDialogSpec();
-
-struct TFilterPart {
-  std::string description;
-  std::vector<std::string> patterns;  // case-blind patterns: "*.[eE]10"; "*.*" becomes "*"
-};
-
-// Splits "Description|pattern;pattern|..." into its parts. An odd last description is dropped.
-std::vector<TFilterPart> SplitDialogFilter(std::string_view filter);
-
-// "*.e10" -> "*.[eE]10"; other characters unchanged.
-std::string CaseBlindPattern(std::string_view pattern);
 
 }  // namespace plox

@@ -9,8 +9,12 @@
 
 #include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
+#include "common/dialogs/qtSharedDialogs.h"
 #include "entry/app/clsInstanceLock.h"
+#include "entry/app/clsHelp.h"
 #include "entry/app/clsStartup.h"
+#include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
@@ -66,10 +70,16 @@ int RunOmnVorel(int argc, char** argv) {
     splash->show();
     QApplication::processEvents();
 
+    // The shared dialogs and the progress form, before the controller makes its utilities.
+    TSharedDialogsSetup sharedDialogs;
+
     // The controller of the open batch takes the stand-in's place when it exists.
     TShellStandIn controller(false);
     TfrmMainForm mainForm(controller);
     qtDialogs.SetParent(&mainForm);
+    sharedDialogs.SetMainWindow(&mainForm);
+    InstallHeaderInfoDialog(&mainForm);
+    SetDialogHelpOpener([](int context) { ShowHelp(context); });
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
 
     LongLivedForms forms;
@@ -81,6 +91,8 @@ int RunOmnVorel(int argc, char** argv) {
     mainForm.showMaximized();
     QApplication::exec();
     raiseServer.SetWindow({});
+    SetHeaderDialogRunner({});
+    SetDialogHelpOpener({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());
   }

@@ -1,0 +1,269 @@
+// Index speed of the xBase engine at the table, on a table of 200,000 rows with a tag of
+// 80-character keys (the shape of the key-text dictionary), each figure a ratio against a
+// baseline measured in the same run:
+//   SeekVsSqlite   random point seeks (d4seek, then the row's other field read) against SQLite's
+//                  indexed look-up of the same keys returning the same field, with a prepared
+//                  statement and a warm in-memory page cache (goal: seek_over_sqlite at most 1);
+//   BuildVsSort    building the index from the table (i4create) against std::sort of the same
+//                  keys (goal: build_over_sort at most 3);
+//   Maintenance    rewriting every row in tag order with a change that moves one row in five
+//                  between the tags (a processing run), with and without a flush per row,
+//                  against the same run over the table without an index (reported, no goal).
+// Tables are opened exclusively with code4optimize and code4optimizeWrite, as processing runs
+// open them. Run a Release build: build-release/bench/xbase_index_bench
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/xbase/xbase.h"
+
+#ifdef PLOX_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKeyLength = 80;
+constexpr size_t kRows = 200000;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+struct Fixture {
+  fs::path folder;
+  std::vector<std::string> keys;  // blank-padded to 80, all different
+  std::vector<std::string> erns;  // six digits
+  fs::path table;
+
+  Fixture() {
+    char tmpl[] = "/tmp/xbase-index-bench-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) std::abort();
+    folder = tmpl;
+    std::mt19937 rng(42);
+    keys.reserve(kRows);
+    for (size_t i = 0; i < kRows; ++i) {
+      std::string s;
+      const size_t len = 10 + rng() % 65;
+      while (s.size() < len) s += (rng() % 7 == 0 && !s.empty()) ? ' ' : char('A' + rng() % 26);
+      s += " " + std::to_string(i);
+      s.resize(kKeyLength, ' ');
+      keys.push_back(s);
+      erns.push_back(std::to_string(100000 + i));
+    }
+    table = folder / "BBD";
+    xbase::Code4 c;
+    Settings(c);
+    xbase::Data4* d = xbase::d4create(c, table.string(),
+                                      {{"ERN", 'C', 6, 0}, {"ATTRIB", 'C', 1, 0},
+                                       {"QRYLEVEL", 'N', 6, 0}, {"KEYTXT", 'C', kKeyLength, 0}});
+    if (d == nullptr) std::abort();
+    xbase::Field4* ern = xbase::d4field(d, "ERN");
+    xbase::Field4* key = xbase::d4field(d, "KEYTXT");
+    xbase::Field4* level = xbase::d4field(d, "QRYLEVEL");
+    for (size_t i = 0; i < kRows; ++i) {
+      xbase::d4appendStart(d);
+      xbase::f4assign(ern, erns[i]);
+      xbase::f4assign(key, keys[i]);
+      xbase::f4assignLong(level, static_cast<long>(i % 7));
+      xbase::d4append(d);
+    }
+    if (xbase::d4close(d) != 0) std::abort();
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+
+  static void Settings(xbase::Code4& c) {
+    c.exclusive = 1;
+    c.optimize = 1;
+    c.optimizeWrite = 1;
+    c.safety = 0;
+  }
+};
+
+Fixture& Data() {
+  static Fixture fixture;
+  return fixture;
+}
+
+const std::vector<xbase::Tag4Info>& KeyTag() {
+  static const std::vector<xbase::Tag4Info> tags = {{"KEYTXT", "KEYTXT", "", xbase::r4uniqueContinue, false}};
+  return tags;
+}
+
+void BuildVsSort(benchmark::State& state) {
+  Fixture& f = Data();
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4open(c, f.table.string());
+  if (d == nullptr || xbase::code4optAll(c) != 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  double sortSeconds = 0, buildSeconds = 0;
+  for (auto _ : state) {
+    std::vector<std::string> copy = f.keys;
+    auto t0 = Clock::now();
+    std::sort(copy.begin(), copy.end());
+    sortSeconds += Seconds(t0);
+    benchmark::DoNotOptimize(copy.data());
+    t0 = Clock::now();
+    if (xbase::i4create(d, {}, KeyTag()) == nullptr) {
+      state.SkipWithError("i4create failed");
+      return;
+    }
+    buildSeconds += Seconds(t0);
+  }
+  xbase::d4close(d);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["sort_ms"] = sortSeconds / n * 1e3;
+  state.counters["build_ms"] = buildSeconds / n * 1e3;
+  state.counters["build_over_sort"] = buildSeconds / sortSeconds;
+}
+BENCHMARK(BuildVsSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void SeekVsSqlite(benchmark::State& state) {
+#ifndef PLOX_HAVE_SQLITE
+  state.SkipWithError("built without SQLite");
+#else
+  Fixture& f = Data();
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4open(c, f.table.string());
+  if (d == nullptr || xbase::i4create(d, {}, KeyTag()) == nullptr || xbase::code4optAll(c) != 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  xbase::d4tagSelect(d, xbase::d4tag(d, "KEYTXT"));
+  xbase::Field4* ern = xbase::d4field(d, "ERN");
+
+  sqlite3* db = nullptr;
+  sqlite3_open((f.folder / "BBD.DB").c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+               "PRAGMA cache_size=-400000;"
+               "CREATE TABLE t(ern TEXT, keytxt TEXT);",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?)", -1, &ins, nullptr);
+  for (size_t i = 0; i < kRows; ++i) {
+    sqlite3_bind_text(ins, 1, f.erns[i].data(), 6, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 2, f.keys[i].data(), kKeyLength, SQLITE_STATIC);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT; CREATE INDEX tk ON t(keytxt);", nullptr, nullptr, nullptr);
+  sqlite3_stmt* find = nullptr;
+  sqlite3_prepare_v2(db, "SELECT ern FROM t WHERE keytxt = ?", -1, &find, nullptr);
+
+  std::vector<size_t> order(kRows);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  auto sqliteRound = [&] {
+    int64_t sum = 0;
+    for (size_t i : order) {
+      sqlite3_bind_text(find, 1, f.keys[i].data(), kKeyLength, SQLITE_STATIC);
+      if (sqlite3_step(find) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(find, 0);
+        sum += text[5] - '0';
+      }
+      sqlite3_reset(find);
+    }
+    return sum;
+  };
+  auto engineRound = [&] {
+    int64_t sum = 0;
+    for (size_t i : order) {
+      if (xbase::d4seek(d, f.keys[i]) == xbase::r4found) sum += xbase::f4view(ern)[5] - '0';
+    }
+    return sum;
+  };
+  int64_t want = 0;
+  for (size_t i = 0; i < kRows; ++i) want += f.erns[i][5] - '0';
+  if (sqliteRound() != want || engineRound() != want) {  // also warms both caches
+    state.SkipWithError("look-ups disagree");
+    return;
+  }
+  double sqliteSeconds = 0, engineSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(sqliteRound());
+    sqliteSeconds += Seconds(t0);
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(engineRound());
+    engineSeconds += Seconds(t0);
+  }
+  sqlite3_finalize(find);
+  sqlite3_close(db);
+  xbase::d4close(d);
+  const double n = static_cast<double>(state.iterations()) * static_cast<double>(kRows);
+  state.counters["sqlite_ns_per_seek"] = sqliteSeconds / n * 1e9;
+  state.counters["engine_ns_per_seek"] = engineSeconds / n * 1e9;
+  state.counters["seek_over_sqlite"] = engineSeconds / sqliteSeconds;
+#endif
+}
+BENCHMARK(SeekVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A processing run: every row in tag order, one in five changing a field of a tag's filter.
+double ProcessingRun(bool indexed, bool flushEachRow) {
+  Fixture& f = Data();
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  const fs::path name = f.folder / (indexed ? "RUNI" : "RUNP");
+  fs::copy_file(f.table.string() + ".DBF", name.string() + ".DBF", fs::copy_options::overwrite_existing);
+  c.autoOpen = 0;  // the copy carries the flag of the index built on the original
+  xbase::Data4* d = xbase::d4open(c, name.string());
+  if (d == nullptr) std::abort();
+  if (indexed) {
+    const std::vector<xbase::Tag4Info> tags = {
+        {"KEYTXT", "KEYTXT", "", xbase::r4uniqueContinue, false},
+        {"LIVE", "ERN", ".NOT.DELETED()", xbase::r4uniqueContinue, false},
+        {"LEVEL0", "ERN", "QRYLEVEL = 0", xbase::r4uniqueContinue, false},
+    };
+    if (xbase::i4create(d, {}, tags) == nullptr) std::abort();
+    xbase::d4tagSelect(d, xbase::d4tag(d, "LIVE"));
+  }
+  xbase::code4optAll(c);
+  xbase::Field4* level = xbase::d4field(d, "QRYLEVEL");
+  const auto t0 = Clock::now();
+  long n = 0;
+  for (int rc = xbase::d4top(d); rc == 0; rc = xbase::d4skip(d, 1)) {
+    if (++n % 5 == 0) xbase::f4assignLong(level, (xbase::f4long(level) + 1) % 7);
+    if (flushEachRow) xbase::d4flush(d);
+  }
+  xbase::d4flush(d);
+  const double seconds = Seconds(t0);
+  xbase::d4close(d);
+  return seconds;
+}
+
+void Maintenance(benchmark::State& state) {
+  const bool flushEachRow = state.range(0) != 0;
+  double plain = 0, indexed = 0;
+  for (auto _ : state) {
+    plain += ProcessingRun(false, flushEachRow);
+    indexed += ProcessingRun(true, flushEachRow);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plain / n * 1e3;
+  state.counters["indexed_ms"] = indexed / n * 1e3;
+  state.counters["indexed_over_plain"] = indexed / plain;
+}
+BENCHMARK(Maintenance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

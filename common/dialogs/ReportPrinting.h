@@ -1,0 +1,25 @@
+// How the report viewer lays a report out on paper: the pages and the lines of each page. A
+// line that starts with a form feed starts a new page and is not printed (the rest of that line
+// is lost); an empty line is printed as one blank so that it keeps its height; characters outside
+// 32 to 126 print as blanks; a page holds 59 lines, so the line that would be the 60th starts the
+// next page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plox {
+
+using ReportPage = std::vector<std::string>;
+
+std::vector<ReportPage> ReportPages(const std::vector<std::string>& lines);
+
+// Where the pages go: the default printer in the program, a recorder in the tests.
+class IReportPrinter {
+ public:
+  virtual ~IReportPrinter() = default;
+  // Prints the pages as one print job of that title; false when nothing could be printed.
+  virtual bool Print(const std::string& title, const std::vector<ReportPage>& pages) = 0;
+};
+
+}  // namespace plox

@@ -1,0 +1,155 @@
+#include "common/dialogs/dlgReportVwr.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/base/Utilfuns.h"
+#include "common/base/qtUserDialogs.h"
+#include "common/dialogs/DialogHelp.h"
+#include "common/dialogs/qtDialogSupport.h"
+#include "common/platform/atomic_file.h"
+
+namespace plox {
+
+QFont ReportFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(16);
+  if (!QFontInfo(font).fixedPitch()) {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(16);
+    return fixed;
+  }
+  return font;
+}
+
+bool TQtReportPrinter::Print(const std::string& title, const std::vector<ReportPage>& pages) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (QPrinterInfo::defaultPrinterName().isEmpty()) {
+    QPrintDialog choose(&printer, owner_);
+    if (choose.exec() != QDialog::Accepted) return false;
+  }
+  printer.setDocName(FromLatin(title));
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  // The canvas takes the viewer's font at its size in points.
+  QFont font = ReportFont();
+  font.setPointSizeF(12.0);
+  painter.setFont(font);
+  const QFontMetrics metrics(font, &printer);
+  bool first = true;
+  for (const ReportPage& page : pages) {
+    if (!first && !printer.newPage()) {
+      painter.end();
+      return false;
+    }
+    first = false;
+    int y = 0;
+    for (const std::string& line : page) {
+      painter.drawText(0, y + metrics.ascent(), FromLatin(line));
+      y += metrics.height();
+    }
+  }
+  return painter.end();
+}
+
+TReportViewerDlg::TReportViewerDlg(QWidget* owner, ReportPrinterFactory printers)
+    : QDialog(owner), printers_(std::move(printers)) {
+  setObjectName(QStringLiteral("ReportViewerDlg"));
+  setWindowTitle(QStringLiteral("Report Viewer Dialog"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(true);
+  resize(720, 480);
+  if (!printers_) printers_ = [](QWidget* printerOwner) { return std::make_unique<TQtReportPrinter>(printerOwner); };
+
+  auto* layout = new QVBoxLayout(this);
+  richEdit_ = new QPlainTextEdit(this);
+  richEdit_->setObjectName(QStringLiteral("RichEdit"));
+  richEdit_->setReadOnly(true);
+  richEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  richEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  richEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  richEdit_->setFont(ReportFont());
+  layout->addWidget(richEdit_);
+
+  auto* panel = new QHBoxLayout;
+  printBtn_ = new QPushButton(QStringLiteral("&Print"), this);
+  printBtn_->setObjectName(QStringLiteral("PrintBtn"));
+  cancelBtn_ = new QPushButton(QStringLiteral("&Close"), this);
+  cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
+  helpBtn_ = new QPushButton(QStringLiteral("&Help"), this);
+  helpBtn_->setObjectName(QStringLiteral("HelpBtn"));
+  panel->addStretch();
+  panel->addWidget(printBtn_);
+  panel->addWidget(cancelBtn_);
+  panel->addWidget(helpBtn_);
+  layout->addLayout(panel);
+  connect(printBtn_, &QPushButton::clicked, this, &TReportViewerDlg::PrintBtnClick);
+  connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(helpBtn_, &QPushButton::clicked, this, [] { OpenDialogHelp(kReportViewerHelpButtonContext); });
+  SetF1Help(this, HelpContextFor(ProgramFileName(), kReportViewerHelp));
+  CenterOnScreen(this);
+}
+
+void TReportViewerDlg::LoadFile(const std::string& fileName) {
+  fileName_ = fileName;
+  if (fileName.empty()) return;
+  std::string text;
+  if (!ReadWholeFile(fileName, text)) {
+    ShowMessage("Cannot open file \"" + fileName + "\".");
+    return;
+  }
+  lines_.clear();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines_.push_back(std::move(line));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  ShowLines();
+}
+
+void TReportViewerDlg::ShowLines() {
+  QStringList shown;
+  shown.reserve(static_cast<qsizetype>(lines_.size()));
+  for (const std::string& line : lines_) shown << FromLatin(line);
+  richEdit_->setPlainText(shown.join(QLatin1Char('\n')));
+}
+
+void TReportViewerDlg::AddLine(const std::string& line) {
+  lines_.push_back(line);
+  richEdit_->appendPlainText(FromLatin(line));
+}
+
+void TReportViewerDlg::SetCaption(const std::string& caption) { setWindowTitle(FromLatin(caption)); }
+
+bool TReportViewerDlg::PrintReport(const std::string& title) {
+  std::unique_ptr<IReportPrinter> printer = printers_(this);
+  return printer != nullptr && printer->Print(title, ReportPages(lines_));
+}
+
+void TReportViewerDlg::PrintBtnClick() {
+  if (!PrintReport(ToLatin(windowTitle()))) {
+    ShowMessage("The report could not be printed.");
+    return;
+  }
+  ShowMessage("File sent to printer.");
+  reject();
+}
+
+int TReportViewerDlg::ShowModal() { return ModalResultOf(exec()); }
+
+}  // namespace plox

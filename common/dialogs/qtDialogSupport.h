@@ -1,0 +1,41 @@
+// What the shared dialogs need of the program around them: the main window they centre over,
+// the opener of the help file, the program's file name (for the help contexts) and the file
+// dialog filters in Qt's notation.
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace plox {
+
+// The program's main window (not owned); null until the program sets it.
+void SetDialogMainWindow(QWidget* mainWindow);
+QWidget* DialogMainWindow();
+
+// Centres `form` over `mainWindow` (null: the main window set above), pulled back inside the
+// screen; without a main window, on the screen.
+void CenterOverMainWindow(QWidget* form, QWidget* mainWindow = nullptr);
+void CenterOnScreen(QWidget* form);
+
+// Opens the help file at a context; installed by the program (the help unit's ShowHelp).
+using DialogHelpOpener = std::function<void(int context)>;
+void SetDialogHelpOpener(DialogHelpOpener opener);
+void OpenDialogHelp(int context);
+// F1 anywhere in `form` opens `context`; 0 gives no help.
+void SetF1Help(QWidget* form, int context);
+
+// The running program's file name without its folder.
+std::string ProgramFileName();
+
+// "Description|pattern;pattern|..." as Qt name filters, every letter matching both cases.
+QStringList QtNameFilters(const std::string& filter);
+
+// The modal result of a dialog's exec(): mrOk for Accepted, mrCancel for Rejected, any other
+// value as done(value) set it.
+int ModalResultOf(int execResult);
+
+}  // namespace plox

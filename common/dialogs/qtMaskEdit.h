@@ -1,0 +1,66 @@
+// The masked edit of the forms: a line edit whose typing, deleting, pasting and text follow the
+// suite's mask engine (common/base/MaskEdit.h) rather than Qt's own input mask, whose letters and
+// text rules differ. Without a mask it is a plain edit with a maximum length.
+//
+// changed() is the edit's change event: it fires whenever the shown text changes, by typing or
+// by SetText, after the caret has been placed, so that a handler can read where the caret stands.
+#pragma once
+
+#include <QLineEdit>
+
+#include <string>
+
+#include "common/base/MaskEdit.h"
+
+namespace plox {
+
+class TMaskEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TMaskEdit(QWidget* parent = nullptr);
+  TMaskEdit(const std::string& editMask, int maxLength, QWidget* parent = nullptr);
+
+  void SetEditMask(const std::string& editMask);
+  std::string EditMask() const { return engine_.EditMask(); }
+  void SetMaxLength(int length) { engine_.SetMaxLength(length); }
+  int MaxLength() const { return engine_.MaxLength(); }
+  // Typed letters, and texts set, in upper case.
+  void SetUpperCase(bool on) { engine_.SetUpperCase(on); }
+  // Entering the field from the keyboard selects its whole text (on by default); off, the caret
+  // stays where it was.
+  void SetAutoSelect(bool on) { autoSelect_ = on; }
+
+  // The text as the program reads it (8-bit), and setting it (caret at 0).
+  std::string Text() const { return engine_.Text(); }
+  void SetText(const std::string& text);
+  std::string EditText() const { return engine_.EditText(); }
+  void Clear() { SetText({}); }
+  // Every required position of the mask holds a character.
+  bool IsComplete() const { return engine_.Validate(); }
+
+  // Removes the selected characters (or the one at the caret) and closes the rest up; the caret
+  // stays where it was.
+  void DeleteClosingUp();
+
+ signals:
+  void changed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  // The caret and selection of the line edit into the engine, and the engine's text back.
+  void TakeSelection();
+  void ShowEngine();
+  void TypeText(const QString& text);
+  void PasteClipboard();
+  void CutSelection();
+
+  TMaskEngine engine_;
+  bool autoSelect_ = true;
+};
+
+}  // namespace plox
