@@ -62,8 +62,11 @@ TRaiseServer::TRaiseServer(QObject* parent) : QObject(parent) {
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         QByteArray request = socket->readAll();
         if (!request.contains(QByteArray("raise"))) return;
-        if (raise_) raise_();
-        else pending_ = true;
+        if (raise_) {
+          raise_();
+        } else {
+          pending_ = true;
+        }
         emit RaiseRequested();
       });
     }

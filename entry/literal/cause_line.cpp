@@ -6,9 +6,10 @@
 
 #include "common/base/strfuns.h"
 #include "entry/literal/access.h"
+#include "entry/literal/connectives.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/line_join.h"
 #include "entry/literal/place_interval.h"
-#include "entry/literal/standardize_links.h"
 
 namespace plox {
 
@@ -227,9 +228,9 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
   trim(interval);
   if (interval.Empty() && no_interval == 0) {
     interval_from_line_text(text, interval);
-    if (!interval.Empty()) link_apply_interval_modifier(interval, line_code, 0);
+    if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
   }
-  for (const auto& rewrite : kLineRewrites) replace_every(text, rewrite[0], rewrite[1]);
+  replace_each(text, kLineRewrites);
 
   found_date_text.Clear();
   int32_t count = 0;
@@ -245,7 +246,7 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
       count = interval_from_date_tokens(tokens, interval, count);
       trim(interval);
     }
-    if (!interval.Empty()) link_apply_interval_modifier(interval, line_code, 0);
+    if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
   }
   if (interval.Empty() && !found_date_text.Empty()) interval = found_date_text.View();
 
@@ -288,7 +289,7 @@ void interval_from_line_text(PhraseText& line, IntervalText& interval) {
     bool taken = false;
     if (c == '/') {
       const std::string date = SlashDate(word.View());
-      if (!date.empty() && link_valid_date(date) == 1) {
+      if (!date.empty() && valid_date(date) == 1) {
         const IntervalText before = interval;
         interval = date_interval_text(date, work_record.dateOfDeath.View());
         if (interval.Empty())
@@ -369,7 +370,7 @@ int interval_from_date_tokens(TokenArray& tokens, IntervalText& interval, int32_
   }
   char date[64];
   std::snprintf(date, sizeof date, "%02d/%02d/%d", month, day, year);
-  if (link_valid_date(date) == 1) interval = date_interval_text(date, death_date_text.View());
+  if (valid_date(date) == 1) interval = date_interval_text(date, death_date_text.View());
 
   for (int i = 0; i < list.Count() && i < kTokenCount;) {
     const bool number = list.IsNumberAt(i);

@@ -8,7 +8,6 @@
 #include "common/base/strfuns.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/literal_test_support.h"
-#include "entry/literal/standardize_links.h"
 #include "entry/literal/token_list_test_support.h"
 
 namespace plox {
@@ -17,22 +16,8 @@ namespace {
 using testing_support::Render;
 using testing_support::TestList;
 
-// The interval modifiers the standardization stored, as "text@line".
-std::vector<std::string> stored_modifiers;
-
-// A date check good enough for the tests: months 1-12, days 1-31, not after 2009.
-int TestValidDate(std::string_view date) {
-  if (date.size() > 10) return 0;
-  const int32_t month = to_long(substring(date, 0, 2));
-  const int32_t day = to_long(substring(date, 3, 2));
-  const int32_t year = to_long(substring(date, 6, 4));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year <= 2009 ? 1 : 0;
-}
-
-void RecordModifier(IntervalText& interval, int line_code, int chronic) {
-  stored_modifiers.push_back(std::string(interval.View()) + "@" + std::to_string(line_code) +
-                             (chronic != 0 ? "+chronic" : ""));
-}
+// The modifier that the line (line code 1) got, "" when none.
+std::string StoredModifier() { return std::string(line_groups[0].modifier.View()); }
 
 // The whole line's token array, rendered.
 std::string Rendered(TokenArray& tokens) {
@@ -52,14 +37,16 @@ class CauseLineTest : public testing_support::DictionaryTest {
     current_header_copy.Clear();
     current_header_copy.dataYear = "2009";
     reset_certificate_standardization();
-    StandardizeLinks links;
-    links.valid_date = TestValidDate;
-    links.apply_interval_modifier = RecordModifier;
-    set_standardize_links(links);
-    stored_modifiers.clear();
+    ClearModifier();
+  }
+  // Line group 0 holds line Ib (code 1) with no modifier.
+  static void ClearModifier() {
+    reset_working_state();
+    line_groups[0].text = "X";
+    line_groups[0].line_code = 1;
   }
   ~CauseLineTest() override {
-    set_standardize_links({});
+    reset_working_state();
     work_record.Clear();
     death_date_text.Clear();
     current_header_copy.Clear();
@@ -72,36 +59,37 @@ TEST_F(CauseLineTest, TypicalLines) {
     const char* tokenStage;   // the token stage alone on the line as written
     const char* line_tokens;  // the whole standardization
     const char* interval;
-    const char* modifier;
+    const char* modifier;  // stored for the line
   } cases[] = {
       {"ACUTE MYOCARDIAL INFARCTION", "ACUTE/1/1 MYOCARDIAL/5 INFARCTION/7", "ACUTE/1/1 MYOCARDIAL/5 INFARCTION/7", "",
        ""},
-      {"PNEUMONIA 3 WEEKS", "PNEUMONIA/7 3/2/1 WEEKS/7/512", "PNEUMONIA/7", "3 WEEKS", "3 WEEKS@1"},
-      {"HYPERTENSION MANY YEARS", "HYPERTENSION/7 MANY/7/512 YEARS/7/512", "HYPERTENSION/7", "MANY YEARS",
-       "MANY YEARS@1"},
+      {"PNEUMONIA 3 WEEKS", "PNEUMONIA/7 3/2/1 WEEKS/7/512", "PNEUMONIA/7", "3 WEEKS", "303"},
+      {"HYPERTENSION MANY YEARS", "HYPERTENSION/7 MANY/7/512 YEARS/7/512", "HYPERTENSION/7", "MANY YEARS", "099"},
       {"CONGESTIVE HEART FAILURE, CHRONIC", "CONGESTIVE/2/1 HEART/5 FAILURE/7 COMMA/0 CHRONIC/1/1",
        "CONGESTIVE/2/1 HEART/5 FAILURE/7 CHRONIC/1/1", "", ""},
       {"SEPSIS DUE TO PNEUMONIA", "SEPSIS/7 DUE2/0 PNEUMONIA/7", "SEPSIS/7 DUE2/0 PNEUMONIA/7", "", ""},
       {"SEPSIS; PNEUMONIA", "SEPSIS/7 SEMCOL/0 PNEUMONIA/7", "SEPSIS/7 WITH/0 PNEUMONIA/7", "", ""},
-      {"METASTATIC CARCINOMA OF LUNG", "METASTATIC/2 CARCINOMA/8 OF/0 LUNG/5/1024",
-       "METASTATIC/2 CARCINOMA/8 LUNG/5/1024", "", ""},
-      {"PNEUMONIA 1/5/2009", "PNEUMONIA/7 1/2/1 SLASH/0 5/2/1 SLASH/0 2009/2/1", "PNEUMONIA/7", "4 DAYS", "4 DAYS@1"},
-      {"10:30 CARDIAC ARREST", "10/2/1 SEMCOL/0 30/2/1 HEART/5/4 ARREST/2", "HEART/5/4 ARREST/2", "HOURS", "HOURS@1"},
-      {"MAY 5 2008 PNEUMONIA", "MAY/7/512 5/2/1 2008/2/1 PNEUMONIA/7", "PNEUMONIA/7", "8 MO", "8 MO@1"},
+      {"METASTATIC CARCINOMA OF LUNG", "METASTATIC/2 CARCINOMA/8 LUNG/5/1024", "METASTATIC/2 CARCINOMA/8 LUNG/5/1024",
+       "", ""},
+      {"PNEUMONIA 1/5/2009", "PNEUMONIA/7 1/2/1 SLASH/0 5/2/1 SLASH/0", "PNEUMONIA/7", "4 DAYS", "404"},
+      {"10:30 CARDIAC ARREST", "10/2/1 SEMCOL/0 30/2/1 HEART/5/4 ARREST/2", "HEART/5/4 ARREST/2", "HOURS", "599"},
+      {"MAY 5 2008 PNEUMONIA", "MAY/7/512 5/2/1 2008/2/1 PNEUMONIA/7", "PNEUMONIA/7", "8 MO", "208"},
       {"PREMATURITY 32 WEEKS", "PREMATURITY/7 32/2/1 WEEKS/7/512", "PREMATURITY/7 36/2/1 WEEKS/7/512", "", ""},
       {"BIRTH WEIGHT 5 LBS 8 OZ", "BIRTH/7/512 WEIGHT/7/512 5/2/1 LBS/7/512 8/2/1 OZ/7/512",
        "BIRTH/7/512 1000_-_2510_GRAMS/7/512", "", ""},
-      {"HIP FRACTURE DUE TO FALL", "HIP/5 FRACTURE/7/8 DUE2/0 FALL/7/8", "HIP/5 FRACTURE/7/8 DUE2/0 FALL/7/8", "", ""},
+      {"BIRTH WEIGHT 5-6 LBS", "BIRTH/7/512 WEIGHT/7/512 5/2/1 -/2/1 6/2/1 LBS/7/512",
+       "BIRTH/7/512 WEIGHT/7/512 5/2/1 -/2/1 6/2/1 LBS/7/512", "", ""},  // the DASH of a weight stays
+      {"HIP FRACTURE DUE TO FALL", "HIP/5 FRACTURE/7/136 FALL/7/8", "HIP/5 FRACTURE/7/136 FALL/7/8", "", ""},
       {"C.O.P.D.", "COPD/7", "COPD/7", "", ""},
       {"CARCINOID", "CARCINOID/2", "CARCINOID/8", "", ""},  // no neoplasm word: it is one
       {"STREP PNEUMONIA", "STREP/3 PNEUMONIA/7", "STREP/7 PNEUMONIA/7", "", ""},
       {"NO PNEUMONIA", "", "", "", ""},
-      {"1/5/2009", "1/2/1 SLASH/0 5/2/1 SLASH/0 2009/2/1", "AND/0", "4 DAYS", "4 DAYS@1"},
-      {"SMALL BOWEL OBSTRUCTION SEC TO ADHESIONS", "SMALL/4 BOWEL/5 OBSTRUCTION/7 SEC/7/512 TO/0 ADHESIONS/7/512",
+      {"1/5/2009", "1/2/1 SLASH/0 5/2/1 SLASH/0", "AND/0", "4 DAYS", "404"},
+      {"SMALL BOWEL OBSTRUCTION SEC TO ADHESIONS", "SMALL/4 BOWEL/5 OBSTRUCTION/7 SEC2/0/512 ADHESIONS/7/512",
        "SMALL/4 BOWEL/5 OBSTRUCTION/7 SEC2/0 ADHESIONS/7/512", "", ""},
   };
   for (const Case& c : cases) {
-    stored_modifiers.clear();
+    ClearModifier();
     TestList stage;
     standardize_tokens(c.line, stage.tokens, stage.count);
     EXPECT_EQ(Render(stage.list), c.tokenStage) << c.line;
@@ -111,7 +99,7 @@ TEST_F(CauseLineTest, TypicalLines) {
     standardize_cause_line(c.line, tokens, interval, 0, 1);
     EXPECT_EQ(Rendered(tokens), c.line_tokens) << c.line;
     EXPECT_EQ(interval.View(), c.interval) << c.line;
-    EXPECT_EQ(stored_modifiers.empty() ? std::string() : stored_modifiers.front(), c.modifier) << c.line;
+    EXPECT_EQ(StoredModifier(), c.modifier) << c.line;
   }
 }
 
@@ -126,7 +114,7 @@ TEST_F(CauseLineTest, TheIntervalSearchIsForTheLineCodingOnly) {
   standardize_cause_line("PNEUMONIA 3 WEEKS", tokens, given, 0, 0);
   EXPECT_EQ(Rendered(tokens), "PNEUMONIA/7 3/2/1 WEEKS/7/512");
   EXPECT_EQ(given.View(), "2 DAYS");
-  EXPECT_TRUE(stored_modifiers.empty());
+  EXPECT_EQ(StoredModifier(), "");
 }
 
 TEST_F(CauseLineTest, IntervalFromLineText) {

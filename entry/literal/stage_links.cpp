@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "entry/literal/cause_line.h"
+#include "entry/literal/durations.h"
+#include "entry/literal/token_stage.h"
+
 namespace plox {
 
 namespace {
@@ -16,21 +20,32 @@ const StageLinks& stage_links() { return Links(); }
 
 void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lineCode) {
   clear_tokens(tokens);
-  if (Links().standardize_cause_line) Links().standardize_cause_line(line, tokens, lineCode);
+  if (Links().standardize_cause_line) {
+    Links().standardize_cause_line(line, tokens, lineCode);
+    return;
+  }
+  // The line splitter: no interval search.
+  IntervalText interval;
+  standardize_cause_line(line, tokens, interval, 1, lineCode);
 }
 
 void stage_replace_list_marker(std::string& line) {
-  if (Links().replace_list_marker) Links().replace_list_marker(line);
+  if (Links().replace_list_marker)
+    Links().replace_list_marker(line);
+  else
+    replace_list_marker(line);
 }
 
 std::string stage_interval_code(std::string_view interval) {
-  if (!Links().interval_code) return "999";
-  std::string code = Links().interval_code(interval);
-  return code;
+  if (Links().interval_code) return Links().interval_code(interval);
+  IntervalText text(interval);
+  FixedText<3> code;
+  interval_code(text, code);
+  return code.Str();
 }
 
 int stage_time_unit_class(std::string_view word) {
-  return Links().time_unit_class ? Links().time_unit_class(word) : -1;
+  return Links().time_unit_class ? Links().time_unit_class(word) : time_unit_class(word);
 }
 
 }  // namespace plox

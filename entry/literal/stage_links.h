@@ -1,8 +1,6 @@
 // The calls that the connective analysis, the line joiner and the position look-up make into the
-// token stage and the interval reader. Those stages live in their own units and link themselves
-// in here (set_stage_links) when the program starts; tests install their own. A call that is not
-// linked answers as "nothing to do": no tokens, no list marker, interval code "999", no time
-// unit.
+// token stage and the interval reader. Tests may install their own (set_stage_links); a call that
+// is not replaced goes to the engine's own stage (cause_line.h, token_stage.h, durations.h).
 #pragma once
 
 #include <functional>
@@ -25,11 +23,11 @@ struct StageLinks {
   std::function<int(std::string_view word)> time_unit_class;
 };
 
-// Replaces every link; a member left empty is not linked.
+// Replaces every link; a member left empty goes to the engine's own stage.
 void set_stage_links(StageLinks links);
 const StageLinks& stage_links();
 
-// The linked calls, with their answers when nothing is linked.
+// The calls.
 void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lineCode);
 void stage_replace_list_marker(std::string& line);
 std::string stage_interval_code(std::string_view interval);

@@ -1,6 +1,7 @@
 // Token lists written as text for the tests of the token stage and the rules: tokens separated by
 // blanks, each "WORD/category/attributes/rule1/rule2" with the trailing fields optional (0 when
-// left out; a word without a category reads category 7); a blank inside a word is written "_".
+// left out; a word without a category reads the default category, 7 unless given); a blank inside
+// a word is written "_".
 // Render gives the same form back with "WORD/category", and "/attributes" when they are not 0.
 #pragma once
 
@@ -24,11 +25,11 @@ struct TestList {
   int32_t count = 0;
   TokenList list;
 
-  explicit TestList(std::string_view spec = {}) {
+  explicit TestList(std::string_view spec = {}, int32_t defaultCategory = 7) {
     list.Attach(tokens, count);
     list.Clear();
     std::istringstream in{std::string(spec)};
-    for (std::string item; in >> item;) {
+    for (std::string item; count < kTokenCount && in >> item;) {
       std::string fields[5];
       size_t k = 0;
       size_t start = 0;
@@ -39,7 +40,7 @@ struct TestList {
         }
       // A word of its own "/" keeps it.
       if (item == "/") fields[0] = "/", k = 1;
-      const int32_t category = k > 1 ? std::stoi(fields[1]) : 7;
+      const int32_t category = k > 1 ? std::stoi(fields[1]) : defaultCategory;
       set_entity_entry(list, count, Unscore(fields[0]), category,
                        k > 2 ? static_cast<uint32_t>(std::stoul(fields[2])) : 0u, k > 3 ? std::stoi(fields[3]) : 0,
                        k > 4 ? std::stoi(fields[4]) : 0);
@@ -59,7 +60,7 @@ inline std::string Scored(std::string_view w) {
 inline std::string Render(const TokenList& list) {
   std::string out;
   for (int i = 0; i < list.Count() && i < kTokenCount; ++i) {
-    if (!out.empty()) out += ' ';
+    if (i > 0) out += ' ';
     out += Scored(list.Word(i));
     out += '/';
     out += std::to_string(list.Category(i));
@@ -72,7 +73,7 @@ inline std::string Render(const TokenList& list) {
 inline std::string Words(const TokenList& list) {
   std::string out;
   for (int i = 0; i < list.Count() && i < kTokenCount; ++i) {
-    if (!out.empty()) out += ' ';
+    if (i > 0) out += ' ';
     out += Scored(list.Word(i));
   }
   return out;

@@ -9,7 +9,7 @@
 #include "entry/literal/engine_state.h"
 #include "entry/literal/phrase_rules.h"
 #include "entry/literal/place_interval.h"
-#include "entry/literal/standardize_links.h"
+#include "entry/literal/word_variants.h"
 
 namespace plox {
 
@@ -87,22 +87,26 @@ void PrepareText(std::string_view text, PhraseText& buffer) {
 }
 
 // Replacements in order, repeated until a pass changes nothing.
-template <size_t N, size_t M>
-void ReplaceUntilStable(PhraseText& text, const std::string_view (&pairs)[N][M]) {
-  static_assert(M == 2);
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
-    bool changed = false;
-    for (const auto& pair : pairs) changed = replace_every(text, pair[0], pair[1]) || changed;
-    if (!changed) break;
-  }
+template <size_t N>
+void ReplaceUntilStable(PhraseText& text, const std::string_view (&pairs)[N][2]) {
+  for (int pass = 0; pass < kMaxPasses; ++pass)
+    if (!replace_each(text, pairs)) break;
 }
 
 char ClassAt(const char* classes, int length, int k) { return k >= 0 && k < length ? classes[k] : '\0'; }
 
 bool IsGap(char c) { return c == 'D' || c == '.' || c == 'P'; }
 
+// The class string holds the pattern (a plain scan: the classes repeat few letters, which a
+// search for the first letter alone handles badly).
 bool ClassesHold(const char* classes, int length, std::string_view pattern) {
-  return std::string_view(classes, static_cast<size_t>(length)).find(pattern) != std::string_view::npos;
+  const int m = static_cast<int>(pattern.size());
+  for (int k = 0; k + m <= length; ++k) {
+    int j = 0;
+    while (j < m && classes[k + j] == pattern[static_cast<size_t>(j)]) ++j;
+    if (j == m) return true;
+  }
+  return false;
 }
 
 // The rows of the table rewrites whose replacement holds their own phrase, applied once each.
@@ -124,9 +128,11 @@ struct SelfRewrites {
 
 // The table rewrites of rewrite_line_text.
 void RewriteTablePhrases(PhraseText& text) {
-  TokenArray local;
+  // The words of the text; one array for the program (the token stage runs on one thread and
+  // does not come back here while it rewrites).
+  static TokenArray local;
   int32_t n = 0;
-  tokenize_plain(text.View(), local, n);
+  tokenize_words(text.View(), local, n);
   SelfRewrites self;
   int rewrites = 0;
   int i = 0;
@@ -149,7 +155,7 @@ void RewriteTablePhrases(PhraseText& text) {
       if (holdsItsPhrase && (self.Seen(key) || !self.Add(key))) continue;
       if (!replace_every(text, rule.View(), entry.word.View())) continue;
       ++rewrites;
-      tokenize_plain(text.View(), local, n);
+      tokenize_words(text.View(), local, n);
       restart = true;
       break;
     }
@@ -158,6 +164,26 @@ void RewriteTablePhrases(PhraseText& text) {
 }
 
 }  // namespace
+
+bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count) {
+  // Only the patterns whose first character occurs in the text are sought.
+  std::array<bool, 256> present{};
+  auto scan = [&] {
+    present.fill(false);
+    for (const char* c = text; c < text + capacity && *c != '\0'; ++c) present[static_cast<unsigned char>(*c)] = true;
+  };
+  scan();
+  bool changed = false;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view pattern = pairs[i][0];
+    if (pattern.empty() || !present[static_cast<unsigned char>(pattern[0])]) continue;
+    if (replace_every(text, capacity, pattern, pairs[i][1])) {
+      changed = true;
+      scan();
+    }
+  }
+  return changed;
+}
 
 bool replace_every(char* text, size_t capacity, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty()) return false;
@@ -216,6 +242,17 @@ void tokenize_plain(std::string_view text, TokenArray& tokens, int32_t& count) {
   count = 0;
   TokenList list(tokens, count);
   tokenize_text(text, list);
+}
+
+void tokenize_words(std::string_view text, TokenArray& tokens, int32_t& count) {
+  count = 0;
+  TokenList list(tokens, count);
+  PhraseText buffer;
+  PrepareText(text, buffer);
+  PhraseText spaced;
+  SpaceBrackets(buffer.View(), spaced);
+  SplitIntoTokens(spaced.View(), list);
+  if (count < kTokenCount) tokens[static_cast<size_t>(count)] = Token{};
 }
 
 void standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& count) {
@@ -352,8 +389,8 @@ void classify_tokens(TokenList& list) {
         list.SetWord(i + 1, "COMMA");
     }
     if (t.category == -1) {
-      FixedText<kTokenWordWidth> singular = t.word;
-      if (link_depluralize(singular) == 1) {
+      std::string singular(t.word.View());
+      if (depluralize(singular) == 1) {
         const FixedText<kTokenWordWidth> word = t.word;
         t.word = singular;
         list.Reclassify(i);

@@ -43,6 +43,9 @@ extern int32_t processing_error_terms;
 void tokenize_plain(std::string_view text, TokenArray& tokens, int32_t& count);
 // The same on a list (cleared first).
 void tokenize_text(std::string_view text, TokenList& list);
+// The words of tokenize_plain for a reader that reads below the count: the entry at the count
+// becomes the end mark, the entries after it are not touched.
+void tokenize_words(std::string_view text, TokenArray& tokens, int32_t& count);
 // Clears the array, then standardize_text (the injury texts and the external-cause pass).
 void standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& count);
 // Appends the standardized words of the text to the list, in this order: MOTOR VEHICLE alone
@@ -75,6 +78,14 @@ void rewrite_line_text(PhraseText& text);
 // the row of its singular form; what is still unclassified becomes a number (category 2, bit 0)
 // or an unknown word (category 7, bit 9).
 void classify_tokens(TokenList& list);
+
+// Replaces every occurrence of each pattern of the (pattern, replacement) pairs in turn; answers
+// whether the text changed.
+bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count);
+template <size_t N, size_t K>
+bool replace_each(FixedText<N>& text, const std::string_view (&pairs)[K][2]) {
+  return replace_each(text.data, N, pairs, K);
+}
 
 // Replaces every occurrence of the pattern (see above); answers whether the text changed.
 bool replace_every(char* text, size_t capacity, std::string_view pattern, std::string_view replacement);

@@ -9,7 +9,6 @@
 #include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/literal_test_support.h"
-#include "entry/literal/standardize_links.h"
 #include "entry/literal/token_list_test_support.h"
 
 namespace plox {
@@ -40,10 +39,7 @@ class TokenStageTest : public testing_support::DictionaryTest {
     external_cause_suspended = false;
     reset_certificate_standardization();
   }
-  ~TokenStageTest() override {
-    external_cause_suspended = false;
-    set_standardize_links({});
-  }
+  ~TokenStageTest() override { external_cause_suspended = false; }
 };
 
 TEST(ReplaceEvery, StopsWhenNothingIsLeftNoRoomRemainsOrTheReplacementHoldsThePattern) {
@@ -110,16 +106,16 @@ TEST_F(TokenStageTest, StandardizedTokens) {
       {"MOTOR VEHICLE", "MVA/7/512"},  // the table phrase rewrite
       {"SEPSIS DUE TO PNEUMONIA", "SEPSIS/7 DUE2/0 PNEUMONIA/7"},
       {"PNEUMONIA, SEPSIS", "PNEUMONIA/7 COMMA/0 SEPSIS/7"},
-      {"PNEUMONIA.", "PNEUMONIA/7"},  // a final DOT goes
-      {"HIP FRACTURE & FALL", "HIP/5 FRACTURE/7/8 AND/0 FALL/7/8"},
+      {"PNEUMONIA.", "PNEUMONIA/7"},                             // a final DOT goes
+      {"HIP FRACTURE & FALL", "HIP/5 FRACTURE/7/136 FALL/7/8"},  // a connective between injury words goes
       {"C.O.P.D.", "COPD/7"},
       {"CANCER (5)", "CANCER/8 (/0 5/2/1 )/0"},
       {"XYZZY 1995", "XYZZY/7/512 1995/2/1"},    // unknown word, number
       {"CARDIAC ARREST", "HEART/5/4 ARREST/2"},  // word rules 101 and 102
       {"NO PNEUMONIA", ""},                      // word rule 109
-      {"WHAT?", "WHAT/7/512 ?/7/512"},
+      {"WHAT?", "WHAT/7/512 OR/4/512"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN FALL", "REJECT:_WORD_TOO_LONG/7/512 FALL/7/8"},
-      {"N/A", "NA/7/512"},
+      {"N/A", ""},  // a line that is only "not applicable"
       {"S/P FALL", "SP/7/512 FALL/7/8"},
   };
   for (const Case& c : cases) EXPECT_EQ(Standardized(c.text), c.tokens) << c.text;
@@ -217,7 +213,6 @@ class TokenStageRowsTest : public testing_support::DictionaryTest {
                                       });
     open_dictionary_tables();
   }
-  ~TokenStageRowsTest() override { set_standardize_links({}); }
 };
 
 TEST_F(TokenStageRowsTest, TableRewritesEnd) {
@@ -243,15 +238,8 @@ TEST_F(TokenStageRowsTest, ClassificationDetails) {
   EXPECT_EQ(Standardized("RT. ABD. PAIN"), "RIGHT/2/1 ABDOMINAL/5 COMMA/0 PAIN/7");
 
   // A word that DICT does not hold takes the row of its singular form and keeps its text.
-  EXPECT_EQ(Standardized("FRACTURES"), "FRACTURES/7/512");
-  StandardizeLinks links;
-  links.depluralize = [](FixedText<kTokenWordWidth>& w) {
-    if (w.View() != "FRACTURES") return 0;
-    w = "FRACTURE";
-    return 1;
-  };
-  set_standardize_links(links);
-  EXPECT_EQ(Standardized("FRACTURES"), "FRACTURES/7/8");
+  EXPECT_EQ(Standardized("FRACTURES"), "FRACTURES/7/136");  // (and bit 7 of a fracture)
+  EXPECT_EQ(Standardized("ACHES"), "ACHES/7/512");
 }
 
 // A dictionary that cannot be read without an exception.

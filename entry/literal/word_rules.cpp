@@ -9,12 +9,23 @@ namespace plox {
 
 namespace {
 
-// The words of a rule text.
+// The words of a rule text, in one array for the program: a word rule does not run another one
+// while it reads its text.
 struct RuleWords {
-  TokenArray words;
+  TokenArray& words = Scratch();
   int32_t n = 0;
 
-  bool Load(std::string_view word, int32_t code) { return load_rule_text(words, code, word, n) == 1; }
+  static TokenArray& Scratch() {
+    static TokenArray scratch;
+    return scratch;
+  }
+  bool Load(std::string_view word, int32_t code) {
+    FixedText<120> text;
+    n = 0;
+    if (rule_text(word, code, text) != 1) return false;
+    tokenize_words(text.View(), words, n);
+    return true;
+  }
   std::string_view Word(int i) const {
     return i >= 0 && i < n ? words[static_cast<size_t>(i)].word.View() : std::string_view();
   }
