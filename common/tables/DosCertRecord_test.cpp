@@ -77,7 +77,7 @@ TEST_F(DosRecordTest, ARowFillsTheRecordAtItsOffsets) {
   EXPECT_EQ(TextAt(r, 2192 + 104 + 15).substr(0, 4), "FELL");
   EXPECT_EQ(IntAt(r, 2192 + 104 * 3 + 100), 4);
   EXPECT_EQ(TextAt(r, 2608), std::string(30, 'S'));
-  EXPECT_EQ(TextAt(r, 2639), std::string(254, 'V'));  // as wide as the fixture's column
+  EXPECT_EQ(TextAt(r, 2639), std::string(360, 'V'));  // the 361-wide column cut at 360
   const char* bytes = reinterpret_cast<const char*>(&r);
   for (size_t i = 2141; i < 2190; ++i) ASSERT_EQ(bytes[i], '\0') << i;
   EXPECT_EQ(bytes[2999], '\0');

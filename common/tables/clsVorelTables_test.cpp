@@ -58,23 +58,9 @@ std::vector<Layout> Layouts() {
   };
 }
 
-// Every layout but the DOS-era one, whose VRL100 (C 361) is wider than the character fields our
-// engine makes: a missing DOS-era table is not created, and nothing is left behind.
-std::vector<Layout> CreatableLayouts() {
-  std::vector<Layout> layouts = Layouts();
-  layouts.erase(layouts.begin() + 1);
-  return layouts;
-}
-
-TEST_F(TablesTest, TheDosEraTableIsNotCreated) {
-  DKVOREL_TBL t;
-  EXPECT_NE(t.Open(code, (data() / "DOSBATCH.DBF").string()), 0);
-  EXPECT_FALSE(t.IsOpen());
-  EXPECT_TRUE(tables_testing::FolderContents(data()).empty());
-}
 
 TEST_F(TablesTest, EveryLayoutIsCreatedEmptyWithItsTags) {
-  for (const Layout& layout : CreatableLayouts()) {
+  for (const Layout& layout : Layouts()) {
     SCOPED_TRACE(layout.file);
     Code4 c;  // a context each: the read-only dictionaries do not touch the others
     std::unique_ptr<VorelTable> t = layout.make();
@@ -124,7 +110,10 @@ for path in sys.argv[1:]:
 TEST_F(TablesTest, AnIndependentReaderSeesTheLayouts) {
   std::vector<std::string> args = {"/usr/bin/python3", "-c", kFieldScript};
   std::ostringstream want;
-  for (const Layout& layout : CreatableLayouts()) {
+  for (const Layout& layout : Layouts()) {
+    // The DOS-era table's 361-wide VRL100 is a long character field, which FoxPro itself never
+    // writes and python3-dbf does not read; our engine reads it back in its own tests.
+    if (layout.file == std::string("DOSBATCH.DBF")) continue;
     Code4 c;
     std::unique_ptr<VorelTable> t = layout.make();
     ASSERT_EQ(layout.open(*t, c, (data() / layout.file).string()), 0) << layout.file;

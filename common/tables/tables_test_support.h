@@ -113,14 +113,8 @@ std::vector<xbase::Tag4Info> TagsOf() {
   return t.Tags();
 }
 
-// The DOS-era layout as our engine can write it: it makes character fields of at most 254
-// characters, so VRL100 (C 361) is made C 254 in the fixtures.
-inline std::vector<xbase::Field4Info> DosFixtureFields() {
-  std::vector<xbase::Field4Info> fields = FieldsOf<DKVOREL_TBL>();
-  for (auto& f : fields)
-    if (f.name == "VRL100") f.len = 254;
-  return fields;
-}
+// The DOS-era layout, for fixtures.
+inline std::vector<xbase::Field4Info> DosFixtureFields() { return FieldsOf<DKVOREL_TBL>(); }
 
 // Every text of a certificate record without its trailing blanks (the reader keeps the blank
 // padding of the character columns).

@@ -116,8 +116,10 @@ int CheckFieldList(const std::vector<Field4Info>& fields, std::vector<Field4Info
     f.type = static_cast<char>(plox::UpperAscii(std::string(1, in.type))[0]);
     switch (f.type) {
       case 'C':
-        if (f.len < 1 || f.len > 254) {
-          *why = "character field " + f.name + " must be 1 to 254 wide";
+        // Wider than 255: the width's high byte goes where other types keep their decimals, as
+        // the xBase kits that wrote the older tables did.
+        if (f.len < 1 || f.len > 65500) {
+          *why = "character field " + f.name + " must be 1 to 65500 wide";
           return e4create;
         }
         f.dec = 0;
@@ -197,6 +199,10 @@ int ParseTableHeader(std::string_view b, uint64_t fileSize, TableLayout* layout,
     f.type = d[11];
     f.len = static_cast<unsigned char>(d[16]);
     f.dec = static_cast<unsigned char>(d[17]);
+    if (f.type == 'C') {  // a character field keeps the high byte of a long width in place of decimals
+      f.len += 256 * f.dec;
+      f.dec = 0;
+    }
     f.flags = static_cast<uint8_t>(d[18]);
     f.offset = offset;
     if (f.len == 0) return bad("field " + f.name + " has no width");
@@ -467,8 +473,8 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
     f.name.copy(d, f.name.size());
     d[11] = f.type;
     PutLe32(d + 12, static_cast<uint32_t>(offset));
-    d[16] = static_cast<char>(f.len);
-    d[17] = static_cast<char>(f.dec);
+    d[16] = static_cast<char>(f.len & 0xFF);
+    d[17] = static_cast<char>(f.type == 'C' ? (f.len >> 8) : f.dec);
     offset += f.len;
   }
   PutLe16(dbf.data() + 10, static_cast<uint16_t>(offset));

@@ -393,7 +393,7 @@ TEST_F(TableTest, BadFieldListsAreRefused) {
       {{"A B", 'C', 3, 0}},
       {{"A", 'C', 3, 0}, {"a", 'N', 3, 0}},
       {{"A", 'C', 0, 0}},
-      {{"A", 'C', 255, 0}},
+      {{"A", 'C', 65501, 0}},
       {{"A", 'N', 21, 0}},
       {{"A", 'N', 4, 3}},
       {{"A", 'X', 4, 0}},
@@ -407,6 +407,24 @@ TEST_F(TableTest, BadFieldListsAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(dir / ("BAD" + std::to_string(i) + ".DBF"))) << i;
     ++i;
   }
+}
+
+TEST_F(TableTest, CharacterFieldsWiderThan255KeepTheirWidth) {
+  Data4* d = d4create(c, Path("wide"), {{"A", 'C', 2, 0}, {"VRL100", 'C', 361, 0}, {"B", 'C', 3, 0}});
+  ASSERT_NE(d, nullptr);
+  d4appendStart(d);
+  f4assign(d4field(d, "VRL100"), std::string(400, 'V'));
+  f4assign(d4field(d, "B"), "xyz");
+  d4append(d);
+  d4close(d);
+  d = d4open(c, Path("wide"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(f4len(d4field(d, "VRL100")), 361);
+  EXPECT_EQ(f4decimals(d4field(d, "VRL100")), 0);
+  d4top(d);
+  EXPECT_EQ(f4str(d4field(d, "VRL100")), std::string(361, 'V'));
+  EXPECT_EQ(f4str(d4field(d, "B")), "xyz");
+  d4close(d);
 }
 
 TEST_F(TableTest, SafetyKeepsExistingFilesInAnyLetterCase) {
