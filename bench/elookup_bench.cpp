@@ -14,6 +14,7 @@
 
 #include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -109,31 +110,16 @@ void BM_HashMap(benchmark::State& state) {
 BENCHMARK(BM_HashMap)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Elookup)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// Keeps the median time per iteration of every benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (median || (r.run_type == Run::RT_Iteration && !times.count(r.run_name.function_name)))
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TheData();  // built before timing starts
-  RatioReporter reporter;
+  plox::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto e = reporter.times.find("BM_Elookup");
-  auto h = reporter.times.find("BM_HashMap");
-  if (e != reporter.times.end() && h != reporter.times.end() && h->second > 0)
-    std::printf("elookup / unordered_map time per look-up: %.2f (goal: at most 3)\n", e->second / h->second);
+  if (const double r = reporter.Ratio("BM_Elookup", "BM_HashMap"); r > 0)
+    std::printf("elookup / unordered_map time per look-up: %.2f (goal: at most 3)\n", r);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "common/xbase/expr4.h"
 #include "common/xbase/expr4memtable.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -120,37 +121,20 @@ BENCHMARK(FilterExpression)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyHandWritten)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyExpression)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* what, const char* measured, const char* baseline) const {
-    const auto m = times_.find(measured);
-    const auto b = times_.find(baseline);
-    if (m == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("%s: %.2f times the hand-written test (goal: at most 10)\n", what,
-                m->second / b->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Table();  // built before the clock runs
-  RatioReporter reporter;
+  plox::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio(".NOT.DELETED().AND.rejects=.T. over 1,000,000 rows", "FilterExpression",
-                      "FilterHandWritten");
-  reporter.PrintRatio("key cert_nmb over 1,000,000 rows", "KeyExpression", "KeyHandWritten");
+  const auto print = [&](const char* what, const char* measured, const char* baseline) {
+    if (const double r = reporter.Ratio(measured, baseline); r > 0)
+      std::printf("%s: %.2f times the hand-written test (goal: at most 10)\n", what, r);
+  };
+  print(".NOT.DELETED().AND.rejects=.T. over 1,000,000 rows", "FilterExpression", "FilterHandWritten");
+  print("key cert_nmb over 1,000,000 rows", "KeyExpression", "KeyHandWritten");
   benchmark::Shutdown();
   return 0;
 }

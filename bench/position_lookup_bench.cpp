@@ -16,6 +16,7 @@
 #include "entry/literal/dictionary_rows.h"
 #include "entry/literal/position_lookup.h"
 #include "entry/literal/token.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -138,30 +139,16 @@ void BM_WholePhraseOnly(benchmark::State& state) {
 BENCHMARK(BM_WholePhraseOnly)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PositionLookup)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (median || (r.run_type == Run::RT_Iteration && !times.count(r.run_name.function_name)))
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Setup();
-  RatioReporter reporter;
+  plox::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto p = reporter.times.find("BM_PositionLookup");
-  auto w = reporter.times.find("BM_WholePhraseOnly");
-  if (p != reporter.times.end() && w != reporter.times.end() && w->second > 0)
-    std::printf("position look-up / whole-phrase look-up time per position: %.2f\n", p->second / w->second);
+  if (const double r = reporter.Ratio("BM_PositionLookup", "BM_WholePhraseOnly"); r > 0)
+    std::printf("position look-up / whole-phrase look-up time per position: %.2f\n", r);
   benchmark::Shutdown();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "entry/literal/dictionary_rows.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/token_stage.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -74,33 +75,18 @@ void BM_StandardizeCauseLine(benchmark::State& state) {
 BENCHMARK(BM_PlainSplit)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StandardizeCauseLine)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps the median time per iteration of every benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (median || (r.run_type == Run::RT_Iteration && !times.count(r.run_name.function_name)))
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Setup();
-  RatioReporter reporter;
+  plox::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto s = reporter.times.find("BM_StandardizeCauseLine");
-  auto p = reporter.times.find("BM_PlainSplit");
-  if (s != reporter.times.end() && p != reporter.times.end() && p->second > 0 && s->second > 0) {
+  if (const double r = reporter.Ratio("BM_StandardizeCauseLine", "BM_PlainSplit"); r > 0) {
     // Times are in nanoseconds per line.
-    const double linesPerSecond = 1e9 / s->second;
-    std::printf("standardization / plain split time per line: %.1f\n", s->second / p->second);
+    const double linesPerSecond = 1e9 / reporter.Time("BM_StandardizeCauseLine");
+    std::printf("standardization / plain split time per line: %.1f\n", r);
     std::printf("lines per second: %.0f, certificates of five lines per second: %.0f\n", linesPerSecond,
                 linesPerSecond / 5);
   }
