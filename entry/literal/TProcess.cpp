@@ -73,6 +73,7 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
   (void)aiFile;
   SpecialCount = 0;
   Added900276 = 0;
+  RecordIncomplete = 0;  // the run resets it too; a record never inherits the one before
   reset_certificate_standardization();
   BuildDeathDateText();
 
@@ -295,6 +296,16 @@ void TProcessCoder::MarkLinkWords(std::string_view text, int n, TokenArray& toke
   if (t.size() > 250) t.resize(250);
   if (starts_with_any_word(t, kLinkWords) != 0) mark_token_linked(0, tokens);
   if (n > 0 && ends_with_any_word(t, kLinkWords) != 0) mark_token_linked(n - 1, tokens);
+}
+
+void TProcessCoder::SetPlaceOfInjuryCode(CertRecord& record) {
+  const unsigned char first = static_cast<unsigned char>(record.placeOfInjury.At(0));
+  if (first > ' ' && first < 128) {
+    const int letter = place_of_injury_category(record.placeOfInjury.View(), 0);
+    record.placeOfInjuryCode = letter == -1 ? std::string("P") : std::string(1, static_cast<char>(letter));
+  } else {
+    record.placeOfInjuryCode.Clear();
+  }
 }
 
 bool TProcessCoder::ExternalCauseActive() { return external_cause_active(); }
