@@ -63,12 +63,13 @@ TEST_F(PostRulesTest, MvaRule) {
 }
 
 TEST_F(PostRulesTest, MvaReplacementInAFullPartOneStaysWithinTheField) {
-  std::string part1 = std::string(290, '1') + ";MVA;12";
-  part1.resize(300);
+  const std::string part1 = std::string(290, '1') + ";MVA;12345";  // 300 characters
   Start(part1, "");
   Run();
   EXPECT_EQ(work_record.codedEntity.Length(), 360u);
-  EXPECT_EQ(work_record.codedEntity.View().substr(0, 300), part1.substr(0, 291) + "904428;12" + std::string(0, ' '));
+  // The replacement pushes part 1 three places on; what passes position 300 gives way to the
+  // injury part.
+  EXPECT_EQ(work_record.codedEntity.View().substr(0, 300), std::string(290, '1') + ";904428;12");
   EXPECT_EQ(work_record.codedEntity.View().substr(300), std::string(60, ' '));
 }
 
