@@ -278,3 +278,19 @@ TEST_F(CodingTest, CountIncompleteTermsLeavesOutTheLastTwoGroupsAndSlots) {
 
 }  // namespace
 }  // namespace plox::testing_support
+
+namespace plox::testing_support {
+namespace {
+
+TEST_F(CodingTest, AnInjuryDescriptionOfMoreConditionsThanSlotsKeepsEveryWord) {
+  work_record = MakeCertificate("000001", {});
+  coder.CodeInjuryText(" FALL AND HIP FRACTURE AND GUNSHOT WOUND AND HEAD INJURY AND DROWNING ");
+  EXPECT_EQ(position_capacity, kPositionCount);  // back for the cause lines
+  std::string terms;
+  for (const term_slot& s : injury_slots) terms += s.term.Str() + "|";
+  for (const char* word : {"FALL", "HIP", "FRACTURE", "GUNSHOT", "WOUND", "HEAD", "INJURY", "DROWNING"})
+    EXPECT_NE(terms.find(word), std::string::npos) << word << " in " << terms;
+}
+
+}  // namespace
+}  // namespace plox::testing_support
