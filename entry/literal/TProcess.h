@@ -187,6 +187,9 @@ class TProcessCoder {
   // Builds the four heading lines (run date from the system clock, the header copy's data year,
   // state and lot).
   void BuildListingHeading(const std::filesystem::path& dataFilePath);
+  void BuildListingHeading(const std::filesystem::path& dataFilePath, std::string_view runDate);
+  // Today's date as mm/dd/yy.
+  static std::string ListingRunDate();
   // Creates the listing (under a temporary name, renamed when it is closed). False, with
   // ListingError() saying why, when it cannot be created.
   bool CreateListing(const std::filesystem::path& dataFilePath);
@@ -231,8 +234,10 @@ class TProcessCoder {
  private:
   void BuildDeathDateText();
   void ListingWrite(std::string_view text);
+  void WritePageHeading();
 
   std::string listingError_;
+  bool listingFailed_ = false;
 };
 
 // --- The processing run -------------------------------------------------------------------------
