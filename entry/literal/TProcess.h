@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "entry/literal/durations.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/line_join.h"
+#include "entry/literal/process_services.h"
 #include "entry/literal/token.h"
 
 namespace plox {
@@ -265,6 +267,58 @@ class TProcess : public TProcessCoder {
   std::unique_ptr<TProgressDialog> Progress;
   std::unique_ptr<TQDWExport> QDWFile;
   char ExternalsMode = 0;  // 0 off, 1 on, 2 all
+
+  // ---- The run's services and its figures ----
+  // The message when States03.txt is not in the table folder.
+  static constexpr std::string_view kStatesMissingMessage =
+      "States03.TXT file not found. Please check the Tools/Options menu for the correct table path!";
+  static constexpr std::string_view kCancelQuestion = "Are you sure you want to Cancel Processing?";
+  static constexpr std::string_view kCancelledAction = "Process|All_Records -- Cancelled by User";
+  static constexpr std::string_view kPrintTitle = "Printing Error Listing...";
+  static constexpr std::string_view kPrintedMessage = "Error Listing Sent To The Printer";
+  static constexpr std::string_view kOutOfMemoryMessage = "Out of Memory. Processing stopped.";
+
+  // The States03.txt that the constructor looks for: the table folder (trimmed) joined with the
+  // name, found without regard to letter case; the program folder when the table folder is empty.
+  static std::filesystem::path StatesFilePath(std::string_view tablePath);
+  // "CERT# %.6s -- Record # %.6d of %.6d".
+  static std::string ProgressText(std::string_view certNumber, long recordsRead, long recordCount);
+  // The progress form's title of a run over `dataFilePath`.
+  static std::string ProgressTitle(const std::filesystem::path& dataFilePath);
+  // The results form's caption of a mode (empty: the form's own).
+  static std::string ResultsCaption(int mode);
+  // The place-of-injury code of a PLAC_OF_IN text: the classification's letter, "P" for a text
+  // it does not classify, empty for an empty text or one beginning with a blank or a byte of 128
+  // and above.
+  static std::string PlaceOfInjuryCode(std::string_view placeOfInjury);
+  // The results form's texts of the run just ended.
+  ProcessResultsTexts ResultsTexts(int mode, const std::string& elapsed) const;
+
+  // The clock of the run: the time of day as hh:mm:ss and the listing's run date as mm/dd/yy.
+  // Empty functions use the system clock (tests fix them).
+  std::function<std::string()> ClockTime;
+  std::function<std::string()> RunDate;
+
+  // Figures of the last run: records read and records processed.
+  long RecordsRead = 0;
+  long RecordsProcessed = 0;
+
+ private:
+  // The additional-information file when the caller's object could not serve (opened here).
+  std::unique_ptr<TVorelFile> ownAIFile_;
+
+  std::string Now() const;
+  // Opens the batch's additional-information table when `aiFile` is not open and the table
+  // exists. False (message shown) when it exists but cannot be opened.
+  bool OpenAdditionalFile(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile*& aiFile);
+  // Ends a run that stops early: the listing and the external-cause file are closed, the progress
+  // form freed.
+  void StopRun();
+  bool CloseQdwFile();
+  // The record loop; false when the coder cancelled.
+  bool ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode);
+  void WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord);
+  void ShowResults(int mode, const std::string& elapsed);
 };
 
 }  // namespace plox
