@@ -305,16 +305,6 @@ void TProcessCoder::MarkLinkWords(std::string_view text, int n, TokenArray& toke
   if (n > 0 && ends_with_any_word(t, kLinkWords) != 0) mark_token_linked(n - 1, tokens);
 }
 
-void TProcessCoder::SetPlaceOfInjuryCode(CertRecord& record) {
-  const unsigned char first = static_cast<unsigned char>(record.placeOfInjury.At(0));
-  if (first > ' ' && first < 128) {
-    const int letter = place_of_injury_category(record.placeOfInjury.View(), 0);
-    record.placeOfInjuryCode = letter == -1 ? std::string("P") : std::string(1, static_cast<char>(letter));
-  } else {
-    record.placeOfInjuryCode.Clear();
-  }
-}
-
 bool TProcessCoder::ExternalCauseActive() { return external_cause_active(); }
 
 bool TProcessCoder::LinesJoin(const PreparedLines& lines) {

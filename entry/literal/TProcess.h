@@ -155,10 +155,6 @@ class TProcessCoder {
   static int CountIncompleteTerms();
 
   static void MarkLinkWords(std::string_view text, int n, TokenArray& tokens);
-  // The run's place-of-injury step: I_PLAC_CD = the category letter of PLAC_OF_IN, "P" for a
-  // place no category takes, empty when the place is empty or begins with a blank (or a
-  // character outside 7-bit ASCII).
-  static void SetPlaceOfInjuryCode(CertRecord& record);
   static bool ExternalCauseActive();
 
   // --- Assembly of the coded text ---

@@ -82,7 +82,7 @@ TEST_F(EndToEndTest, SampleCertificatesCodedReadFromAndWrittenBackToTheBatch) {
   for (int rc = f.First(work_record); rc != -1; rc = f.Next(work_record)) {
     ++processed;
     EXPECT_EQ(coder.ProcessRecord(&f, nullptr, false, false, kProcessAll), 0);
-    TProcessCoder::SetPlaceOfInjuryCode(work_record);
+    work_record.placeOfInjuryCode = TProcess::PlaceOfInjuryCode(work_record.placeOfInjury.View());
     ASSERT_EQ(f.Update(work_record, work_record.certNumber.View()), 0);
   }
   ASSERT_TRUE(coder.FinishListing(processed));
