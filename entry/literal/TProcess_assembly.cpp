@@ -54,13 +54,11 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
     if (withdraw) break;
   }
 
-  std::string text;
-  text.reserve(kEntityTextWidth);
   bool partIIMarked = false;
   for (int k = 0; k < kLineGroupCount; ++k) {
     line_group& g = line_groups[static_cast<size_t>(k)];
     if (k == 9 && !partIIMarked) {
-      text += '*';
+      EntityText.Append('*');
       partIIMarked = true;
     }
     std::string last;
@@ -83,13 +81,13 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
       if (s.ern != kNotFound) {
         last = s.ern.Str();
         if (s.ern != kOnceOnly) {
-          text += s.ern.View();
+          EntityText.Append(s.ern.View());
         } else if (Added900276 == 0) {
-          text += s.ern.View();
+          EntityText.Append(s.ern.View());
           Added900276 = 1;
         }
       } else {
-        text += s.term.View();
+        EntityText.Append(s.term.View());
       }
       if ((s.ern == kNotFound || s.ern == kExtern) && s.term.View().find('&') == std::string_view::npos) {
         if (!recount) ++IncompleteTerms;
@@ -100,18 +98,16 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
       const bool modifierPlace =
           (m == 0 && g.slots[1].term.Empty()) ||
           (m == 1 && g.slots[2].term.Empty() && g.slots[0].ern == kModifierOpener);
-      if (modifierPlace && !g.modifier.Empty() && !shared) {
-        EntityText = text;
-        AppendModifier(k, m);
-        text = EntityText.Str();
-      }
-      text += ';';
+      if (modifierPlace && !g.modifier.Empty() && !shared) AppendModifier(k, m);
+      EntityText.Append(';');
     }
-    text += '/';
+    EntityText.Append('/');
   }
+  // The separator clean-up until nothing changes, then the separators at the end go.
+  std::string text = EntityText.Str();
   clean_coded_part1(text);
   EntityShadow = EntityText.View();
-  EntityText = text;  // cut at its 699 characters
+  EntityText = text;
 
   // Phrases that the token stage could not process left no slot behind; they are uncoded terms
   // all the same, so the certificate does not pass as complete.
