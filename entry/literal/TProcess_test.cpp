@@ -282,6 +282,22 @@ TEST_F(CodingTest, CountIncompleteTermsLeavesOutTheLastTwoGroupsAndSlots) {
 namespace plox::testing_support {
 namespace {
 
+// In an injury description the due-to and secondary-to connectives list injuries: each side is
+// coded as a term of its own.
+TEST_F(CodingTest, InjuryConnectivesListTheInjuries) {
+  external_processing_off = true;
+  for (const char* injury : {"HEAD INJURY DUE TO FALL", "HEAD INJURY SECONDARY TO (FALL)", "HEAD INJURY FROM FALL"}) {
+    reset_working_state();
+    work_record = MakeCertificate("000001", {});
+    PreparedLine text;
+    TProcessCoder::PrepareLine(injury, text);
+    coder.CodeInjuryText(text.View());
+    EXPECT_EQ(injury_slots[0].ern, "905030") << injury;
+    EXPECT_EQ(injury_slots[1].ern, "905000") << injury;
+    EXPECT_TRUE(injury_slots[2].term.Empty()) << injury;
+  }
+}
+
 TEST_F(CodingTest, AnInjuryDescriptionOfMoreConditionsThanSlotsKeepsEveryWord) {
   work_record = MakeCertificate("000001", {});
   coder.CodeInjuryText(" FALL AND HIP FRACTURE AND GUNSHOT WOUND AND HEAD INJURY AND DROWNING ");
