@@ -525,6 +525,33 @@ TEST_F(RunTest, CancelAsksFirstNoGoesOnWithTheSameRecordYesStopsWithoutWritingIt
     EXPECT_EQ(e.path().string().find("tmp$"), std::string::npos) << e.path();
 }
 
+TEST_F(RunTest, CancelAtTheErrorPromptAsksWhetherToStopTheRun) {
+  for (int stop : {mrNo, mrYes}) {
+    SCOPED_TRACE(stop == mrYes ? "stop" : "go on");
+    dialogs.requests.clear();
+    shell.actions.clear();
+    data.reset();
+    fs::remove(dir.path() / "BATCH01.DBF");
+    fs::remove(dir.path() / "BATCH01.CDX");
+    fs::remove(dir.path() / "BATCH01.FPT");
+    std::vector<CertSpec> batch = kBatch;
+    batch[7].flags = kCertRejected;  // 000008 DEMENTIA, after the one cancelled
+    MakeBatch(batch);
+    dialogs.Plan(mrCancel);  // at the prompt of 000003
+    dialogs.Plan(stop);
+    TProcess p;
+    EXPECT_EQ(Run(p, kProcessRejects), stop == mrNo);
+    ASSERT_EQ(dialogs.Texts().size(), 2u);
+    EXPECT_EQ(dialogs.Texts()[1], "Are you sure you want to Cancel Processing?");
+    // the cancelled certificate keeps its coded text and flags either way
+    CertRecord r = Row(*data, "000003");
+    EXPECT_EQ(r.codedEntity, "OLD");
+    EXPECT_EQ(r.flags, static_cast<int32_t>(kCertRejected));
+    EXPECT_EQ(Row(*data, "000008").HasFlag(kCertProcessed), stop == mrNo);
+    EXPECT_EQ(shell.actions.size(), stop == mrYes ? 1u : 0u);
+  }
+}
+
 // ---- the external-cause XML file --------------------------------------------------------------
 
 TEST_F(RunTest, ExternalsOnWritesTheRecordsThatLeftTermsUncoded) {
