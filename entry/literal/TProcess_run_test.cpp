@@ -305,8 +305,11 @@ TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
   EXPECT_EQ(shown.processedRecords, "10");
   EXPECT_EQ(shown.completeRecords, "9");
   EXPECT_EQ(shown.incompleteRecords, "1");
+  EXPECT_EQ(shown.processedTerms, "13");
+  EXPECT_EQ(shown.completeTerms, "12");
   EXPECT_EQ(shown.incompleteTerms, "1");
   EXPECT_EQ(shown.percentCompleteRecords, "90");
+  EXPECT_EQ(shown.percentCompleteTerms, "93");
   EXPECT_EQ(shown.time, "00:00:00");
   EXPECT_EQ(shell.menuStates, std::vector<int>{3});
   EXPECT_TRUE(results.printed.empty());  // answered No
@@ -318,13 +321,26 @@ TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
   EXPECT_EQ(progress.texts.back(), "CERT# 000010 -- Record # 000010 of 000010");
   EXPECT_EQ(ProgressDlg(), nullptr);  // freed at the end
 
-  const std::string listing = Listing();
-  EXPECT_NE(listing.find("Certificate: 000003"), std::string::npos);
-  EXPECT_EQ(listing.find("Certificate: 000001"), std::string::npos);
-  const std::string stats = p.StatisticsText(10);
-  ASSERT_GE(listing.size(), stats.size());
-  std::string tail = listing.substr(listing.size() - stats.size() - 10);
-  EXPECT_NE(tail.find("% Complete       90%"), std::string::npos) << tail;
+  // The whole listing: heading, the one certificate with its entry, the final heading and the
+  // statistics.
+  std::string heading;
+  for (size_t i = 0; i < 4; ++i) heading += p.ListingHeading[i].Str() + (i == 0 ? "\r\n\r\n" : "\r\n");
+  EXPECT_NE(heading.find("FILE: " + DataPath().string()), std::string::npos);
+  EXPECT_NE(heading.find("RUN DATE: 03/18/10"), std::string::npos);
+  EXPECT_EQ(Listing(), heading +
+                           "\r\n\r\nCertificate: 000003\r\n\r\n"
+                           "   0101    XYZZY \r\n"
+                           "          XYZZY\r\n"
+                           "\f\r\n" +
+                           heading +
+                           "\r\n"
+                           "            Records  Terms   \r\n"
+                           "\r\n"
+                           "Processed        10     13\r\n"
+                           "Complete          9     12\r\n"
+                           "Incomplete        1      1\r\n"
+                           "% Complete       90%    93%\r\n"
+                           "\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.QDW"));  // externals off
 }
 
