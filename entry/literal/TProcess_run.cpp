@@ -183,6 +183,7 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
   IncompleteTerms = 0;
   RecordsRead = 0;
   RecordsProcessed = 0;
+  WriteFailures = 0;
   const std::string startTime = Now();
 
   // 2. The external-cause XML file; a file that cannot be made leaves the run without it.
@@ -251,7 +252,7 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
   }
   if (ExternalsMode != 0) CloseQdwFile();
   Progress.reset();
-  return ok;
+  return ok && WriteFailures == 0;
 }
 
 bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode) {
@@ -321,7 +322,7 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
         Progress->setPosition(lastPercent);
       }
       work_record.placeOfInjuryCode = PlaceOfInjuryCode(work_record.placeOfInjury.View());
-      WriteBack(dataFile, aiFile, aiRecord, savedDataRecord);
+      if (!WriteBack(dataFile, aiFile, aiRecord, savedDataRecord)) ++WriteFailures;
     }
 
     // 9.6 The external-cause XML file sees every record read.
@@ -337,21 +338,32 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
   return true;
 }
 
-void TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord) {
+bool TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord) {
+  // A record that cannot be rewritten (its certificate number was changed at the prompt, or the
+  // table refuses the write) is reported: the run does not end as a success.
+  auto report = [](std::string_view certNumber, const TVorelFile& file) {
+    ShowMessage("Certificate " + std::string(certNumber) + " could not be written to " + file.TablePath().string() +
+                ".");
+    return false;
+  };
   if (!aiRecord) {
-    dataFile.Update(work_record, work_record.certNumber.View());
-    return;
+    if (dataFile.Update(work_record, work_record.certNumber.View()) != 0) {
+      return report(work_record.certNumber.View(), dataFile);
+    }
+    return true;
   }
   // The row coded was the additional-information row: it is rewritten, and the data-file row
   // takes its coded entity string and keeps its own flags.
-  aiFile->Update(work_record, work_record.certNumber.View());
+  bool ok = true;
+  if (aiFile->Update(work_record, work_record.certNumber.View()) != 0) ok = report(work_record.certNumber.View(), *aiFile);
   const FixedText<360> coded = work_record.codedEntity;
   work_record = savedDataRecord;
   const int32_t flags = work_record.flags;
   dataFile.Seek(work_record, work_record.certNumber.View());
   work_record.codedEntity = coded;
   work_record.flags = flags;
-  dataFile.Update(work_record, work_record.certNumber.View());
+  if (dataFile.Update(work_record, work_record.certNumber.View()) != 0) ok = report(work_record.certNumber.View(), dataFile);
+  return ok;
 }
 
 void TProcess::ShowResults(int mode, const std::string& elapsed) {

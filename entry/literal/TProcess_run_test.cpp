@@ -429,6 +429,23 @@ TEST_F(RunTest, RejectsModeRecodesTheEditedCertificate) {
   EXPECT_EQ(r.codedEntity.View().substr(0, 7), "110400 ");
 }
 
+TEST_F(RunTest, ARecordThatCannotBeWrittenBackIsReportedAndTheRunFails) {
+  std::vector<CertSpec> batch = kBatch;
+  batch[7].flags = kCertRejected;  // 000008, after the one that fails
+  MakeBatch(batch);
+  ScriptedForms forms;
+  forms.edit = [](CertRecord& r) { r.certNumber = "999999"; };  // the coder changes the number
+  dialogs.Plan(mrYes);  // edit 000003
+  TProcess p;
+  p.CertificateForms = &forms;
+  EXPECT_FALSE(Run(p, kProcessRejects));
+  EXPECT_EQ(p.WriteFailures, 1);
+  ASSERT_FALSE(dialogs.Texts().empty());
+  EXPECT_EQ(dialogs.Texts().back(), "Certificate 999999 could not be written to " + DataPath().string() + ".");
+  EXPECT_TRUE(Row(*data, "000008").HasFlag(kCertProcessed));  // the run went on
+  EXPECT_EQ(results.shown.size(), 1u);
+}
+
 TEST_F(RunTest, RejectsModeWithoutRejectsStillFeedsTheXmlFileInModeAll) {
   std::vector<CertSpec> batch(kBatch.begin(), kBatch.begin() + 3);
   batch[2].flags = 0;
