@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -489,8 +490,14 @@ TEST_F(RunTest, AdditionalModeCodesTheEditedRecordsThroughTheirAdditionalRows) {
 TEST_F(RunTest, TheAdditionalRowOfOneRecordNeverTakesTheNextRecord) {
   MakeBatch({kBatch[0], kBatch[1], kBatch[7]});
   MakeAdditional({{"000001", "STROKE"}});
+  // A row written back to the wrong place sends the walk back to the start: stop it there.
+  int steps = 0;
+  SetProcessMessagesHook([&steps] {
+    if (++steps > 1000) throw std::runtime_error("the run goes round the batch again");
+  });
   TProcess p;
   ASSERT_TRUE(Run(p, kProcessAll));
+  EXPECT_EQ(p.RecordsRead, 3);
   EXPECT_EQ(Row(*ai, "000001").codedEntity.View().substr(0, 7), "107502 ");
   EXPECT_EQ(Row(*data, "000001").codedEntity.View().substr(0, 7), "107502 ");
   // The next records were coded from and written to their own data-file rows.
