@@ -102,7 +102,10 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
     if (!interval.Empty()) apply_interval_modifier(interval.View(), i < 4 ? i : 9, 1);
   }
 
-  if (!InjuryText.Empty()) CodeInjuryText(InjuryText.View());
+  // An injury description of blanks (all of it phrases that preparation removes, such as
+  // "AS ABOVE") is nothing to code: coding it would leave an uncoded slot without words, which
+  // the error prompt would then show as an error in the injury description.
+  if (InjuryText.View().find_first_not_of(' ') != std::string_view::npos) CodeInjuryText(InjuryText.View());
 
   // The external-cause pass when it is on and no word was a prompt answer; the suspension ends
   // with the certificate.

@@ -151,9 +151,12 @@ TEST_F(CodingTest, ALineOfDigitsHasAGroupWithoutTerms) {
 TEST_F(CodingTest, AnInjuryDescriptionOfRemovedPhrasesCodesNothing) {
   const CertRecord out = Code(coder, MakeCertificate("000001", {"HEAD INJURY"}, "AS ABOVE"));
   EXPECT_EQ(coder.InjuryText, "  ");
-  for (const term_slot& s : injury_slots) EXPECT_TRUE(s.term.Empty());
+  for (const term_slot& s : injury_slots) EXPECT_TRUE(s.Empty()) << s.ern.Str();
   EXPECT_EQ(Part2(out), "");
   EXPECT_EQ(coder.TermsProcessed, 1);  // HEAD INJURY alone
+  // Nothing is left for the error prompt of the rejects and additional-information runs.
+  LineNotes notes;
+  EXPECT_FALSE(coder.FindErrorLines(notes));
 }
 
 TEST_F(CodingTest, TheExternalCauseStepRespectsTheSwitchAndTheSuspensionOfOneCertificate) {
