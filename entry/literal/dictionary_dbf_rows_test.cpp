@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kTextTables = fs::path(PLOX_SOURCE_DIR) / "sample" / "tables";
-const fs::path kDbfTables = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+const fs::path kBuiltTables = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
 
 TableData ReadText(DictTable t) {
   TextTableRowSource source;
@@ -40,7 +40,15 @@ int32_t Number(const std::string& text) { return WholeNumberOrZero(text); }
 
 class SampleDbfTest : public testing_support::DictionaryTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_holds_dbf_tables(kDbfTables)) << "run the plox_sample_tables target"; }
+  // Each test reads its own copy of the built tables: the tables open exclusively, and the tests
+  // run side by side.
+  void SetUp() override {
+    ASSERT_TRUE(folder_holds_dbf_tables(kBuiltTables)) << "run the plox_sample_tables target";
+    fs::copy(kBuiltTables, copy_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    kDbfTables = copy_.path();
+  }
+  TestFolder copy_;
+  fs::path kDbfTables;  // the copy
 };
 
 TEST_F(SampleDbfTest, TheRowSourceReadsWhatTheTextTablesHold) {
