@@ -84,9 +84,10 @@ std::optional<std::string> E10LineReader::Next() {
 
 void E10LineWriter::Put(const E10Field& field, std::string_view text) {
   if (field.pos >= line_.size()) return;
-  size_t n = text.size() < field.width ? text.size() : field.width;
-  if (n > line_.size() - field.pos) n = line_.size() - field.pos;
+  const size_t room = field.width < line_.size() - field.pos ? field.width : line_.size() - field.pos;
+  const size_t n = text.size() < room ? text.size() : room;
   line_.replace(field.pos, n, text.substr(0, n));
+  line_.replace(field.pos + n, room - n, room - n, ' ');
 }
 
 }  // namespace plox

@@ -144,8 +144,9 @@ class E10LineReader {
   std::FILE* file_;
 };
 
-// Builds one line of the 2003 layout field by field over a line of blanks. A field never writes
-// past its width or the end of the line; an empty or short text leaves blanks.
+// Builds one line of the 2003 layout field by field over a line of blanks. A field takes its text
+// padded with blanks to its width (an empty text blanks it) and never writes past its width or
+// the end of the line.
 class E10LineWriter {
  public:
   E10LineWriter() : line_(e10::kLineLength, ' ') {}

@@ -113,6 +113,8 @@ class TImportExport {
   // An older-layout line takes its own month (35-36) and day (37-38), each 99 when it is not a
   // number in its range.
   static std::string DeathDateText(std::string_view paddedLine, E10LineKind kind);
+  // The conversion's input from a cleaned line (not yet upper case or padded).
+  static ImportLine PrepareImportLine(std::string_view cleaned);
 
   // Loads the state input file `inputPath` into the batch `batchTablePath` (data folder, NAME,
   // ".DBF"). The two record files are the batch's, both of the data folder. Answers 0 nothing

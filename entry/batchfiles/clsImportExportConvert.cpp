@@ -104,6 +104,19 @@ std::string TImportExport::DeathDateText(std::string_view line, E10LineKind kind
   return text + year;
 }
 
+ImportLine TImportExport::PrepareImportLine(std::string_view cleaned) {
+  ImportLine in;
+  in.kind = KindOfLine(cleaned.size());
+  auto taken = [&](const E10Field& field) {
+    return std::string(cleaned.size() > field.pos ? cleaned.substr(field.pos, field.width) : std::string_view());
+  };
+  in.injuryDate = taken(e10::kInjuryDate);
+  in.surgeryDate = taken(e10::kSurgeryDate);
+  in.line = PadE10Line(cleaned);
+  in.deathDate = DeathDateText(in.line, in.kind);
+  return in;
+}
+
 void TImportExport::ConvertImportRecord(const ImportLine& in, CertRecord& r, TImportListing& listing) const {
   const std::string_view line = in.line;
   const bool layout2003 = in.kind == E10LineKind::Layout2003;

@@ -250,15 +250,9 @@ int TImportExport::RunImport(TVorelFile& mainFile, TVorelFile& aiFile, const std
       continue;
     }
 
-    ImportLine in;
-    in.kind = KindOfLine(cleaned.size());
-    in.injuryDate = cleaned.size() > e10::kInjuryDate.pos ? cleaned.substr(e10::kInjuryDate.pos, 8) : std::string();
-    in.surgeryDate =
-        cleaned.size() > e10::kSurgeryDate.pos ? cleaned.substr(e10::kSurgeryDate.pos, 8) : std::string();
+    const ImportLine in = PrepareImportLine(cleaned);
     ++count;
     record.Clear();
-    in.line = PadE10Line(cleaned);
-    in.deathDate = DeathDateText(in.line, in.kind);
 
     const std::string certText = Trim(e10::kCertNumber.Read(in.line));
     bool certValid = certText.size() == 6;
