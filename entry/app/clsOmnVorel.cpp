@@ -8,8 +8,10 @@
 #include "common/platform/paths.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/HeaderDialog.h"
+#include "entry/app/clsProcessServices.h"
 #include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/process_services.h"
 
 namespace plox {
 
@@ -61,7 +63,11 @@ int ExternalsModeOf(const std::string& setting) {
   return 0;
 }
 
-TOmnVorel::TOmnVorel(fs::path programFolder) : TVorelBase(std::move(programFolder)) {
+TOmnVorel::TOmnVorel(fs::path programFolder)
+    : TVorelBase(std::move(programFolder)),
+      makeRun_([] { return std::make_unique<TEngineProcessingRun>(); }),
+      processServices_(std::make_unique<TShellProcessServices>(*this)) {
+  SetProcessShell(processServices_.get());
   SetAppName("OmniVOREL");
   SetProductName("OmniVOREL for Windows");
   SetVersion(kOmnVorelVersion);
@@ -91,6 +97,7 @@ TOmnVorel::TOmnVorel(fs::path programFolder) : TVorelBase(std::move(programFolde
 TOmnVorel::~TOmnVorel() {
   if (MainFile) CloseDatabase();
   if (dictOpened_) close_dict_table();
+  if (&ProcessShell() == processServices_.get()) SetProcessShell(nullptr);
   DebugTrace("Dtor - OmnVorel class");
 }
 
@@ -380,6 +387,9 @@ bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
     Processor = makeRun_();
     if (Processor) Processor->SetExternalsMode(ExternalsMode);
   }
+  // The coding engine asks before each record's external-cause pass whether the coder has
+  // switched it off.
+  external_processing_off = window_ != nullptr && window_->State().ExternProcLblVisible();
   const bool completed = Processor && Processor->Run(*MainFile, fs::path(currentFileName_), AIFile.get(), mode);
 
   // The run wrote through its own table handles; the batch is opened again to see the result.

@@ -41,6 +41,8 @@ inline constexpr const char* kWritingBusyText = "For very large files, this\ncou
 // letter case ignored).
 int ExternalsModeOf(const std::string& setting);
 
+class TShellProcessServices;
+
 class TOmnVorel : public TVorelBase, public IShellController {
  public:
   // Reads the settings section "OmniVOREL" of PLOX2003.INI in `programFolder` (writing it first
@@ -87,7 +89,8 @@ class TOmnVorel : public TVorelBase, public IShellController {
   bool ProcessAllRecords();
   bool ProcessRejects();
   bool ProcessAdditionalInformation();
-  // How a processing run is made; without one the Process commands run nothing.
+  // How a processing run is made: the coding engine's run unless replaced; an empty factory
+  // makes the Process commands run nothing.
   void SetProcessingRunFactory(ProcessingRunFactory factory) { makeRun_ = std::move(factory); }
 
   // ---- action log ----
@@ -145,6 +148,8 @@ class TOmnVorel : public TVorelBase, public IShellController {
 
   IShellWindow* window_ = nullptr;
   ProcessingRunFactory makeRun_;
+  // What a run asks of the main window; installed for the controller's life.
+  std::unique_ptr<TShellProcessServices> processServices_;
   TActionLog actionLog_;
   bool dictOpened_ = false;
 };

@@ -18,6 +18,7 @@
 #include "entry/app/clsStartup.h"
 #include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
+#include "entry/app/dlgProcessed.h"
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
@@ -89,6 +90,9 @@ int RunOmnVorel(int argc, char** argv) {
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
+    // A processing run shows its results over the main window.
+    TProcessedResultsView processResults(&mainForm);
+    SetProcessResults(&processResults);
     SetDialogHelpOpener([](int context) { ShowHelp(context); });
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
 
@@ -104,6 +108,7 @@ int RunOmnVorel(int argc, char** argv) {
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
+    SetProcessResults(nullptr);
     SetDialogHelpOpener({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());
