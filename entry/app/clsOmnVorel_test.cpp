@@ -17,6 +17,7 @@
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/TraceLog.h"
 #include "common/base/UserDialogs.h"
+#include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/platform/test_folder.h"
@@ -25,6 +26,7 @@
 #include "entry/app/clsHeaderChecks.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/process_services.h"
 
 namespace plox {
 namespace {
@@ -540,6 +542,67 @@ TEST_F(OmnVorelTest, ProcessAllWithoutABatchRunsNothing) {
   EXPECT_TRUE(DataFiles().empty());
   EXPECT_FALSE(std::filesystem::exists(".EEL"));
   EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));  // state 1
+  controller->AttachWindow(nullptr);
+}
+
+// Three certificates for the coding engine: two whose terms the sample dictionary knows, one it
+// does not.
+void AppendFixtureCertificates(TVorelFile& file) {
+  const char* lines[][2] = {{"ACUTE MYOCARDIAL INFARCTION", ""}, {"PNEUMONIA", "LUNG CANCER"}, {"ZORBLAX FEVER", ""}};
+  for (int i = 0; i < 3; ++i) {
+    CertRecord record;
+    record.certNumber = "00000" + std::to_string(i + 1);
+    record.dateOfDeath = "03/01/2009";
+    record.sex = "M";
+    record.lines[0].text = lines[i][0];
+    record.lines[1].text = lines[i][1];
+    ASSERT_EQ(file.Append(record), 0);
+  }
+}
+
+// The sample dictionary tables and the state table in one table folder.
+void CopySampleTables(const std::filesystem::path& tables) {
+  const std::filesystem::path sample = std::filesystem::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+  for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+    std::filesystem::copy_file(entry.path(), tables / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+TEST_F(OmnVorelTest, ProcessAllCodesTheBatchAgainstTheSampleDictionary) {
+  CopySampleTables(tables());
+  MakeBatch("AL10001");
+  auto controller = std::make_unique<TOmnVorel>(program());  // the engine's run
+  controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  FakeProcessResults results;
+  SetProcessResults(&results);
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  AppendFixtureCertificates(*controller->MainFile);
+
+  commands.ProcessAllClick();
+  SetProcessResults(nullptr);
+  ASSERT_EQ(results.shown.size(), 1u);
+  const ProcessResultsTexts& shown = results.shown[0];
+  EXPECT_EQ(shown.caption, "");  // the form's own
+  EXPECT_EQ(shown.processedRecords, "3");
+  EXPECT_EQ(shown.processedTerms, "4");
+  EXPECT_EQ(shown.completeRecords, "2");
+  EXPECT_EQ(shown.incompleteRecords, "1");
+  EXPECT_EQ(shown.incompleteTerms, "1");
+  EXPECT_EQ(shown.percentCompleteRecords, "67");
+  // The coding went into the batch, which is open again; the unknown term is in the listing.
+  ASSERT_TRUE(controller->FileIsOpen());
+  CertRecord first;
+  ASSERT_EQ(controller->MainFile->Seek(first, "000001"), 0);
+  EXPECT_EQ(trim_right(first.codedEntity.View()), "113872");
+  EXPECT_NE(Read(data() / "AL10001.EER").find("ZORBLAX"), std::string::npos);
+  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
+  // The results set Generate VOREL200 File on, and the menu by count left it so.
+  EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
+  EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));
   controller->AttachWindow(nullptr);
 }
 
