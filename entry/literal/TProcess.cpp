@@ -1,0 +1,427 @@
+// Per-certificate coding: the date text, line preparation, the unjoined and joined passes over
+// the cause lines with the choice between them, the line group table, the injury description,
+// and the order of the steps up to the assembly and the post rules.
+#include "entry/literal/TProcess.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/base/strfuns.h"
+#include "entry/literal/EXTCAUSE.h"
+#include "entry/literal/WORDUTIL.h"
+#include "entry/literal/access.h"
+#include "entry/literal/cause_line.h"
+#include "entry/literal/coded_entity.h"
+#include "entry/literal/place_interval.h"
+#include "entry/literal/position_lookup.h"
+#include "entry/literal/word_variants.h"
+
+namespace plox {
+
+namespace {
+
+constexpr size_t kPartIINoneKnownMaximum = 241;
+constexpr size_t kWholeLineLookupMaximum = 72;
+constexpr std::string_view kNotFound = "999999";
+constexpr std::string_view kExtern = "EXTERN";
+
+bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+bool IsUncoded(const term_slot& slot) { return slot.ern == kNotFound || slot.ern == kExtern; }
+
+// Frees the group entirely unless it is free already (a free group holds nothing to clear).
+void ResetGroup(line_group& g) {
+  if (g.text.Empty() && g.modifier.Empty() && g.line_code == -1 && g.order_key == kFreeOrderKey) {
+    bool clean = true;
+    for (const term_slot& s : g.slots)
+      if (!s.term.Empty() || !s.ern.Empty()) {
+        clean = false;
+        break;
+      }
+    if (clean) return;
+  }
+  g.Reset();
+}
+
+// Frees the group's text, code, key and slots; the modifier stays.
+void ReleaseGroup(line_group& g) {
+  if (!g.text.Empty()) g.text.Clear();
+  g.line_code = -1;
+  g.order_key = kFreeOrderKey;
+  for (term_slot& s : g.slots)
+    if (!s.term.Empty() || !s.ern.Empty()) s.Clear();
+}
+
+std::array<std::string_view, kCauseLineCount> LineViews(const PreparedLines& lines) {
+  std::array<std::string_view, kCauseLineCount> v;
+  for (size_t i = 0; i < lines.size(); ++i) v[i] = lines[i].View();
+  return v;
+}
+
+// The number in the first characters of the field, read as the runtime reads a number: leading
+// blanks, a sign, digits; 0 without digits.
+int32_t NumberAt(std::string_view text, size_t position, size_t n) {
+  if (position >= text.size()) return 0;
+  return to_long(text.substr(position, n));
+}
+
+}  // namespace
+
+// --- The order of the steps -------------------------------------------------------------------
+
+int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool recount, bool aiRecord, int mode) {
+  (void)aiFile;
+  SpecialCount = 0;
+  Added900276 = 0;
+  reset_certificate_standardization();
+  BuildDeathDateText();
+
+  const bool continued = work_record.HasFlag(kCertContinuedIb) || work_record.HasFlag(kCertContinuedIc) ||
+                         work_record.HasFlag(kCertContinuedId) || work_record.HasFlag(kCertContinuedPartII);
+
+  PreparedLines lines;
+  for (size_t i = 0; i < lines.size(); ++i) PrepareLine(work_record.lines[i].text.View(), lines[i]);
+  ReplaceAll(lines[4], "NONE KNOWN", kPartIINoneKnownMaximum, "");
+
+  const bool join = LinesJoin(lines);
+  PrepareInjury(work_record.injuryDescription.View(), InjuryText);
+
+  IntervalBuffers intervals;
+  int unjoined = 1;
+  if (!continued) unjoined = CodeCauseLines(lines, intervals, 1, continued);
+  if (join || unjoined > 0) {
+    const int joined = CodeCauseLines(lines, intervals, 2, continued);
+    const bool preferUnjoined = (join && unjoined < joined) || (!join && joined >= unjoined);
+    if (preferUnjoined && !continued) CodeCauseLines(lines, intervals, 1, continued);
+  }
+
+  for (int i = 0; i < kCauseLineCount; ++i) {
+    const IntervalText& interval = intervals[static_cast<size_t>(i)];
+    if (!interval.Empty()) apply_interval_modifier(interval.View(), i < 4 ? i : 9, 1);
+  }
+
+  if (!InjuryText.Empty()) CodeInjuryText(InjuryText.View());
+
+  // The external-cause pass when it is on and no word was a prompt answer; the suspension ends
+  // with the certificate.
+  external_cause_step();
+
+  if (mode == kProcessRejects || mode == kProcessAdditional) {
+    if (PromptErrors(aiRecord, dataFile)) return 1;
+  }
+
+  AssembleCauseCodes(mode, recount);
+  work_record.codedEntity = std::string(kCodedEntityWidth, ' ');
+  PutText(work_record.codedEntity, EntityText.View().substr(0, kCodedPart1Width), kCodedEntityWidth + 1, 0);
+  AssembleInjuryCodes(mode, recount);
+  ApplyPostRules(mode, recount);
+  return 0;
+}
+
+void TProcessCoder::BuildDeathDateText() {
+  const int32_t year = to_long(current_header_copy.dataYear.View());
+  work_record.dateOfDeath = pad_right(work_record.dateOfDeath.View(), 10);
+  const std::string_view date = work_record.dateOfDeath.View();
+  int32_t month = NumberAt(date, 0, 2);
+  int32_t day = NumberAt(date, 3, 2);
+  if (month < 1 || month > 12) month = 99;
+  if (day < 1 || day > 31) day = 99;
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%4d", static_cast<int>(month), static_cast<int>(day),
+                static_cast<int>(year));
+  death_date_text = text;
+}
+
+// --- The coding passes ------------------------------------------------------------------------
+
+int TProcessCoder::CodeCauseLines(PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    PrepareLine(work_record.lines[i].text.View(), lines[i]);
+    intervals[i] = trim_right(trim_left(work_record.lines[i].duration.View()));
+  }
+  ReplaceAll(lines[4], "NONE KNOWN", kPartIINoneKnownMaximum, "");
+
+  ClearLineGroups();
+  const bool partIIContinued = work_record.HasFlag(kCertContinuedPartII);
+  int lastJoin = 0;
+  FixedText<kJoinedLineWidth> joinedText;
+  for (int j = 0; j < kCauseLineCount; ++j) {
+    const PreparedLine& buffer = lines[static_cast<size_t>(j)];
+    if (buffer.Empty()) continue;
+    line_text = buffer.View();
+    int k = j;
+    if (j == 4 && lastJoin == 0 && !partIIContinued) {
+      k = 9;
+      EntityText = buffer.View();
+    } else if (joinMode == 2 || continued) {
+      lastJoin = join_cause_lines(LineViews(lines), k, joinedText);
+      EntityText = joinedText.View();
+    } else {
+      EntityText = lines[static_cast<size_t>(k)].View();
+    }
+    if (k >= j) {
+      const bool joined = joinMode == 2 && j < 4;
+      IntervalText& interval = intervals[static_cast<size_t>(k <= 4 ? k : 4)];
+      const std::string text = EntityText.Str();
+      CodeLine(text, k, joined, interval);
+    }
+  }
+  return CountIncompleteTerms();
+}
+
+void TProcessCoder::CodeLine(std::string_view text, int lineCode, bool joined, IntervalText& interval) {
+  if (IsBlankText(text)) return;
+  ClearGroupsOfLine(lineCode);
+  const int key = GroupOrderKey(lineCode);
+  CompactLineGroups();
+
+  int free = -1;
+  for (int i = 0; i < kLineGroupCount; ++i)
+    if (line_groups[static_cast<size_t>(i)].IsFree()) {
+      free = i;
+      break;
+    }
+  if (free < 0) return;  // twelve groups in use: the line has no room and stays uncoded
+  line_group_count = free;
+  line_group& added = line_groups[static_cast<size_t>(free)];
+  added.text = text;
+  added.order_key = key;
+  added.line_code = lineCode;
+
+  for (int i = 0; i < kLineGroupCount; ++i) {
+    line_group& g = line_groups[static_cast<size_t>(i)];
+    if (g.line_code != lineCode) continue;
+    current_line_group = i;
+    FixedText<kPhraseWidth> phrase = g.text.View();
+    FixedText<6> ern;
+    const bool numberText = is_number_text(phrase.View()) != 0;
+    if (phrase.Length() > kWholeLineLookupMaximum || numberText) {
+      ern = kNotFound;
+    } else {
+      std::string attribute;
+      LookupTerm(phrase, ern, attribute);
+    }
+    if (ern != kNotFound) {
+      g.slots[0].term = phrase.View();
+      g.slots[0].ern = ern.View();
+    } else if (!numberText) {
+      CodeLineTerms(lineCode, joined, interval);
+    }
+  }
+  sort_line_groups();
+  PlaceLineGroups();
+}
+
+void TProcessCoder::CodeLineTerms(int lineCode, bool joined, IntervalText& interval) {
+  line_group* g = line_group_at(current_line_group);
+  if (g == nullptr) return;
+  free_position_lists();
+  if (new_position() == 0) {
+    // No position could be made: the line keeps no terms.
+    for (term_slot& s : g->slots) s.term.Clear();
+    return;
+  }
+  position_list& last = *position_lists[static_cast<size_t>(position_count - 1)];
+  last.order_key = position_count * 10;
+  const std::string text = g->text.Str();
+  standardize_cause_line(text, last.tokens, interval, 0, lineCode);
+  const int n = count_tokens(last.tokens);
+  if (!joined) MarkLinkWords(line_text.View(), n, last.tokens);
+  if (n > 1) {
+    bool allCodable = true;
+    for (int i = 0; i < n; ++i)
+      if (last.tokens[static_cast<size_t>(i)].category <= 6) {
+        allCodable = false;
+        break;
+      }
+    if (allCodable) join_codable_tokens(last.tokens);
+  }
+  for (int j = 0; j < kPositionCount; ++j)
+    if (position_list* p = position_at(j)) prepare_position(*p, j);
+  sort_position_lists();
+
+  // The group may have moved in the table only through the connective analysis, which adds
+  // groups after it; its index stays current_line_group.
+  g = line_group_at(current_line_group);
+  for (term_slot& s : g->slots) s.term.Clear();
+  code_positions(lineCode, 0);
+  free_position_lists();
+}
+
+void TProcessCoder::CodeInjuryText(std::string_view text) {
+  free_position_lists();
+  if (new_position() == 0) {
+    for (term_slot& s : injury_slots) s.term.Clear();
+    return;
+  }
+  position_list& last = *position_lists[static_cast<size_t>(position_count - 1)];
+  last.order_key = position_count * 10;
+  if (is_number_text(text) == 0) {
+    const std::string copy(text);
+    IntervalText noInterval;
+    standardize_cause_line(copy, last.tokens, noInterval, 0, 9);
+  }
+  // The connectives of an injury description: the due-to and secondary-to connectives become
+  // AND (a description lists injuries, it does not chain causes); other connective words go.
+  TokenArray& t = last.tokens;
+  for (int j = 0; j < kTokenCount - 1 && t[static_cast<size_t>(j)].category >= 0; ++j) {
+    Token& tok = t[static_cast<size_t>(j)];
+    const std::string_view w = tok.word.View();
+    if (w == "DUE2") {
+      tok.word = "AND2";
+    } else if (w == "SEC2") {
+      tok.word = "AND2";
+      Token& next = t[static_cast<size_t>(j + 1)];
+      if (next.word == "(") {
+        next.word = "AND2";
+        ++j;
+      }
+    } else if (w == "DUE1") {
+      tok.word = "AND";
+    } else if (tok.category == 0 && w != "WITH" && w != "COMMA" && w != "AND") {
+      tok.word.Clear();
+    }
+  }
+  for (int j = 0; j < kPositionCount; ++j)
+    if (position_list* p = position_at(j)) prepare_position(*p, j);
+  sort_position_lists();
+  for (term_slot& s : injury_slots) s.term.Clear();
+  code_positions(0, 1);
+  free_position_lists();
+}
+
+void TProcessCoder::MarkLinkWords(std::string_view text, int n, TokenArray& tokens) {
+  std::string t = trim_right(trim_left(text));
+  if (t.size() > 250) t.resize(250);
+  if (starts_with_any_word(t, kLinkWords) != 0) mark_token_linked(0, tokens);
+  if (n > 0 && ends_with_any_word(t, kLinkWords) != 0) mark_token_linked(n - 1, tokens);
+}
+
+bool TProcessCoder::ExternalCauseActive() { return external_cause_active(); }
+
+bool TProcessCoder::LinesJoin(const PreparedLines& lines) {
+  FixedText<kJoinedLineWidth> result;
+  for (int line = 1; line <= 2; ++line) {
+    EntityText.Clear();
+    int k = line;
+    join_cause_lines(LineViews(lines), k, result);
+    if (result.View() != lines[static_cast<size_t>(line)].View()) return true;
+  }
+  return false;
+}
+
+// --- Line group table -------------------------------------------------------------------------
+
+void TProcessCoder::ClearLineGroups() {
+  for (line_group& g : line_groups) ResetGroup(g);
+  for (term_slot& s : injury_slots) s.Clear();
+}
+
+void TProcessCoder::ClearGroupsOfLine(int lineCode) {
+  for (int i = 0; i < kLineGroupCount; ++i) {
+    line_group& g = line_groups[static_cast<size_t>(i)];
+    g.order_key = g.text.Empty() ? kFreeOrderKey : i * 20 + 20;
+  }
+  for (line_group& g : line_groups)
+    if (g.line_code == lineCode) ReleaseGroup(g);
+}
+
+int TProcessCoder::GroupOrderKey(int lineCode) {
+  if (lineCode == 0) return 20;
+  int value = lineCode * 20 + 20;
+  for (const line_group& g : line_groups)
+    if (g.line_code == lineCode - 1 && g.order_key >= value) value = g.order_key + 10;
+  return value;
+}
+
+void TProcessCoder::CompactLineGroups() {
+  // Moving the groups after a free one down by one index, again while it stays free, is a stable
+  // compaction: the used groups keep their order at the front and the entries after them are
+  // free.
+  size_t w = 0;
+  for (size_t r = 0; r < line_groups.size(); ++r) {
+    if (line_groups[r].IsFree()) continue;
+    if (r != w) line_groups[w] = line_groups[r];
+    ++w;
+  }
+  for (; w < line_groups.size(); ++w) ResetGroup(line_groups[w]);
+}
+
+void TProcessCoder::PlaceLineGroups() {
+  for (int a = line_group_count; a >= 0; --a) {
+    if (a >= kLineGroupCount) continue;
+    line_group& g = line_groups[static_cast<size_t>(a)];
+    if (g.IsFree()) continue;
+    int b = g.line_code;
+    const int expected = b * 20 + 20;
+    if (g.order_key - expected > 19 || expected - g.order_key > 19) b = g.order_key / 20 - 1;
+    if (b < 0) b = 0;
+    if (b >= kLineGroupCount) b = kLineGroupCount - 1;
+    if (a >= b) continue;
+    if (!line_groups[static_cast<size_t>(b)].IsFree()) {
+      const int bound = b <= 8 ? 9 : 11;
+      int free = -1;
+      for (int f = b + 1; f <= bound; ++f)
+        if (line_groups[static_cast<size_t>(f)].IsFree()) {
+          free = f;
+          break;
+        }
+      // No room up to the bound: the group stays where it is rather than push another out.
+      if (free < 0) continue;
+      for (int f = free; f > b; --f) line_groups[static_cast<size_t>(f)] = line_groups[static_cast<size_t>(f - 1)];
+    }
+    line_groups[static_cast<size_t>(b)] = g;
+    ReleaseGroup(g);
+  }
+}
+
+int TProcessCoder::CountIncompleteTerms() {
+  int n = 0;
+  for (int i = 0; i < 10; ++i)
+    for (int m = 0; m < 10; ++m)
+      if (IsUncoded(line_groups[static_cast<size_t>(i)].slots[static_cast<size_t>(m)])) ++n;
+  return n;
+}
+
+// --- Text operations --------------------------------------------------------------------------
+
+void TProcessCoder::PadLine(std::string_view source, PreparedLine& destination) {
+  std::string t = trim_right(trim_left(source));
+  if (t.size() > kPreparedLineWidth) t.resize(kPreparedLineWidth);
+  if (!t.empty() && t.size() <= kPreparedLineWidth - 1) {
+    destination = " " + t + " ";
+  } else {
+    destination = source.substr(0, kPreparedLineWidth);
+  }
+}
+
+void TProcessCoder::PrepareLine(std::string_view source, PreparedLine& destination) {
+  PadLine(source, destination);
+  ReplaceAll(destination, "VS.", kPreparedLineWidth + 1, "VS");
+  ReplaceAll(destination, "ETC.", kPreparedLineWidth + 1, "ETC");
+}
+
+void TProcessCoder::ReplaceAll(std::string& text, std::string_view pattern, size_t maximum,
+                               std::string_view replacement) {
+  // The replace-first operation leaves the text as it was when the result would pass the
+  // maximum; the loop then ends instead of trying the same replacement again.
+  if (pattern.empty()) return;
+  while (text.find(pattern) != std::string::npos) {
+    std::string next = replace_substring(text, pattern, replacement, maximum);
+    if (next == text) break;
+    text = std::move(next);
+  }
+}
+
+void TProcessCoder::PrepareInjury(std::string_view source, FixedText<kInjuryTextWidth>& destination) {
+  PreparedLine prepared;
+  PrepareLine(source, prepared);
+  std::string t = prepared.Str();
+  for (std::string_view phrase :
+       {"AS ABOVE", "FOUND IN POOL", "UNDETERMINED CIRCUMSTANCES", "FOUND FLOATING IN WATER",
+        "FOUND AT BOTTOM OF STAIRCASE", "UNKNOWN IF ACCIDENT OF INTENTIONAL", "UNKNOWN"})
+    ReplaceAll(t, phrase, 251, "");
+  destination = t;
+}
+
+}  // namespace plox

@@ -1,0 +1,195 @@
+// The error listing (.EER) of a processing run: a page heading, a certificate heading and one
+// entry per uncoded term for each certificate that has them, paging, and the statistics block.
+// The file is written under a temporary name in the data file's folder and renamed when it is
+// closed, so no half-written listing ever stands under its own name. Lines end in CR LF.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/base/strfuns.h"
+#include "common/platform/paths.h"
+#include "entry/literal/TProcess.h"
+
+namespace plox {
+
+namespace {
+
+constexpr int kPageBreakBeforeCertificate = 53;
+constexpr int kPageBreakBeforeEntry = 57;
+
+ListingLine BlankLine() { return ListingLine(std::string(kListingLineWidth, ' ')); }
+
+}  // namespace
+
+std::filesystem::path TProcessCoder::ListingPath(const std::filesystem::path& dataFilePath) {
+  return ReplaceKind(dataFilePath, ".EER");
+}
+
+void TProcessCoder::DeleteListing(const std::filesystem::path& dataFilePath) {
+  const std::filesystem::path listing = ListingPath(dataFilePath);
+  // The listing of this data file only: its own stem with the kind .EER, in any letter case.
+  if (auto existing = FindFileNoCase(listing.parent_path(), listing.filename().string())) {
+    std::error_code ec;
+    std::filesystem::remove(*existing, ec);
+  }
+}
+
+std::string TProcessCoder::ListingRunDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m/%d/%y", &local);
+  return text;
+}
+
+void TProcessCoder::BuildListingHeading(const std::filesystem::path& dataFilePath) {
+  BuildListingHeading(dataFilePath, ListingRunDate());
+}
+
+void TProcessCoder::BuildListingHeading(const std::filesystem::path& dataFilePath, std::string_view runDate) {
+  ListingHeading[0] = center_text("OmniVOREL ERROR LISTING", static_cast<int>(kListingLineWidth));
+  for (size_t i = 1; i < ListingHeading.size(); ++i) ListingHeading[i] = BlankLine();
+  PutText(ListingHeading[1], "RUN DATE: " + std::string(runDate), kListingLineWidth + 1, 60);
+  PutText(ListingHeading[1], "FILE: " + dataFilePath.string(), kListingLineWidth + 1, 0);
+  PutText(ListingHeading[2], "DATA YEAR: " + current_header_copy.dataYear.Str(), kListingLineWidth + 1, 60);
+  PutText(ListingHeading[2], "STATE: " + current_header_copy.alphaState.Str(), kListingLineWidth + 1, 0);
+  PutText(ListingHeading[3], "LOT NO: " + current_header_copy.lot.Str(), kListingLineWidth + 1, 0);
+}
+
+bool TProcessCoder::CreateListing(const std::filesystem::path& dataFilePath) {
+  listingError_.clear();
+  listingFailed_ = false;
+  auto file = std::make_unique<AtomicFile>(ListingPath(dataFilePath));
+  if (!file->Open()) {
+    listingError_ = file->Error();
+    ListingFile.reset();
+    return false;
+  }
+  ListingFile = std::move(file);
+  return true;
+}
+
+void TProcessCoder::ListingWrite(std::string_view text) {
+  if (!ListingFile) return;
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  if (!ListingFile->Write(out) && !listingFailed_) {
+    listingFailed_ = true;
+    listingError_ = ListingFile->Error();
+  }
+}
+
+void TProcessCoder::WriteListingHeading() {
+  ListingWrite(ListingHeading[0].View());
+  ListingWrite("\n\n");
+  for (size_t i = 1; i < ListingHeading.size(); ++i) {
+    ListingWrite(ListingHeading[i].View());
+    ListingWrite("\n");
+  }
+  PageLines = 4;
+}
+
+void TProcessCoder::WritePageHeading() {
+  ListingWrite("\f");
+  for (const ListingLine& line : ListingHeading) {
+    ListingWrite(line.View());
+    ListingWrite("\n");
+  }
+  PageLines = 4;
+}
+
+void TProcessCoder::WriteCertificateHeading() {
+  if (PageLines > kPageBreakBeforeCertificate) WritePageHeading();
+  ListingWrite("\n\nCertificate: ");
+  ListingWrite(work_record.certNumber.View());
+  ListingWrite("\n\n");
+  PageLines += 4;
+  CertHeadingDone = 1;
+}
+
+void TProcessCoder::WriteCauseEntry(int group, int slot, std::string_view groupText, std::string_view term) {
+  if (!ListingFile) return;
+  if (CertHeadingDone == 0) WriteCertificateHeading();
+  if (PageLines > kPageBreakBeforeEntry) WritePageHeading();
+  char number[16];
+  std::snprintf(number, sizeof number, "%02d%02d", group, slot);
+  ListingWrite("   ");
+  ListingWrite(number);
+  ListingWrite("   ");
+  ListingWrite(groupText);
+  ListingWrite("\n          ");
+  ListingWrite(term);
+  ListingWrite("\n");
+  PageLines += 2;
+}
+
+void TProcessCoder::WriteInjuryEntry(int slot, std::string_view term) {
+  if (!ListingFile) return;
+  if (CertHeadingDone == 0) WriteCertificateHeading();
+  if (PageLines > kPageBreakBeforeEntry) WritePageHeading();
+  char number[16];
+  std::snprintf(number, sizeof number, "%02d", slot);
+  ListingWrite("   INJ");
+  ListingWrite(number);
+  ListingWrite("  ");
+  ListingWrite(work_record.injuryDescription.View());
+  ListingWrite("\n          ");
+  ListingWrite(term);
+  ListingWrite("\n");
+  PageLines += 2;
+}
+
+int TProcessCoder::PercentComplete(long incomplete, long processed) {
+  const float share =
+      processed == 0 ? 0.0f : static_cast<float>(incomplete) / static_cast<float>(processed) * 100.0f;
+  const int truncated = static_cast<int>(share);
+  if (truncated == 0 && incomplete > 0) return 99;
+  return 100 - truncated;
+}
+
+std::string TProcessCoder::StatisticsText(long recordsProcessed) const {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "            Records  Terms   \n\nProcessed %9ld %6ld\nComplete %10ld %6ld\nIncomplete %8ld "
+                "%6ld\n%% Complete %8d%% %5d%%\n",
+                recordsProcessed, static_cast<long>(TermsProcessed), recordsProcessed - IncompleteRecords,
+                static_cast<long>(TermsProcessed - IncompleteTerms), static_cast<long>(IncompleteRecords),
+                static_cast<long>(IncompleteTerms), PercentComplete(IncompleteRecords, recordsProcessed),
+                PercentComplete(IncompleteTerms, TermsProcessed));
+  return text;
+}
+
+bool TProcessCoder::FinishListing(long recordsProcessed) {
+  if (!ListingFile) return false;
+  ListingWrite("\f\n");
+  ListingWrite(ListingHeading[0].View());
+  ListingWrite("\n\n");
+  for (size_t i = 1; i < ListingHeading.size(); ++i) {
+    ListingWrite(ListingHeading[i].View());
+    ListingWrite("\n");
+  }
+  ListingWrite("\n");
+  ListingWrite(StatisticsText(recordsProcessed));
+  ListingWrite("\n");
+  return CloseListing();
+}
+
+bool TProcessCoder::CloseListing() {
+  if (!ListingFile) return false;
+  bool ok = !listingFailed_;
+  if (!ListingFile->Commit()) {
+    if (ok) listingError_ = ListingFile->Error();
+    ok = false;
+  }
+  ListingFile.reset();
+  return ok;
+}
+
+}  // namespace plox

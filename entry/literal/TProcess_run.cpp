@@ -1,0 +1,369 @@
+// The processing run over a whole batch: the records in certificate-number order, selection by
+// mode, coding, write-back (through the additional-information row where the batch has one), the
+// external-cause XML file, progress with Cancel, the error listing and the results.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/base/ProgressDialog.h"
+#include "common/base/TraceLog.h"
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/platform/paths.h"
+#include "common/tables/clsVorelFile.h"
+#include "entry/batchfiles/clsQDWExport.h"
+#include "entry/literal/TProcess.h"
+#include "entry/literal/access.h"
+#include "entry/literal/place_interval.h"
+
+namespace plox {
+
+namespace {
+
+std::string SystemClockTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+std::string Trimmed(std::string_view text) { return trim_left(trim_right(text)); }
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+std::filesystem::path TProcess::StatesFilePath(std::string_view tablePath) {
+  const std::string folder = Trimmed(tablePath);
+  const std::filesystem::path dir = folder.empty() ? ProgramFolder() : std::filesystem::path(folder);
+  if (auto found = FindFileNoCase(dir, "States03.txt")) return *found;
+  return dir / "States03.txt";
+}
+
+TProcess::TProcess() : QDWFile(std::make_unique<TQDWExport>()) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(StatesFilePath(ProcessShell().TablePath()), ec)) {
+    ShowMessage(std::string(kStatesMissingMessage));
+  }
+}
+
+TProcess::~TProcess() {
+  // A run always closes its files; an object freed in the middle of one keeps nothing half-done.
+  Progress.reset();
+}
+
+// ---- small texts ------------------------------------------------------------------------------
+
+std::string TProcess::FormatElapsed(std::string_view start, std::string_view end) {
+  int32_t seconds = hms_to_seconds(end) - hms_to_seconds(start);
+  // A run that passes midnight ends on the next day.
+  if (seconds < 0) seconds += 24 * 3600;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+std::string TProcess::ProgressText(std::string_view certNumber, long recordsRead, long recordCount) {
+  char text[96];
+  const std::string cert(certNumber.substr(0, 6));
+  std::snprintf(text, sizeof text, "CERT# %.6s -- Record # %.6ld of %.6ld", cert.c_str(), recordsRead, recordCount);
+  return text;
+}
+
+std::string TProcess::ProgressTitle(const std::filesystem::path& dataFilePath) {
+  IProcessShell& shell = ProcessShell();
+  if (!shell.MultipleFileRun()) return "Processing... (ESC to Exit)";
+  return "Multi-Process: " + dataFilePath.filename().string() + " - " + std::to_string(shell.CurrentFileNumber()) +
+         " of " + std::to_string(shell.FileCount());
+}
+
+std::string TProcess::ResultsCaption(int mode) {
+  if (mode == kProcessRejects) return "Rejects Processing Results (New)";
+  if (mode == kProcessAdditional) return "AI Processing Results (New)";
+  return {};
+}
+
+std::string TProcess::PlaceOfInjuryCode(std::string_view placeOfInjury) {
+  if (placeOfInjury.empty()) return {};
+  const unsigned char first = static_cast<unsigned char>(placeOfInjury.front());
+  if (first <= ' ' || first >= 128) return {};
+  const int code = place_of_injury_category(placeOfInjury, 0);
+  if (code < 0) return "P";
+  return std::string(1, static_cast<char>(code));
+}
+
+void TProcess::MarkPromptAnswer(CertRecord& record) {
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQR";
+  std::string_view texts[6] = {record.lines[0].text.View(), record.lines[1].text.View(), record.lines[2].text.View(),
+                               record.lines[3].text.View(), record.lines[4].text.View(),
+                               record.injuryDescription.View()};
+  for (std::string_view raw : texts) {
+    const std::string text = Trimmed(raw);
+    const size_t mark = text.find('>');
+    if (mark == std::string::npos || mark + 1 >= text.size()) continue;
+    if (kLetters.find(text[mark + 1]) == std::string_view::npos) continue;
+    if (record.HasFlag(kCertExternalAnswer)) continue;
+    record.SetFlag(kCertExternalAnswer, true);
+    return;
+  }
+}
+
+std::string TProcess::Now() const { return ClockTime ? ClockTime() : SystemClockTime(); }
+
+ProcessResultsTexts TProcess::ResultsTexts(int mode, const std::string& elapsed) const {
+  ProcessResultsTexts r;
+  r.caption = ResultsCaption(mode);
+  r.processedRecords = std::to_string(RecordsProcessed);
+  r.processedTerms = std::to_string(TermsProcessed);
+  r.completeRecords = std::to_string(RecordsProcessed - IncompleteRecords);
+  r.completeTerms = std::to_string(TermsProcessed - IncompleteTerms);
+  r.incompleteRecords = std::to_string(IncompleteRecords);
+  r.incompleteTerms = std::to_string(IncompleteTerms);
+  r.percentCompleteRecords = std::to_string(PercentComplete(IncompleteRecords, RecordsProcessed));
+  r.percentCompleteTerms = std::to_string(PercentComplete(IncompleteTerms, TermsProcessed));
+  r.time = elapsed;
+  return r;
+}
+
+// ---- the run ----------------------------------------------------------------------------------
+
+bool TProcess::OpenAdditionalFile(TVorelFile& dataFile, const std::filesystem::path& dataFilePath,
+                                  TVorelFile*& aiFile) {
+  if (aiFile != nullptr && aiFile->IsOpen()) return true;
+  const std::filesystem::path folder = dataFilePath.parent_path();
+  const std::string name = dataFilePath.stem().string() + "A.DBF";
+  if (!FindFileNoCase(folder, name)) return true;  // the batch has no additional-information table
+  // The caller's object opens in its own folder; when that is not the batch's, the run opens its
+  // own object there.
+  if (aiFile == nullptr || aiFile->Folder() != folder) {
+    ownAIFile_ = std::make_unique<TVorelFile>(dataFile.Code(), folder, kMainFileQuiet);
+    aiFile = ownAIFile_.get();
+  }
+  errno = 0;
+  aiFile->Open(name);
+  if (aiFile->IsOpen()) return true;
+  const int error = errno;
+  ShowMessage("AI file error: " + std::string(std::strerror(error != 0 ? error : EIO)));
+  return false;
+}
+
+bool TProcess::CloseQdwFile() {
+  if (!QDWFile->IsOpen()) return true;
+  const std::filesystem::path name = QDWFile->FileName();
+  if (QDWFile->Close()) return true;
+  ShowMessage("The external cause file " + name.string() + " could not be written: " + QDWFile->Error());
+  return false;
+}
+
+void TProcess::StopRun() {
+  if (ListingOpen()) CloseListing();
+  if (ExternalsMode != 0) CloseQdwFile();
+  Progress.reset();
+}
+
+bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile* aiFile, int mode) {
+  // 1. A fresh run.
+  AIEditForm.reset();
+  EditForm.reset();
+  Progress = std::make_unique<TProgressDialog>();
+  Progress->SetProgressStyle(ptPercent);
+  Progress->SetProgressTextVisible(true);
+  Progress->SetStartPosition(0);
+  RecordCount = 0;
+  IncompleteRecords = 0;
+  RecordIncomplete = 0;
+  TermsProcessed = 0;
+  IncompleteTerms = 0;
+  RecordsRead = 0;
+  RecordsProcessed = 0;
+  const std::string startTime = Now();
+
+  // 2. The external-cause XML file; a file that cannot be made leaves the run without it.
+  if (ExternalsMode != 0) {
+    const std::filesystem::path qdw = ReplaceKind(dataFilePath, ".QDW");
+    if (QDWFile->Open(qdw) == 0) {
+      ShowMessage("The external cause file " + qdw.string() + " could not be created: " + QDWFile->Error());
+    }
+  }
+
+  // 3. The listing of an earlier run goes.
+  DeleteListing(dataFilePath);
+
+  // 4. The live records.
+  const long count = dataFile.Count(kCountLive);
+  RecordCount = count > 0 ? static_cast<uint32_t>(count) : 0;
+
+  // 5. The additional-information table.
+  if (!OpenAdditionalFile(dataFile, dataFilePath, aiFile)) {
+    StopRun();
+    return false;
+  }
+
+  // 6. The listing. A run without its listing would show a complete run of nothing: it stops.
+  if (RunDate) {
+    BuildListingHeading(dataFilePath, RunDate());
+  } else {
+    BuildListingHeading(dataFilePath);
+  }
+  if (!CreateListing(dataFilePath)) {
+    ShowMessage("The error listing " + ListingPath(dataFilePath).string() + " could not be created: " +
+                ListingError());
+    StopRun();
+    return false;
+  }
+
+  try {
+    // 7. Heading and dictionary.
+    WriteListingHeading();
+    open_dictionary_tables();
+
+    // 8. The progress form.
+    Progress->SetProgressTitle(ProgressTitle(dataFilePath));
+    Progress->setPosition(0);
+    Progress->Execute();
+
+    // 9. The records.
+    if (!ProcessRecords(dataFile, aiFile, mode)) return false;
+  } catch (const std::bad_alloc&) {
+    // The record being coded is not written; the records before it keep their new coding.
+    StopRun();
+    ShowMessage(std::string(kOutOfMemoryMessage));
+    return false;
+  }
+
+  // 10-12. Elapsed time, percentages, results.
+  const std::string elapsed = FormatElapsed(startTime, Now());
+  if (!ProcessShell().MultipleFileRun()) ShowResults(mode, elapsed);
+
+  // 13. The listing and the XML file are completed.
+  bool ok = true;
+  if (!FinishListing(RecordsProcessed)) {
+    ShowMessage("The error listing " + ListingPath(dataFilePath).string() + " could not be written: " +
+                ListingError());
+    ok = false;
+  }
+  if (ExternalsMode != 0) CloseQdwFile();
+  Progress.reset();
+  return ok;
+}
+
+bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode) {
+  const bool aiOpen = aiFile != nullptr && aiFile->IsOpen();
+  int lastPercent = 0;
+  int32_t lastIncompleteTerms = 0;
+  int navigation = dataFile.First(work_record);
+  // An empty table leaves the record as it was: nothing is read.
+  if (RecordCount == 0) navigation = -1;
+  while (navigation != -1) {
+    // 9.1 A record of its own: nothing of the one before is carried over.
+    RecordIncomplete = 0;
+    bool aiRecord = false;
+    CertRecord savedDataRecord;
+    ++RecordsRead;
+
+    // 9.2
+    if (LoggingOn()) TraceLog().SetCurrentRecord(work_record.certNumber.Str());
+
+    // 9.3
+    const int percent = RecordCount == 0 ? 0
+                                         : static_cast<int>(static_cast<float>(RecordsRead) /
+                                                            static_cast<float>(RecordCount) * 100.0f);
+    if (percent > lastPercent) {
+      Progress->setPosition(percent);
+      Progress->setProgressText(ProgressText(work_record.certNumber.View(), RecordsRead, RecordCount));
+      lastPercent = percent;
+    }
+
+    // 9.4 The additional-information row stands in for the data-file row.
+    if (aiOpen && aiFile->Seek(AIRecord, work_record.certNumber.View()) == 0) {
+      MarkPromptAnswer(AIRecord);
+      savedDataRecord = work_record;
+      work_record = AIRecord;
+      aiRecord = true;
+    }
+
+    // 9.5 Selection.
+    bool selected = false;
+    switch (mode) {
+      case kProcessAll: selected = true; break;
+      case kProcessRejects: selected = work_record.HasFlag(kCertRejected); break;
+      case kProcessAdditional: selected = work_record.HasFlag(kCertEdited); break;
+      default: break;
+    }
+    if (selected) {
+      ++RecordsProcessed;
+      int r = ProcessRecord(&dataFile, aiFile, false, aiRecord, mode);
+      if (mode == kProcessRejects && r == 0) {
+        if (aiOpen && aiFile->Seek(AIRecord, work_record.certNumber.View()) == 0) {
+          if (!aiRecord) savedDataRecord = work_record;
+          work_record = AIRecord;
+          aiRecord = true;
+        }
+        r = ProcessRecord(&dataFile, aiFile, true, aiRecord, kProcessAll);
+      }
+      const IProgressView* form = ProgressDlg();
+      if (Progress->Cancelled() || (form != nullptr && form->Cancelled())) r = 1;
+      if (r != 0) {
+        const bool stop = AskYesNo(std::string(kCancelQuestion));
+        Progress->setPosition(0);
+        if (stop) {
+          StopRun();
+          ProcessShell().LogAction(std::string(kCancelledAction));
+          return false;
+        }
+        Progress->setPosition(lastPercent);
+      }
+      work_record.placeOfInjuryCode = PlaceOfInjuryCode(work_record.placeOfInjury.View());
+      WriteBack(dataFile, aiFile, aiRecord, savedDataRecord);
+    }
+
+    // 9.6 The external-cause XML file sees every record read.
+    const bool raised = IncompleteTerms > lastIncompleteTerms;
+    if (ExternalsMode == 2 || (ExternalsMode == 1 && raised)) {
+      QDWFile->WriteCertificate(work_record, current_header_copy);
+    }
+    if (raised) lastIncompleteTerms = IncompleteTerms;
+
+    // 9.7
+    navigation = dataFile.Next(work_record);
+  }
+  return true;
+}
+
+void TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord) {
+  if (!aiRecord) {
+    dataFile.Update(work_record, work_record.certNumber.View());
+    return;
+  }
+  // The row coded was the additional-information row: it is rewritten, and the data-file row
+  // takes its coded entity string and keeps its own flags.
+  aiFile->Update(work_record, work_record.certNumber.View());
+  const FixedText<360> coded = work_record.codedEntity;
+  work_record = savedDataRecord;
+  const int32_t flags = work_record.flags;
+  dataFile.Seek(work_record, work_record.certNumber.View());
+  work_record.codedEntity = coded;
+  work_record.flags = flags;
+  dataFile.Update(work_record, work_record.certNumber.View());
+}
+
+void TProcess::ShowResults(int mode, const std::string& elapsed) {
+  IProcessResults& results = ProcessResults();
+  const int answer = results.ShowResults(ResultsTexts(mode, elapsed));
+  ProcessShell().SetMenuState(3);
+  if (answer != mrYes) return;
+  char heading[4 * 96];
+  std::snprintf(heading, sizeof heading, "%s\r\n\n%s\r\n%s\r\n%s\r\n\r\n", ListingHeading[0].c_str(),
+                ListingHeading[1].c_str(), ListingHeading[2].c_str(), ListingHeading[3].c_str());
+  results.PrintReport({heading, StatisticsText(RecordsProcessed)}, std::string(kPrintTitle));
+  ShowMessage(std::string(kPrintedMessage));
+}
+
+}  // namespace plox
