@@ -69,6 +69,12 @@ class TOmnVorel : public TVorelBase, public IShellController {
   bool FileClose() override;
   void GetFileSpec(TFileCmDlgInfo& info, int kind) override;
 
+  // File > Import: closes an open batch on request, lets the operator choose a state input file,
+  // settles the seven-character name of the new batch (the file's name, or asked for), prepares
+  // its record files and runs the import while the main window is held busy. 0 nothing
+  // imported; 1 imported, 2 imported with listing lines (VRLLOAD.RPT in the data folder).
+  int FileImport();
+
   // Closes the batch and deletes its .DBF, .CDX, .FPT and .HDR; the current file name empties.
   void FileDiscard();
   // `name` is a file name in `folder`. Creates a missing main table; shows the header dialog for

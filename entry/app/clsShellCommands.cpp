@@ -51,6 +51,24 @@ void TShellCommands::FileOpenClick() {
   window_.SetMenuState(4);
 }
 
+void TShellCommands::FileImportClick() {
+  window_.SetMenuState(5);
+  const int result = controller_.FileImport();
+  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (result == 1 || result == 2) {
+    Reopen();
+    if (controller_.MainFile && controller_.MainFile->IsOpen()) controller_.MainFile->SelectTag(1);
+  } else if (!controller_.FileIsOpen()) {
+    ShowNoBatch();
+  } else {
+    SetMenuStateAfterCommand();
+  }
+  window_.SetMenuState(4);
+  if (result == 2) {
+    controller_.ViewReportFile(controller_.DataPath() + std::string(1, fs::path::preferred_separator) + "VRLLOAD.RPT");
+  }
+}
+
 void TShellCommands::FileCloseClick() {
   const std::string closing = controller_.CurrentFileName();
   if (controller_.FileIsOpen() && controller_.FileClose()) {

@@ -27,6 +27,9 @@ class TShellCommands {
   // File > Open: the caption, the menu by count and "File|Open"; with no batch open afterwards
   // the window shows none.
   void FileOpenClick();
+  // File > Import: the import, then the new batch opened with its tables and header; with
+  // listing lines the import error listing is shown.
+  void FileImportClick();
   // File > Close: "File|Close" into the closed batch's log, then menu state 1.
   void FileCloseClick();
   // Process > All Records inside the long-command frame; a completed run hands over to Generate

@@ -84,6 +84,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
   handlers_ = {
       {"FileNew", &TfrmMainForm::FileNewClick},
       {"FileOpen", &TfrmMainForm::FileOpenClick},
+      {"FileImport", &TfrmMainForm::FileImportClick},
       {"FileClose", &TfrmMainForm::FileCloseClick},
       {"FileExit", &TfrmMainForm::FileExitClick},
       {"ProcessAll", &TfrmMainForm::ProcessAllClick},
@@ -387,6 +388,7 @@ void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
 
 void TfrmMainForm::FileNewClick() { RunCommand(&TShellCommands::FileNewClick); }
 void TfrmMainForm::FileOpenClick() { RunCommand(&TShellCommands::FileOpenClick); }
+void TfrmMainForm::FileImportClick() { RunCommand(&TShellCommands::FileImportClick); }
 void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick); }
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }

@@ -87,6 +87,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   // Menu commands.
   void FileNewClick();
   void FileOpenClick();
+  void FileImportClick();
   void FileCloseClick();
   void FileExitClick();
   void ProcessAllClick();
