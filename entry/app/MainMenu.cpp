@@ -75,6 +75,7 @@ constexpr TMenuItemDef kItems[] = {
 constexpr const char* kBuiltCommands[] = {
     "FileNew",
     "FileOpen",
+    "FileImport",
     "FileClose",
     "FileExit",
     "ProcessAll",
