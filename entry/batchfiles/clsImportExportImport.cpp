@@ -320,8 +320,10 @@ int TImportExport::RunImport(TVorelFile& mainFile, TVorelFile& aiFile, const std
     TVorelHeader(dataFolder, name + ".HDR", 0, copy, TVorelFile::GetHeaderStateLookup()).Write();
   }
 
-  // A copy of the input beside the batch, unless it was taken from there.
-  if (!inputInDataFolder) {
+  // A copy of the input beside the batch, unless it was taken from there. The set-up refused a
+  // different file of that name, so one that is there now was made by this run (an input named
+  // like the batch's table, header or listing): it is kept, never replaced by the input's text.
+  if (!inputInDataFolder && !FindFileNoCase(dataFolder, inputName)) {
     std::string bytes;
     if (ReadWholeFile(inputPath, bytes)) WriteFileAtomically(JoinPath(dataFolder, inputName), bytes);
   }

@@ -283,6 +283,22 @@ TEST_F(ImportRunTest, AnInputFromTheDataFolderIsNeitherRefusedNorCopied) {
   EXPECT_EQ(FileBytes(data() / "INDATA1.E10"), ValidLine().LineWithEnd());
 }
 
+TEST_F(ImportRunTest, AnInputNamedLikeAFileOfTheRunNeverReplacesIt) {
+  for (const std::string name : {"NAMED01.DBF", "NAMED01.HDR", "VRLLOAD.RPT"}) {
+    fs::remove_all(data());
+    fs::create_directories(data());
+    const std::string input = Input(name, {ValidLine("000001").Line(), ValidLine("000002").Line()});
+    EXPECT_EQ(Import(input, "NAMED01"), 1) << name;
+    EXPECT_EQ(main->Count(kCountLive), 2) << name;
+    EXPECT_EQ(FileBytes(data() / "NAMED01.HDR"), "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n") << name;
+    EXPECT_EQ(Listing(), Heading()) << name;
+    ai.reset();
+    main.reset();
+    TVorelFile again(code, "NAMED01.DBF", data(), kMainFile);
+    EXPECT_EQ(again.Count(kCountLive), 2) << name;
+  }
+}
+
 TEST_F(ImportRunTest, HeaderFieldsThatAreNotValidAreReplacedWithAWarning) {
   E10LineWriter w = ValidLine();
   w.Put(e10::kCoderStatus, " ");
