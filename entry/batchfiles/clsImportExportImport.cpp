@@ -283,6 +283,11 @@ int TImportExport::RunImport(TVorelFile& mainFile, TVorelFile& aiFile, const std
     if (progress.Cancelled()) break;
     current = lines.Next();
   }
+  // A read error ends the input like its end does; it is listed so that the run does not look
+  // complete.
+  if (!progress.Cancelled() && std::ferror(input.get())) {
+    listing.Add("", "The input file could not be read to its end.");
+  }
   input.reset();
   mainFile.Flush();
   aiFile.Flush();
