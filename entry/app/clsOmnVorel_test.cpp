@@ -342,16 +342,25 @@ TEST_F(OmnVorelTest, TheLastBatchIsReopenedAtStartUp) {
   EXPECT_TRUE(dialogs.Saw("Previous File " + (data() / "GONE001.DBF").string() + " Not Found!"));
 }
 
-TEST_F(OmnVorelTest, ClosingTheWindowStoresTheOpenBatchAsTheLastFile) {
+TEST_F(OmnVorelTest, ExitAsksAndThenStoresTheOpenBatchAndClosesIt) {
   MakeBatch("AL10001");
-  {
-    auto controller = MakeController();
-    ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
-    controller->MainWindowClosing();
-    EXPECT_EQ(controller->MainFile, nullptr);
-  }
-  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=" + (data() / "AL10001.DBF").string()),
-            std::string::npos);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  const std::string path = (data() / "AL10001.DBF").string();
+  ASSERT_TRUE(controller->FileOpen(path));
+  int engineClosed = 0;
+  window.State().AddCloseStep([&] { ++engineClosed; });
+
+  dialogs.answers[kExitQuestion] = {mrNo, mrYes};
+  EXPECT_FALSE(window.State().CloseQuery());
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(engineClosed, 0);
+  EXPECT_TRUE(window.State().CloseQuery());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(engineClosed, 1);
+  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=" + path), std::string::npos);
+  controller->AttachWindow(nullptr);
 }
 
 // Runs `hold` in a child process that keeps the batch open until told to end; `body` runs in the
