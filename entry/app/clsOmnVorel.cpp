@@ -45,7 +45,8 @@ bool ExistsNoCase(const std::string& fullName) {
 // Deletes the batch's own files of these kinds in `folder`: exactly the stem followed by the
 // kind, in any letter case; nothing else of the folder.
 void DeleteBatchFiles(const fs::path& folder, const std::string& stem, std::initializer_list<const char*> kinds) {
-  if (!IsPlainFileName(stem)) return;
+  // Without a folder there is no batch to remove: never the files of the process's own folder.
+  if (folder.empty() || !IsPlainFileName(stem)) return;
   for (const char* kind : kinds) {
     if (auto found = FindFileNoCase(folder, stem + kind)) {
       std::error_code ec;

@@ -615,6 +615,25 @@ TEST_F(OmnVorelTest, ProcessAllCodesTheBatchAgainstTheSampleDictionary) {
   controller->AttachWindow(nullptr);
 }
 
+TEST_F(OmnVorelTest, TheTraceLogNamedInTheSettingsGetsTheStartAndEachOpen) {
+  MakeBatch("AL10001");
+  const std::filesystem::path trace = dir / "TRACE.CSV";
+  Write(trace, "earlier line\r\n");
+  WriteSettings("LogFile=" + trace.string() + "+\r\n");
+  {
+    auto controller = MakeController();
+    ASSERT_TRUE(LoggingOn());
+    shared.openAnswers.push_back((data() / "AL10001.DBF").string());
+    ASSERT_TRUE(controller->FileOpen());
+  }
+  TraceLog().Close();
+  SetLoggingOn(false);
+  const std::string text = Read(trace);
+  EXPECT_EQ(text.rfind("earlier line", 0), 0u);  // "+": appended
+  EXPECT_NE(text.find("\"Start\",\"2010.10\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Open\",\"" + (data() / "AL10001.DBF").string() + "\""), std::string::npos) << text;
+}
+
 TEST(OmnVorel, ExternalsSetting) {
   EXPECT_EQ(ExternalsModeOf("all"), 2);
   EXPECT_EQ(ExternalsModeOf("ALLES"), 2);
