@@ -634,6 +634,22 @@ TEST_F(OmnVorelTest, TheTraceLogNamedInTheSettingsGetsTheStartAndEachOpen) {
   EXPECT_NE(text.find("\"Open\",\"" + (data() / "AL10001.DBF").string() + "\""), std::string::npos) << text;
 }
 
+TEST_F(OmnVorelTest, DiscardRemovesOnlyTheBatchsOwnTablesAndHeader) {
+  MakeBatch("AL10001");
+  for (const char* other : {"AL10001.EEL", "AL10001A.DBF", "AL100011.DBF", "al10001.fpt", "AL10001.EBK", "AL10002.DBF"}) {
+    Write(data() / other, "keep?");
+  }
+  auto controller = MakeController();
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  controller->FileDiscard();
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  // .DBF, .CDX, .FPT (in any letter case) and .HDR go; the log, the additional-information
+  // table, the backup and the other batches stay.
+  EXPECT_EQ(DataFiles(), (std::vector<std::string>{"AL10001.EBK", "AL10001.EEL", "AL100011.DBF", "AL10001A.DBF",
+                                                   "AL10002.DBF"}));
+}
+
 TEST(OmnVorel, ExternalsSetting) {
   EXPECT_EQ(ExternalsModeOf("all"), 2);
   EXPECT_EQ(ExternalsModeOf("ALLES"), 2);
