@@ -650,6 +650,17 @@ TEST_F(OmnVorelTest, DiscardRemovesOnlyTheBatchsOwnTablesAndHeader) {
                                                    "AL10002.DBF"}));
 }
 
+TEST_F(OmnVorelTest, ReportFilesAreShownOrReportedMissing) {
+  auto controller = MakeController();
+  Write(data() / "al10001.eer", "listing\r\n");
+  EXPECT_TRUE(controller->ViewReportFile((data() / "AL10001.EER").string()));
+  ASSERT_EQ(shared.reports.size(), 1u);
+  EXPECT_EQ(shared.reports[0].caption, "Viewing File: " + (data() / "al10001.eer").string());
+  EXPECT_FALSE(controller->ViewReportFile((data() / "AL10002.EER").string()));
+  EXPECT_TRUE(dialogs.Saw("The File:" + (data() / "AL10002.EER").string() + ", could not be found."));
+  EXPECT_EQ(shared.reports.size(), 1u);
+}
+
 TEST(OmnVorel, ExternalsSetting) {
   EXPECT_EQ(ExternalsModeOf("all"), 2);
   EXPECT_EQ(ExternalsModeOf("ALLES"), 2);
