@@ -220,7 +220,7 @@ TEST_F(OmnVorelTest, ACancelledHeaderOnFileNewLeavesNoFiles) {
 
 TEST_F(OmnVorelTest, BatchNamesOtherThanSevenLettersAndDigitsAreRefusedBeforeAnyFile) {
   auto controller = MakeController();
-  const char* bad[] = {"AL1000", "AL100001", "AL/0001", "../AL01", "AL 0001", "AL1000.", "AL10\x01" "1", ".......", "       "};
+  const char* bad[] = {"AL1000", "AL100001", "AL/0001", "../AL01", "AL 0001", "AL1000.", "AL10\00100", ".......", "       "};
   for (const char* name : bad) shared.newFileAnswers.push_back({mrOk, name});
   shared.newFileAnswers.push_back({mrCancel, ""});
   EXPECT_FALSE(controller->FileNew());
