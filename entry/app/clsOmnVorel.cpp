@@ -1,6 +1,7 @@
 #include "entry/app/clsOmnVorel.h"
 
 #include <system_error>
+#include <vector>
 
 #include "common/base/TraceLog.h"
 #include "common/base/Utilfuns.h"
@@ -42,16 +43,20 @@ bool ExistsNoCase(const std::string& fullName) {
   return ExistsNoCase(path.parent_path(), path.filename().string());
 }
 
-// Deletes the batch's own files of these kinds in `folder`: exactly the stem followed by the
-// kind, in any letter case; nothing else of the folder.
+// Deletes the batch's own files of these kinds in `folder`: every entry whose name is the stem
+// followed by one of the kinds, in any letter case; nothing else of the folder.
 void DeleteBatchFiles(const fs::path& folder, const std::string& stem, std::initializer_list<const char*> kinds) {
-  if (!IsPlainFileName(stem)) return;
-  for (const char* kind : kinds) {
-    if (auto found = FindFileNoCase(folder, stem + kind)) {
-      std::error_code ec;
-      fs::remove(*found, ec);
+  // Without a folder there is no batch to remove: never the files of the process's own folder.
+  if (folder.empty() || !IsPlainFileName(stem)) return;
+  std::vector<fs::path> doomed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const char* kind : kinds) {
+      if (EqualsNoCase(name, stem + kind)) doomed.push_back(it->path());
     }
   }
+  for (const fs::path& path : doomed) fs::remove(path, ec);
 }
 
 }  // namespace

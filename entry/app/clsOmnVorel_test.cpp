@@ -220,7 +220,7 @@ TEST_F(OmnVorelTest, ACancelledHeaderOnFileNewLeavesNoFiles) {
 
 TEST_F(OmnVorelTest, BatchNamesOtherThanSevenLettersAndDigitsAreRefusedBeforeAnyFile) {
   auto controller = MakeController();
-  const char* bad[] = {"AL1000", "AL100001", "AL/0001", "../AL01", "AL 0001", "AL1000.", "AL10\x01" "1", ".......", "       "};
+  const char* bad[] = {"AL1000", "AL100001", "AL/0001", "../AL01", "AL 0001", "AL1000.", "AL10\00100", ".......", "       "};
   for (const char* name : bad) shared.newFileAnswers.push_back({mrOk, name});
   shared.newFileAnswers.push_back({mrCancel, ""});
   EXPECT_FALSE(controller->FileNew());
@@ -342,16 +342,25 @@ TEST_F(OmnVorelTest, TheLastBatchIsReopenedAtStartUp) {
   EXPECT_TRUE(dialogs.Saw("Previous File " + (data() / "GONE001.DBF").string() + " Not Found!"));
 }
 
-TEST_F(OmnVorelTest, ClosingTheWindowStoresTheOpenBatchAsTheLastFile) {
+TEST_F(OmnVorelTest, ExitAsksAndThenStoresTheOpenBatchAndClosesIt) {
   MakeBatch("AL10001");
-  {
-    auto controller = MakeController();
-    ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
-    controller->MainWindowClosing();
-    EXPECT_EQ(controller->MainFile, nullptr);
-  }
-  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=" + (data() / "AL10001.DBF").string()),
-            std::string::npos);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  const std::string path = (data() / "AL10001.DBF").string();
+  ASSERT_TRUE(controller->FileOpen(path));
+  int engineClosed = 0;
+  window.State().AddCloseStep([&] { ++engineClosed; });
+
+  dialogs.answers[kExitQuestion] = {mrNo, mrYes};
+  EXPECT_FALSE(window.State().CloseQuery());
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(engineClosed, 0);
+  EXPECT_TRUE(window.State().CloseQuery());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(engineClosed, 1);
+  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=" + path), std::string::npos);
+  controller->AttachWindow(nullptr);
 }
 
 // Runs `hold` in a child process that keeps the batch open until told to end; `body` runs in the
@@ -604,6 +613,52 @@ TEST_F(OmnVorelTest, ProcessAllCodesTheBatchAgainstTheSampleDictionary) {
   EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
   EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));
   controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, TheTraceLogNamedInTheSettingsGetsTheStartAndEachOpen) {
+  MakeBatch("AL10001");
+  const std::filesystem::path trace = dir / "TRACE.CSV";
+  Write(trace, "earlier line\r\n");
+  WriteSettings("LogFile=" + trace.string() + "+\r\n");
+  {
+    auto controller = MakeController();
+    ASSERT_TRUE(LoggingOn());
+    shared.openAnswers.push_back((data() / "AL10001.DBF").string());
+    ASSERT_TRUE(controller->FileOpen());
+  }
+  TraceLog().Close();
+  SetLoggingOn(false);
+  const std::string text = Read(trace);
+  EXPECT_EQ(text.rfind("earlier line", 0), 0u);  // "+": appended
+  EXPECT_NE(text.find("\"Start\",\"2010.10\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Open\",\"" + (data() / "AL10001.DBF").string() + "\""), std::string::npos) << text;
+}
+
+TEST_F(OmnVorelTest, DiscardRemovesOnlyTheBatchsOwnTablesAndHeader) {
+  MakeBatch("AL10001");
+  for (const char* other : {"AL10001.EEL", "AL10001A.DBF", "AL100011.DBF", "al10001.fpt", "AL10001.EBK", "AL10002.DBF"}) {
+    Write(data() / other, "keep?");
+  }
+  auto controller = MakeController();
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  controller->FileDiscard();
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  // .DBF, .CDX, .FPT (in any letter case) and .HDR go; the log, the additional-information
+  // table, the backup and the other batches stay.
+  EXPECT_EQ(DataFiles(), (std::vector<std::string>{"AL10001.EBK", "AL10001.EEL", "AL100011.DBF", "AL10001A.DBF",
+                                                   "AL10002.DBF"}));
+}
+
+TEST_F(OmnVorelTest, ReportFilesAreShownOrReportedMissing) {
+  auto controller = MakeController();
+  Write(data() / "al10001.eer", "listing\r\n");
+  EXPECT_TRUE(controller->ViewReportFile((data() / "AL10001.EER").string()));
+  ASSERT_EQ(shared.reports.size(), 1u);
+  EXPECT_EQ(shared.reports[0].caption, "Viewing File: " + (data() / "al10001.eer").string());
+  EXPECT_FALSE(controller->ViewReportFile((data() / "AL10002.EER").string()));
+  EXPECT_TRUE(dialogs.Saw("The File:" + (data() / "AL10002.EER").string() + ", could not be found."));
+  EXPECT_EQ(shared.reports.size(), 1u);
 }
 
 TEST(OmnVorel, ExternalsSetting) {

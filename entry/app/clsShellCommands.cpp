@@ -31,7 +31,7 @@ void TShellCommands::Reopen() {
 
 void TShellCommands::FileNewClick() {
   if (controller_.FileNew()) {
-    const std::string name = controller_.TVorelBase::CurrentFileName();
+    const std::string name = controller_.CurrentFileName();
     controller_.SetCurrentFileName(controller_.DataPath() + std::string(1, fs::path::preferred_separator) + name);
     window_.UpdateCaption(controller_.CurrentFileName());
     window_.SetMenuState(2);

@@ -12,6 +12,7 @@
 #include "entry/literal/access.h"
 #include "entry/literal/cause_line.h"
 #include "entry/literal/coded_entity.h"
+#include "entry/literal/connectives.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/position_lookup.h"
 #include "entry/literal/word_variants.h"
@@ -73,6 +74,7 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
   (void)aiFile;
   SpecialCount = 0;
   Added900276 = 0;
+  RecordIncomplete = 0;  // the run resets it too; a record never inherits the one before
   reset_certificate_standardization();
   BuildDeathDateText();
 
@@ -249,6 +251,12 @@ void TProcessCoder::CodeLineTerms(int lineCode, bool joined, IntervalText& inter
 }
 
 void TProcessCoder::CodeInjuryText(std::string_view text) {
+  // The injury description has four slots: the connective analysis makes no more positions than
+  // that, so no words are split off into a position that no slot would hold.
+  struct CapacityGuard {
+    CapacityGuard() { position_capacity = kInjurySlotCount; }
+    ~CapacityGuard() { position_capacity = kPositionCount; }
+  } capacity;
   free_position_lists();
   if (new_position() == 0) {
     for (term_slot& s : injury_slots) s.term.Clear();

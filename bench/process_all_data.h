@@ -1,0 +1,222 @@
+// Data of the Process All benchmark: a synthetic dictionary of many terms in the text-table form
+// that the dictionary module reads (sample/README.md), and a batch of certificates whose cause
+// lines are typical wordings made of the sample dictionary's terms.
+//
+// The synthetic dictionary is the sample dictionary (so that the certificates code as they do in
+// the tests) plus filler: invented words in DICT and THESAUR, and terms made of them in BBD and
+// ERN, some of them beginning with the key of a real term so that the key space is dense where
+// the look-ups go. `plox_build_tables <folder> <table folder>` turns the same text tables into
+// FoxPro tables.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "common/platform/atomic_file.h"
+#include "common/tables/CertRecord.h"
+#include "entry/literal/dictionary_rows.h"
+
+namespace plox::bench_data {
+
+namespace fs = std::filesystem;
+
+inline std::string RandomLetters(std::mt19937& rng, int minLength, int maxLength) {
+  std::uniform_int_distribution<int> length(minLength, maxLength);
+  std::uniform_int_distribution<int> letter(0, 25);
+  std::string s(static_cast<size_t>(length(rng)), 'A');
+  for (char& c : s) c = static_cast<char>('A' + letter(rng));
+  return s;
+}
+
+inline std::string SixDigits(uint32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06u", n);
+  return text;
+}
+
+// Writes one table in the text form: the header of the layout's field names, then the rows.
+inline bool WriteTextTable(const fs::path& folder, DictTable table, const TableData& data, std::string* error) {
+  const TableLayout& layout = dictionary_layout(table);
+  std::string text = "# Synthetic benchmark table.\r\n";
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    if (i > 0) text += " | ";
+    text += layout.fields[i].name;
+  }
+  text += "\r\n";
+  std::vector<int> columns;
+  for (const FieldLayout& f : layout.fields) columns.push_back(data.FieldIndex(f.name));
+  for (const auto& row : data.rows) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i > 0) text += " | ";
+      if (columns[i] >= 0) text += row[static_cast<size_t>(columns[i])];
+    }
+    text += "\r\n";
+  }
+  return WriteFileAtomically(folder / (std::string(layout.fileName) + ".txt"), text, error);
+}
+
+// The sample tables of `sampleFolder` plus filler up to `terms` rows of BBD, written as text
+// tables into `outFolder`. False, with `error` set, when a table cannot be read or written.
+inline bool WriteSyntheticDictionary(const fs::path& sampleFolder, const fs::path& outFolder, size_t terms,
+                                     uint32_t seed, std::string* error) {
+  TextTableRowSource source;
+  TableData tables[kDictTableCount];
+  for (int t = 0; t < kDictTableCount; ++t) {
+    RowReadResult r = source.ReadTable(sampleFolder, kDictTables[t], tables[t]);
+    if (r.status != RowReadResult::kRead) {
+      if (error) *error = "cannot read sample table " + std::string(dictionary_file_name(kDictTables[t])) + ": " + r.message;
+      return false;
+    }
+    // The rows are rewritten in the layout's field order.
+    TableData ordered;
+    const TableLayout& layout = dictionary_layout(kDictTables[t]);
+    for (const FieldLayout& f : layout.fields) ordered.fieldNames.push_back(f.name);
+    for (const auto& row : tables[t].rows) {
+      std::vector<std::string> out;
+      for (const FieldLayout& f : layout.fields) {
+        const int i = tables[t].FieldIndex(f.name);
+        out.push_back(i >= 0 ? row[static_cast<size_t>(i)] : std::string());
+      }
+      ordered.rows.push_back(std::move(out));
+    }
+    tables[t] = std::move(ordered);
+  }
+  TableData& bbd = tables[0];
+  TableData& dict = tables[1];
+  TableData& ern = tables[2];
+  TableData& thesaur = tables[5];
+
+  std::mt19937 rng(seed);
+  // Invented words: sites (5) and conditions (7, 9), with a few qualifiers and modifiers.
+  constexpr size_t kWords = 20000;
+  std::vector<std::string> words;
+  words.reserve(kWords);
+  static const int kCategories[] = {1, 2, 5, 5, 5, 7, 7, 7, 9, 9};
+  for (size_t i = 0; i < kWords; ++i) {
+    std::string w = "Q" + RandomLetters(rng, 4, 11);
+    words.push_back(w);
+    const int category = kCategories[i % 10];
+    dict.rows.push_back({w, w, std::to_string(category), std::to_string(i % 7 == 0 ? 1 : 0), "0", "0"});
+    if (i % 10 == 0) thesaur.rows.push_back({w + "#S", words[i / 2], "0", "0", "0", "0"});
+  }
+  // Real keys that filler terms may extend.
+  std::vector<std::string> realKeys;
+  for (const auto& row : bbd.rows) realKeys.push_back(row[3]);
+
+  std::uniform_int_distribution<size_t> pickWord(0, kWords - 1);
+  std::uniform_int_distribution<size_t> pickReal(0, realKeys.size() - 1);
+  std::uniform_int_distribution<int> wordsPerTerm(1, 4);
+  std::unordered_set<std::string> keys(realKeys.begin(), realKeys.end());
+  uint32_t number = 300000;
+  while (bbd.rows.size() < terms) {
+    std::string key;
+    std::string term;
+    if (number % 8 == 0) {  // a real term's key with more words after it
+      key = realKeys[pickReal(rng)];
+      term = key;
+    }
+    const int n = wordsPerTerm(rng);
+    for (int k = 0; k < n; ++k) {
+      const std::string& w = words[pickWord(rng)];
+      if (key.size() + w.size() > 80) break;
+      key += w;
+      if (!term.empty()) term += ' ';
+      term += w;
+    }
+    if (!keys.insert(key).second) continue;  // every key once
+    if (term.size() > 80) term.resize(80);
+    const std::string ernText = SixDigits(number);
+    bbd.rows.push_back({ernText, number % 13 == 0 ? "6" : "0", "0", key});
+    ern.rows.push_back({ernText, term});
+    ++number;
+  }
+
+  std::error_code ec;
+  fs::create_directories(outFolder, ec);
+  for (int t = 0; t < kDictTableCount; ++t) {
+    if (!WriteTextTable(outFolder, kDictTables[t], tables[t], error)) return false;
+  }
+  return true;
+}
+
+// Typical certificates: one to four lines of Part I (whole terms, DUE TO and AND splits,
+// intervals), often a Part II, now and then an injury with its description and place, and a few
+// words the dictionary does not know.
+inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t seed) {
+  static const char* const kTerms[] = {
+      "ACUTE MYOCARDIAL INFARCTION", "MYOCARDIAL INFARCTION", "CONGESTIVE HEART FAILURE", "HEART FAILURE",
+      "PNEUMONIA",                   "ASPIRATION PNEUMONIA",  "SEPSIS",                   "RENAL FAILURE",
+      "CEREBROVASCULAR ACCIDENT",    "STROKE",                "LUNG CANCER",              "BREAST CANCER",
+      "COLON CANCER",                "METASTATIC CARCINOMA",  "BOWEL OBSTRUCTION",        "CORONARY ARTERY DISEASE",
+      "DEMENTIA",                    "ATHEROSCLEROSIS",       "CHRONIC RENAL FAILURE",    "HYPERTENSIVE HEART DISEASE",
+      "CHRONIC OBSTRUCTIVE PULMONARY DISEASE", "ACUTE RENAL FAILURE", "HIV INFECTION",    "BRONCHOPNEUMONIA",
+  };
+  static const char* const kPartII[] = {"HYPERTENSION", "DM", "DEMENTIA", "HISTORY OF STROKE", "ALCOHOL ABUSE",
+                                        "CHRONIC RENAL FAILURE", "ATHEROSCLEROSIS", "HYPERTENSION AND DM"};
+  static const char* const kIntervals[] = {"", "", "MINUTES", "HOURS", "2 DAYS", "3 WEEKS", "5 YEARS", "10 YRS",
+                                           "MONTHS", "1 HOUR"};
+  static const char* const kInjuries[][3] = {
+      {"HIP FRACTURE", "FELL FROM LADDER", "HOME"},
+      {"HEAD INJURY", "FELL FROM ROOF", "FARM"},
+      {"GUNSHOT WOUND", "MVA", "STREET"},
+      {"DROWNING", "FOUND IN POOL", "HOME"},
+  };
+  constexpr size_t kTermCount = sizeof kTerms / sizeof kTerms[0];
+  constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
+  constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
+  constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
+
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto term = [&] { return std::string(kTerms[pick(kTermCount)]); };
+
+  std::vector<CertRecord> certs(count);
+  for (size_t i = 0; i < count; ++i) {
+    CertRecord& r = certs[i];
+    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
+    r.dateOfDeath = "03/14/2009";
+    r.sex = i % 2 == 0 ? "M" : "F";
+    const int shape = percent(rng);
+    std::string ia;
+    if (shape < 55) {
+      ia = term();
+    } else if (shape < 75) {
+      ia = term() + " DUE TO " + term();
+    } else if (shape < 90) {
+      ia = term() + " AND " + term();
+    } else if (shape < 97) {
+      ia = term() + ", " + term();
+    } else {
+      ia = term() + " WITH XYZZY SYNDROME";  // a word the dictionary does not know
+    }
+    r.lines[0].text = ia;
+    r.lines[0].duration = kIntervals[pick(kIntervalCount)];
+    int lines = 1;
+    const int more = percent(rng);
+    if (more < 60) lines = 2;
+    if (more < 25) lines = 3;
+    if (more < 5) lines = 4;
+    for (int l = 1; l < lines; ++l) {
+      r.lines[l].text = term();
+      r.lines[l].duration = kIntervals[pick(kIntervalCount)];
+    }
+    if (percent(rng) < 40) r.lines[4].text = kPartII[pick(kPartIICount)];
+    if (percent(rng) < 6) {
+      const auto& inj = kInjuries[pick(kInjuryCount)];
+      r.lines[0].text = inj[0];
+      r.injuryDescription = inj[1];
+      r.placeOfInjury = inj[2];
+      r.mannerOfDeath = "A";
+    }
+    if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
+  }
+  return certs;
+}
+
+}  // namespace plox::bench_data

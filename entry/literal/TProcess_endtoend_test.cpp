@@ -1,0 +1,165 @@
+// Certificates coded end to end from the sample dictionary: read from a batch table, coded,
+// given their place-of-injury code and written back, with the error listing of the run; and the
+// time bound of a certificate whose terms cannot be found.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "common/tables/clsVorelFile.h"
+#include "common/tables/clsVorelTables.h"
+#include "common/xbase/xbase.h"
+#include "entry/literal/position_lookup.h"
+#include "entry/literal/process_test_support.h"
+#include "entry/literal/search_clock.h"
+
+namespace plox::testing_support {
+namespace {
+
+class EndToEndTest : public ProcessTest {
+ protected:
+  EndToEndTest() { code.errorSink = [](int, const std::string&) {}; }
+  ~EndToEndTest() override { xbase::code4initUndo(code); }
+
+  TestFolder dir;
+  xbase::Code4 code;
+};
+
+struct Expected {
+  std::string number;
+  std::string part1;
+  std::string part2;
+  int32_t flags;
+  bool rejects;
+  std::string placeCode;
+};
+
+TEST_F(EndToEndTest, SampleCertificatesCodedReadFromAndWrittenBackToTheBatch) {
+  std::vector<CertRecord> certs;
+  // A whole-line term.
+  certs.push_back(MakeCertificate("000001", {"ACUTE MYOCARDIAL INFARCTION"}));
+  // DUE TO moves the cause into a group of its own on the same line.
+  certs.push_back(MakeCertificate("000002", {"CONGESTIVE HEART FAILURE DUE TO ACUTE MYOCARDIAL INFARCTION"}));
+  // AND splits a line into two positions.
+  certs.push_back(MakeCertificate("000003", {"PNEUMONIA AND SEPSIS"}));
+  // A condition broken over lines Ia and Ib is coded as one.
+  certs.push_back(MakeCertificate("000004", {"CONGESTIVE HEART", "FAILURE"}));
+  // A duration on line Ia, HISTORY OF in Part II.
+  CertRecord d = MakeCertificate("000005", {"PNEUMONIA", "", "", "", "HISTORY OF HYPERTENSION"});
+  d.lines[0].duration = "3 DAYS";
+  certs.push_back(d);
+  // A thesaurus synonym (CARDIAC for HEART); a place that no category takes.
+  certs.push_back(MakeCertificate("000006", {"CARDIAC FAILURE"}, "", "MOON BASE"));
+  // An injury with its external cause and the place-of-injury letter of HOME.
+  certs.push_back(MakeCertificate("000007", {"HEAD INJURY"}, "FELL FROM LADDER", "HOME"));
+  // An unknown word: uncoded, rejected, listed.
+  certs.push_back(MakeCertificate("000008", {"PNEUMONIA", "FLIBBERGASTITIS"}));
+  for (CertRecord& r : certs) r.flags = kCertEdited | kCertWritten10N | kCertExternalAnswer;
+
+  const std::vector<Expected> want = {
+      {"000001", "113872", "", kCertProcessed, false, " "},
+      {"000002", "102311/113872", "", kCertProcessed, false, " "},
+      {"000003", "093870;110200", "", kCertProcessed, false, " "},
+      {"000004", "102311", "", kCertProcessed, false, " "},
+      {"000005", "093870&403*108748&772", "", kCertProcessed, false, " "},
+      {"000006", "102310", "", kCertProcessed, false, "P"},
+      {"000007", "905030", "905001;905201", kCertProcessed, false, "A"},
+      {"000008", "093870/FLIBBERGASTITIS", "", kCertProcessed | kCertRejected, true, " "},
+  };
+
+  const std::filesystem::path path = dir.path() / "BATCH01.DBF";
+  TVorelFile f(code, "BATCH01.DBF", dir.path(), kMainFile);
+  ASSERT_TRUE(f.IsOpen());
+  for (const CertRecord& r : certs) ASSERT_EQ(f.Append(r), 0);
+  ASSERT_TRUE(f.SelectTag(1));
+
+  TProcessCoder coder;
+  coder.BuildListingHeading(path, "05/14/03");
+  ASSERT_TRUE(coder.CreateListing(path));
+  coder.WriteListingHeading();
+  long processed = 0;
+  for (int rc = f.First(work_record); rc != -1; rc = f.Next(work_record)) {
+    ++processed;
+    EXPECT_EQ(coder.ProcessRecord(&f, nullptr, false, false, kProcessAll), 0);
+    work_record.placeOfInjuryCode = TProcess::PlaceOfInjuryCode(work_record.placeOfInjury.View());
+    ASSERT_EQ(f.Update(work_record, work_record.certNumber.View()), 0);
+  }
+  ASSERT_TRUE(coder.FinishListing(processed));
+
+  for (const Expected& e : want) {
+    CertRecord r;
+    ASSERT_EQ(f.Seek(r, e.number), 0);
+    EXPECT_EQ(Part1(r), e.part1) << e.number;
+    EXPECT_EQ(r.codedEntity.View().substr(0, 300), e.part1 + std::string(300 - e.part1.size(), ' ')) << e.number;
+    EXPECT_EQ(Part2(r), e.part2) << e.number;
+    EXPECT_EQ(r.flags, e.flags) << e.number;
+    EXPECT_EQ(xbase::f4true(f.MainTable()->REJECTS), e.rejects) << e.number;
+    EXPECT_EQ(r.placeOfInjuryCode, e.placeCode) << e.number;
+  }
+  EXPECT_EQ(coder.TermsProcessed, 14);
+  EXPECT_EQ(coder.IncompleteTerms, 1);
+  EXPECT_EQ(coder.IncompleteRecords, 1);
+
+  const std::string file = "FILE: " + path.string();
+  ASSERT_LE(file.size(), 60u);
+  const std::string heading =
+      "                             OmniVOREL ERROR LISTING                            \r\n"
+      "\r\n" +
+      file + std::string(60 - file.size(), ' ') + "RUN DATE: 05/14/03  \r\n" +
+      "STATE: NY                                                   DATA YEAR: 2003     \r\n"
+      "LOT NO: 0042                                                                    \r\n";
+  const std::string listing = heading +
+                              "\r\n\r\nCertificate: 000008\r\n\r\n"
+                              "   0201    FLIBBERGASTITIS \r\n"
+                              "          FLIBBERGASTITIS\r\n"
+                              "\f\r\n" +
+                              heading +
+                              "\r\n"
+                              "            Records  Terms   \r\n"
+                              "\r\n"
+                              "Processed         8     14\r\n"
+                              "Complete          7     13\r\n"
+                              "Incomplete        1      1\r\n"
+                              "% Complete       88%    93%\r\n"
+                              "\r\n";
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(TProcessCoder::ListingPath(path), bytes));
+  EXPECT_EQ(bytes, listing);
+}
+
+// Every read of this clock moves it on by a second, so a term search that never finds its term
+// runs into its bound after a few candidates.
+TEST_F(EndToEndTest, ACertificateOfUnfindableTermsEndsWithinTheBoundsOfItsPositions) {
+  FakeSearchClock clock;
+  clock.step = 1;
+  ScopedSearchClock scoped(clock);
+
+  // Many optional words in front of an unknown word: without the bound each position would try
+  // some 2^25 candidates.
+  std::string line;
+  for (int i = 0; i < 25; ++i) line += "SEVERE ";
+  CertRecord r = MakeCertificate("000009", {});
+  const char* unknown[] = {"QUAXITIS", "BLORPOSIS", "SNIRKEMIA", "GRUMMOPATHY", "FLONKULITIS"};
+  for (int i = 0; i < 5; ++i) r.lines[i].text = line + unknown[i];
+  r.injuryDescription = line + "WIBBLE";
+
+  TProcessCoder coder;
+  const auto start = std::chrono::steady_clock::now();
+  const CertRecord out = Code(coder, r);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  EXPECT_LT(seconds, 20.0);
+  EXPECT_TRUE(out.HasFlag(kCertRejected));
+  EXPECT_TRUE(last_position_search().timedOut);
+  // Each search reads the clock at its start and after each candidate, and stops once three
+  // seconds have gone. Five uncoded lines are coded in three passes (unjoined, joined, unjoined
+  // again as the better one), the injury description once: sixteen searches of at most
+  // kSearchSeconds + 1 reads each.
+  const int64_t searches = 5 * 3 + 1;
+  EXPECT_LE(clock.now, searches * (kSearchSeconds + 1));
+  EXPECT_GE(clock.now, searches);  // every position was searched
+}
+
+}  // namespace
+}  // namespace plox::testing_support

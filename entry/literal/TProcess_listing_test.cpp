@@ -1,0 +1,128 @@
+// The error listing: heading lines, certificate headings and entries, paging, statistics and
+// percentages, a listing that cannot be created, a cancelled run's listing, and the removal of a
+// run's old listing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "entry/literal/process_test_support.h"
+
+namespace plox::testing_support {
+namespace {
+
+class ListingTest : public ProcessTest {
+ protected:
+  std::filesystem::path Path() const { return dir.path() / "BATCH01.DBF"; }
+  std::string Bytes() const {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(TProcessCoder::ListingPath(Path()), bytes));
+    return bytes;
+  }
+  void Start() {
+    coder.BuildListingHeading(Path(), "12/31/03");
+    ASSERT_TRUE(coder.CreateListing(Path()));
+  }
+
+  TestFolder dir;
+  TProcessCoder coder;
+};
+
+TEST_F(ListingTest, PercentComplete) {
+  struct Case {
+    long incomplete, processed;
+    int percent;
+  } cases[] = {{1, 200, 99}, {3, 200, 99}, {5, 200, 98}, {0, 0, 100}, {0, 10, 100}, {10, 10, 0}, {1, 3, 67}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TProcessCoder::PercentComplete(c.incomplete, c.processed), c.percent) << c.incomplete << "/" << c.processed;
+}
+
+TEST_F(ListingTest, AllCodedGivesHeadingsAndStatisticsOnly) {
+  Start();
+  coder.WriteListingHeading();
+  coder.TermsProcessed = 7;
+  ASSERT_TRUE(coder.FinishListing(3));
+  const std::string file = "FILE: " + Path().string();
+  const std::string heading = std::string(29, ' ') + "OmniVOREL ERROR LISTING" + std::string(28, ' ') + "\r\n\r\n" + file +
+                              std::string(60 - file.size(), ' ') + "RUN DATE: 12/31/03  \r\n" + "STATE: NY" +
+                              std::string(51, ' ') + "DATA YEAR: 2003     \r\n" + "LOT NO: 0042" +
+                              std::string(68, ' ') + "\r\n";
+  EXPECT_EQ(Bytes(), heading + "\f\r\n" + heading +
+                         "\r\n            Records  Terms   \r\n\r\n"
+                         "Processed         3      7\r\n"
+                         "Complete          3      7\r\n"
+                         "Incomplete        0      0\r\n"
+                         "% Complete      100%   100%\r\n\r\n");
+}
+
+TEST_F(ListingTest, ALongPathCoversTheRunDate) {
+  // 61 characters: the path is written over the run date's label.
+  const std::filesystem::path path61 = std::filesystem::path("/") / std::string(54, 'D') / "B.DBF";
+  ASSERT_EQ(path61.string().size(), 61u);
+  coder.BuildListingHeading(path61, "12/31/03");
+  std::string line = coder.ListingHeading[1].Str();
+  EXPECT_EQ(line.size(), 80u);
+  EXPECT_EQ(line.substr(0, 67), "FILE: " + path61.string());
+  EXPECT_EQ(line.find("RUN DATE"), std::string::npos);
+  // A longer path is cut at column 80.
+  const std::filesystem::path path90 = std::filesystem::path("/") / std::string(83, 'D') / "B.DBF";
+  coder.BuildListingHeading(path90, "12/31/03");
+  line = coder.ListingHeading[1].Str();
+  EXPECT_EQ(line, ("FILE: " + path90.string()).substr(0, 80));
+}
+
+TEST_F(ListingTest, PagesBreakBeforeACertificateAfter53LinesAndBeforeAnEntryAfter57) {
+  Start();
+  work_record.certNumber = "000001";
+  work_record.injuryDescription = "WOBBLE";
+  coder.PageLines = 54;
+  coder.CertHeadingDone = 0;
+  coder.WriteInjuryEntry(1, "WOBBLE");
+  EXPECT_EQ(coder.PageLines, 4 + 4 + 2);
+  coder.PageLines = 57;
+  coder.WriteCauseEntry(1, 2, " LINE ", "QUAX");  // 57 is not above 57
+  EXPECT_EQ(coder.PageLines, 59);
+  coder.WriteCauseEntry(1, 3, " LINE ", "SNIRK");
+  EXPECT_EQ(coder.PageLines, 6);
+  ASSERT_TRUE(coder.CloseListing());
+  const std::string page = coder.ListingHeading[0].Str() + "\r\n" + coder.ListingHeading[1].Str() + "\r\n" +
+                           coder.ListingHeading[2].Str() + "\r\n" + coder.ListingHeading[3].Str() + "\r\n";
+  EXPECT_EQ(Bytes(), "\f" + page + "\r\n\r\nCertificate: 000001\r\n\r\n   INJ01  WOBBLE\r\n          WOBBLE\r\n" +
+                         "   0102    LINE \r\n          QUAX\r\n" + "\f" + page +
+                         "   0103    LINE \r\n          SNIRK\r\n");
+}
+
+TEST_F(ListingTest, AListingThatCannotBeCreatedIsReported) {
+  const std::filesystem::path missing = dir.path() / "NOFOLDER" / "BATCH01.DBF";
+  EXPECT_FALSE(coder.CreateListing(missing));
+  EXPECT_FALSE(coder.ListingError().empty());
+  EXPECT_FALSE(coder.ListingOpen());
+  EXPECT_FALSE(coder.FinishListing(0));
+  // Entries without a listing are left out quietly.
+  coder.WriteCauseEntry(1, 1, "X", "Y");
+}
+
+TEST_F(ListingTest, ACancelledRunKeepsWhatWasWrittenWithoutStatistics) {
+  Start();
+  coder.WriteListingHeading();
+  // Nothing stands under the listing's name until it is closed.
+  EXPECT_FALSE(std::filesystem::exists(TProcessCoder::ListingPath(Path())));
+  ASSERT_TRUE(coder.CloseListing());
+  const std::string bytes = Bytes();
+  EXPECT_EQ(bytes.find("Records"), std::string::npos);
+  EXPECT_EQ(bytes.find('\f'), std::string::npos);
+  EXPECT_EQ(bytes.substr(0, 80), coder.ListingHeading[0].Str());
+}
+
+TEST_F(ListingTest, TheOldListingOfTheDataFileGoesAndNothingElse) {
+  for (const char* name : {"batch01.eer", "BATCH012.EER", "BATCH01.DBF", "BATCH01A.EER"})
+    std::ofstream(dir.path() / name) << "x";
+  TProcessCoder::DeleteListing(Path());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "batch01.eer"));
+  for (const char* name : {"BATCH012.EER", "BATCH01.DBF", "BATCH01A.EER"})
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+  EXPECT_EQ(TProcessCoder::ListingPath(Path()).filename(), "BATCH01.EER");
+}
+
+}  // namespace
+}  // namespace plox::testing_support

@@ -1,0 +1,629 @@
+// The processing run over a whole batch: each mode with its selection, the write-back through
+// the additional-information rows, the counts and the results, Cancel, the error listing, the
+// external-cause XML file and the failures that stop a run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/base/MessagePump.h"
+#include "common/base/ProgressDialog.h"
+#include "common/base/ProgressView.h"
+#include "common/platform/paths.h"
+#include "common/tables/clsVorelFile.h"
+#include "common/tables/tables_test_support.h"
+#include "entry/batchfiles/clsQDWExport.h"
+#include "entry/literal/TProcess.h"
+#include "entry/literal/literal_test_support.h"
+
+namespace plox {
+namespace {
+
+namespace fs = std::filesystem;
+using tables_testing::FileBytes;
+using tables_testing::WriteText;
+
+// What the progress form was asked to show.
+struct ProgressLog {
+  std::string caption;
+  std::vector<std::string> texts;
+  std::vector<int> positions;
+};
+
+class RecordingProgressView : public ProgressViewBase {
+ public:
+  explicit RecordingProgressView(ProgressLog& log) : log_(log) {}
+  void SetCaption(const std::string& caption) override {
+    ProgressViewBase::SetCaption(caption);
+    log_.caption = caption;
+  }
+  void SetText(const std::string& text) override {
+    ProgressViewBase::SetText(text);
+    log_.texts.push_back(text);
+  }
+  void SetPosition(int value) override {
+    log_.positions.push_back(value);
+    ProgressViewBase::SetPosition(value);
+  }
+
+ private:
+  ProgressLog& log_;
+};
+
+// A certificate form whose modal edit gives back a planned record.
+class ScriptedForm : public ICertificateForm {
+ public:
+  explicit ScriptedForm(CertRecord edited) : edited_(edited) {}
+  void ShowNonBlocking() override {}
+  void ShowModal() override {}
+  void Close() override {}
+  CertRecord EditedRecord() const override { return edited_; }
+
+ private:
+  CertRecord edited_;
+};
+
+class ScriptedForms : public ICertificateFormFactory {
+ public:
+  std::unique_ptr<ICertificateForm> OpenCertificateForm(const CertificateFormRequest& request) override {
+    requests.push_back(request);
+    CertRecord edited = request.record;
+    if (edit) edit(edited);
+    return std::make_unique<ScriptedForm>(edited);
+  }
+  std::function<void(CertRecord&)> edit;
+  std::vector<CertificateFormRequest> requests;
+};
+
+struct CertSpec {
+  const char* number;
+  const char* ia;
+  const char* partII = "";
+  const char* injury = "";
+  const char* place = "";
+  int32_t flags = 0;
+};
+
+// Ten certificates of the sample dictionary's terms; 000003 holds a word the dictionary does
+// not know.
+const std::vector<CertSpec> kBatch = {
+    {"000001", "ACUTE MYOCARDIAL INFARCTION"},
+    {"000002", "PNEUMONIA", "HYPERTENSION"},
+    {"000003", "XYZZY", "", "", "", kCertRejected},
+    {"000004", "HIP FRACTURE", "", "FELL FROM LADDER", "HOME"},
+    {"000005", "SEPSIS", "", "", "QQQ ZONE"},
+    {"000006", "HEART FAILURE"},
+    {"000007", "RENAL FAILURE", "", "", "", kCertEdited},
+    {"000008", "DEMENTIA"},
+    {"000009", "STROKE"},
+    {"000010", "LUNG CANCER"},
+};
+
+class RunTest : public testing_support::DictionaryTest {
+ protected:
+  RunTest() : services_(&shell, &results) {
+    UseSampleTables();
+    fs::create_directory(tables());
+    WriteText(tables() / "States03.txt", tables_testing::kStates);
+    shell.tablePath = tables().string();
+    TVorelFile::SetHeaderStateLookup({true, tables().string()});
+    current_header_copy.Clear();
+    current_header_copy.dataYear = "2009";
+    current_header_copy.alphaState = "ZA";
+    current_header_copy.lot = "0042";
+    SetProgressViewFactory([this] { return std::make_unique<RecordingProgressView>(progress); });
+    reset_working_state();
+  }
+  ~RunTest() override {
+    SetProcessMessagesHook({});
+    SetProgressViewFactory({});
+    data.reset();
+    ai.reset();
+    xbase::code4initUndo(code);
+    TVorelFile::SetHeaderStateLookup({});
+    current_header_copy.Clear();
+  }
+
+  fs::path tables() const { return dir.path() / "tables"; }
+  fs::path DataPath() const { return dir.path() / "BATCH01.DBF"; }
+
+  static CertRecord Make(const CertSpec& s) {
+    CertRecord r;
+    r.certNumber = s.number;
+    r.dateOfDeath = "03/14/2009";
+    r.lines[0].text = s.ia;
+    r.lines[4].text = s.partII;
+    r.injuryDescription = s.injury;
+    r.placeOfInjury = s.place;
+    r.flags = s.flags;
+    r.codedEntity = "OLD";
+    return r;
+  }
+
+  void MakeBatch(const std::vector<CertSpec>& specs = kBatch) {
+    data = std::make_unique<TVorelFile>(code, "BATCH01.DBF", dir.path(), kMainFile);
+    ASSERT_TRUE(data->IsOpen());
+    for (const CertSpec& s : specs) ASSERT_EQ(data->Append(Make(s)), 0);
+    ASSERT_EQ(data->Flush(), 0);
+    ASSERT_TRUE(data->SelectTag(1));
+  }
+  // The batch's additional-information table with rows for the given certificates.
+  void MakeAdditional(const std::vector<CertSpec>& specs) {
+    ai = std::make_unique<TVorelFile>(code, "BATCH01A.DBF", dir.path(), kMainFile);
+    ASSERT_TRUE(ai->IsOpen());
+    for (const CertSpec& s : specs) ASSERT_EQ(ai->Append(Make(s)), 0);
+    ASSERT_EQ(ai->Flush(), 0);
+  }
+
+  bool Run(TProcess& process, int mode) { return process.Run(*data, DataPath(), ai.get(), mode); }
+
+  CertRecord Row(TVorelFile& file, const std::string& number) {
+    CertRecord r;
+    EXPECT_EQ(file.Seek(r, number), 0) << number;
+    return r;
+  }
+  std::string Listing() const { return FileBytes(dir.path() / "BATCH01.EER"); }
+  std::string Qdw() const { return FileBytes(dir.path() / "BATCH01.QDW"); }
+
+  static void FixClock(TProcess& p) {
+    p.ClockTime = [] { return std::string("10:00:00"); };
+    p.RunDate = [] { return std::string("03/18/10"); };
+  }
+
+  TestFolder dir;
+  FakeProcessShell shell;
+  FakeProcessResults results;
+  ProgressLog progress;
+  xbase::Code4 code;
+  std::unique_ptr<TVorelFile> data;
+  std::unique_ptr<TVorelFile> ai;
+
+ private:
+  ScopedProcessServices services_;
+};
+
+// ---- texts and small rules --------------------------------------------------------------------
+
+TEST(ProcessRunTexts, FormatElapsed) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* elapsed;
+  } cases[] = {
+      {"10:00:00", "10:00:00", "00:00:00"}, {"10:00:00", "11:02:03", "01:02:03"},
+      {"09:59:59", "10:00:01", "00:00:02"}, {"00:00:00", "23:59:59", "23:59:59"},
+      {"23:59:50", "00:00:10", "00:00:20"},  // over midnight
+      {"bad", "00:00:10", "00:00:10"},       // an unreadable time counts as 0
+  };
+  for (const Case& c : cases) EXPECT_EQ(TProcess::FormatElapsed(c.start, c.end), c.elapsed) << c.start << "-" << c.end;
+}
+
+TEST(ProcessRunTexts, ProgressTextAndCaptions) {
+  EXPECT_EQ(TProcess::ProgressText("000123", 5, 200), "CERT# 000123 -- Record # 000005 of 000200");
+  EXPECT_EQ(TProcess::ProgressText("1234567", 1234567, 1), "CERT# 123456 -- Record # 1234567 of 000001");
+  EXPECT_EQ(TProcess::ResultsCaption(0), "");
+  EXPECT_EQ(TProcess::ResultsCaption(1), "Rejects Processing Results (New)");
+  EXPECT_EQ(TProcess::ResultsCaption(2), "AI Processing Results (New)");
+}
+
+TEST(ProcessRunTexts, MarkPromptAnswerLooksAtTheFirstMarkOfEachText) {
+  struct Case {
+    int field;  // 0-4 cause lines, 5 injury description
+    const char* text;
+    bool marked;
+  } cases[] = {
+      {0, ">A01", true},          {2, "  FALL >K0101  ", true}, {4, ">R", true},      {5, "STRUCK >O01", true},
+      {0, ">S01", false},         {1, ">>A", false},            {3, "A>", false},     {5, ">a01", false},
+      {0, "NO MARK", false},      {1, "> A", false},
+  };
+  for (const Case& c : cases) {
+    CertRecord r;
+    if (c.field < 5) {
+      r.lines[c.field].text = c.text;
+    } else {
+      r.injuryDescription = c.text;
+    }
+    TProcess::MarkPromptAnswer(r);
+    EXPECT_EQ(r.HasFlag(kCertExternalAnswer), c.marked) << c.field << " '" << c.text << "'";
+    EXPECT_EQ(r.flags & ~static_cast<int32_t>(kCertExternalAnswer), 0);
+  }
+  // a later text still marks when an earlier one does not qualify; other flags stay
+  CertRecord r;
+  r.flags = kCertRejected;
+  r.lines[0].text = ">>";
+  r.injuryDescription = ">Q";
+  TProcess::MarkPromptAnswer(r);
+  EXPECT_EQ(r.flags, static_cast<int32_t>(kCertRejected | kCertExternalAnswer));
+}
+
+class PlaceCodeTest : public testing_support::DictionaryTest {};
+
+TEST_F(PlaceCodeTest, PlaceOfInjuryCode) {
+  UseSampleTables();
+  EXPECT_EQ(TProcess::PlaceOfInjuryCode("HOME"), "A");
+  EXPECT_EQ(TProcess::PlaceOfInjuryCode("FARM"), "B");
+  EXPECT_EQ(TProcess::PlaceOfInjuryCode("QQQ ZONE"), "P");
+  EXPECT_EQ(TProcess::PlaceOfInjuryCode(""), "");
+  EXPECT_EQ(TProcess::PlaceOfInjuryCode(" HOME"), "");
+  EXPECT_EQ(TProcess::PlaceOfInjuryCode("\xC9" "COLE"), "");
+}
+
+// ---- construction -----------------------------------------------------------------------------
+
+TEST_F(RunTest, TheStateFileIsLookedForInTheTableFolder) {
+  { TProcess p; }
+  EXPECT_TRUE(dialogs.requests.empty());
+
+  fs::remove(tables() / "States03.txt");
+  WriteText(tables() / "STATES03.TXT", tables_testing::kStates);  // any letter case
+  { TProcess p; }
+  EXPECT_TRUE(dialogs.requests.empty());
+
+  shell.tablePath = "  " + (dir.path() / "nowhere").string() + "  ";
+  { TProcess p; }
+  ASSERT_EQ(dialogs.Texts().size(), 1u);
+  EXPECT_EQ(dialogs.Texts()[0], TProcess::kStatesMissingMessage);
+
+  // an empty table folder means the program's own folder
+  EXPECT_EQ(TProcess::StatesFilePath(""), ProgramFolder() / "States03.txt");
+  EXPECT_EQ(TProcess::StatesFilePath(" " + tables().string() + " "), tables() / "STATES03.TXT");
+}
+
+// ---- Process > All Records --------------------------------------------------------------------
+
+TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
+  MakeBatch();
+  TProcess p;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessAll));
+
+  EXPECT_EQ(p.RecordCount, 10u);
+  EXPECT_EQ(p.RecordsRead, 10);
+  EXPECT_EQ(p.RecordsProcessed, 10);
+  EXPECT_EQ(p.IncompleteRecords, 1);
+  EXPECT_EQ(p.IncompleteTerms, 1);
+
+  for (const CertSpec& s : kBatch) {
+    CertRecord r = Row(*data, s.number);
+    EXPECT_TRUE(r.HasFlag(kCertProcessed)) << s.number;
+    EXPECT_FALSE(r.HasFlag(kCertEdited)) << s.number;
+    EXPECT_EQ(r.codedEntity.Length(), 360u) << s.number;
+    EXPECT_EQ(r.HasFlag(kCertRejected), std::string(s.number) == "000003") << s.number;
+  }
+  EXPECT_EQ(Row(*data, "000001").codedEntity.View().substr(0, 7), "113872 ");
+  EXPECT_EQ(Row(*data, "000004").placeOfInjuryCode, "A");
+  EXPECT_EQ(Row(*data, "000005").placeOfInjuryCode, "P");
+  EXPECT_EQ(Row(*data, "000006").placeOfInjuryCode, " ");  // empty, as the column reads back
+
+  ASSERT_EQ(results.shown.size(), 1u);
+  const ProcessResultsTexts& shown = results.shown[0];
+  EXPECT_EQ(shown.caption, "");
+  EXPECT_EQ(shown.processedRecords, "10");
+  EXPECT_EQ(shown.completeRecords, "9");
+  EXPECT_EQ(shown.incompleteRecords, "1");
+  EXPECT_EQ(shown.incompleteTerms, "1");
+  EXPECT_EQ(shown.percentCompleteRecords, "90");
+  EXPECT_EQ(shown.time, "00:00:00");
+  EXPECT_EQ(shell.menuStates, std::vector<int>{3});
+  EXPECT_TRUE(results.printed.empty());  // answered No
+
+  EXPECT_EQ(progress.caption, "Processing... (ESC to Exit)");
+  std::erase(progress.texts, "");  // the form starts without a text
+  ASSERT_EQ(progress.texts.size(), 10u);
+  EXPECT_EQ(progress.texts.front(), "CERT# 000001 -- Record # 000001 of 000010");
+  EXPECT_EQ(progress.texts.back(), "CERT# 000010 -- Record # 000010 of 000010");
+  EXPECT_EQ(ProgressDlg(), nullptr);  // freed at the end
+
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find("Certificate: 000003"), std::string::npos);
+  EXPECT_EQ(listing.find("Certificate: 000001"), std::string::npos);
+  const std::string stats = p.StatisticsText(10);
+  ASSERT_GE(listing.size(), stats.size());
+  std::string tail = listing.substr(listing.size() - stats.size() - 10);
+  EXPECT_NE(tail.find("% Complete       90%"), std::string::npos) << tail;
+  EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.QDW"));  // externals off
+}
+
+TEST_F(RunTest, AnEmptyBatchReadsNothingAndIsComplete) {
+  MakeBatch({});
+  TProcess p;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessAll));
+  EXPECT_EQ(p.RecordsRead, 0);
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown[0].processedRecords, "0");
+  EXPECT_EQ(results.shown[0].percentCompleteRecords, "100");
+  EXPECT_EQ(results.shown[0].percentCompleteTerms, "100");
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find("Processed         0      0\r\n"), std::string::npos) << listing;
+}
+
+TEST_F(RunTest, PrintingTheResultsSendsTheHeadingAndTheStatistics) {
+  MakeBatch({kBatch[0], kBatch[2]});
+  results.answer = mrYes;
+  TProcess p;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessAll));
+  ASSERT_EQ(results.printed.size(), 1u);
+  ASSERT_EQ(results.printed[0].size(), 2u);
+  const std::string& heading = results.printed[0][0];
+  EXPECT_EQ(heading.substr(0, 80), p.ListingHeading[0].View());
+  EXPECT_EQ(heading.substr(80, 3), "\r\n\n");
+  EXPECT_EQ(heading.substr(heading.size() - 4), "\r\n\r\n");
+  EXPECT_NE(heading.find("RUN DATE: 03/18/10"), std::string::npos);
+  EXPECT_EQ(results.printed[0][1], p.StatisticsText(2));
+  EXPECT_EQ(results.printTitles[0], "Printing Error Listing...");
+  EXPECT_EQ(dialogs.Texts().back(), "Error Listing Sent To The Printer");
+}
+
+TEST_F(RunTest, AMultipleFileRunShowsNoResultsButStillEndsTheListing) {
+  MakeBatch();
+  shell.multipleFiles = true;
+  shell.currentFile = 2;
+  shell.fileCount = 3;
+  TProcess p;
+  ASSERT_TRUE(Run(p, kProcessAll));
+  EXPECT_TRUE(results.shown.empty());
+  EXPECT_TRUE(shell.menuStates.empty());
+  EXPECT_EQ(progress.caption, "Multi-Process: BATCH01.DBF - 2 of 3");
+  EXPECT_NE(Listing().find("Processed        10"), std::string::npos);
+}
+
+// ---- Process > Rejects ------------------------------------------------------------------------
+
+TEST_F(RunTest, RejectsModeCodesOnlyRejectedRecordsAndTheRecountDecidesTheFlag) {
+  std::vector<CertSpec> batch = kBatch;
+  batch[5].flags = kCertRejected;  // 000006 HEART FAILURE: codes now
+  MakeBatch(batch);
+  dialogs.Plan(mrNo);  // the prompt of 000003: go on without editing
+  TProcess p;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessRejects));
+  EXPECT_EQ(p.RecordsRead, 10);
+  EXPECT_EQ(p.RecordsProcessed, 2);
+  EXPECT_TRUE(Row(*data, "000003").HasFlag(kCertRejected));
+  EXPECT_FALSE(Row(*data, "000006").HasFlag(kCertRejected));
+  EXPECT_TRUE(Row(*data, "000006").HasFlag(kCertProcessed));
+  EXPECT_EQ(Row(*data, "000001").codedEntity, "OLD");  // not selected, not written
+  ASSERT_EQ(dialogs.Texts().size(), 1u);
+  EXPECT_EQ(dialogs.Texts()[0], "Error in line Ia.\n\nDo You Want To Edit The Certificate?");
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown[0].caption, "Rejects Processing Results (New)");
+  EXPECT_EQ(results.shown[0].processedRecords, "2");
+  EXPECT_EQ(results.shown[0].incompleteRecords, "1");
+}
+
+TEST_F(RunTest, RejectsModeRecodesTheEditedCertificate) {
+  MakeBatch();
+  ScriptedForms forms;
+  forms.edit = [](CertRecord& r) { r.lines[0].text = "DEMENTIA"; };
+  dialogs.Plan(mrYes);  // edit 000003
+  TProcess p;
+  p.CertificateForms = &forms;
+  ASSERT_TRUE(Run(p, kProcessRejects));
+  ASSERT_FALSE(forms.requests.empty());
+  EXPECT_EQ(forms.requests[0].certNumber, "000003");
+  CertRecord r = Row(*data, "000003");
+  EXPECT_EQ(r.lines[0].text.View().substr(0, 8), "DEMENTIA");
+  EXPECT_FALSE(r.HasFlag(kCertRejected));
+  EXPECT_EQ(r.codedEntity.View().substr(0, 7), "110400 ");
+}
+
+TEST_F(RunTest, RejectsModeWithoutRejectsStillFeedsTheXmlFileInModeAll) {
+  std::vector<CertSpec> batch(kBatch.begin(), kBatch.begin() + 3);
+  batch[2].flags = 0;
+  MakeBatch(batch);
+  TProcess p;
+  p.ExternalsMode = 2;
+  ASSERT_TRUE(Run(p, kProcessRejects));
+  EXPECT_EQ(p.RecordsProcessed, 0);
+  const std::string qdw = Qdw();
+  for (const char* key : {"2009ZA000001", "2009ZA000002", "2009ZA000003"})
+    EXPECT_NE(qdw.find(std::string("<ROW CERT=\"") + key + "\">"), std::string::npos) << key;
+  EXPECT_EQ(qdw.substr(qdw.size() - 9), "</ROWS>\r\n");
+}
+
+// ---- Process > Additional Information ---------------------------------------------------------
+
+TEST_F(RunTest, AdditionalModeCodesTheEditedRecordsThroughTheirAdditionalRows) {
+  MakeBatch();
+  // 000007 has an additional-information row with other text; 000008's row is not selected
+  // (its data-file flags do not count: the row's own are tested).
+  CertSpec aiRow = {"000007", "PNEUMONIA", "", "", "", kCertEdited};
+  CertSpec other = {"000008", "STROKE"};
+  MakeAdditional({aiRow, other});
+  TProcess p;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessAdditional));
+  EXPECT_EQ(p.RecordsProcessed, 1);
+
+  CertRecord row = Row(*ai, "000007");
+  EXPECT_EQ(row.codedEntity.View().substr(0, 7), "093870 ");  // PNEUMONIA, the row's own text
+  EXPECT_TRUE(row.HasFlag(kCertProcessed));
+  CertRecord dataRow = Row(*data, "000007");
+  EXPECT_EQ(dataRow.codedEntity, row.codedEntity);
+  EXPECT_EQ(dataRow.flags, static_cast<int32_t>(kCertEdited));  // keeps its own flags
+  EXPECT_EQ(dataRow.lines[0].text.View().substr(0, 13), "RENAL FAILURE");
+  EXPECT_EQ(Row(*ai, "000008").codedEntity, "OLD");
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown[0].caption, "AI Processing Results (New)");
+}
+
+TEST_F(RunTest, TheAdditionalRowOfOneRecordNeverTakesTheNextRecord) {
+  MakeBatch({kBatch[0], kBatch[1], kBatch[7]});
+  MakeAdditional({{"000001", "STROKE"}});
+  TProcess p;
+  ASSERT_TRUE(Run(p, kProcessAll));
+  EXPECT_EQ(Row(*ai, "000001").codedEntity.View().substr(0, 7), "107502 ");
+  EXPECT_EQ(Row(*data, "000001").codedEntity.View().substr(0, 7), "107502 ");
+  // The next records were coded from and written to their own data-file rows.
+  CertRecord second = Row(*data, "000002");
+  EXPECT_TRUE(second.HasFlag(kCertProcessed));
+  EXPECT_EQ(second.codedEntity.View().substr(0, 6), "093870");
+  EXPECT_EQ(Row(*data, "000008").codedEntity.View().substr(0, 7), "110400 ");
+  EXPECT_EQ(Row(*ai, "000001").lines[0].text.View().substr(0, 6), "STROKE");
+  EXPECT_EQ(ai->Count(kCountLive), 1);
+}
+
+TEST_F(RunTest, TheAdditionalTableIsFoundBesideTheBatchWhenTheCallerHasNoneOpen) {
+  MakeBatch({kBatch[0]});
+  MakeAdditional({{"000001", "STROKE"}});
+  ai->Close();
+  TProcess p;
+  ASSERT_TRUE(p.Run(*data, DataPath(), nullptr, kProcessAll));
+  EXPECT_EQ(Row(*data, "000001").codedEntity.View().substr(0, 7), "107502 ");
+}
+
+// ---- Cancel -----------------------------------------------------------------------------------
+
+TEST_F(RunTest, CancelAsksFirstNoGoesOnWithTheSameRecordYesStopsWithoutWritingIt) {
+  MakeBatch();
+  // Esc on the progress form while records 3 and 6 are coded.
+  SetProcessMessagesHook([] {
+    IProgressView* form = ProgressDlg();
+    if (form == nullptr || form->Cancelled()) return;
+    const std::string& t = form->Text();
+    if (t.find("Record # 000003") != std::string::npos || t.find("Record # 000006") != std::string::npos) {
+      static std::string last;
+      if (t != last) {
+        last = t;
+        form->Cancel();
+      }
+    }
+  });
+  dialogs.Plan(mrNo);
+  dialogs.Plan(mrYes);
+  TProcess p;
+  p.ExternalsMode = 2;
+  EXPECT_FALSE(Run(p, kProcessAll));
+
+  ASSERT_EQ(dialogs.Texts().size(), 2u);
+  EXPECT_EQ(dialogs.Texts()[0], "Are you sure you want to Cancel Processing?");
+  for (const char* n : {"000001", "000002", "000003", "000004", "000005"})
+    EXPECT_TRUE(Row(*data, n).HasFlag(kCertProcessed)) << n;
+  for (const char* n : {"000006", "000007", "000010"}) {
+    EXPECT_FALSE(Row(*data, n).HasFlag(kCertProcessed)) << n;
+    EXPECT_EQ(Row(*data, n).codedEntity, "OLD") << n;
+  }
+  EXPECT_EQ(shell.actions, std::vector<std::string>{"Process|All_Records -- Cancelled by User"});
+  EXPECT_TRUE(results.shown.empty());
+  EXPECT_EQ(ProgressDlg(), nullptr);
+
+  // The listing stands closed without the statistics; the XML file is whole, up to record 5.
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find("Certificate: 000003"), std::string::npos);
+  EXPECT_EQ(listing.find("Processed"), std::string::npos);
+  const std::string qdw = Qdw();
+  EXPECT_NE(qdw.find("2009ZA000005"), std::string::npos);
+  EXPECT_EQ(qdw.find("2009ZA000006"), std::string::npos);
+  EXPECT_EQ(qdw.substr(qdw.size() - 9), "</ROWS>\r\n");
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().string().find("tmp$"), std::string::npos) << e.path();
+}
+
+TEST_F(RunTest, CancelAtTheErrorPromptAsksWhetherToStopTheRun) {
+  for (int stop : {mrNo, mrYes}) {
+    SCOPED_TRACE(stop == mrYes ? "stop" : "go on");
+    dialogs.requests.clear();
+    shell.actions.clear();
+    data.reset();
+    fs::remove(dir.path() / "BATCH01.DBF");
+    fs::remove(dir.path() / "BATCH01.CDX");
+    fs::remove(dir.path() / "BATCH01.FPT");
+    std::vector<CertSpec> batch = kBatch;
+    batch[7].flags = kCertRejected;  // 000008 DEMENTIA, after the one cancelled
+    MakeBatch(batch);
+    dialogs.Plan(mrCancel);  // at the prompt of 000003
+    dialogs.Plan(stop);
+    TProcess p;
+    EXPECT_EQ(Run(p, kProcessRejects), stop == mrNo);
+    ASSERT_EQ(dialogs.Texts().size(), 2u);
+    EXPECT_EQ(dialogs.Texts()[1], "Are you sure you want to Cancel Processing?");
+    // the cancelled certificate keeps its coded text and flags either way
+    CertRecord r = Row(*data, "000003");
+    EXPECT_EQ(r.codedEntity, "OLD");
+    EXPECT_EQ(r.flags, static_cast<int32_t>(kCertRejected));
+    EXPECT_EQ(Row(*data, "000008").HasFlag(kCertProcessed), stop == mrNo);
+    EXPECT_EQ(shell.actions.size(), stop == mrYes ? 1u : 0u);
+  }
+}
+
+// ---- the external-cause XML file --------------------------------------------------------------
+
+TEST_F(RunTest, ExternalsOnWritesTheRecordsThatLeftTermsUncoded) {
+  std::vector<CertSpec> batch = kBatch;
+  batch[7].ia = "QWERTY";  // 000008 uncoded too
+  MakeBatch(batch);
+  TProcess p;
+  p.ExternalsMode = 1;
+  ASSERT_TRUE(Run(p, kProcessAll));
+  const std::string qdw = Qdw();
+  EXPECT_EQ(qdw,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ROWS>\r\n"
+            "<ROW CERT=\"2009ZA000003\"><CODIA>XYZZY</CODIA>\r\n</ROW>\r\n"
+            "<ROW CERT=\"2009ZA000008\"><CODIA>QWERTY</CODIA>\r\n</ROW>\r\n"
+            "</ROWS>\r\n");
+}
+
+TEST_F(RunTest, AnXmlFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  MakeBatch({kBatch[0]});
+  fs::create_directory(dir.path() / "BATCH01.QDW");  // a folder stands where the file should go
+  WriteText(dir.path() / "BATCH01.QDW" / "KEEP", "x");
+  TProcess p;
+  p.ExternalsMode = 2;
+  EXPECT_TRUE(Run(p, kProcessAll));
+  ASSERT_FALSE(dialogs.Texts().empty());
+  EXPECT_NE(dialogs.Texts().back().find("BATCH01.QDW could not be written"), std::string::npos);
+  EXPECT_TRUE(Row(*data, "000001").HasFlag(kCertProcessed));
+}
+
+// ---- failures that stop a run -----------------------------------------------------------------
+
+TEST_F(RunTest, AListingThatCannotBeCreatedStopsTheRunWithAMessage) {
+  MakeBatch();
+  TProcess p;
+  p.ExternalsMode = 2;
+  const fs::path elsewhere = dir.path() / "missing" / "BATCH01.DBF";
+  EXPECT_FALSE(p.Run(*data, elsewhere, nullptr, kProcessAll));
+  ASSERT_EQ(dialogs.Texts().size(), 2u);  // the XML file cannot be made there either
+  EXPECT_NE(dialogs.Texts()[1].find("error listing"), std::string::npos);
+  EXPECT_NE(dialogs.Texts()[1].find("BATCH01.EER could not be created"), std::string::npos);
+  EXPECT_EQ(p.RecordsRead, 0);
+  EXPECT_TRUE(results.shown.empty());
+  EXPECT_EQ(Row(*data, "000001").codedEntity, "OLD");
+}
+
+TEST_F(RunTest, AnAdditionalTableThatCannotBeOpenedStopsTheRun) {
+  MakeBatch();
+  WriteText(dir.path() / "BATCH01A.DBF", "not a table");
+  TProcess p;
+  EXPECT_FALSE(p.Run(*data, DataPath(), nullptr, kProcessAll));
+  ASSERT_FALSE(dialogs.Texts().empty());
+  EXPECT_EQ(dialogs.Texts().back().rfind("AI file error: ", 0), 0u) << dialogs.Texts().back();
+  EXPECT_EQ(p.RecordsRead, 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.EER"));
+}
+
+TEST_F(RunTest, RunningOutOfMemoryStopsTheRunWithAFailure) {
+  MakeBatch();
+  SetProcessMessagesHook([] {
+    IProgressView* form = ProgressDlg();
+    if (form != nullptr && form->Text().find("Record # 000004") != std::string::npos) throw std::bad_alloc();
+  });
+  TProcess p;
+  p.ExternalsMode = 2;
+  EXPECT_FALSE(Run(p, kProcessAll));
+  EXPECT_EQ(dialogs.Texts().back(), TProcess::kOutOfMemoryMessage);
+  EXPECT_TRUE(Row(*data, "000003").HasFlag(kCertProcessed));
+  EXPECT_FALSE(Row(*data, "000004").HasFlag(kCertProcessed));
+  EXPECT_TRUE(results.shown.empty());
+  EXPECT_EQ(ProgressDlg(), nullptr);
+  EXPECT_EQ(Qdw().substr(Qdw().size() - 9), "</ROWS>\r\n");
+}
+
+}  // namespace
+}  // namespace plox

@@ -1,0 +1,120 @@
+// Fixtures for the tests of the per-certificate coding and the processing run: a scripted
+// certificate form for the error prompt, certificates written as text, and the sample dictionary
+// with a clean working state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/base/strfuns.h"
+#include "common/tables/CertRecord.h"
+#include "entry/literal/TProcess.h"
+#include "entry/literal/access.h"
+#include "entry/literal/connectives.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/literal_test_support.h"
+
+namespace plox::testing_support {
+
+// The certificate forms of the error prompt: every form opened is recorded as events
+// ("open AI 000123", "show", "modal", "close"); a modal edit gives the next planned record (or the
+// request's record unchanged).
+class FakeCertificateForms : public ICertificateFormFactory {
+ public:
+  class Form : public ICertificateForm {
+   public:
+    Form(FakeCertificateForms& owner, CertificateFormRequest request) : owner_(owner), request_(std::move(request)) {}
+    void ShowNonBlocking() override { owner_.events.push_back("show"); }
+    void ShowModal() override {
+      owner_.events.push_back("modal");
+      edited_ = request_.record;
+      if (!owner_.edits.empty()) {
+        owner_.edits.front()(edited_);
+        owner_.edits.pop_front();
+      }
+    }
+    void Close() override { owner_.events.push_back("close"); }
+    CertRecord EditedRecord() const override { return edited_; }
+
+   private:
+    FakeCertificateForms& owner_;
+    CertificateFormRequest request_;
+    CertRecord edited_;
+  };
+
+  std::unique_ptr<ICertificateForm> OpenCertificateForm(const CertificateFormRequest& request) override {
+    requests.push_back(request);
+    events.push_back(std::string("open ") + (request.additionalInformation ? "AI " : "") + request.certNumber);
+    return std::make_unique<Form>(*this, request);
+  }
+
+  std::vector<CertificateFormRequest> requests;
+  std::vector<std::string> events;
+  // Applied in turn to the record of each modal edit.
+  std::deque<std::function<void(CertRecord&)>> edits;
+};
+
+// A certificate: number, the five cause lines (Ia, Ib, Ic, Id, Part II), the injury description
+// and the place of injury.
+inline CertRecord MakeCertificate(std::string_view number, std::initializer_list<std::string_view> lines,
+                                  std::string_view injury = {}, std::string_view place = {}) {
+  CertRecord r;
+  r.certNumber = number;
+  r.dateOfDeath = "05/14/2003";
+  size_t i = 0;
+  for (std::string_view l : lines) {
+    if (i >= 5) break;
+    r.lines[i++].text = l;
+  }
+  r.injuryDescription = injury;
+  r.placeOfInjury = place;
+  return r;
+}
+
+// Part 1 and the injury part of a coded entity string, without their trailing blanks.
+inline std::string Part1(const CertRecord& r) { return trim_right(r.codedEntity.View().substr(0, 300)); }
+inline std::string Part2(const CertRecord& r) {
+  const std::string_view f = r.codedEntity.View();
+  return f.size() > 300 ? trim_right(f.substr(300)) : std::string();
+}
+
+// The sample dictionary, its tables open, a clean working state and the header copy of a batch.
+class ProcessTest : public DictionaryTest {
+ protected:
+  ProcessTest() {
+    UseSampleTables();
+    open_dictionary_tables();
+    Clean();
+    current_header_copy.Clear();
+    current_header_copy.dataYear = "2003";
+    current_header_copy.alphaState = "NY";
+    current_header_copy.lot = "0042";
+  }
+  ~ProcessTest() override {
+    Clean();
+    current_header_copy.Clear();
+  }
+  static void Clean() {
+    reset_working_state();
+    work_record = CertRecord{};
+    split_step = 1;
+    position_capacity = kPositionCount;
+    external_cause_suspended = false;
+    external_processing_off = false;
+  }
+
+  // Codes the certificate in work_record with the coder and answers work_record afterwards.
+  CertRecord Code(TProcessCoder& coder, const CertRecord& r, int mode = kProcessAll, bool recount = false) {
+    work_record = r;
+    coder.ProcessRecord(nullptr, nullptr, recount, false, mode);
+    return work_record;
+  }
+};
+
+}  // namespace plox::testing_support
