@@ -153,6 +153,7 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
   EXPECT_EQ(trim_right(r.codedEntity.View()).substr(0, 6), "113872");
   ASSERT_EQ(controller->MainFile->Seek(r, "000102"), 0);
   EXPECT_EQ(trim_right(r.codedEntity.View()).substr(0, 6), "093870");
+  EXPECT_TRUE(r.HasFlag(kCertProcessed)) << r.flags;
   EXPECT_NE(Read(data() / "SAMPLE1.EEL").find("Process|All_Records"), std::string::npos);
 }
 
