@@ -78,6 +78,7 @@ class FakeNewFileQuery : public INewFileQuery {
   }
   std::string Text() const override { return text_; }
   int MaxLength() const override { return owner_.newFileMaxLength; }
+  void SetText(const std::string& text) override { owner_.newFilePresets.push_back(text); }
 
  private:
   FakeSharedDialogs& owner_;

@@ -67,6 +67,9 @@ class INewFileQuery {
   virtual int ShowModal() = 0;  // mrOk or mrCancel
   virtual std::string Text() const = 0;
   virtual int MaxLength() const = 0;  // 7
+  // Presets the edit before the dialog is shown (the File > Import command offers the input
+  // file's name); dialogs that cannot preset keep their empty edit.
+  virtual void SetText(const std::string& /*text*/) {}
 };
 
 // The backup, central-office and restore dialog over zip archives.

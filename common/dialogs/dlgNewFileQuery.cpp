@@ -58,6 +58,8 @@ int TNewFileQuery::ShowModal() {
 }
 
 std::string TNewFileQuery::Text() const { return newFileName_->Text(); }
+
+void TNewFileQuery::SetText(const std::string& text) { newFileName_->SetText(text); }
 int TNewFileQuery::MaxLength() const { return newFileName_->MaxLength(); }
 void TNewFileQuery::SetCaption(const std::string& caption) { setWindowTitle(FromLatin(caption)); }
 

@@ -25,6 +25,7 @@ class TNewFileQuery : public QDialog, public INewFileQuery {
   int ShowModal() override;
   std::string Text() const override;
   int MaxLength() const override;
+  void SetText(const std::string& text) override;
   void SetCaption(const std::string& caption);
 
   TMaskEdit* NewFileName() const { return newFileName_; }

@@ -73,7 +73,14 @@ constexpr TMenuItemDef kItems[] = {
 
 // The commands that exist. Add an item here when its handler is connected in the main window.
 constexpr const char* kBuiltCommands[] = {
+    "FileNew",
+    "FileOpen",
+    "FileImport",
+    "FileClose",
     "FileExit",
+    "ProcessAll",
+    "ProcessRejects",
+    "ProcessAdd",
     "HelpContents",
 };
 

@@ -45,7 +45,12 @@ TActionLog::TActionLog(LocalClock clock) : clock_(std::move(clock)) {}
 
 bool TActionLog::LogAction(const std::filesystem::path& currentFileName, std::string_view text) const {
   const std::string line = ActionLogLine(clock_(), text);
-  const std::filesystem::path path = ActionLogPath(currentFileName);
+  std::filesystem::path path = ActionLogPath(currentFileName);
+  // A log that came from another system in other letters is the batch's log all the same.
+  if (auto existing = FindFileNoCase(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
+                                     path.filename().string())) {
+    path = *existing;
+  }
   // One write of the whole line to a file opened for appending, so that lines of two programs
   // logging at once never mix.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

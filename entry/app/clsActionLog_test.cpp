@@ -52,6 +52,17 @@ TEST(ActionLog, AppendsLinesWithTheirTextsUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(folder / "AL10001.DBF"));
 }
 
+TEST(ActionLog, ALogInOtherLettersIsTheBatchsLog) {
+  TestFolder folder;
+  ASSERT_TRUE(WriteFileAtomically(folder / "al10001.eel", "03/17/2010, 09:00:00 AM  --  File|Open\r\n"));
+  TActionLog log([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
+  EXPECT_TRUE(log.LogAction(folder / "AL10001.DBF", action_text::kFileClose));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(folder / "al10001.eel", bytes));
+  EXPECT_EQ(bytes, "03/17/2010, 09:00:00 AM  --  File|Open\r\n03/18/2010, 02:07:45 PM  --  File|Close\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "AL10001.EEL"));
+}
+
 TEST(ActionLog, UnwritableLogIsLostSilently) {
   TestFolder folder;
   TActionLog log([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });

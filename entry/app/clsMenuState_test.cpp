@@ -196,7 +196,7 @@ TEST(MenuState, UnbuiltCommandsAreNeverShownEnabled) {
     EXPECT_EQ(m.Shown(item.name), IsCommandBuilt(item.name)) << item.name;
   }
   EXPECT_TRUE(m.Shown("FileExit"));
-  EXPECT_FALSE(m.Shown("FileOpen"));
+  EXPECT_FALSE(m.Shown("FileMerge"));
   m.SetEnabled("FileExit", false);
   EXPECT_FALSE(m.Shown("FileExit"));
 }

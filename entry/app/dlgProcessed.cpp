@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <memory>
+
+#include "common/base/SharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/qtUserDialogs.h"
 
@@ -111,6 +114,31 @@ int TProcessedDlg::Run(const TProcessingResults& results, QWidget* owner) {
   dialog.Show(results);
   int result = dialog.exec();
   return result == mrYes ? mrYes : mrNo;
+}
+
+TProcessingResults ProcessingResultsOf(const ProcessResultsTexts& texts) {
+  TProcessingResults r;
+  if (!texts.caption.empty()) r.caption = texts.caption;
+  r.processedRecords = texts.processedRecords;
+  r.processedTerms = texts.processedTerms;
+  r.completeRecords = texts.completeRecords;
+  r.completeTerms = texts.completeTerms;
+  r.incompleteRecords = texts.incompleteRecords;
+  r.incompleteTerms = texts.incompleteTerms;
+  r.percentCompleteRecords = texts.percentCompleteRecords;
+  r.percentCompleteTerms = texts.percentCompleteTerms;
+  r.time = texts.time;
+  return r;
+}
+
+int TProcessedResultsView::ShowResults(const ProcessResultsTexts& results) {
+  return TProcessedDlg::Run(ProcessingResultsOf(results), owner_);
+}
+
+void TProcessedResultsView::PrintReport(const std::vector<std::string>& lines, const std::string& title) {
+  std::unique_ptr<IReportViewer> viewer = SharedDialogs().CreateReportViewer();
+  for (const std::string& line : lines) viewer->AddLine(line);
+  viewer->PrintReport(title);
 }
 
 }  // namespace plox

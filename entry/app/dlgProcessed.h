@@ -4,7 +4,11 @@
 
 #include <QDialog>
 
+#include <string>
+#include <vector>
+
 #include "entry/app/ProcessingResults.h"
+#include "entry/literal/process_services.h"
 
 class QLabel;
 
@@ -22,5 +26,20 @@ class TProcessedDlg : public QDialog {
 
   QLabel* Value(const char* name) const;
 };
+
+// The results of a processing run as the run asks for them: this form, shown modally, and the
+// printout through the report viewer of the shared dialogs.
+class TProcessedResultsView : public IProcessResults {
+ public:
+  explicit TProcessedResultsView(QWidget* owner = nullptr) : owner_(owner) {}
+  int ShowResults(const ProcessResultsTexts& results) override;
+  void PrintReport(const std::vector<std::string>& lines, const std::string& title) override;
+
+ private:
+  QWidget* owner_;
+};
+
+// The form's texts of a run's results; an empty caption keeps "Processing Results".
+TProcessingResults ProcessingResultsOf(const ProcessResultsTexts& texts);
 
 }  // namespace plox

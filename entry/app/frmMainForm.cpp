@@ -22,6 +22,7 @@
 #include "entry/app/FileDialogSpec.h"
 #include "entry/app/MainMenu.h"
 #include "entry/app/clsHelp.h"
+#include "entry/app/clsShellCommands.h"
 #include "entry/app/dlgIDEntry.h"
 
 namespace plox {
@@ -81,7 +82,14 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
   // created here once the engine exists.
 
   handlers_ = {
+      {"FileNew", &TfrmMainForm::FileNewClick},
+      {"FileOpen", &TfrmMainForm::FileOpenClick},
+      {"FileImport", &TfrmMainForm::FileImportClick},
+      {"FileClose", &TfrmMainForm::FileCloseClick},
       {"FileExit", &TfrmMainForm::FileExitClick},
+      {"ProcessAll", &TfrmMainForm::ProcessAllClick},
+      {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
+      {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
@@ -369,6 +377,22 @@ bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+void TfrmMainForm::ProcessPendingMessages() { QApplication::processEvents(); }
+
+void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
+  if (commands_ == nullptr) return;
+  (commands_->*command)();
+  RefreshFromState();
+}
+
+void TfrmMainForm::FileNewClick() { RunCommand(&TShellCommands::FileNewClick); }
+void TfrmMainForm::FileOpenClick() { RunCommand(&TShellCommands::FileOpenClick); }
+void TfrmMainForm::FileImportClick() { RunCommand(&TShellCommands::FileImportClick); }
+void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick); }
+void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
+void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }
+void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "entry/app/ShellWindow.h"
 #include "entry/app/clsMainWindowState.h"
 
 class QAction;
@@ -22,24 +23,31 @@ class QPushButton;
 
 namespace plox {
 
-class TfrmMainForm : public QMainWindow {
+class TShellCommands;
+
+class TfrmMainForm : public QMainWindow, public IShellWindow {
   Q_OBJECT
  public:
   explicit TfrmMainForm(IShellController& controller, QWidget* parent = nullptr);
   ~TfrmMainForm() override;
 
-  TMainWindowState& State() { return state_; }
+  TMainWindowState& State() override { return state_; }
+
+  // The commands behind the File and Process items (not owned); without them those items do
+  // nothing.
+  void SetCommands(TShellCommands* commands) { commands_ = commands; }
 
   // The menu state (0 to 5), as the commands set it, and the state by the count of live
   // certificates.
-  void SetMenuState(int state);
-  void SetMenuStateByCount();
+  void SetMenuState(int state) override;
+  void SetMenuStateByCount() override;
   // Title alone for an empty name, else title + "-" + name.
-  void UpdateCaption(const std::string& name);
+  void UpdateCaption(const std::string& name) override;
 
   // The frame around a long command: menu state 5, hourglass, no close box, Min. shown.
-  void BeginLongCommand();
-  void EndLongCommand();
+  void BeginLongCommand() override;
+  void EndLongCommand() override;
+  void ProcessPendingMessages() override;
 
   // A later start asked this program to come to the front.
   void RestoreFromRequest();
@@ -77,10 +85,19 @@ class TfrmMainForm : public QMainWindow {
   void PromptUserId();
 
   // Menu commands.
+  void FileNewClick();
+  void FileOpenClick();
+  void FileImportClick();
+  void FileCloseClick();
   void FileExitClick();
+  void ProcessAllClick();
+  void ProcessRejectsClick();
+  void ProcessAddClick();
   void HelpContentsClick();
+  void RunCommand(void (TShellCommands::*command)());
 
   TMainWindowState state_;
+  TShellCommands* commands_ = nullptr;
   std::map<std::string, void (TfrmMainForm::*)()> handlers_;
   std::map<std::string, QAction*> actions_;
   std::map<std::string, QMenu*> menus_;

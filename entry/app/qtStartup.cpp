@@ -12,15 +12,19 @@
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "entry/app/clsInstanceLock.h"
+#include "entry/app/clsOmnVorel.h"
+#include "entry/app/clsShellCommands.h"
 #include "entry/app/clsHelp.h"
 #include "entry/app/clsStartup.h"
 #include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
+#include "entry/app/dlgProcessed.h"
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
 #include "entry/app/qtHelp.h"
 #include "entry/app/qtInstanceServer.h"
+#include "entry/literal/access.h"
 
 namespace plox {
 
@@ -73,12 +77,22 @@ int RunOmnVorel(int argc, char** argv) {
     // The shared dialogs and the progress form, before the controller makes its utilities.
     TSharedDialogsSetup sharedDialogs;
 
-    // The controller of the open batch takes the stand-in's place when it exists.
-    TShellStandIn controller(false);
+    // The controller of the open batch reads the settings and may reopen the last batch, whose
+    // header dialog then has no main window yet.
+    InstallHeaderInfoDialog(nullptr);
+    TOmnVorel controller;
     TfrmMainForm mainForm(controller);
+    controller.AttachWindow(&mainForm);
+    TShellCommands commands(controller, mainForm);
+    mainForm.SetCommands(&commands);
+    // Once the controller has closed its batch, the coding engine's dictionary tables close.
+    mainForm.State().AddCloseStep([] { close_dictionary_tables(); });
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
+    // A processing run shows its results over the main window.
+    TProcessedResultsView processResults(&mainForm);
+    SetProcessResults(&processResults);
     SetDialogHelpOpener([](int context) { ShowHelp(context); });
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
 
@@ -90,8 +104,11 @@ int RunOmnVorel(int argc, char** argv) {
     if (QScreen* screen = mainForm.screen()) mainForm.setGeometry(screen->availableGeometry());
     mainForm.showMaximized();
     QApplication::exec();
+    mainForm.SetCommands(nullptr);
+    controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
+    SetProcessResults(nullptr);
     SetDialogHelpOpener({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());

@@ -1,0 +1,437 @@
+#include "entry/app/clsOmnVorel.h"
+
+#include <system_error>
+#include <vector>
+
+#include "common/base/TraceLog.h"
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/platform/paths.h"
+#include "entry/app/ActionTexts.h"
+#include "entry/app/HeaderDialog.h"
+#include "entry/app/clsProcessServices.h"
+#include "entry/literal/access.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/process_services.h"
+
+namespace plox {
+
+namespace {
+
+constexpr char kSeparator = fs::path::preferred_separator;
+
+std::string Trimmed(const std::string& text) { return trim_left(trim_right(text)); }
+
+// The file name of a full name (the part after its last separator).
+std::string FileNameOf(const std::string& fullName) {
+  const size_t sep = fullName.rfind(kSeparator);
+  return sep == std::string::npos ? fullName : fullName.substr(sep + 1);
+}
+
+std::string StemOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool ExistsNoCase(const fs::path& folder, const std::string& name) {
+  return !name.empty() && FindFileNoCase(folder, name).has_value();
+}
+
+bool ExistsNoCase(const std::string& fullName) {
+  if (fullName.empty()) return false;
+  const fs::path path(fullName);
+  return ExistsNoCase(path.parent_path(), path.filename().string());
+}
+
+// Deletes the batch's own files of these kinds in `folder`: every entry whose name is the stem
+// followed by one of the kinds, in any letter case; nothing else of the folder.
+void DeleteBatchFiles(const fs::path& folder, const std::string& stem, std::initializer_list<const char*> kinds) {
+  // Without a folder there is no batch to remove: never the files of the process's own folder.
+  if (folder.empty() || !IsPlainFileName(stem)) return;
+  std::vector<fs::path> doomed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const char* kind : kinds) {
+      if (EqualsNoCase(name, stem + kind)) doomed.push_back(it->path());
+    }
+  }
+  for (const fs::path& path : doomed) fs::remove(path, ec);
+}
+
+}  // namespace
+
+int ExternalsModeOf(const std::string& setting) {
+  const std::string head = LowerAscii(setting.substr(0, 3));
+  if (head == "all") return 2;
+  if (head == "on") return 1;
+  return 0;
+}
+
+TOmnVorel::TOmnVorel(fs::path programFolder)
+    : TVorelBase(std::move(programFolder)),
+      makeRun_([] { return std::make_unique<TEngineProcessingRun>(); }),
+      processServices_(std::make_unique<TShellProcessServices>(*this)) {
+  SetProcessShell(processServices_.get());
+  SetAppName("OmniVOREL");
+  SetProductName("OmniVOREL for Windows");
+  SetVersion(kOmnVorelVersion);
+  DebugTrace("Ctor - OmnVorel class");
+
+  bool loaded = options_->LoadSection(GetTitle());
+  if (!loaded) {
+    options_->SaveSection();
+    loaded = options_->LoadSection(GetTitle());
+  }
+  if (loaded) {
+    ApplyOptions();
+    const std::string logFile = options_->GetLogFile();
+    if (!logFile.empty()) {
+      TraceLog().SetFileName(logFile);
+      SetLoggingOn(true);
+      TraceLog().Open();
+      PLOX_TRACE("Start", kOmnVorelVersion);
+    }
+    ExternalsMode = ExternalsModeOf(options_->GetExternals());
+    AutoOpenLastFile();
+  }
+  open_dict_table();
+  dictOpened_ = true;
+}
+
+TOmnVorel::~TOmnVorel() {
+  if (MainFile) CloseDatabase();
+  if (dictOpened_) close_dict_table();
+  if (&ProcessShell() == processServices_.get()) SetProcessShell(nullptr);
+  DebugTrace("Dtor - OmnVorel class");
+}
+
+void TOmnVorel::AttachWindow(IShellWindow* window) {
+  window_ = window;
+  if (window_ != nullptr) {
+    window_->State().DataPath = dataPath_;
+    window_->State().TablePath = tablePath_;
+  }
+}
+
+void TOmnVorel::SetMenuState(int state) {
+  if (window_ != nullptr) window_->SetMenuState(state);
+}
+
+void TOmnVorel::UpdateCaption(const std::string& name) {
+  if (window_ != nullptr) window_->UpdateCaption(name);
+}
+
+void TOmnVorel::ApplyOptions() {
+  TVorelBase::ApplyOptions();
+  DictionaryActive = options_->GetDictionaryActive();
+  CoderStatActiveFlag = options_->GetCoderStatActive();
+  AIBackgroundColor = options_->GetAIBackgroundColor();
+  if (window_ != nullptr) {
+    window_->State().DataPath = dataPath_;
+    window_->State().TablePath = tablePath_;
+  }
+  // The coding engine and the batch headers read their tables in the table folder.
+  set_table_folder(Trimmed(tablePath_).empty() ? ProgramFolderPath() : fs::path(tablePath_));
+  TVorelFile::SetHeaderStateLookup(HeaderStateLookup{true, tablePath_});
+}
+
+void TOmnVorel::GetFileSpec(TFileCmDlgInfo& info, int /*kind*/) {
+  info.Title = "OmniVOREL";
+  info.InitialDir = dataPath_.empty() ? ProgramFolderPath().string() : dataPath_;
+  info.FileName.clear();
+  info.DefaultExt = "*.dbf";
+  info.Filter = "OmniVOREL (*.dbf)|???????.dbf";
+}
+
+std::optional<fs::path> TOmnVorel::StateTablePath() const {
+  const fs::path folder = Trimmed(tablePath_).empty() ? ProgramFolderPath() : fs::path(tablePath_);
+  return FindFileNoCase(folder, kStateTableName);
+}
+
+bool TOmnVorel::DataPathUsable() const {
+  std::error_code ec;
+  return !dataPath_.empty() && fs::is_directory(dataPath_, ec);
+}
+
+long TOmnVorel::LiveCertificateCount() const {
+  if (!MainFile || !MainFile->IsOpen()) return 0;
+  return MainFile->Count(kCountLive);
+}
+
+void TOmnVorel::MainWindowClosing() {
+  options_->SetLastFileOpened(MainFile ? currentFileName_ : std::string());
+  if (MainFile) CloseDatabase();
+  if (dictOpened_) {
+    close_dict_table();
+    dictOpened_ = false;
+  }
+  if (options_->IsChanged()) options_->SaveSection();
+}
+
+// ---- opening and closing ----------------------------------------------------------------------
+
+bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bool headerWithoutDialog, bool open) {
+  WorkRecord.Clear();
+  xbase::code4optimize(XbaseContext, 1);
+  if (folder.empty() || name.empty()) return false;
+  current_header_copy.Clear();
+
+  if (open) {
+    if (MainFile) CloseDatabase();
+    MainFile = std::make_unique<TVorelFile>(XbaseContext, name, folder, kMainFile);
+    if (MainFile->IsOpen()) {
+      MainFile->SelectTag(1);
+      std::string stem = Trimmed(name);
+      const size_t dot = stem.find('.');
+      if (dot != std::string::npos) stem.resize(dot);
+      AIFileName = stem + "A.DBF";
+      AIFilePath = (folder / AIFileName).string();
+      if (ExistsNoCase(folder, AIFileName)) {
+        AIFile = std::make_unique<TVorelFile>(XbaseContext, AIFileName, folder, kMainFile);
+      } else {
+        AIFile = std::make_unique<TVorelFile>(XbaseContext, folder, kMainFile);
+      }
+    }
+  } else {
+    if (MainFile) CloseDatabase();
+    MainFile = std::make_unique<TVorelFile>(XbaseContext, folder, kMainFile);
+  }
+
+  if (MainFile && MainFile->IsOpen() && !MainFile->HeaderComplete()) {
+    bool accepted = true;
+    if (headerWithoutDialog) {
+      accepted = EditHeaderInformation(true, true);
+    } else {
+      const bool hdrExists = ExistsNoCase(folder, MainFile->HeaderFileName());
+      if (hdrExists || MainFile->Count(kCountLive) >= 1) {
+        ShowMessage("Header Information Is Invalid For " + name + "!\nPlease Enter Header Information.");
+      }
+      accepted = EditHeaderInformation(true);
+    }
+    if (accepted) {
+      current_header_copy = MainFile->Header();
+    } else {
+      CloseDatabase();
+      fileOpen_ = false;
+    }
+  } else if (MainFile) {
+    current_header_copy = MainFile->Header();
+  }
+  return MainFile && MainFile->IsOpen();
+}
+
+void TOmnVorel::CloseDatabase() {
+  if (MainFile) {
+    MainFile->Close();
+    MainFile.reset();
+  }
+  if (AIFile) {
+    AIFile->Close();
+    AIFile.reset();
+  }
+}
+
+bool TOmnVorel::FileNew() {
+  std::string name;
+  bool existedBefore = false;
+  while (true) {
+    const bool named = TVorelBase::FileNew();
+    if (!fileOpen_) SetMenuState(1);
+    if (!named) return false;
+    // The batch's files get their kinds in capitals.
+    currentFileName_ = UpperAscii(currentFileName_);
+    name = currentFileName_;
+    const std::string path = dataPath_ + kSeparator + name;
+    existedBefore = ExistsNoCase(fs::path(dataPath_), name);
+    if (existedBefore) {
+      if (MessageDlg(path + " already exists. Do you wish to Open?", DlgType::Confirmation, mbOK | mbCancel) == mrOk) break;
+    } else {
+      if (MessageDlg("Create new file " + path + "?", DlgType::Confirmation, mbYes | mbNo) == mrYes) break;
+    }
+    currentFileName_.clear();
+  }
+
+  current_header_copy.Clear();
+  AIFileName.clear();
+  if (!StateTablePath()) {
+    ShowMessage(kStatesMissingMessage);
+    return false;
+  }
+  const bool opened = OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), false, true);
+  if (!opened) {
+    ShowMessage(kHeaderIncompleteMessage);
+    CloseDatabase();
+    if (!existedBefore) DeleteBatchFiles(fs::path(dataPath_), StemOf(name), {".DBF", ".CDX", ".FPT", ".HDR"});
+    currentFileName_.clear();
+  }
+  fileOpen_ = opened;
+  return opened;
+}
+
+bool TOmnVorel::FileOpen() {
+  if (!DataPathUsable()) {
+    ShowMessage(kDataPathMessage);
+    return false;
+  }
+  bool chosen = false;
+  if (!openingLastFile_) {
+    chosen = TVorelBase::FileOpen();
+  } else {
+    currentFileName_ = lastFileOpened_;
+    if (currentFileName_.empty()) return false;
+    if (!ExistsNoCase(currentFileName_)) {
+      ShowMessage("Previous File " + currentFileName_ + " Not Found!");
+      return false;
+    }
+    chosen = true;
+  }
+
+  bool result = false;
+  if (chosen && StateTablePath()) {
+    AIFileName.clear();
+    result = OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), false, true);
+    if (!result) {
+      fileOpen_ = false;
+      MainFile.reset();
+      AIFile.reset();
+      return false;
+    }
+    fileOpen_ = true;
+  } else if (!StateTablePath()) {
+    ShowMessage(kStatesMissingMessage);
+    result = false;
+  }
+  if (fileOpen_ && LoggingOn()) PLOX_TRACE("Open", currentFileName_);
+  return result;
+}
+
+bool TOmnVorel::FileOpen(const std::string& fileName, bool open) {
+  if (!DataPathUsable()) {
+    ShowMessage(kDataPathMessage);
+    return false;
+  }
+  if (fileOpen_) {
+    const std::string question = replace_substring(kStillOpenQuestion, "%s", currentFileName_, kGeneralLimit);
+    if (!AskYesNo(question)) return false;
+    const std::string closing = currentFileName_;
+    FileClose();
+    currentFileName_ = closing;
+    LogAction(action_text::kFileClose);
+    currentFileName_.clear();
+    UpdateCaption("");
+    SetMenuState(1);
+  }
+  if (fileName.empty()) return false;
+  currentFileName_ = fileName;
+  AIFileName.clear();
+  const bool opened = OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), true, open);
+  fileOpen_ = opened;
+  return opened;
+}
+
+bool TOmnVorel::FileClose() {
+  if (fileOpen_) {
+    CloseDatabase();
+    currentFileName_.clear();
+    AIFileName.clear();
+    UpdateCaption("");
+    fileOpen_ = false;
+  }
+  current_header_copy.Clear();
+  return true;
+}
+
+void TOmnVorel::FileDiscard() {
+  CloseDatabase();
+  const fs::path current(currentFileName_);
+  const std::string stem = StemOf(current.filename().string());
+  if (!stem.empty()) DeleteBatchFiles(current.parent_path(), stem, {".DBF", ".CDX", ".FPT", ".HDR"});
+  currentFileName_.clear();
+}
+
+bool TOmnVorel::EditHeaderInformation(bool edit, bool withoutDialog) {
+  bool result = true;
+  if (!withoutDialog) {
+    if (!MainFile || MainFile->HeaderFile() == nullptr) {
+      result = false;
+    } else {
+      HeaderDialogRequest request;
+      request.target = HeaderTarget::Of(*MainFile->HeaderFile());
+      request.currentHeader = &current_header_copy;
+      request.info = &HeaderInformation;
+      request.tablePath = window_ != nullptr ? window_->State().TablePath : tablePath_;
+      request.browse = !edit;
+      result = RunHeaderInfoDialog(request) == mrOk;
+    }
+  }
+  if (result && UpperAscii(currentFileName_).find(UpperAscii(dataPath_)) != std::string::npos) {
+    LogAction(action_text::kEditHeaderInformation);
+  }
+  return result;
+}
+
+bool TOmnVorel::ViewReportFile(const std::string& path) {
+  if (ExistsNoCase(path)) {
+    const fs::path p(path);
+    const fs::path found = FindFileNoCase(p.parent_path(), p.filename().string()).value_or(p);
+    return ViewReport(found.string()) != mrNone;
+  }
+  ShowMessage("The File:" + path + ", could not be found.");
+  return false;
+}
+
+bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }
+
+// ---- processing -------------------------------------------------------------------------------
+
+bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
+  if (!MainFile) return false;
+  MainFile->SelectTag(1);
+  if (!Processor && makeRun_) {
+    Processor = makeRun_();
+    if (Processor) Processor->SetExternalsMode(ExternalsMode);
+  }
+  // The coding engine asks before each record's external-cause pass whether the coder has
+  // switched it off.
+  external_processing_off = window_ != nullptr && window_->State().ExternProcLblVisible();
+  const bool completed = Processor && Processor->Run(*MainFile, fs::path(currentFileName_), AIFile.get(), mode);
+
+  // The run wrote through its own table handles; the batch is opened again to see the result.
+  if (busyWhileWriting) UserDialogs().ShowBusy(kWritingBusyCaption, kWritingBusyText);
+  const fs::path mainPath = MainFile->TablePath();
+  if (fileOpen_) FileClose();
+  Processor.reset();
+  FileOpen(mainPath.string(), true);
+  if (busyWhileWriting) UserDialogs().HideBusy();
+
+  if (MainFile && MainFile->IsOpen()) {
+    SetMenuState(0);
+    UpdateCaption(mainPath.string());
+  }
+  if (window_ != nullptr) window_->ProcessPendingMessages();
+  return completed;
+}
+
+bool TOmnVorel::ProcessAllRecords() {
+  const bool completed = RunProcessing(kRunAllRecords, true);
+  // The listing and the log line belong to a batch; with no batch name there is nowhere to put
+  // them.
+  if (!currentFileName_.empty()) {
+    WriteTableListing(fs::path(currentFileName_));
+    LogAction(action_text::kProcessAllRecords);
+  }
+  return completed;
+}
+
+bool TOmnVorel::ProcessRejects() {
+  RunProcessing(kRunRejects, false);
+  return true;
+}
+
+bool TOmnVorel::ProcessAdditionalInformation() {
+  RunProcessing(kRunAdditionalInformation, false);
+  return true;
+}
+
+}  // namespace plox

@@ -1,0 +1,217 @@
+// File > Import through the controller and the main window's command, with scripted dialogs:
+// the sample state input file into a new batch and Process > All Records over it; the batch
+// name taken from the file or asked for; an open batch; a batch that exists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <map>
+
+#include "common/base/FakeSharedDialogs.h"
+#include "common/base/UserDialogs.h"
+#include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
+#include "entry/app/clsOmnVorel.h"
+#include "entry/app/clsShellCommands.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/process_services.h"
+
+namespace plox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStates = "AD0160Aldermoor\r\nBW0261Brightwater\r\n";
+constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
+
+// Boxes answered by the start of their text, each answer in turn and the last one again;
+// anything else takes its default. Every text is recorded.
+class ScriptedDialogs : public IUserDialogs {
+ public:
+  int Ask(const DialogRequest& request) override {
+    texts.push_back(request.text);
+    for (auto& [start, results] : answers) {
+      if (request.text.rfind(start, 0) != 0 || results.empty()) continue;
+      const int result = results.front();
+      if (results.size() > 1) results.pop_front();
+      return result;
+    }
+    return request.defaultResult;
+  }
+  void ShowBusy(const std::string&, const std::string&) override {}
+  void HideBusy() override {}
+
+  std::map<std::string, std::deque<int>> answers;
+  std::vector<std::string> texts;
+};
+
+std::string Read(const fs::path& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+class FileImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(program());
+    fs::create_directories(data());
+    fs::create_directories(tables());
+    fs::create_directories(inbox());
+    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+    for (const auto& entry : fs::directory_iterator(sample)) {
+      fs::copy_file(entry.path(), tables() / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", kStates));
+    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
+                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    controller = std::make_unique<TOmnVorel>(program());
+    controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
+    window = std::make_unique<TStateShellWindow>(*controller);
+    controller->AttachWindow(window.get());
+    commands = std::make_unique<TShellCommands>(*controller, *window);
+  }
+  void TearDown() override {
+    controller->AttachWindow(nullptr);
+    commands.reset();
+    controller.reset();
+    window.reset();
+    current_header_copy.Clear();
+  }
+
+  fs::path program() const { return dir.path() / "prog"; }
+  fs::path data() const { return dir.path() / "data"; }
+  fs::path tables() const { return dir.path() / "tables"; }
+  fs::path inbox() const { return dir.path() / "inbox"; }
+
+  // The sample state input file under `name` in the inbox, chosen in the import dialog.
+  std::string ChooseSample(const std::string& name) {
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "SAMPLE1.E10", inbox() / name);
+    shared.openAnswers.push_back((inbox() / name).string());
+    return (inbox() / name).string();
+  }
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool Saw(const std::string& text) const {
+    return std::find(dialogs.texts.begin(), dialogs.texts.end(), text) != dialogs.texts.end();
+  }
+
+  TestFolder dir;
+  ScriptedDialogs dialogs;
+  ScopedUserDialogs scopedDialogs{dialogs};
+  FakeSharedDialogs shared;
+  ScopedSharedDialogs scopedShared{shared};
+  std::unique_ptr<TOmnVorel> controller;
+  std::unique_ptr<TStateShellWindow> window;
+  std::unique_ptr<TShellCommands> commands;
+};
+
+TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
+  const std::string input = ChooseSample("SAMPLE1.E10");
+  commands->FileImportClick();
+
+  ASSERT_EQ(shared.openRequests.size(), 1u);
+  EXPECT_EQ(shared.openRequests[0].Title, "Import E10 File");
+  EXPECT_EQ(shared.openRequests[0].Filter, "ASCII Input Files (*.e10)|*.E10");
+  EXPECT_EQ(shared.openRequests[0].InitialDir, data().string());
+  EXPECT_EQ(shared.newFileShown, 0);  // a seven-character name asks nothing
+
+  // The new batch is open with its tables and header; the listing is shown.
+  const std::string batch = (data() / "SAMPLE1.DBF").string();
+  ASSERT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(controller->CurrentFileName(), batch);
+  EXPECT_EQ(window->State().Caption(), "OmniVOREL-" + batch);
+  EXPECT_EQ(controller->MainFile->Count(kCountLive), 29);
+  ASSERT_TRUE(controller->AIFile && controller->AIFile->IsOpen());
+  EXPECT_EQ(controller->AIFile->Count(kCountLive), 3);
+  EXPECT_EQ(current_header_copy.alphaState, "AD");
+  EXPECT_EQ(current_header_copy.shipment, "007");
+  EXPECT_TRUE(Saw("Import Complete, 19 Error(s).\nImport error file VRLLOAD.RPT (also copied to SAMPLE1.IEL) will be "
+                  "displayed next."));
+  ASSERT_EQ(shared.reports.size(), 1u);
+  EXPECT_EQ(shared.reports[0].file, (data() / "VRLLOAD.RPT").string());
+  EXPECT_EQ(Read(data() / "SAMPLE1.EEL"), std::string(kStamp) + "File|Import " + input + " (Errors captured in .IEL)\r\n");
+  EXPECT_EQ(Read(data() / "SAMPLE1.E10"), Read(input));
+
+  // Process > All Records codes the imported certificates against the sample dictionary.
+  FakeProcessResults results;
+  SetProcessResults(&results);
+  commands->ProcessAllClick();
+  SetProcessResults(nullptr);
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_EQ(results.shown[0].processedRecords, "29");
+  ASSERT_TRUE(controller->FileIsOpen());
+  CertRecord r;
+  ASSERT_EQ(controller->MainFile->Seek(r, "000101"), 0);
+  EXPECT_EQ(trim_right(r.codedEntity.View()).substr(0, 6), "113872");
+  ASSERT_EQ(controller->MainFile->Seek(r, "000102"), 0);
+  EXPECT_EQ(trim_right(r.codedEntity.View()).substr(0, 6), "093870");
+  EXPECT_TRUE(r.HasFlag(kCertProcessed)) << r.flags;
+  EXPECT_NE(Read(data() / "SAMPLE1.EEL").find("Process|All_Records"), std::string::npos);
+}
+
+TEST_F(FileImportTest, AShortNameIsAskedForUntilItIsSevenCharactersAndConfirmed) {
+  ChooseSample("AB.E10");
+  ASSERT_TRUE(WriteFileAtomically(data() / "TAKEN01.DBF", "x"));
+  shared.newFileAnswers = {{mrOk, "AB"}, {mrOk, "TAKEN01"}, {mrOk, "first01"}, {mrOk, "SECOND1"}};
+  dialogs.answers["Import .E10 info into database: "] = {mrNo, mrYes};
+  EXPECT_EQ(controller->FileImport(), 2);
+
+  const std::string sep(1, fs::path::preferred_separator);
+  const std::vector<std::string> expected = {
+      "The .E10 file you have chosen to import does not have a 7 character name. Press enter and you will be "
+      "prompted to enter a valid name for the resulting database file.",
+      "File Name must be EXACTLY 7 characters.",
+      data().string() + sep + "TAKEN01.DBF already exists. Please choose another name",
+      "Import .E10 info into database: " + data().string() + sep + "FIRST01?",
+      "Import .E10 info into database: " + data().string() + sep + "SECOND1?",
+  };
+  ASSERT_GE(dialogs.texts.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(dialogs.texts.begin(), dialogs.texts.begin() + 5), expected);
+  EXPECT_EQ(shared.newFilePresets, std::vector<std::string>(4, "AB"));
+  EXPECT_EQ(shared.openRequests.size(), 1u);  // No goes back to the name, not to the file
+  EXPECT_TRUE(fs::exists(data() / "SECOND1.DBF"));
+  EXPECT_FALSE(fs::exists(data() / "FIRST01.DBF"));
+}
+
+TEST_F(FileImportTest, ANameThatIsNotLettersAndDigitsIsAskedForAndCancelMakesNothing) {
+  ChooseSample("AB-CDEF.E10");
+  shared.newFileAnswers = {{mrCancel, ""}};
+  EXPECT_EQ(controller->FileImport(), 0);
+  EXPECT_EQ(shared.newFilePresets, std::vector<std::string>{"AB-CDEF"});
+  EXPECT_EQ(dialogs.texts.back(), "7 character filename not specified for chosen .E10 file. Import database not created.");
+  EXPECT_TRUE(fs::is_empty(data()));
+  EXPECT_FALSE(controller->FileIsOpen());
+}
+
+TEST_F(FileImportTest, AnOpenBatchKeptOpenChangesNothing) {
+  ASSERT_TRUE(controller->FileOpen((data() / "OPEN001.DBF").string()));
+  dialogs.answers["The File "] = {mrNo};
+  ChooseSample("SAMPLE1.E10");
+  EXPECT_EQ(controller->FileImport(), 0);
+  EXPECT_TRUE(shared.openRequests.empty());
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(dialogs.texts.back(), "The File " + (data() / "OPEN001.DBF").string() + " is still open. Close it?");
+}
+
+TEST_F(FileImportTest, AnExistingBatchOfTheFileNameIsRefusedByTheImport) {
+  ASSERT_TRUE(WriteFileAtomically(data() / "SAMPLE1.DBF", "x"));
+  ChooseSample("SAMPLE1.E10");
+  commands->FileImportClick();
+  EXPECT_EQ(shared.newFileShown, 0);
+  EXPECT_EQ(dialogs.texts.back(), (data() / "SAMPLE1.DBF").string() + " already exists!");
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(DataFiles(), std::vector<std::string>{"SAMPLE1.DBF"});  // nothing left by the command
+  EXPECT_TRUE(shared.reports.empty());
+  EXPECT_EQ(window->State().Caption(), "OmniVOREL");
+}
+
+}  // namespace
+}  // namespace plox

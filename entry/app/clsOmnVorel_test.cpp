@@ -1,0 +1,676 @@
+// The controller of the open batch with scripted dialogs: File New (names, header, the files
+// made, the action log), Close, Open in another letter case, the reopen of the last batch at
+// start-up, a batch held by another process, opening by name, and the Process commands over a
+// scripted processing run.
+#include "entry/app/clsOmnVorel.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <deque>
+#include <map>
+
+#include "common/base/FakeSharedDialogs.h"
+#include "common/base/TraceLog.h"
+#include "common/base/UserDialogs.h"
+#include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/paths.h"
+#include "common/platform/test_folder.h"
+#include "entry/app/ActionTexts.h"
+#include "entry/app/HeaderDialog.h"
+#include "entry/app/clsHeaderChecks.h"
+#include "entry/app/clsShellCommands.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/process_services.h"
+
+namespace plox {
+namespace {
+
+constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\nXY1313Xyland\r\n";
+constexpr const char* kHdr = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
+constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
+
+// Boxes answered by the start of their text, each answer in turn and the last one again; anything
+// else takes its default. Every box is recorded.
+class ScriptedDialogs : public IUserDialogs {
+ public:
+  int Ask(const DialogRequest& request) override {
+    texts.push_back(request.text);
+    for (auto& [start, results] : answers) {
+      if (request.text.rfind(start, 0) != 0 || results.empty()) continue;
+      const int result = results.front();
+      if (results.size() > 1) results.pop_front();
+      return result;
+    }
+    return request.defaultResult;
+  }
+  void ShowBusy(const std::string& caption, const std::string& text) override {
+    busy.push_back("show " + caption + "|" + text);
+  }
+  void HideBusy() override { busy.push_back("hide"); }
+  bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+
+  std::map<std::string, std::deque<int>> answers;
+  std::vector<std::string> texts;
+  std::vector<std::string> busy;
+};
+
+// A processing run that records what it was given.
+struct RunLog {
+  std::vector<int> modes;
+  std::vector<std::string> paths;
+  std::vector<bool> aiOpen;
+  int externalsMode = -1;
+  int made = 0;
+  int freed = 0;
+  bool complete = true;
+};
+
+class ScriptedRun : public IProcessingRun {
+ public:
+  explicit ScriptedRun(RunLog& log) : log_(log) { ++log_.made; }
+  ~ScriptedRun() override { ++log_.freed; }
+  void SetExternalsMode(int mode) override { log_.externalsMode = mode; }
+  bool Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile* aiFile, int mode) override {
+    log_.modes.push_back(mode);
+    log_.paths.push_back(dataFilePath.string());
+    log_.aiOpen.push_back(aiFile != nullptr && aiFile->IsOpen());
+    EXPECT_TRUE(dataFile.IsOpen());
+    return log_.complete;
+  }
+
+ private:
+  RunLog& log_;
+};
+
+class OmnVorelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(program());
+    std::filesystem::create_directories(data());
+    std::filesystem::create_directories(tables());
+    Write(tables() / "States03.txt", kStates);
+    Write(tables() / "BBD.DBF", "");  // the table folder's critical table, never read here
+    WriteSettings("");
+    // The header dialog enters these values through the dialog's own checks.
+    SetHeaderDialogRunner([this](const HeaderDialogRequest& request) {
+      ++headerShown;
+      if (!acceptHeader) return int(mrCancel);
+      TStateList states;
+      states.LoadFromText(kStates);
+      const THeaderChecks checks(&states, 2010);
+      const auto result = checks.Accept({"B12", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
+      return int(result.written ? mrOk : mrCancel);
+    });
+  }
+  void TearDown() override {
+    SetHeaderDialogRunner({});
+    current_header_copy.Clear();
+  }
+
+  std::filesystem::path program() const { return dir / "prog"; }
+  std::filesystem::path data() const { return dir / "data"; }
+  std::filesystem::path tables() const { return dir / "tables"; }
+  static void Write(const std::filesystem::path& path, const std::string& text) { ASSERT_TRUE(WriteFileAtomically(path, text)); }
+  static std::string Read(const std::filesystem::path& path) {
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+  }
+  void WriteSettings(const std::string& more) {
+    Write(program() / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                          "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n" + more);
+  }
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::unique_ptr<TOmnVorel> MakeController() {
+    auto controller = std::make_unique<TOmnVorel>(program());
+    controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
+    controller->SetProcessingRunFactory([this] { return std::make_unique<ScriptedRun>(runs); });
+    return controller;
+  }
+  // A batch made by File New, with a valid header, closed again.
+  void MakeBatch(const std::string& name, int certificates = 0) {
+    auto controller = MakeController();
+    shared.newFileAnswers.push_back({mrOk, name});
+    ASSERT_TRUE(controller->FileNew());
+    for (int i = 1; i <= certificates; ++i) {
+      CertRecord record;
+      record.certNumber = std::string(5, '0') + std::to_string(i);
+      ASSERT_EQ(controller->MainFile->Append(record), 0);
+    }
+    controller->FileClose();
+  }
+
+  TestFolder dir;
+  ScriptedDialogs dialogs;
+  ScopedUserDialogs scopedDialogs{dialogs};
+  FakeSharedDialogs shared;
+  ScopedSharedDialogs scopedShared{shared};
+  bool acceptHeader = true;
+  int headerShown = 0;
+  RunLog runs;
+};
+
+TEST_F(OmnVorelTest, FileNewCreatesTheBatchWithItsHeaderAndLogsIt) {
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  EXPECT_EQ(window.State().DataPath, data().string());
+  EXPECT_EQ(window.State().TablePath, tables().string());
+
+  shared.newFileAnswers.push_back({mrOk, "al10001"});
+  commands.FileNewClick();
+
+  const std::string path = (data() / "AL10001.DBF").string();
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(controller->CurrentFileName(), path);
+  EXPECT_EQ(window.State().Caption(), "OmniVOREL-" + path);
+  EXPECT_TRUE(dialogs.Saw("Create new file " + data().string() + "/AL10001.DBF?"));
+  EXPECT_EQ(headerShown, 1);
+  // The header went into the table's header, its .HDR file and the current header copy.
+  EXPECT_EQ(Read(data() / "AL10001.HDR"), kHdr);
+  EXPECT_EQ(current_header_copy.lot, "0042");
+  EXPECT_EQ(current_header_copy.numericState, "51");
+  EXPECT_EQ(controller->MainFile->Header().alphaState, "ZA");
+  // No additional-information table, but its object and name all the same.
+  ASSERT_NE(controller->AIFile, nullptr);
+  EXPECT_FALSE(controller->AIFile->IsOpen());
+  EXPECT_EQ(controller->AIFileName, "AL10001A.DBF");
+  EXPECT_EQ(controller->AIFilePath, (data() / "AL10001A.DBF").string());
+  // Menu state 2, then 4: a batch without certificates.
+  EXPECT_TRUE(window.State().Menu().Enabled("FileClose"));
+  EXPECT_FALSE(window.State().Menu().Enabled("EditDelete"));
+  EXPECT_FALSE(window.State().Menu().Enabled("Process200"));
+  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "File|New (File Created)\r\n");
+  const auto files = DataFiles();
+  for (const char* made : {"AL10001.DBF", "AL10001.CDX", "AL10001.HDR", "AL10001.EEL"}) {
+    EXPECT_NE(std::find(files.begin(), files.end(), made), files.end()) << made;
+  }
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, ACancelledHeaderOnFileNewLeavesNoFiles) {
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  acceptHeader = false;
+  shared.newFileAnswers.push_back({mrOk, "AL10001"});
+  commands.FileNewClick();
+  EXPECT_EQ(headerShown, 1);
+  EXPECT_TRUE(dialogs.Saw(kHeaderIncompleteMessage));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  EXPECT_EQ(window.State().Caption(), "OmniVOREL");
+  EXPECT_TRUE(DataFiles().empty());
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, BatchNamesOtherThanSevenLettersAndDigitsAreRefusedBeforeAnyFile) {
+  auto controller = MakeController();
+  const char* bad[] = {"AL1000", "AL100001", "AL/0001", "../AL01", "AL 0001", "AL1000.", "AL10\00100", ".......", "       "};
+  for (const char* name : bad) shared.newFileAnswers.push_back({mrOk, name});
+  shared.newFileAnswers.push_back({mrCancel, ""});
+  EXPECT_FALSE(controller->FileNew());
+  EXPECT_EQ(shared.newFileShown, int(std::size(bad)) + 1);
+  EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), "File Name must be EXACTLY 7 characters."),
+            long(std::size(bad)));
+  EXPECT_EQ(headerShown, 0);
+  EXPECT_TRUE(DataFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "AL01.DBF"));
+}
+
+TEST_F(OmnVorelTest, FileNewOnAnExistingNameOpensItOrAsksAgain) {
+  MakeBatch("AL10001", 2);
+  auto controller = MakeController();
+  // Cancel on the first question asks for a name again; OK on the second opens the batch.
+  const std::string question = data().string() + "/AL10001.DBF already exists. Do you wish to Open?";
+  dialogs.answers[question] = {mrCancel, mrOk};
+  shared.newFileAnswers.push_back({mrOk, "AL10001"});
+  shared.newFileAnswers.push_back({mrOk, "al10001"});
+  EXPECT_TRUE(controller->FileNew());
+  EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), question), 2);
+  EXPECT_EQ(shared.newFileShown, 3);  // one for the batch made, two here
+  EXPECT_EQ(headerShown, 1);          // only when the batch was made
+  EXPECT_EQ(controller->LiveCertificateCount(), 2);
+  EXPECT_EQ(current_header_copy.shipment, "B12");
+}
+
+TEST_F(OmnVorelTest, AnExistingBatchWithAnInvalidHeaderKeepsItsFilesWhenTheHeaderIsCancelled) {
+  MakeBatch("AL10001", 1);
+  std::filesystem::remove(data() / "AL10001.HDR");
+  auto controller = MakeController();
+  acceptHeader = false;
+  shared.newFileAnswers.push_back({mrOk, "AL10001"});
+  EXPECT_FALSE(controller->FileNew());
+  EXPECT_TRUE(dialogs.Saw("Header Information Is Invalid For AL10001.DBF!\nPlease Enter Header Information."));
+  EXPECT_TRUE(dialogs.Saw(kHeaderIncompleteMessage));
+  EXPECT_FALSE(controller->FileIsOpen());
+  const auto files = DataFiles();
+  EXPECT_NE(std::find(files.begin(), files.end(), "AL10001.DBF"), files.end());
+  EXPECT_NE(std::find(files.begin(), files.end(), "AL10001.CDX"), files.end());
+}
+
+TEST_F(OmnVorelTest, CloseThenOpenInOtherLettersLogIntoTheSameActionLog) {
+  MakeBatch("AL10001", 1);
+  std::filesystem::remove(data() / "AL10001.EEL");
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+
+  shared.openAnswers.push_back((data() / "al10001.dbf").string());
+  commands.FileOpenClick();
+  ASSERT_TRUE(controller->FileIsOpen());
+  ASSERT_EQ(shared.openRequests.size(), 1u);
+  EXPECT_EQ(shared.openRequests[0].Title, "Open");
+  EXPECT_EQ(shared.openRequests[0].InitialDir, data().string());
+  EXPECT_EQ(shared.openRequests[0].Filter, "OmniVOREL (*.dbf)|???????.dbf");
+  EXPECT_EQ(controller->CurrentFileName(), (data() / "AL10001.DBF").string());
+  EXPECT_EQ(controller->LiveCertificateCount(), 1);
+  EXPECT_EQ(current_header_copy.dataYear, "2009");
+  EXPECT_TRUE(window.State().Menu().Enabled("EditDelete"));  // state 0: certificates
+
+  commands.FileCloseClick();
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  EXPECT_TRUE(current_header_copy.lot.Empty());
+  EXPECT_EQ(window.State().Caption(), "OmniVOREL");
+  EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));  // state 1
+
+  shared.openAnswers.push_back((data() / "Al10001.Dbf").string());
+  commands.FileOpenClick();
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(Read(data() / "AL10001.EEL"),
+            std::string(kStamp) + "File|Open\r\n" + kStamp + "File|Close\r\n" + kStamp + "File|Open\r\n");
+  EXPECT_EQ(headerShown, 1);  // File New's only
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, OpenFromAnotherFolderMovesTheDataPathWhenAsked) {
+  std::filesystem::create_directories(dir / "other");
+  MakeBatch("AL10001");
+  for (const std::string& name : DataFiles()) std::filesystem::rename(data() / name, dir / "other" / name);
+  auto controller = MakeController();
+  dialogs.answers["Opening file will change default directory."] = {mrYes};
+  shared.openAnswers.push_back((dir / "other" / "AL10001.DBF").string());
+  EXPECT_TRUE(controller->FileOpen());
+  EXPECT_EQ(controller->DataPath(), (dir / "other").string());
+  EXPECT_NE(Read(program() / "PLOX2003.ini").find("DataPath=" + (dir / "other").string()), std::string::npos);
+}
+
+TEST_F(OmnVorelTest, TheLastBatchIsReopenedAtStartUp) {
+  MakeBatch("AL10001", 3);
+  Write(program() / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                        "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" +
+                                        (data() / "AL10001.DBF").string() + "\r\n");
+  {
+    auto controller = MakeController();
+    EXPECT_TRUE(controller->FileIsOpen());
+    EXPECT_EQ(controller->LiveCertificateCount(), 3);
+    EXPECT_EQ(current_header_copy.coderStatus, "3");
+    // The window made afterwards shows the batch.
+    TStateShellWindow window(*controller);
+    EXPECT_EQ(window.State().Caption(), "OmniVOREL-" + (data() / "AL10001.DBF").string());
+    EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));
+
+    // Closing the window with no batch open stores the empty name.
+    controller->FileClose();
+    controller->MainWindowClosing();
+  }
+  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=Empty"), std::string::npos);
+
+  // A previous file that has gone is reported; the program starts without a batch.
+  Write(program() / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                        "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" +
+                                        (data() / "GONE001.DBF").string() + "\r\n");
+  auto controller = MakeController();
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_TRUE(dialogs.Saw("Previous File " + (data() / "GONE001.DBF").string() + " Not Found!"));
+}
+
+TEST_F(OmnVorelTest, ExitAsksAndThenStoresTheOpenBatchAndClosesIt) {
+  MakeBatch("AL10001");
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  const std::string path = (data() / "AL10001.DBF").string();
+  ASSERT_TRUE(controller->FileOpen(path));
+  int engineClosed = 0;
+  window.State().AddCloseStep([&] { ++engineClosed; });
+
+  dialogs.answers[kExitQuestion] = {mrNo, mrYes};
+  EXPECT_FALSE(window.State().CloseQuery());
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(engineClosed, 0);
+  EXPECT_TRUE(window.State().CloseQuery());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(engineClosed, 1);
+  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=" + path), std::string::npos);
+  controller->AttachWindow(nullptr);
+}
+
+// Runs `hold` in a child process that keeps the batch open until told to end; `body` runs in the
+// test's process meanwhile.
+void WhileAnotherProcessHolds(const std::filesystem::path& folder, const std::string& table, const std::function<void()>& body) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FakeUserDialogs quiet;
+    ScopedUserDialogs scoped(quiet);
+    xbase::Code4 code;
+    TVorelFile held(code, table, folder, kMainFile);
+    const char flag = held.IsOpen() ? 'y' : 'n';
+    (void)!::write(ready[1], &flag, 1);
+    char end;
+    (void)!::read(done[0], &end, 1);
+    ::_exit(0);
+  }
+  char flag = 0;
+  ASSERT_EQ(::read(ready[0], &flag, 1), 1);
+  EXPECT_EQ(flag, 'y');
+  body();
+  (void)!::write(done[1], "x", 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+TEST_F(OmnVorelTest, ABatchHeldByAnotherProcessIsRefusedWithTheMessage) {
+  MakeBatch("AL10001", 1);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  WhileAnotherProcessHolds(data(), "AL10001.DBF", [&] {
+    shared.openAnswers.push_back((data() / "AL10001.DBF").string());
+    commands.FileOpenClick();
+  });
+  EXPECT_TRUE(dialogs.Saw(std::string(TVorelFile::kCannotOpenMessage)));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->AIFile, nullptr);
+  EXPECT_EQ(headerShown, 1);  // File New's only: a refused table gets no header dialog
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  EXPECT_EQ(window.State().Caption(), "OmniVOREL");
+  EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));
+  controller->AttachWindow(nullptr);
+
+  // Once the other process has let go, the batch opens.
+  shared.openAnswers.push_back((data() / "AL10001.DBF").string());
+  EXPECT_TRUE(controller->FileOpen());
+}
+
+TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
+  MakeBatch("AL10001", 1);
+  Write(data() / "AL10001.HDR", "B12\r\n");  // not a header
+  Write(tables() / "BBD.DBF", "");
+  auto controller = MakeController();
+  EXPECT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
+  EXPECT_EQ(headerShown, 1);
+  EXPECT_TRUE(controller->FileIsOpen());
+
+  // A second open by name asks to close the open batch first; No keeps it.
+  dialogs.answers["The File "] = {mrNo};
+  EXPECT_FALSE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
+  EXPECT_TRUE(dialogs.Saw("The File " + (data() / "AL10001.DBF").string() + " is still open, close it?"));
+  EXPECT_TRUE(controller->FileIsOpen());
+  // Yes closes it, logs the close into its log and opens the batch again.
+  dialogs.answers["The File "] = {mrYes};
+  EXPECT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
+  const std::string log = Read(data() / "AL10001.EEL");
+  EXPECT_NE(log.find("File|Close\r\n"), std::string::npos) << log;
+}
+
+TEST_F(OmnVorelTest, MissingDataFolderOrStateTableIsReported) {
+  {
+    auto controller = MakeController();
+    std::filesystem::remove(tables() / "States03.txt");
+    shared.newFileAnswers.push_back({mrOk, "AL10001"});
+    EXPECT_FALSE(controller->FileNew());
+    EXPECT_TRUE(dialogs.Saw(kStatesMissingMessage));
+    EXPECT_TRUE(DataFiles().empty());
+    shared.openAnswers.push_back(std::nullopt);  // the dialog cancelled: the table is still missing
+    EXPECT_FALSE(controller->FileOpen());
+    EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), kStatesMissingMessage), 2);
+  }
+  Write(tables() / "States03.txt", kStates);
+  std::filesystem::remove_all(data());
+  auto controller = MakeController();
+  EXPECT_FALSE(controller->FileOpen());
+  EXPECT_FALSE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), kDataPathMessage), 2);
+  EXPECT_EQ(shared.openRequests.size(), 1u);  // the cancelled one before
+}
+
+TEST_F(OmnVorelTest, TheAdditionalInformationTableOpensBesideTheBatch) {
+  MakeBatch("AL10001", 1);
+  {
+    xbase::Code4 code;
+    TVorelFile ai(code, "AL10001A.DBF", data(), kMainFile);  // creates it
+    ASSERT_TRUE(ai.IsOpen());
+  }
+  auto controller = MakeController();
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  ASSERT_NE(controller->AIFile, nullptr);
+  EXPECT_TRUE(controller->AIFile->IsOpen());
+  EXPECT_EQ(controller->AIFileName, "AL10001A.DBF");
+}
+
+TEST_F(OmnVorelTest, ProcessAllRunsReopensListsAndLogs) {
+  MakeBatch("AL10001", 2);
+  WriteSettings("Externals=ALL of them\r\n");
+  auto controller = MakeController();
+  EXPECT_EQ(controller->ExternalsMode, 2);
+  EXPECT_TRUE(controller->ExternalsActive());
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  int generated = 0;
+  commands.SetGenerateVorel200([&] { ++generated; });
+  const std::string path = (data() / "AL10001.DBF").string();
+  ASSERT_TRUE(controller->FileOpen(path));
+
+  commands.ProcessAllClick();
+  EXPECT_EQ(runs.modes, std::vector<int>{kRunAllRecords});
+  EXPECT_EQ(runs.paths, std::vector<std::string>{path});
+  EXPECT_EQ(runs.externalsMode, 2);
+  EXPECT_EQ(runs.made, 1);
+  EXPECT_EQ(runs.freed, 1);  // freed before the reopen
+  EXPECT_EQ(controller->Processor, nullptr);
+  EXPECT_EQ(dialogs.busy, (std::vector<std::string>{std::string("show ") + kWritingBusyCaption + "|" + kWritingBusyText, "hide"}));
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(controller->CurrentFileName(), path);
+  EXPECT_EQ(window.State().Caption(), "OmniVOREL-" + path);
+  EXPECT_FALSE(window.State().LongCommandRunning());
+  EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));  // by count: certificates
+  EXPECT_TRUE(dialogs.Saw(kVorel200StartText));
+  EXPECT_EQ(generated, 1);
+  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
+  EXPECT_NE(Read(data() / "AL10001.TBO").find("States03.txt"), std::string::npos);
+
+  // A run that does not complete ends after its results: no hand-over.
+  runs.complete = false;
+  dialogs.texts.clear();
+  commands.ProcessAllClick();
+  EXPECT_EQ(generated, 1);
+  EXPECT_FALSE(dialogs.Saw(kVorel200StartText));
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n" + kStamp + "Process|All_Records\r\n");
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, ProcessRejectsAndAdditionalInformationRunTheirModesWithoutLogOrBusyForm) {
+  MakeBatch("AL10001", 1);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  window.SetMenuState(3);
+  commands.ProcessRejectsClick();
+  commands.ProcessAddClick();
+  EXPECT_EQ(runs.modes, (std::vector<int>{kRunRejects, kRunAdditionalInformation}));
+  EXPECT_EQ(runs.made, 2);
+  EXPECT_EQ(runs.freed, 2);
+  EXPECT_TRUE(dialogs.busy.empty());
+  EXPECT_FALSE(std::filesystem::exists(data() / "AL10001.EEL"));
+  EXPECT_FALSE(std::filesystem::exists(data() / "AL10001.TBO"));
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_FALSE(window.State().Menu().Enabled("Process200"));  // state 4 at the end
+  EXPECT_TRUE(window.State().Menu().Enabled("ProcessAll"));
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, ProcessAllWithoutABatchRunsNothing) {
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  int generated = 0;
+  commands.SetGenerateVorel200([&] { ++generated; });
+  commands.ProcessAllClick();
+  EXPECT_TRUE(runs.modes.empty());
+  EXPECT_EQ(generated, 0);
+  EXPECT_TRUE(DataFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(".EEL"));
+  EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));  // state 1
+  controller->AttachWindow(nullptr);
+}
+
+// Three certificates for the coding engine: two whose terms the sample dictionary knows, one it
+// does not.
+void AppendFixtureCertificates(TVorelFile& file) {
+  const char* lines[][2] = {{"ACUTE MYOCARDIAL INFARCTION", ""}, {"PNEUMONIA", "LUNG CANCER"}, {"ZORBLAX FEVER", ""}};
+  for (int i = 0; i < 3; ++i) {
+    CertRecord record;
+    record.certNumber = "00000" + std::to_string(i + 1);
+    record.dateOfDeath = "03/01/2009";
+    record.sex = "M";
+    record.lines[0].text = lines[i][0];
+    record.lines[1].text = lines[i][1];
+    ASSERT_EQ(file.Append(record), 0);
+  }
+}
+
+// The sample dictionary tables and the state table in one table folder.
+void CopySampleTables(const std::filesystem::path& tables) {
+  const std::filesystem::path sample = std::filesystem::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+  for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+    std::filesystem::copy_file(entry.path(), tables / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+TEST_F(OmnVorelTest, ProcessAllCodesTheBatchAgainstTheSampleDictionary) {
+  CopySampleTables(tables());
+  MakeBatch("AL10001");
+  auto controller = std::make_unique<TOmnVorel>(program());  // the engine's run
+  controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  FakeProcessResults results;
+  SetProcessResults(&results);
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  AppendFixtureCertificates(*controller->MainFile);
+
+  commands.ProcessAllClick();
+  SetProcessResults(nullptr);
+  ASSERT_EQ(results.shown.size(), 1u);
+  const ProcessResultsTexts& shown = results.shown[0];
+  EXPECT_EQ(shown.caption, "");  // the form's own
+  EXPECT_EQ(shown.processedRecords, "3");
+  EXPECT_EQ(shown.processedTerms, "4");
+  EXPECT_EQ(shown.completeRecords, "2");
+  EXPECT_EQ(shown.incompleteRecords, "1");
+  EXPECT_EQ(shown.incompleteTerms, "1");
+  EXPECT_EQ(shown.percentCompleteRecords, "67");
+  // The coding went into the batch, which is open again; the unknown term is in the listing.
+  ASSERT_TRUE(controller->FileIsOpen());
+  CertRecord first;
+  ASSERT_EQ(controller->MainFile->Seek(first, "000001"), 0);
+  EXPECT_EQ(trim_right(first.codedEntity.View()), "113872");
+  EXPECT_NE(Read(data() / "AL10001.EER").find("ZORBLAX"), std::string::npos);
+  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
+  // The results set Generate VOREL200 File on, and the menu by count left it so.
+  EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
+  EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, TheTraceLogNamedInTheSettingsGetsTheStartAndEachOpen) {
+  MakeBatch("AL10001");
+  const std::filesystem::path trace = dir / "TRACE.CSV";
+  Write(trace, "earlier line\r\n");
+  WriteSettings("LogFile=" + trace.string() + "+\r\n");
+  {
+    auto controller = MakeController();
+    ASSERT_TRUE(LoggingOn());
+    shared.openAnswers.push_back((data() / "AL10001.DBF").string());
+    ASSERT_TRUE(controller->FileOpen());
+  }
+  TraceLog().Close();
+  SetLoggingOn(false);
+  const std::string text = Read(trace);
+  EXPECT_EQ(text.rfind("earlier line", 0), 0u);  // "+": appended
+  EXPECT_NE(text.find("\"Start\",\"2010.10\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Open\",\"" + (data() / "AL10001.DBF").string() + "\""), std::string::npos) << text;
+}
+
+TEST_F(OmnVorelTest, DiscardRemovesOnlyTheBatchsOwnTablesAndHeader) {
+  MakeBatch("AL10001");
+  for (const char* other : {"AL10001.EEL", "AL10001A.DBF", "AL100011.DBF", "al10001.fpt", "AL10001.EBK", "AL10002.DBF"}) {
+    Write(data() / other, "keep?");
+  }
+  auto controller = MakeController();
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  controller->FileDiscard();
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  // .DBF, .CDX, .FPT (in any letter case) and .HDR go; the log, the additional-information
+  // table, the backup and the other batches stay.
+  EXPECT_EQ(DataFiles(), (std::vector<std::string>{"AL10001.EBK", "AL10001.EEL", "AL100011.DBF", "AL10001A.DBF",
+                                                   "AL10002.DBF"}));
+}
+
+TEST_F(OmnVorelTest, ReportFilesAreShownOrReportedMissing) {
+  auto controller = MakeController();
+  Write(data() / "al10001.eer", "listing\r\n");
+  EXPECT_TRUE(controller->ViewReportFile((data() / "AL10001.EER").string()));
+  ASSERT_EQ(shared.reports.size(), 1u);
+  EXPECT_EQ(shared.reports[0].caption, "Viewing File: " + (data() / "al10001.eer").string());
+  EXPECT_FALSE(controller->ViewReportFile((data() / "AL10002.EER").string()));
+  EXPECT_TRUE(dialogs.Saw("The File:" + (data() / "AL10002.EER").string() + ", could not be found."));
+  EXPECT_EQ(shared.reports.size(), 1u);
+}
+
+TEST(OmnVorel, ExternalsSetting) {
+  EXPECT_EQ(ExternalsModeOf("all"), 2);
+  EXPECT_EQ(ExternalsModeOf("ALLES"), 2);
+  EXPECT_EQ(ExternalsModeOf("On"), 1);
+  EXPECT_EQ(ExternalsModeOf("On "), 0);  // the first three characters, blank included
+  EXPECT_EQ(ExternalsModeOf("on1"), 0);
+  EXPECT_EQ(ExternalsModeOf("o"), 0);
+  EXPECT_EQ(ExternalsModeOf(""), 0);
+  EXPECT_EQ(ExternalsModeOf("off"), 0);
+}
+
+}  // namespace
+}  // namespace plox

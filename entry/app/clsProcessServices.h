@@ -1,0 +1,47 @@
+// The data-entry program's side of a processing run: the coding engine's run (TProcess) behind
+// the controller's IProcessingRun, and the main-window services the run asks for (table folder,
+// the multiple-file state, the menu state, the batch's action log) answered by the controller and
+// its window.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "entry/app/ProcessingRun.h"
+#include "entry/literal/TProcess.h"
+#include "entry/literal/process_services.h"
+
+namespace plox {
+
+class TOmnVorel;
+
+// The coding engine's run over a batch.
+class TEngineProcessingRun : public IProcessingRun {
+ public:
+  void SetExternalsMode(int mode) override { process_.ExternalsMode = static_cast<char>(mode); }
+  bool Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile* aiFile, int mode) override {
+    return process_.Run(dataFile, dataFilePath, aiFile, mode);
+  }
+  TProcess& Process() { return process_; }
+
+ private:
+  TProcess process_;
+};
+
+// What the run asks of the main window, answered through the controller.
+class TShellProcessServices : public IProcessShell {
+ public:
+  explicit TShellProcessServices(TOmnVorel& controller) : controller_(controller) {}
+  std::string TablePath() const override;
+  bool MultipleFileRun() const override;
+  int CurrentFileNumber() const override;
+  int FileCount() const override;
+  void SetMenuState(int state) override;
+  void LogAction(const std::string& text) override;
+
+ private:
+  TOmnVorel& controller_;
+};
+
+}  // namespace plox

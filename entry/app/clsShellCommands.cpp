@@ -1,0 +1,117 @@
+#include "entry/app/clsShellCommands.h"
+
+#include "common/base/Utilfuns.h"
+#include "entry/app/ActionTexts.h"
+
+namespace plox {
+
+TShellCommands::TShellCommands(TOmnVorel& controller, IShellWindow& window) : controller_(controller), window_(window) {}
+
+void TShellCommands::SetMenuStateAfterCommand() {
+  if (controller_.FileIsOpen() && controller_.MainFile && controller_.MainFile->IsOpen()) window_.SetMenuStateByCount();
+  else window_.SetMenuState(1);
+}
+
+void TShellCommands::ShowNoBatch() {
+  controller_.SetCurrentFileName("");
+  window_.UpdateCaption("");
+  window_.SetMenuState(1);
+}
+
+void TShellCommands::Reopen() {
+  if (!controller_.MainFile) return;
+  const std::string path = controller_.MainFile->TablePath().string();
+  if (controller_.FileIsOpen()) controller_.FileClose();
+  controller_.FileOpen(path, true);
+  if (controller_.MainFile && controller_.MainFile->IsOpen()) {
+    window_.SetMenuStateByCount();
+    window_.UpdateCaption(path);
+  }
+}
+
+void TShellCommands::FileNewClick() {
+  if (controller_.FileNew()) {
+    const std::string name = controller_.CurrentFileName();
+    controller_.SetCurrentFileName(controller_.DataPath() + std::string(1, fs::path::preferred_separator) + name);
+    window_.UpdateCaption(controller_.CurrentFileName());
+    window_.SetMenuState(2);
+    controller_.LogAction(action_text::kFileNew);
+  }
+  window_.SetMenuState(4);
+}
+
+void TShellCommands::FileOpenClick() {
+  if (controller_.FileOpen()) {
+    window_.UpdateCaption(controller_.CurrentFileName());
+    window_.SetMenuStateByCount();
+    controller_.LogAction(action_text::kFileOpen);
+  } else if (!controller_.FileIsOpen()) {
+    ShowNoBatch();
+  }
+  window_.SetMenuState(4);
+}
+
+void TShellCommands::FileImportClick() {
+  window_.SetMenuState(5);
+  const int result = controller_.FileImport();
+  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (result == 1 || result == 2) {
+    Reopen();
+    if (controller_.MainFile && controller_.MainFile->IsOpen()) controller_.MainFile->SelectTag(1);
+  } else if (!controller_.FileIsOpen()) {
+    ShowNoBatch();
+  } else {
+    SetMenuStateAfterCommand();
+  }
+  window_.SetMenuState(4);
+  if (result == 2) {
+    controller_.ViewReportFile(controller_.DataPath() + std::string(1, fs::path::preferred_separator) + "VRLLOAD.RPT");
+  }
+}
+
+void TShellCommands::FileCloseClick() {
+  const std::string closing = controller_.CurrentFileName();
+  if (controller_.FileIsOpen() && controller_.FileClose()) {
+    // The closed batch's log gets the line: its name is current again for the call.
+    controller_.SetCurrentFileName(closing);
+    controller_.LogAction(action_text::kFileClose);
+    controller_.SetCurrentFileName("");
+    window_.UpdateCaption("");
+  }
+  window_.SetMenuState(4);
+  window_.SetMenuState(1);
+}
+
+void TShellCommands::ProcessAllClick() {
+  window_.SetMenuState(5);
+  window_.BeginLongCommand();
+  const bool completed = controller_.ProcessAllRecords();
+  window_.EndLongCommand();
+  SetMenuStateAfterCommand();
+  if (completed && generateVorel200_) {
+    ShowInfo(kVorel200StartText);
+    generateVorel200_();
+  }
+}
+
+void TShellCommands::ProcessRejectsClick() {
+  window_.SetMenuState(5);
+  window_.BeginLongCommand();
+  controller_.ProcessRejects();
+  window_.EndLongCommand();
+  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  SetMenuStateAfterCommand();
+  window_.SetMenuState(4);
+}
+
+void TShellCommands::ProcessAddClick() {
+  window_.SetMenuState(5);
+  window_.BeginLongCommand();
+  controller_.ProcessAdditionalInformation();
+  window_.EndLongCommand();
+  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  SetMenuStateAfterCommand();
+  window_.SetMenuState(4);
+}
+
+}  // namespace plox

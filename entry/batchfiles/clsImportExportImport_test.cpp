@@ -1,0 +1,407 @@
+// The import run over real files: the sample state input file into a new batch, the refusals of
+// the set-up, the header checks, the separator, Cancel, and the leftover files of a batch name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base/MessagePump.h"
+#include "common/base/ProgressDialog.h"
+#include "common/base/UserDialogs.h"
+#include "common/platform/test_folder.h"
+#include "common/tables/clsVorelFile.h"
+#include "common/tables/tables_test_support.h"
+#include "entry/batchfiles/clsImportExport.h"
+#include "entry/batchfiles/import_test_support.h"
+
+namespace plox {
+namespace {
+
+namespace fs = std::filesystem;
+using import_testing::ValidLine;
+using tables_testing::FileBytes;
+using tables_testing::WithoutPadding;
+using tables_testing::WriteText;
+
+std::string SamplePath() { return std::string(PLOX_SOURCE_DIR) + "/sample/data/SAMPLE1.E10"; }
+
+class ImportRunTest : public ::testing::Test {
+ protected:
+  ImportRunTest() : scoped_(dialogs) {
+    fs::create_directories(data());
+    fs::create_directories(tables());
+    fs::create_directories(inbox());
+    WriteText(tables() / "States03.txt", std::string(import_testing::kStates));
+    TVorelFile::SetHeaderStateLookup({true, tables().string()});
+  }
+  ~ImportRunTest() override {
+    ai.reset();
+    main.reset();
+    xbase::code4initUndo(code);
+    TVorelFile::SetHeaderStateLookup({});
+  }
+
+  fs::path data() const { return dir.path() / "Data"; }
+  fs::path tables() const { return dir.path() / "Tables"; }
+  fs::path inbox() const { return dir.path() / "Inbox"; }
+
+  // The input file `name` in the inbox, its lines each ended by CR LF.
+  std::string Input(const std::string& name, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + "\r\n";
+    WriteText(inbox() / name, bytes);
+    return (inbox() / name).string();
+  }
+
+  // The import as the command runs it: the main record file built for the data folder without a
+  // table, the additional-information record file opened (and so created) beforehand.
+  int Import(const std::string& inputPath, const std::string& batch) {
+    ai.reset();
+    main.reset();
+    main = std::make_unique<TVorelFile>(code, data(), kMainFile);
+    ai = std::make_unique<TVorelFile>(code, batch + "A.DBF", data(), kMainFile);
+    TImportExport ie(tables().string());
+    ie.SetToday([] { return std::string("06152010"); });
+    ie.SetWorkingRecords(&record, &header);
+    ie.SetActionLog([this](const std::string& text) { log.push_back(text); });
+    return ie.ImportE10File(*main, (data() / (batch + ".DBF")).string(), *ai, inputPath);
+  }
+
+  static std::vector<CertRecord> Rows(TVorelFile& file) {
+    std::vector<CertRecord> rows;
+    if (file.Count(kCountLive) <= 0) return rows;
+    CertRecord r;
+    file.First(r);
+    rows.push_back(WithoutPadding(r));
+    while (file.Next(r) == 0) rows.push_back(WithoutPadding(r));
+    return rows;
+  }
+
+  // One row in a few fields: number|age|unit|sex|death|Ia|manner|injury|time unit|place|tobacco|
+  // autopsy|flags.
+  static std::string Summary(const CertRecord& r) {
+    return r.certNumber.Str() + "|" + r.age.Str() + "|" + r.ageUnit.Str() + "|" + r.sex.Str() + "|" +
+           r.dateOfDeath.Str() + "|" + r.lines[0].text.Str() + "|" + r.mannerOfDeath.Str() + "|" +
+           r.dateOfInjury.Str() + "|" + r.timeOfInjury.Str() + " " + r.timeOfInjuryUnit.Str() + "|" +
+           r.placeOfInjury.Str() + "|" + r.tobaccoUse.Str() + "|" + r.autopsyPerformed.Str() +
+           r.autopsyFindings.Str() + "|" + std::to_string(r.flags);
+  }
+  static std::vector<std::string> Summaries(TVorelFile& file) {
+    std::vector<std::string> out;
+    for (const CertRecord& r : Rows(file)) out.push_back(Summary(r));
+    return out;
+  }
+
+  std::string Listing() const { return FileBytes(data() / "VRLLOAD.RPT"); }
+  static std::string Heading() {
+    return std::string(25, ' ') + "OmniVOREL Import Error Listing" + std::string(25, ' ') + "\r\n\r\n";
+  }
+
+  TestFolder dir;
+  FakeUserDialogs dialogs;
+  xbase::Code4 code;
+  std::unique_ptr<TVorelFile> main;
+  std::unique_ptr<TVorelFile> ai;
+  CertRecord record;
+  HeaderRecord header;
+  std::vector<std::string> log;
+
+ private:
+  ScopedUserDialogs scoped_;
+};
+
+TEST_F(ImportRunTest, TheSampleFileImportsIntoANewBatch) {
+  fs::copy_file(SamplePath(), inbox() / "SAMPLE1.E10");
+  const std::string input = (inbox() / "SAMPLE1.E10").string();
+  ASSERT_EQ(Import(input, "SAMPLE1"), 2);
+
+  const std::vector<std::string> rows = {
+      "000101|67|YEARS|M|01/04/2003|ACUTE MYOCARDIAL INFARCTION|N|  /  /|  : ||Y|NN|0",
+      "000102|82|YEARS|F|01/09/2003|PNEUMONIA|N|  /  /|  : ||N|NN|0",
+      "000103|59|YEARS|M|01/15/2003|LUNG CANCER|N|  /  /|  : ||Y|YY|0",
+      "000104|74|YEARS|F|01/22/2003|CONGESTIVE HEART FAILURE|N|  /  /|  : ||N|NN|0",
+      "000105|23|YEARS|M|02/03/2003|DROWNING|A|02/03/2003|15:30 M|MILLPOND AT FENWICK PARK|N|NN|0",
+      "000106|88|YEARS|F|02/15/2003|HIP FRACTURE|A|02/01/2003|09:30 A|HOME|N|NN|0",
+      "000107|71|YEARS|M|02/20/2003|STROKE|N|  /  /|  : ||N|NN|0",
+      "000108|11|MONTHS|F|02/27/2003|SEPSIS|N|  /  /|  : ||N|NN|0",
+      "000109|3|DAYS|M|03/02/2003|SEPSIS|N|  /  /|  : ||N|NN|0",
+      "000115|999|UNKNOWN|F|03/12/2003|RENAL FAILURE|N|  /  /|  : ||N|NN|0",
+      "000116|54|YEARS|M|03/14/2003|SEPSIS||  /  /|  : ||N|NN|0",
+      "000117|33|YEARS|M|03/18/2003|HEAD INJURY|A|99/99/9999|22:00 M|STAIRWELL|N|NN|0",
+      "000118|69|YEARS|F|03/21/2003|BOWEL OBSTRUCTION|N|  /  /|  : ||N|NN|0",
+      "000119|41|YEARS|M|03/24/2003|HEAD INJURY|A|03/23/2003|99:99 |BARN|N|NN|0",
+      "000120|90|YEARS|F|03/27/2003|DEMENTIA|N|  /  /|  : ||N||0",
+      "000121|63|YEARS|M|04/01/2003|CHRONIC OBSTRUCTIVE PULMONARY DISEASE|N|  /  /|  : |||NN|0",
+      "000122|48|YEARS|M|04/03/2003|HEAD INJURY|A|04/02/2003|08:15 |ORCHARD|N|NN|0",
+      "000123|19|YEARS|F|04/06/2003|HEAD INJURY|A|04/06/2003|01:40 M|STREET/HIGHWAY|N|NN|0",
+      "000125|84|YEARS|F|04/10/2003|RENAL FAILURE|N|  /  /|  : ||N|NN|0",
+      "000126|72|YEARS|M|99/99/9999|STROKE|N|  /  /|  : ||N|NN|0",
+      "000127|68|YEARS|M|04/19/2003|CHRONIC OBSTRUCTIVE|N|  /  /|  : ||Y|NN|2",
+      "000128|45|YEARS|F|04/23/2003|PENDING|P|  /  /|  : ||N|NN|32",
+      "000129|27|YEARS|M|04/26/2003|GUNSHOT WOUND|H|04/26/2003|23:15 M|PARKING LOT|N|YY|0",
+      "000130|58|YEARS|F|05/02/2003|BREAST CANCER|N|  /  /|  : ||N|NN|0",
+      "000131|79|YEARS|M|05/06/2003|STROKE AND ATHEROSCLEROSIS|N|  /  /|  : ||N|NN|0",
+      "000132|66|YEARS|F|05/09/2003|COLON CANCER|N|  /  /|  : ||N|NN|0",
+      "000133|44|YEARS|M|05/14/2003|HEAD INJURY|A|05/13/2003|11:00 A|BUILDING SITE|N|NN|0",
+      "000134|31|YEARS|M|05/20/2003|COCAINE OVERDOSE|A|05/20/2003|  : |HOME|N|NN|0",
+      "000135|80|YEARS|F|05/24/2003|RENAL FAILURE|N|  /  /|  : ||N|NN|0",
+  };
+  EXPECT_EQ(Summaries(*main), rows);
+
+  // One row in full.
+  CertRecord r;
+  ASSERT_EQ(main->Seek(r, "000125"), 0);
+  r = WithoutPadding(r);
+  EXPECT_EQ(r.lines[1].text, "ALZHEIMERS DEMENTIA");
+  EXPECT_EQ(r.lines[1].duration, "YEARS");
+  EXPECT_EQ(r.lines[4].text, "OBRIEN'S SYNDROME");
+  EXPECT_EQ(r.certifier, "DR PELL ASHGROVE");
+  EXPECT_EQ(r.dateOfSurgery, "  /  /");
+  EXPECT_TRUE(r.codedEntity.Empty());
+
+  const std::vector<std::string> aiRows = {
+      "000101|67|YEARS|M|01/04/2003|ACUTE MYOCARDIAL INFARCTION|N|  /  /|  : ||N|NN|0",
+      "000104|74|YEARS|F|01/22/2003|CONGESTIVE HEART FAILURE|N|  /  /|  : ||N|NN|0",
+      "000130|58|YEARS|F|05/02/2003|BREAST CANCER|N|  /  /|  : |||NN|0",
+  };
+  EXPECT_EQ(Summaries(*ai), aiRows);
+  ASSERT_EQ(ai->Seek(r, "000101"), 0);
+  EXPECT_EQ(WithoutPadding(r).additionalInfo, "AMENDED BY CERTIFIER");
+
+  const std::string listing = Heading() +
+                              "Certificate 000106: Missing Place of Injury Text (converted from coded value)\r\n"
+                              "Certificate 12A456: Invalid Certificate Number\r\n"
+                              "Certificate 000111: Data Year and/or State Code does not match that of first record\r\n"
+                              "Certificate 000112: Data Year and/or State Code does not match that of first record\r\n"
+                              "Certificate 12B45X: Invalid Certificate Number\r\n"
+                              "Certificate 12B45X: Data Year and/or State Code does not match that of first record\r\n"
+                              "Certificate 000114: Blank Record.\r\n"
+                              "Certificate 000115: Invalid Age Specification (changed to unknown)\r\n"
+                              "Certificate 000116: Invalid Manner of Death (changed to blank)\r\n"
+                              "Certificate 000117: Injury Date greater than Date of Death (changed to unknown)\r\n"
+                              "Certificate 000118: Surgery Date greater than Date of Death (changed to unknown)\r\n"
+                              "Certificate 000119: Invalid Injury Time and/or Time 'Unit' (changed to unknown)\r\n"
+                              "Certificate 000120: Inconsistent or Invalid Autopsy Performed/Findings (changed to "
+                              "blanks)\r\n"
+                              "Certificate 000121: Invalid Tobacco Use (changed to blank)\r\n"
+                              "Certificate 000122: WARNING - No time 'unit' with Time of Injury\r\n"
+                              "Certificate 000123: Missing Place of Injury Text (converted from coded value)\r\n"
+                              "Certificate 000126: Invalid Date of Death (changed to unknown)\r\n"
+                              "Certificate : Empty or Short Line 27 Skipped\r\n"
+                              "Certificate 000130: Invalid Tobacco Use (changed to blank)\r\n";
+  EXPECT_EQ(Listing(), listing);
+  EXPECT_EQ(FileBytes(data() / "SAMPLE1.IEL"), listing);
+  EXPECT_EQ(FileBytes(data() / "SAMPLE1.HDR"), "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n");
+  EXPECT_EQ(header.numericState, "60");
+  EXPECT_EQ(FileBytes(data() / "SAMPLE1.E10"), FileBytes(SamplePath()));  // the input is copied in
+
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Import Complete, 19 Error(s).\nImport error file VRLLOAD.RPT "
+                                                      "(also copied to SAMPLE1.IEL) will be displayed next."});
+  EXPECT_EQ(log, std::vector<std::string>{"File|Import " + input + " (Errors captured in .IEL)"});
+}
+
+TEST_F(ImportRunTest, OneGoodLineGivesABatchOfOneAndNoErrors) {
+  const std::string input = Input("ONELINE.E10", {ValidLine("000001").Line()});
+  EXPECT_EQ(Import(input, "ONELINE"), 1);
+  EXPECT_EQ(main->Count(kCountLive), 1);
+  EXPECT_EQ(Listing(), Heading());
+  EXPECT_EQ(FileBytes(data() / "ONELINE.IEL"), Heading());
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Import Complete. No Errors."});
+  EXPECT_EQ(log, std::vector<std::string>{"File|Import " + input + " (No Errors)"});
+  EXPECT_TRUE(fs::exists(data() / "ONELINE.E10"));
+}
+
+TEST_F(ImportRunTest, TheSetUpRefusesBeforeAnythingChanges) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string message;
+  };
+  const std::string good = ValidLine().Line();
+  const Case cases[] = {
+      {"short first line", {good.substr(0, 600)},
+       "OmniVOREL import(input) file is not of proper length. Please check specifications."},
+      {"empty file", {}, "OmniVOREL import(input) file is not of proper length. Please check specifications."},
+      {"older first line", {good.substr(0, 995)},
+       "OmniVOREL will not import from an older (<2003.01) input file specification. Use the 2003 formats and try "
+       "again."},
+      {"year before 1990", {"1989" + good.substr(4)}, "Invalid Data Year. Please check specifications."},
+      {"year after this one", {"2011" + good.substr(4)}, "Invalid Data Year. Please check specifications."},
+      {"blank year", {"    " + good.substr(4)}, "Invalid Data Year. Please check specifications."},
+      {"unknown state", {"2003ZZ" + good.substr(6)}, "Cannot determine State Code. Please check specifications."},
+  };
+  for (const Case& c : cases) {
+    dialogs.requests.clear();
+    const std::string input = Input("REFUSED.E10", c.lines);
+    EXPECT_EQ(Import(input, "REFUSED"), 0) << c.what;
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{c.message}) << c.what;
+    EXPECT_FALSE(fs::exists(data() / "REFUSED.DBF")) << c.what;
+    EXPECT_FALSE(fs::exists(data() / "VRLLOAD.RPT")) << c.what;
+    EXPECT_FALSE(fs::exists(data() / "REFUSED.E10")) << c.what;
+    EXPECT_TRUE(log.empty());
+  }
+}
+
+TEST_F(ImportRunTest, RefusalsOfNamesAndFiles) {
+  const std::string input = Input("ABCDEFG.E10", {ValidLine().Line()});
+  main = std::make_unique<TVorelFile>(code, data(), kMainFile);
+  ai = std::make_unique<TVorelFile>(code, data(), kMainFile);
+  TImportExport ie(tables().string());
+  EXPECT_EQ(ie.ImportE10File(*main, (data() / "ABCDEFG.DBF").string(), *ai, ""), 0);
+  EXPECT_EQ(dialogs.Texts().back(), "No File Selected.");
+
+  // A batch name that is not seven letters or digits makes no file.
+  const std::pair<std::string, std::string> names[] = {
+      {"AB", "AB"}, {"ABCDEFGH", "ABCDEFGH"}, {"AB..DEF", "AB"}, {"AB/CDEF", "CDEF"}, {"ABC DEF", "ABC DEF"},
+      {"ABC-DEF", "ABC-DEF"}, {"ABC\\DEF", "DEF"}};
+  for (const auto& [path, name] : names) {
+    EXPECT_EQ(ie.ImportE10File(*main, (data() / (path + ".DBF")).string(), *ai, input), 0) << path;
+    EXPECT_EQ(dialogs.Texts().back(),
+              "The batch name " + name + " is not valid. A batch name is exactly 7 letters or digits.");
+  }
+  EXPECT_TRUE(fs::is_empty(data()));
+
+  // An existing batch, in any letter case.
+  WriteText(data() / "abcdefg.dbf", "x");
+  EXPECT_EQ(ie.ImportE10File(*main, (data() / "ABCDEFG.DBF").string(), *ai, input), 0);
+  EXPECT_EQ(dialogs.Texts().back(), (data() / "ABCDEFG.DBF").string() + " already exists!");
+  fs::remove(data() / "abcdefg.dbf");
+
+  // Another file of the input's name in the data folder.
+  WriteText(data() / "Abcdefg.E10", "other");
+  EXPECT_EQ(ie.ImportE10File(*main, (data() / "ABCDEFG.DBF").string(), *ai, input), 0);
+  EXPECT_EQ(dialogs.Texts().back(), "The .E10 import file - " + input + " - already exists in the data directory!");
+  EXPECT_EQ(FileBytes(data() / "Abcdefg.E10"), "other");
+  EXPECT_FALSE(fs::exists(data() / "ABCDEFG.DBF"));
+}
+
+TEST_F(ImportRunTest, AnInputFromTheDataFolderIsNeitherRefusedNorCopied) {
+  WriteText(data() / "INDATA1.E10", ValidLine().LineWithEnd());
+  EXPECT_EQ(Import((data() / "INDATA1.E10").string(), "INDATA1"), 1);
+  EXPECT_EQ(FileBytes(data() / "INDATA1.E10"), ValidLine().LineWithEnd());
+}
+
+TEST_F(ImportRunTest, AnInputNamedLikeAFileOfTheRunNeverReplacesIt) {
+  for (const std::string name : {"NAMED01.DBF", "NAMED01.HDR", "VRLLOAD.RPT"}) {
+    fs::remove_all(data());
+    fs::create_directories(data());
+    const std::string input = Input(name, {ValidLine("000001").Line(), ValidLine("000002").Line()});
+    EXPECT_EQ(Import(input, "NAMED01"), 1) << name;
+    EXPECT_EQ(main->Count(kCountLive), 2) << name;
+    EXPECT_EQ(FileBytes(data() / "NAMED01.HDR"), "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n") << name;
+    EXPECT_EQ(Listing(), Heading()) << name;
+    ai.reset();
+    main.reset();
+    TVorelFile again(code, "NAMED01.DBF", data(), kMainFile);
+    EXPECT_EQ(again.Count(kCountLive), 2) << name;
+  }
+}
+
+TEST_F(ImportRunTest, HeaderFieldsThatAreNotValidAreReplacedWithAWarning) {
+  E10LineWriter w = ValidLine();
+  w.Put(e10::kCoderStatus, " ");
+  w.Put(e10::kLot, "0000");
+  w.Put(e10::kSection, "X");
+  w.Put(e10::kShipment, "1 2");
+  const std::string input = Input("WARNED1.E10", {w.Line()});
+  EXPECT_EQ(Import(input, "WARNED1"), 1);
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"Warning: Coder Status was invalid. Changed to '0'.",
+                                                       "Warning: Lot Number was invalid. Changed to '0001'.",
+                                                       "Warning: Section Number was invalid. Changed to '0'.",
+                                                       "Warning: Shipment Number was invalid. Changed to '001'.",
+                                                       "Import Complete. No Errors."}));
+  EXPECT_EQ(FileBytes(data() / "WARNED1.HDR"), "001\r\n0001\r\n0\r\n2003\r\nAD\r\n0\r\n0\r\n");
+
+  // Shipments that pass: a letter first, then two digits.
+  for (const std::string shipment : {"A12", "901", " 12"}) {
+    dialogs.requests.clear();
+    w = ValidLine();
+    w.Put(e10::kShipment, shipment);
+    const std::string name = std::string("SHIP") + (shipment[0] == ' ' ? 'B' : shipment[0]) + "00";
+    Import(Input(name + ".E10", {w.Line()}), name);
+    EXPECT_EQ(dialogs.Texts().size(), shipment == " 12" ? 2u : 1u) << shipment;
+  }
+}
+
+TEST_F(ImportRunTest, ADemographicFileIsAnnouncedAndImported) {
+  const std::string line = ValidLine("000777").Line().substr(0, 42);
+  EXPECT_EQ(Import(Input("DEMOGR1.E10", {line, line.substr(0, 6) + "000778" + line.substr(12)}), "DEMOGR1"), 1);
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"OmniVOREL will now import just the DEMOGRAPHIC data.",
+                                                       "Import Complete. No Errors."}));
+  EXPECT_EQ(dialogs.requests.front().type, DlgType::Information);
+  EXPECT_EQ(Summaries(*main), (std::vector<std::string>{
+                                  "000777|45|YEARS|F|03/14/2003|||  /  /| ||||0",
+                                  "000778|45|YEARS|F|03/14/2003|||  /  /| ||||0",
+                              }));
+}
+
+TEST_F(ImportRunTest, EndsOfTheLoad) {
+  const std::string one = ValidLine("000001").Line();
+  const std::string two = ValidLine("000002").Line();
+  // A separator as the last line: the additional-information table is there and empty.
+  EXPECT_EQ(Import(Input("ENDSEP1.E10", {one, "***  Additional Information Follows"}), "ENDSEP1"), 1);
+  EXPECT_EQ(main->Count(kCountLive), 1);
+  EXPECT_TRUE(ai->IsOpen());
+  EXPECT_EQ(ai->Count(kCountLive), 0);
+  EXPECT_TRUE(fs::exists(data() / "ENDSEP1A.DBF"));
+
+  // Empty and one-character lines at the very end end the load quietly.
+  EXPECT_EQ(Import(Input("ENDEMP1.E10", {one, two, "", "x", ""}), "ENDEMP1"), 1);
+  EXPECT_EQ(main->Count(kCountLive), 2);
+
+  // A short line between certificates is listed and the load goes on; a second separator is a
+  // certificate line (here of a bad number).
+  EXPECT_EQ(Import(Input("MIDEMP1.E10", {one, "x", two, "***", ValidLine("000003").Line(), "***"}), "MIDEMP1"), 2);
+  EXPECT_EQ(main->Count(kCountLive), 2);
+  EXPECT_EQ(ai->Count(kCountLive), 1);
+  EXPECT_EQ(Listing(), Heading() + "Certificate : Empty or Short Line 2 Skipped\r\n"
+                                   "Certificate : Invalid Certificate Number\r\n"
+                                   "Certificate : Data Year and/or State Code does not match that of first record\r\n");
+}
+
+TEST_F(ImportRunTest, CancelKeepsTheCertificatesLoadedSoFar) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 20; ++n) lines.push_back(ValidLine("0000" + std::string(n < 10 ? "0" : "") + std::to_string(n)).Line());
+  lines[2] = ValidLine("00000X").Line();  // one listing line before the Cancel
+
+  struct View : ProgressViewBase {};
+  SetProgressViewFactory([] { return std::make_unique<View>(); });
+  int pumped = 0;
+  SetProcessMessagesHook([&] {
+    if (++pumped == 5 && ProgressDlg() != nullptr) ProgressDlg()->Cancel();
+  });
+  const int result = Import(Input("CANCEL1.E10", lines), "CANCEL1");
+  SetProcessMessagesHook({});
+  SetProgressViewFactory({});
+
+  EXPECT_EQ(result, 2);
+  const long kept = main->Count(kCountLive);
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 19);
+  EXPECT_EQ(FileBytes(data() / "CANCEL1.IEL"), Heading() + "Certificate 00000X: Invalid Certificate Number\r\n");
+  EXPECT_TRUE(fs::exists(data() / "CANCEL1.HDR"));
+  EXPECT_EQ(dialogs.Texts().back(), "Import Complete, 1 Error(s).\nImport error file VRLLOAD.RPT (also copied to "
+                                    "CANCEL1.IEL) will be displayed next.");
+}
+
+TEST_F(ImportRunTest, LeftoversOfTheBatchNameGoAndOtherBatchesStay) {
+  // An additional-information table left by an earlier batch of the same name, with a row.
+  {
+    TVorelFile old(code, "LEFTOV1A.DBF", data(), kMainFile);
+    ASSERT_EQ(old.Append(tables_testing::SampleCert("000999")), 0);
+  }
+  for (const char* name : {"LEFTOV1.HDR", "LEFTOV1.SEQ", "LEFTOV1.DLT", "leftov1a.seq", "LEFTOV12.SEQ", "LEFTOV1.TXT"}) {
+    WriteText(data() / name, "old");
+  }
+  EXPECT_EQ(Import(Input("LEFTOV1.E10", {ValidLine().Line()}), "LEFTOV1"), 1);
+  EXPECT_TRUE(ai->IsOpen());
+  EXPECT_EQ(ai->Count(kCountLive), 0);
+  for (const char* gone : {"LEFTOV1.SEQ", "LEFTOV1.DLT", "leftov1a.seq"}) EXPECT_FALSE(fs::exists(data() / gone)) << gone;
+  for (const char* kept : {"LEFTOV12.SEQ", "LEFTOV1.TXT"}) EXPECT_TRUE(fs::exists(data() / kept)) << kept;
+  EXPECT_EQ(FileBytes(data() / "LEFTOV1.HDR"), "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n");
+}
+
+}  // namespace
+}  // namespace plox
