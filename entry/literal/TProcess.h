@@ -298,6 +298,8 @@ class TProcess : public TProcessCoder {
   // Figures of the last run: records read and records processed.
   long RecordsRead = 0;
   long RecordsProcessed = 0;
+  // Records whose coding could not be written back (each reported); the run then ends false.
+  long WriteFailures = 0;
 
  private:
   // The additional-information file when the caller's object could not serve (opened here).
@@ -313,7 +315,8 @@ class TProcess : public TProcessCoder {
   bool CloseQdwFile();
   // The record loop; false when the coder cancelled.
   bool ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode);
-  void WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord);
+  // Writes the coded record back; false (message shown) when a row could not be rewritten.
+  bool WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord);
   void ShowResults(int mode, const std::string& elapsed);
 };
 

@@ -169,7 +169,7 @@ void TProcess::StopRun() {
 }
 
 bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile* aiFile, int mode) {
-  // 1. A fresh run.
+  // A fresh run.
   AIEditForm.reset();
   EditForm.reset();
   Progress = std::make_unique<TProgressDialog>();
@@ -183,9 +183,10 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
   IncompleteTerms = 0;
   RecordsRead = 0;
   RecordsProcessed = 0;
+  WriteFailures = 0;
   const std::string startTime = Now();
 
-  // 2. The external-cause XML file; a file that cannot be made leaves the run without it.
+  // The external-cause XML file; a file that cannot be made leaves the run without it.
   if (ExternalsMode != 0) {
     const std::filesystem::path qdw = ReplaceKind(dataFilePath, ".QDW");
     if (QDWFile->Open(qdw) == 0) {
@@ -193,20 +194,20 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
     }
   }
 
-  // 3. The listing of an earlier run goes.
+  // The listing of an earlier run goes.
   DeleteListing(dataFilePath);
 
-  // 4. The live records.
+  // The live records.
   const long count = dataFile.Count(kCountLive);
   RecordCount = count > 0 ? static_cast<uint32_t>(count) : 0;
 
-  // 5. The additional-information table.
+  // The additional-information table.
   if (!OpenAdditionalFile(dataFile, dataFilePath, aiFile)) {
     StopRun();
     return false;
   }
 
-  // 6. The listing. A run without its listing would show a complete run of nothing: it stops.
+  // The listing. A run without its listing would show a complete run of nothing: it stops.
   if (RunDate) {
     BuildListingHeading(dataFilePath, RunDate());
   } else {
@@ -220,16 +221,16 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
   }
 
   try {
-    // 7. Heading and dictionary.
+    // Heading and dictionary.
     WriteListingHeading();
     open_dictionary_tables();
 
-    // 8. The progress form.
+    // The progress form.
     Progress->SetProgressTitle(ProgressTitle(dataFilePath));
     Progress->setPosition(0);
     Progress->Execute();
 
-    // 9. The records.
+    // The records.
     if (!ProcessRecords(dataFile, aiFile, mode)) return false;
   } catch (const std::bad_alloc&) {
     // The record being coded is not written; the records before it keep their new coding.
@@ -238,11 +239,11 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
     return false;
   }
 
-  // 10-12. Elapsed time, percentages, results.
+  // Elapsed time, percentages, results.
   const std::string elapsed = FormatElapsed(startTime, Now());
   if (!ProcessShell().MultipleFileRun()) ShowResults(mode, elapsed);
 
-  // 13. The listing and the XML file are completed.
+  // The listing and the XML file are completed.
   bool ok = true;
   if (!FinishListing(RecordsProcessed)) {
     ShowMessage("The error listing " + ListingPath(dataFilePath).string() + " could not be written: " +
@@ -251,7 +252,7 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
   }
   if (ExternalsMode != 0) CloseQdwFile();
   Progress.reset();
-  return ok;
+  return ok && WriteFailures == 0;
 }
 
 bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode) {
@@ -262,16 +263,14 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
   // An empty table leaves the record as it was: nothing is read.
   if (RecordCount == 0) navigation = -1;
   while (navigation != -1) {
-    // 9.1 A record of its own: nothing of the one before is carried over.
+    // A record of its own: nothing of the one before is carried over.
     RecordIncomplete = 0;
     bool aiRecord = false;
     CertRecord savedDataRecord;
     ++RecordsRead;
 
-    // 9.2
     if (LoggingOn()) TraceLog().SetCurrentRecord(work_record.certNumber.Str());
 
-    // 9.3
     const int percent = RecordCount == 0 ? 0
                                          : static_cast<int>(static_cast<float>(RecordsRead) /
                                                             static_cast<float>(RecordCount) * 100.0f);
@@ -281,7 +280,7 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
       lastPercent = percent;
     }
 
-    // 9.4 The additional-information row stands in for the data-file row.
+    // The additional-information row stands in for the data-file row.
     if (aiOpen && aiFile->Seek(AIRecord, work_record.certNumber.View()) == 0) {
       MarkPromptAnswer(AIRecord);
       savedDataRecord = work_record;
@@ -289,7 +288,7 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
       aiRecord = true;
     }
 
-    // 9.5 Selection.
+    // Selection.
     bool selected = false;
     switch (mode) {
       case kProcessAll: selected = true; break;
@@ -321,37 +320,47 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
         Progress->setPosition(lastPercent);
       }
       work_record.placeOfInjuryCode = PlaceOfInjuryCode(work_record.placeOfInjury.View());
-      WriteBack(dataFile, aiFile, aiRecord, savedDataRecord);
+      if (!WriteBack(dataFile, aiFile, aiRecord, savedDataRecord)) ++WriteFailures;
     }
 
-    // 9.6 The external-cause XML file sees every record read.
+    // The external-cause XML file sees every record read.
     const bool raised = IncompleteTerms > lastIncompleteTerms;
     if (ExternalsMode == 2 || (ExternalsMode == 1 && raised)) {
       QDWFile->WriteCertificate(work_record, current_header_copy);
     }
     if (raised) lastIncompleteTerms = IncompleteTerms;
 
-    // 9.7
     navigation = dataFile.Next(work_record);
   }
   return true;
 }
 
-void TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord) {
+bool TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord) {
+  // A record that cannot be rewritten (its certificate number was changed at the prompt, or the
+  // table refuses the write) is reported: the run does not end as a success.
+  auto report = [](std::string_view certNumber, const TVorelFile& file) {
+    ShowMessage("Certificate " + std::string(certNumber) + " could not be written to " + file.TablePath().string() +
+                ".");
+    return false;
+  };
   if (!aiRecord) {
-    dataFile.Update(work_record, work_record.certNumber.View());
-    return;
+    if (dataFile.Update(work_record, work_record.certNumber.View()) != 0) {
+      return report(work_record.certNumber.View(), dataFile);
+    }
+    return true;
   }
   // The row coded was the additional-information row: it is rewritten, and the data-file row
   // takes its coded entity string and keeps its own flags.
-  aiFile->Update(work_record, work_record.certNumber.View());
+  bool ok = true;
+  if (aiFile->Update(work_record, work_record.certNumber.View()) != 0) ok = report(work_record.certNumber.View(), *aiFile);
   const FixedText<360> coded = work_record.codedEntity;
   work_record = savedDataRecord;
   const int32_t flags = work_record.flags;
   dataFile.Seek(work_record, work_record.certNumber.View());
   work_record.codedEntity = coded;
   work_record.flags = flags;
-  dataFile.Update(work_record, work_record.certNumber.View());
+  if (dataFile.Update(work_record, work_record.certNumber.View()) != 0) ok = report(work_record.certNumber.View(), dataFile);
+  return ok;
 }
 
 void TProcess::ShowResults(int mode, const std::string& elapsed) {

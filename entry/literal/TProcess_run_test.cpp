@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -305,8 +306,11 @@ TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
   EXPECT_EQ(shown.processedRecords, "10");
   EXPECT_EQ(shown.completeRecords, "9");
   EXPECT_EQ(shown.incompleteRecords, "1");
+  EXPECT_EQ(shown.processedTerms, "13");
+  EXPECT_EQ(shown.completeTerms, "12");
   EXPECT_EQ(shown.incompleteTerms, "1");
   EXPECT_EQ(shown.percentCompleteRecords, "90");
+  EXPECT_EQ(shown.percentCompleteTerms, "93");
   EXPECT_EQ(shown.time, "00:00:00");
   EXPECT_EQ(shell.menuStates, std::vector<int>{3});
   EXPECT_TRUE(results.printed.empty());  // answered No
@@ -318,13 +322,26 @@ TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
   EXPECT_EQ(progress.texts.back(), "CERT# 000010 -- Record # 000010 of 000010");
   EXPECT_EQ(ProgressDlg(), nullptr);  // freed at the end
 
-  const std::string listing = Listing();
-  EXPECT_NE(listing.find("Certificate: 000003"), std::string::npos);
-  EXPECT_EQ(listing.find("Certificate: 000001"), std::string::npos);
-  const std::string stats = p.StatisticsText(10);
-  ASSERT_GE(listing.size(), stats.size());
-  std::string tail = listing.substr(listing.size() - stats.size() - 10);
-  EXPECT_NE(tail.find("% Complete       90%"), std::string::npos) << tail;
+  // The whole listing: heading, the one certificate with its entry, the final heading and the
+  // statistics.
+  std::string heading;
+  for (size_t i = 0; i < 4; ++i) heading += p.ListingHeading[i].Str() + (i == 0 ? "\r\n\r\n" : "\r\n");
+  EXPECT_NE(heading.find("FILE: " + DataPath().string()), std::string::npos);
+  EXPECT_NE(heading.find("RUN DATE: 03/18/10"), std::string::npos);
+  EXPECT_EQ(Listing(), heading +
+                           "\r\n\r\nCertificate: 000003\r\n\r\n"
+                           "   0101    XYZZY \r\n"
+                           "          XYZZY\r\n"
+                           "\f\r\n" +
+                           heading +
+                           "\r\n"
+                           "            Records  Terms   \r\n"
+                           "\r\n"
+                           "Processed        10     13\r\n"
+                           "Complete          9     12\r\n"
+                           "Incomplete        1      1\r\n"
+                           "% Complete       90%    93%\r\n"
+                           "\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.QDW"));  // externals off
 }
 
@@ -413,6 +430,23 @@ TEST_F(RunTest, RejectsModeRecodesTheEditedCertificate) {
   EXPECT_EQ(r.codedEntity.View().substr(0, 7), "110400 ");
 }
 
+TEST_F(RunTest, ARecordThatCannotBeWrittenBackIsReportedAndTheRunFails) {
+  std::vector<CertSpec> batch = kBatch;
+  batch[7].flags = kCertRejected;  // 000008, after the one that fails
+  MakeBatch(batch);
+  ScriptedForms forms;
+  forms.edit = [](CertRecord& r) { r.certNumber = "999999"; };  // the coder changes the number
+  dialogs.Plan(mrYes);  // edit 000003
+  TProcess p;
+  p.CertificateForms = &forms;
+  EXPECT_FALSE(Run(p, kProcessRejects));
+  EXPECT_EQ(p.WriteFailures, 1);
+  ASSERT_FALSE(dialogs.Texts().empty());
+  EXPECT_EQ(dialogs.Texts().back(), "Certificate 999999 could not be written to " + DataPath().string() + ".");
+  EXPECT_TRUE(Row(*data, "000008").HasFlag(kCertProcessed));  // the run went on
+  EXPECT_EQ(results.shown.size(), 1u);
+}
+
 TEST_F(RunTest, RejectsModeWithoutRejectsStillFeedsTheXmlFileInModeAll) {
   std::vector<CertSpec> batch(kBatch.begin(), kBatch.begin() + 3);
   batch[2].flags = 0;
@@ -456,8 +490,14 @@ TEST_F(RunTest, AdditionalModeCodesTheEditedRecordsThroughTheirAdditionalRows) {
 TEST_F(RunTest, TheAdditionalRowOfOneRecordNeverTakesTheNextRecord) {
   MakeBatch({kBatch[0], kBatch[1], kBatch[7]});
   MakeAdditional({{"000001", "STROKE"}});
+  // A row written back to the wrong place sends the walk back to the start: stop it there.
+  int steps = 0;
+  SetProcessMessagesHook([&steps] {
+    if (++steps > 1000) throw std::runtime_error("the run goes round the batch again");
+  });
   TProcess p;
   ASSERT_TRUE(Run(p, kProcessAll));
+  EXPECT_EQ(p.RecordsRead, 3);
   EXPECT_EQ(Row(*ai, "000001").codedEntity.View().substr(0, 7), "107502 ");
   EXPECT_EQ(Row(*data, "000001").codedEntity.View().substr(0, 7), "107502 ");
   // The next records were coded from and written to their own data-file rows.
