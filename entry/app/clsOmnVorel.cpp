@@ -303,6 +303,7 @@ bool TOmnVorel::FileOpen() {
     result = false;
   }
   if (fileOpen_ && LoggingOn()) PLOX_TRACE("Open", currentFileName_);
+  if (result) DebugTrace("Opened " + currentFileName_);
   return result;
 }
 

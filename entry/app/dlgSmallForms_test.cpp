@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
@@ -145,6 +146,39 @@ TEST(dlgProcessed, ShowsTheResultsAndAsks) {
     });
     EXPECT_EQ(TProcessedDlg::Run(results), c.expected);
   }
+}
+
+TEST(dlgProcessed, IsTheResultsViewOfAProcessingRun) {
+  ProcessResultsTexts texts;
+  texts.processedRecords = "3";
+  texts.incompleteTerms = "1";
+  texts.time = "00:00:02";
+  TProcessingResults shown = ProcessingResultsOf(texts);
+  EXPECT_EQ(shown.caption, "Processing Results");  // an empty caption keeps the form's
+  EXPECT_EQ(shown.processedRecords, "3");
+  EXPECT_EQ(shown.incompleteTerms, "1");
+  EXPECT_EQ(shown.time, "00:00:02");
+  texts.caption = "AI Processing Results (New)";
+  EXPECT_EQ(ProcessingResultsOf(texts).caption, "AI Processing Results (New)");
+
+  TProcessedResultsView view;
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<TProcessedDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "AI Processing Results (New)");
+    EXPECT_EQ(dialog->Value("ProcessRecLbl")->text(), "3");
+    dialog->findChild<QPushButton*>("YesBtn")->click();
+  });
+  EXPECT_EQ(view.ShowResults(texts), mrYes);
+
+  // The printout goes through the report viewer of the shared dialogs.
+  FakeSharedDialogs shared;
+  ScopedSharedDialogs scoped(shared);
+  view.PrintReport({"heading\r\n", "statistics\r\n"}, "Printing Error Listing...");
+  ASSERT_EQ(shared.reports.size(), 1u);
+  EXPECT_EQ(shared.reports[0].lines, (std::vector<std::string>{"heading\r\n", "statistics\r\n"}));
+  EXPECT_EQ(shared.reports[0].printed, std::vector<std::string>{"Printing Error Listing..."});
+  EXPECT_FALSE(shared.reports[0].shown);
 }
 
 TEST(dlgIDEntry, UpperCasesAndRefusesAnEmptyId) {

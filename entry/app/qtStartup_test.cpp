@@ -10,7 +10,10 @@
 
 #include <filesystem>
 
+#include "common/base/UserDialogs.h"
+#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "common/tables/clsVorelFile.h"
 #include "entry/app/clsInstanceLock.h"
 #include "entry/app/clsStartup.h"
 #include "entry/app/qtInstanceServer.h"
@@ -34,6 +37,8 @@ class Session {
     env_.insert("PLOX_PROGRAM_FOLDER", QString::fromStdString(folder_.path().string()));
   }
   const std::filesystem::path& Runtime() const { return runtime_; }
+  // The program folder.
+  const std::filesystem::path& Folder() const { return folder_.path(); }
   QProcessEnvironment& Env() { return env_; }
 
   void Start(QProcess& process) {
@@ -118,6 +123,39 @@ TEST(qtStartup, OlderProgramsLockAloneDoesNotRefuse) {
   session.Start(program);
   EXPECT_TRUE(WaitForFile(session.Runtime() / "OmnVOREL.sock", 15000));
   EXPECT_EQ(program.state(), QProcess::Running);
+  Stop(program);
+}
+
+TEST(qtStartup, TheControllerReopensTheLastBatchAtStart) {
+  Session session;
+  const std::filesystem::path data = session.Folder() / "Data";
+  const std::filesystem::path tables = session.Folder() / "Tables";
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(tables);
+  ASSERT_TRUE(WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n"));
+  ASSERT_TRUE(WriteFileAtomically(tables / "BBD.DBF", ""));  // the folder's critical table, not read
+  {
+    FakeUserDialogs quiet;
+    ScopedUserDialogs scoped(quiet);
+    xbase::Code4 code;
+    TVorelFile made(code, "AL10001.DBF", data, kMainFile);
+    ASSERT_TRUE(made.IsOpen());
+  }
+  ASSERT_TRUE(WriteFileAtomically(data / "AL10001.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n"));
+  const std::filesystem::path trace = session.Folder() / "TRACE.CSV";
+  ASSERT_TRUE(WriteFileAtomically(session.Folder() / "PLOX2003.INI",
+                                  "[OmniVOREL]\r\nDataPath=" + data.string() + "\r\nTablePath=" + tables.string() +
+                                      "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" +
+                                      (data / "AL10001.DBF").string() + "\r\nLogFile=" + trace.string() + "\r\n"));
+  QProcess program;
+  session.Start(program);
+  QByteArray error;
+  EXPECT_TRUE(WaitForError(program, error, QByteArray("Opened ") + (data / "AL10001.DBF").c_str(), 15000))
+      << error.toStdString();
+  EXPECT_EQ(program.state(), QProcess::Running);
+  std::string text;
+  ReadWholeFile(trace, text);
+  EXPECT_NE(text.find("\"Start\",\"2010.10\""), std::string::npos) << text;
   Stop(program);
 }
 
