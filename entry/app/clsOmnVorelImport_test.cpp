@@ -13,6 +13,7 @@
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "entry/app/app_test_support.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/literal/engine_state.h"
@@ -26,26 +27,7 @@ namespace fs = std::filesystem;
 constexpr const char* kStates = "AD0160Aldermoor\r\nBW0261Brightwater\r\n";
 constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 
-// Boxes answered by the start of their text, each answer in turn and the last one again;
-// anything else takes its default. Every text is recorded.
-class ScriptedDialogs : public IUserDialogs {
- public:
-  int Ask(const DialogRequest& request) override {
-    texts.push_back(request.text);
-    for (auto& [start, results] : answers) {
-      if (request.text.rfind(start, 0) != 0 || results.empty()) continue;
-      const int result = results.front();
-      if (results.size() > 1) results.pop_front();
-      return result;
-    }
-    return request.defaultResult;
-  }
-  void ShowBusy(const std::string&, const std::string&) override {}
-  void HideBusy() override {}
-
-  std::map<std::string, std::deque<int>> answers;
-  std::vector<std::string> texts;
-};
+using testing_support::ScriptedDialogs;
 
 std::string Read(const fs::path& path) {
   std::string bytes;

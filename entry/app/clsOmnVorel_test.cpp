@@ -2,6 +2,7 @@
 // made, the action log), Close, Open in another letter case, the reopen of the last batch at
 // start-up, a batch held by another process, opening by name, and the Process commands over a
 // scripted processing run.
+#include "entry/app/app_test_support.h"
 #include "entry/app/clsOmnVorel.h"
 
 #include <sys/wait.h>
@@ -35,30 +36,7 @@ constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\nXY1313Xyl
 constexpr const char* kHdr = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
 constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 
-// Boxes answered by the start of their text, each answer in turn and the last one again; anything
-// else takes its default. Every box is recorded.
-class ScriptedDialogs : public IUserDialogs {
- public:
-  int Ask(const DialogRequest& request) override {
-    texts.push_back(request.text);
-    for (auto& [start, results] : answers) {
-      if (request.text.rfind(start, 0) != 0 || results.empty()) continue;
-      const int result = results.front();
-      if (results.size() > 1) results.pop_front();
-      return result;
-    }
-    return request.defaultResult;
-  }
-  void ShowBusy(const std::string& caption, const std::string& text) override {
-    busy.push_back("show " + caption + "|" + text);
-  }
-  void HideBusy() override { busy.push_back("hide"); }
-  bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
-
-  std::map<std::string, std::deque<int>> answers;
-  std::vector<std::string> texts;
-  std::vector<std::string> busy;
-};
+using testing_support::ScriptedDialogs;
 
 // A processing run that records what it was given.
 struct RunLog {

@@ -1,0 +1,39 @@
+// Fixtures shared by the controller's tests.
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/base/UserDialogs.h"
+
+namespace plox::testing_support {
+
+// Boxes answered by the start of their text, each answer in turn and the last one again; anything
+// else takes its default. Every box and every busy window is recorded.
+class ScriptedDialogs : public IUserDialogs {
+ public:
+  int Ask(const DialogRequest& request) override {
+    texts.push_back(request.text);
+    for (auto& [start, results] : answers) {
+      if (request.text.rfind(start, 0) != 0 || results.empty()) continue;
+      const int result = results.front();
+      if (results.size() > 1) results.pop_front();
+      return result;
+    }
+    return request.defaultResult;
+  }
+  void ShowBusy(const std::string& caption, const std::string& text) override {
+    busy.push_back("show " + caption + "|" + text);
+  }
+  void HideBusy() override { busy.push_back("hide"); }
+  bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+
+  std::map<std::string, std::deque<int>> answers;
+  std::vector<std::string> texts;
+  std::vector<std::string> busy;
+};
+
+}  // namespace plox::testing_support
