@@ -103,10 +103,12 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
     }
     EntityText.Append('/');
   }
-  // The separator clean-up until nothing changes, then the separators at the end go.
+  // The separator clean-up until nothing changes (the shadow keeps the text of the last pass),
+  // then the separators at the end go.
   std::string text = EntityText.Str();
-  clean_coded_part1(text);
-  EntityShadow = EntityText.View();
+  clean_coded_separators(text);
+  EntityShadow = text;
+  while (!text.empty() && (text.back() == '*' || text.back() == '/' || text.back() == ';')) text.pop_back();
   EntityText = text;
 
   // Phrases that the token stage could not process left no slot behind; they are uncoded terms

@@ -78,11 +78,14 @@ TEST_F(AssemblyTest, SeparatorsBetweenLinesAndThePartTwoMark) {
   Line(1, 1, {{"c", "000003"}, {"d", "000004"}});
   Line(9, 9, {{"e", "000005"}});
   EXPECT_EQ(Cause(), "000001;000002/000003;000004*000005");
+  // The shadow is the text as the last clean-up pass left it, before the separators at the end go.
+  EXPECT_EQ(coder.EntityShadow, "000001;000002/000003;000004*000005///");
 
   reset_working_state();
   Line(0, 0, {{"a", "000001"}});
   Line(2, 2, {{"c", "000003"}});
   EXPECT_EQ(Cause(), "000001//000003");
+  EXPECT_EQ(coder.EntityShadow, "000001//000003*///");
 }
 
 TEST_F(AssemblyTest, ModifiersFollowTheOnlyTermOrTheTermAfter108748) {

@@ -99,7 +99,7 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // --- Writer ---
 
-void clean_coded_part1(std::string& text) {
+void clean_coded_separators(std::string& text) {
   std::string shadow;
   do {
     shadow = text;
@@ -109,6 +109,10 @@ void clean_coded_part1(std::string& text) {
     ReplaceAll(text, ";/", "/");
     ReplaceAll(text, ";;", ";");
   } while (text != shadow);
+}
+
+void clean_coded_part1(std::string& text) {
+  clean_coded_separators(text);
   while (!text.empty() && (text.back() == '*' || text.back() == '/' || text.back() == ';')) text.pop_back();
 }
 

@@ -42,6 +42,9 @@ using CodedEntityField = FixedText<kCodedEntityWidth>;
 // "/;" and ";/" become "/", ";;" becomes ";"; then every '*', '/' and ';' at the end goes. "//"
 // stays, so an empty group between used ones still counts as a line.
 void clean_coded_part1(std::string& text);
+// The first half of that clean-up: the replacements until nothing changes, the separators at the
+// end kept.
+void clean_coded_separators(std::string& text);
 // Part 2: separators at the start and at the end removed.
 void clean_coded_part2(std::string& text);
 
