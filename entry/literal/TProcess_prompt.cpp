@@ -77,7 +77,9 @@ std::string TProcessCoder::ErrorLinesText(const LineNotes& notes) {
   std::string text;
   for (int32_t note : notes) {
     if (note == -1) continue;
-    if (note > 8) {
+    // Part II is filed under line code 9, or under 4 when it was coded as a line of its own in
+    // the joined pass; either way there is no line "Ie".
+    if (note > 3) {
       text += "Error in Part II.\n\n";
     } else {
       char line[40];

@@ -55,6 +55,11 @@ TEST_F(PromptTest, TheMessageNamesEachLineInError) {
   EXPECT_EQ(Message(), "Error in line Ia.\n\nError in line Ia.\n\nError in line Ia.\n\nError in Part II.\n\n"
                        "Error in Part II.\n\n");  // at most five notes
 
+  // Part II filed under line code 4 is named as Part II too.
+  reset_working_state();
+  Uncoded(4, 4, 1);
+  EXPECT_EQ(Message(), "Error in Part II.\n\n");
+
   reset_working_state();
   Uncoded(0, 0, 1);
   line_groups[0].slots[0].term = "108748&772";  // a code with its modifier
