@@ -433,7 +433,8 @@ TEST_F(OmnVorelTest, MissingDataFolderOrStateTableIsReported) {
   auto controller = MakeController();
   EXPECT_FALSE(controller->FileOpen());
   EXPECT_FALSE(controller->FileOpen((data() / "AL10001.DBF").string()));
-  EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), kDataPathMessage), 2);
+  // Both in an information box.
+  EXPECT_EQ(dialogs.TypesOf(kDataPathMessage), (std::vector<DlgType>{DlgType::Information, DlgType::Information}));
   EXPECT_EQ(shared.openRequests.size(), 1u);  // the cancelled one before
 }
 
