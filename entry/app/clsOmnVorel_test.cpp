@@ -241,6 +241,68 @@ TEST_F(OmnVorelTest, AnExistingBatchWithAnInvalidHeaderKeepsItsFilesWhenTheHeade
   EXPECT_NE(std::find(files.begin(), files.end(), "AL10001.CDX"), files.end());
 }
 
+TEST_F(OmnVorelTest, TheInvalidHeaderMessageOnlyForABatchWithAHeaderFileOrCertificates) {
+  struct Case {
+    const char* name;
+    const char* hdr;  // nullptr: no .HDR file
+    int certificates;
+    bool message;
+  };
+  const Case cases[] = {
+      {"AL10001", nullptr, 0, false},
+      {"AL10002", "B12\r\n", 0, true},
+      {"AL10003", nullptr, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeBatch(c.name, c.certificates);
+    std::filesystem::remove(data() / (std::string(c.name) + ".HDR"));
+    if (c.hdr != nullptr) Write(data() / (std::string(c.name) + ".HDR"), c.hdr);
+    auto controller = MakeController();
+    dialogs.texts.clear();
+    headerShown = 0;
+    shared.openAnswers.push_back((data() / (std::string(c.name) + ".DBF")).string());
+    EXPECT_TRUE(controller->FileOpen());
+    EXPECT_EQ(headerShown, 1);
+    EXPECT_EQ(dialogs.Saw("Header Information Is Invalid For " + std::string(c.name) +
+                          ".DBF!\nPlease Enter Header Information."),
+              c.message);
+    EXPECT_EQ(Read(data() / (std::string(c.name) + ".HDR")), kHdr);
+  }
+}
+
+TEST_F(OmnVorelTest, FileNewAsksBeforeClosingTheOpenBatchAndBeforeCreating) {
+  MakeBatch("AL10001", 1);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  const std::string open = (data() / "AL10001.DBF").string();
+  ASSERT_TRUE(controller->FileOpen(open));
+  window.SetMenuState(0);
+
+  // No to the close question: the batch stays open, no name is asked.
+  dialogs.answers["Close File: "] = {mrNo, mrYes};
+  const int asked = shared.newFileShown;
+  EXPECT_FALSE(controller->FileNew());
+  EXPECT_TRUE(dialogs.Saw("Close File: " + open));
+  EXPECT_EQ(shared.newFileShown, asked);
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_TRUE(window.State().Menu().Enabled("FileClose"));
+
+  // Yes closes it; No to creating the name asks for a name again.
+  const std::string question = "Create new file " + (data() / "AL10002.DBF").string() + "?";
+  dialogs.answers[question] = {mrNo, mrYes};
+  shared.newFileAnswers.push_back({mrOk, "AL10002"});
+  shared.newFileAnswers.push_back({mrOk, "AL10002"});
+  EXPECT_TRUE(controller->FileNew());
+  EXPECT_EQ(shared.newFileShown, asked + 2);
+  EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), question), 2);
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(controller->CurrentFileName(), "AL10002.DBF");
+  EXPECT_TRUE(std::filesystem::exists(data() / "AL10002.DBF"));
+  controller->AttachWindow(nullptr);
+}
+
 TEST_F(OmnVorelTest, CloseThenOpenInOtherLettersLogIntoTheSameActionLog) {
   MakeBatch("AL10001", 1);
   std::filesystem::remove(data() / "AL10001.EEL");
@@ -414,6 +476,21 @@ TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
   EXPECT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
   const std::string log = Read(data() / "AL10001.EEL");
   EXPECT_NE(log.find("File|Close\r\n"), std::string::npos) << log;
+}
+
+TEST_F(OmnVorelTest, OpeningByAnEmptyNameOpensNothing) {
+  MakeBatch("AL10001");
+  auto controller = MakeController();
+  EXPECT_FALSE(controller->FileOpen(""));
+  EXPECT_EQ(controller->MainFile, nullptr);
+  // With a batch open: the close is asked and done, then nothing is opened.
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  dialogs.answers["The File "] = {mrYes};
+  EXPECT_FALSE(controller->FileOpen(""));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  EXPECT_NE(Read(data() / "AL10001.EEL").find("File|Close\r\n"), std::string::npos);
 }
 
 TEST_F(OmnVorelTest, MissingDataFolderOrStateTableIsReported) {
