@@ -561,12 +561,15 @@ TEST_F(OmnVorelTest, ProcessAllRunsReopensListsAndLogs) {
   EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
   EXPECT_NE(Read(data() / "AL10001.TBO").find("States03.txt"), std::string::npos);
 
-  // A run that does not complete ends after its results: no hand-over.
+  // A run that does not complete ends after its results: no hand-over, and Generate VOREL200
+  // File keeps the state it had (here on, as an earlier run's results left it).
   runs.complete = false;
   dialogs.texts.clear();
+  window.SetMenuState(3);
   commands.ProcessAllClick();
   EXPECT_EQ(generated, 1);
   EXPECT_FALSE(dialogs.Saw(kVorel200StartText));
+  EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
   EXPECT_TRUE(controller->FileIsOpen());
   EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n" + kStamp + "Process|All_Records\r\n");
   controller->AttachWindow(nullptr);
