@@ -465,6 +465,8 @@ TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
   EXPECT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
   EXPECT_EQ(headerShown, 1);
   EXPECT_TRUE(controller->FileIsOpen());
+  // The header taken as it is counts as accepted for a batch of the data folder.
+  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Edit|Header_Information\r\n");
 
   // A second open by name asks to close the open batch first; No keeps it.
   dialogs.answers["The File "] = {mrNo};
