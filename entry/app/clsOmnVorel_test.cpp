@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <deque>
 #include <map>
 
@@ -47,6 +48,7 @@ struct RunLog {
   int made = 0;
   int freed = 0;
   bool complete = true;
+  std::function<void()> during;  // runs inside the run
 };
 
 class ScriptedRun : public IProcessingRun {
@@ -59,6 +61,7 @@ class ScriptedRun : public IProcessingRun {
     log_.paths.push_back(dataFilePath.string());
     log_.aiOpen.push_back(aiFile != nullptr && aiFile->IsOpen());
     EXPECT_TRUE(dataFile.IsOpen());
+    if (log_.during) log_.during();
     return log_.complete;
   }
 
@@ -596,6 +599,29 @@ TEST_F(OmnVorelTest, ProcessRejectsAndAdditionalInformationRunTheirModesWithoutL
   EXPECT_TRUE(controller->FileIsOpen());
   EXPECT_FALSE(window.State().Menu().Enabled("Process200"));  // state 4 at the end
   EXPECT_TRUE(window.State().Menu().Enabled("ProcessAll"));
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, AProcessRunWhoseReopenFailsLeavesNoBatchAndAUsableMenu) {
+  MakeBatch("AL10001", 1);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  // The data folder goes away while the run works: the batch cannot be opened again.
+  runs.during = [&] { std::filesystem::rename(data(), dir / "moved"); };
+  commands.ProcessRejectsClick();
+  EXPECT_TRUE(dialogs.Saw(kDataPathMessage));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(window.State().Caption(), "OmniVOREL");
+  EXPECT_FALSE(window.State().LongCommandRunning());
+  // State 1: the File menu is back, nothing that needs a batch is on.
+  EXPECT_TRUE(window.State().Menu().Enabled("FileMenu"));
+  EXPECT_TRUE(window.State().Menu().Enabled("FileDelete"));
+  EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));
+  EXPECT_FALSE(window.State().Menu().Enabled("ProcessAll"));
   controller->AttachWindow(nullptr);
 }
 
