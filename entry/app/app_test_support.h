@@ -17,6 +17,7 @@ class ScriptedDialogs : public IUserDialogs {
  public:
   int Ask(const DialogRequest& request) override {
     texts.push_back(request.text);
+    requests.push_back(request);
     for (auto& [start, results] : answers) {
       if (request.text.rfind(start, 0) != 0 || results.empty()) continue;
       const int result = results.front();
@@ -30,9 +31,18 @@ class ScriptedDialogs : public IUserDialogs {
   }
   void HideBusy() override { busy.push_back("hide"); }
   bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+  // The kinds of box every request of this text was shown as, in turn.
+  std::vector<DlgType> TypesOf(const std::string& text) const {
+    std::vector<DlgType> types;
+    for (const DialogRequest& request : requests) {
+      if (request.text == text) types.push_back(request.type);
+    }
+    return types;
+  }
 
   std::map<std::string, std::deque<int>> answers;
   std::vector<std::string> texts;
+  std::vector<DialogRequest> requests;
   std::vector<std::string> busy;
 };
 

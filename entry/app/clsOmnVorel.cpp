@@ -271,7 +271,7 @@ bool TOmnVorel::FileNew() {
 
 bool TOmnVorel::FileOpen() {
   if (!DataPathUsable()) {
-    ShowMessage(kDataPathMessage);
+    ShowInfo(kDataPathMessage);
     return false;
   }
   bool chosen = false;
@@ -309,7 +309,7 @@ bool TOmnVorel::FileOpen() {
 
 bool TOmnVorel::FileOpen(const std::string& fileName, bool open) {
   if (!DataPathUsable()) {
-    ShowMessage(kDataPathMessage);
+    ShowInfo(kDataPathMessage);
     return false;
   }
   if (fileOpen_) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <deque>
 #include <map>
 
@@ -47,6 +48,7 @@ struct RunLog {
   int made = 0;
   int freed = 0;
   bool complete = true;
+  std::function<void()> during;  // runs inside the run
 };
 
 class ScriptedRun : public IProcessingRun {
@@ -59,6 +61,7 @@ class ScriptedRun : public IProcessingRun {
     log_.paths.push_back(dataFilePath.string());
     log_.aiOpen.push_back(aiFile != nullptr && aiFile->IsOpen());
     EXPECT_TRUE(dataFile.IsOpen());
+    if (log_.during) log_.during();
     return log_.complete;
   }
 
@@ -241,6 +244,68 @@ TEST_F(OmnVorelTest, AnExistingBatchWithAnInvalidHeaderKeepsItsFilesWhenTheHeade
   EXPECT_NE(std::find(files.begin(), files.end(), "AL10001.CDX"), files.end());
 }
 
+TEST_F(OmnVorelTest, TheInvalidHeaderMessageOnlyForABatchWithAHeaderFileOrCertificates) {
+  struct Case {
+    const char* name;
+    const char* hdr;  // nullptr: no .HDR file
+    int certificates;
+    bool message;
+  };
+  const Case cases[] = {
+      {"AL10001", nullptr, 0, false},
+      {"AL10002", "B12\r\n", 0, true},
+      {"AL10003", nullptr, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeBatch(c.name, c.certificates);
+    std::filesystem::remove(data() / (std::string(c.name) + ".HDR"));
+    if (c.hdr != nullptr) Write(data() / (std::string(c.name) + ".HDR"), c.hdr);
+    auto controller = MakeController();
+    dialogs.texts.clear();
+    headerShown = 0;
+    shared.openAnswers.push_back((data() / (std::string(c.name) + ".DBF")).string());
+    EXPECT_TRUE(controller->FileOpen());
+    EXPECT_EQ(headerShown, 1);
+    EXPECT_EQ(dialogs.Saw("Header Information Is Invalid For " + std::string(c.name) +
+                          ".DBF!\nPlease Enter Header Information."),
+              c.message);
+    EXPECT_EQ(Read(data() / (std::string(c.name) + ".HDR")), kHdr);
+  }
+}
+
+TEST_F(OmnVorelTest, FileNewAsksBeforeClosingTheOpenBatchAndBeforeCreating) {
+  MakeBatch("AL10001", 1);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  const std::string open = (data() / "AL10001.DBF").string();
+  ASSERT_TRUE(controller->FileOpen(open));
+  window.SetMenuState(0);
+
+  // No to the close question: the batch stays open, no name is asked.
+  dialogs.answers["Close File: "] = {mrNo, mrYes};
+  const int asked = shared.newFileShown;
+  EXPECT_FALSE(controller->FileNew());
+  EXPECT_TRUE(dialogs.Saw("Close File: " + open));
+  EXPECT_EQ(shared.newFileShown, asked);
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_TRUE(window.State().Menu().Enabled("FileClose"));
+
+  // Yes closes it; No to creating the name asks for a name again.
+  const std::string question = "Create new file " + (data() / "AL10002.DBF").string() + "?";
+  dialogs.answers[question] = {mrNo, mrYes};
+  shared.newFileAnswers.push_back({mrOk, "AL10002"});
+  shared.newFileAnswers.push_back({mrOk, "AL10002"});
+  EXPECT_TRUE(controller->FileNew());
+  EXPECT_EQ(shared.newFileShown, asked + 2);
+  EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), question), 2);
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(controller->CurrentFileName(), "AL10002.DBF");
+  EXPECT_TRUE(std::filesystem::exists(data() / "AL10002.DBF"));
+  controller->AttachWindow(nullptr);
+}
+
 TEST_F(OmnVorelTest, CloseThenOpenInOtherLettersLogIntoTheSameActionLog) {
   MakeBatch("AL10001", 1);
   std::filesystem::remove(data() / "AL10001.EEL");
@@ -403,6 +468,8 @@ TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
   EXPECT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
   EXPECT_EQ(headerShown, 1);
   EXPECT_TRUE(controller->FileIsOpen());
+  // The header taken as it is counts as accepted for a batch of the data folder.
+  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Edit|Header_Information\r\n");
 
   // A second open by name asks to close the open batch first; No keeps it.
   dialogs.answers["The File "] = {mrNo};
@@ -414,6 +481,21 @@ TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
   EXPECT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
   const std::string log = Read(data() / "AL10001.EEL");
   EXPECT_NE(log.find("File|Close\r\n"), std::string::npos) << log;
+}
+
+TEST_F(OmnVorelTest, OpeningByAnEmptyNameOpensNothing) {
+  MakeBatch("AL10001");
+  auto controller = MakeController();
+  EXPECT_FALSE(controller->FileOpen(""));
+  EXPECT_EQ(controller->MainFile, nullptr);
+  // With a batch open: the close is asked and done, then nothing is opened.
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  dialogs.answers["The File "] = {mrYes};
+  EXPECT_FALSE(controller->FileOpen(""));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(controller->CurrentFileName(), "");
+  EXPECT_NE(Read(data() / "AL10001.EEL").find("File|Close\r\n"), std::string::npos);
 }
 
 TEST_F(OmnVorelTest, MissingDataFolderOrStateTableIsReported) {
@@ -433,7 +515,8 @@ TEST_F(OmnVorelTest, MissingDataFolderOrStateTableIsReported) {
   auto controller = MakeController();
   EXPECT_FALSE(controller->FileOpen());
   EXPECT_FALSE(controller->FileOpen((data() / "AL10001.DBF").string()));
-  EXPECT_EQ(std::count(dialogs.texts.begin(), dialogs.texts.end(), kDataPathMessage), 2);
+  // Both in an information box.
+  EXPECT_EQ(dialogs.TypesOf(kDataPathMessage), (std::vector<DlgType>{DlgType::Information, DlgType::Information}));
   EXPECT_EQ(shared.openRequests.size(), 1u);  // the cancelled one before
 }
 
@@ -483,12 +566,15 @@ TEST_F(OmnVorelTest, ProcessAllRunsReopensListsAndLogs) {
   EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
   EXPECT_NE(Read(data() / "AL10001.TBO").find("States03.txt"), std::string::npos);
 
-  // A run that does not complete ends after its results: no hand-over.
+  // A run that does not complete ends after its results: no hand-over, and Generate VOREL200
+  // File keeps the state it had (here on, as an earlier run's results left it).
   runs.complete = false;
   dialogs.texts.clear();
+  window.SetMenuState(3);
   commands.ProcessAllClick();
   EXPECT_EQ(generated, 1);
   EXPECT_FALSE(dialogs.Saw(kVorel200StartText));
+  EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
   EXPECT_TRUE(controller->FileIsOpen());
   EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n" + kStamp + "Process|All_Records\r\n");
   controller->AttachWindow(nullptr);
@@ -513,6 +599,29 @@ TEST_F(OmnVorelTest, ProcessRejectsAndAdditionalInformationRunTheirModesWithoutL
   EXPECT_TRUE(controller->FileIsOpen());
   EXPECT_FALSE(window.State().Menu().Enabled("Process200"));  // state 4 at the end
   EXPECT_TRUE(window.State().Menu().Enabled("ProcessAll"));
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, AProcessRunWhoseReopenFailsLeavesNoBatchAndAUsableMenu) {
+  MakeBatch("AL10001", 1);
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));
+  // The data folder goes away while the run works: the batch cannot be opened again.
+  runs.during = [&] { std::filesystem::rename(data(), dir / "moved"); };
+  commands.ProcessRejectsClick();
+  EXPECT_TRUE(dialogs.Saw(kDataPathMessage));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_EQ(controller->MainFile, nullptr);
+  EXPECT_EQ(window.State().Caption(), "OmniVOREL");
+  EXPECT_FALSE(window.State().LongCommandRunning());
+  // State 1: the File menu is back, nothing that needs a batch is on.
+  EXPECT_TRUE(window.State().Menu().Enabled("FileMenu"));
+  EXPECT_TRUE(window.State().Menu().Enabled("FileDelete"));
+  EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));
+  EXPECT_FALSE(window.State().Menu().Enabled("ProcessAll"));
   controller->AttachWindow(nullptr);
 }
 
