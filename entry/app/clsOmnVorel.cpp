@@ -10,6 +10,7 @@
 #include "entry/app/ActionTexts.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/clsProcessServices.h"
+#include "entry/batchfiles/clsQDWExport.h"
 #include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/process_services.h"
@@ -61,13 +62,6 @@ void DeleteBatchFiles(const fs::path& folder, const std::string& stem, std::init
 
 }  // namespace
 
-int ExternalsModeOf(const std::string& setting) {
-  const std::string head = LowerAscii(setting.substr(0, 3));
-  if (head == "all") return 2;
-  if (head == "on") return 1;
-  return 0;
-}
-
 TOmnVorel::TOmnVorel(fs::path programFolder)
     : TVorelBase(std::move(programFolder)),
       makeRun_([] { return std::make_unique<TEngineProcessingRun>(); }),
@@ -92,7 +86,7 @@ TOmnVorel::TOmnVorel(fs::path programFolder)
       TraceLog().Open();
       PLOX_TRACE("Start", kOmnVorelVersion);
     }
-    ExternalsMode = ExternalsModeOf(options_->GetExternals());
+    ExternalsMode = ParseExternalsSetting(options_->GetExternals());
     AutoOpenLastFile();
   }
   open_dict_table();

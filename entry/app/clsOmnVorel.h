@@ -37,10 +37,6 @@ inline constexpr const char* kStillOpenQuestion = "The File %s is still open, cl
 inline constexpr const char* kWritingBusyCaption = "Writing to Database...";
 inline constexpr const char* kWritingBusyText = "For very large files, this\ncould take a few minutes.\nPlease Wait...";
 
-// The Externals setting as a mode: "all" 2, "on" 1, anything else 0 (first three characters,
-// letter case ignored).
-int ExternalsModeOf(const std::string& setting);
-
 class TShellProcessServices;
 
 class TOmnVorel : public TVorelBase, public IShellController {

@@ -4,6 +4,7 @@
 // scripted processing run.
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsOmnVorel.h"
+#include "entry/batchfiles/clsQDWExport.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -749,14 +750,14 @@ TEST_F(OmnVorelTest, ReportFilesAreShownOrReportedMissing) {
 }
 
 TEST(OmnVorel, ExternalsSetting) {
-  EXPECT_EQ(ExternalsModeOf("all"), 2);
-  EXPECT_EQ(ExternalsModeOf("ALLES"), 2);
-  EXPECT_EQ(ExternalsModeOf("On"), 1);
-  EXPECT_EQ(ExternalsModeOf("On "), 0);  // the first three characters, blank included
-  EXPECT_EQ(ExternalsModeOf("on1"), 0);
-  EXPECT_EQ(ExternalsModeOf("o"), 0);
-  EXPECT_EQ(ExternalsModeOf(""), 0);
-  EXPECT_EQ(ExternalsModeOf("off"), 0);
+  EXPECT_EQ(ParseExternalsSetting("all"), 2);
+  EXPECT_EQ(ParseExternalsSetting("ALLES"), 2);
+  EXPECT_EQ(ParseExternalsSetting("On"), 1);
+  EXPECT_EQ(ParseExternalsSetting("On "), 0);  // the first three characters, blank included
+  EXPECT_EQ(ParseExternalsSetting("on1"), 0);
+  EXPECT_EQ(ParseExternalsSetting("o"), 0);
+  EXPECT_EQ(ParseExternalsSetting(""), 0);
+  EXPECT_EQ(ParseExternalsSetting("off"), 0);
 }
 
 }  // namespace
