@@ -36,6 +36,34 @@ bool IsMainKind(int kind) { return kind == kMainFile || kind == kMainFileQuiet; 
 // (a tag without rows) stands nowhere, and nothing is read from there.
 bool OnRow(Data4* d, int moved) { return moved == 0 && !xbase::d4eof(d) && xbase::d4recNo(d) >= 1; }
 
+// The moves that the certificate record and the DOS-era record share; `read` fills the caller's
+// record from the current row.
+template <class Read>
+void MoveFirst(Data4* d, Read read) {
+  if (OnRow(d, xbase::d4top(d))) read();
+}
+
+template <class Read>
+void MoveLast(Data4* d, Read read) {
+  const int moved = Usable(d, SavedRow(d)) ? xbase::d4bottom(d) : xbase::d4top(d);
+  if (OnRow(d, moved)) read();
+}
+
+template <class Read>
+int MoveNext(Data4* d, Read read) {
+  if (!HasRows(d)) {
+    xbase::d4top(d);
+    return -1;
+  }
+  if (xbase::d4skip(d, 1) != 0 || xbase::d4eof(d)) {
+    // At the end the table stays on the last row, and the caller's record holds it again.
+    if (OnRow(d, xbase::d4bottom(d))) read();
+    return -1;
+  }
+  read();
+  return 0;
+}
+
 }  // namespace
 
 // ---- record transfers -----------------------------------------------------------------------
@@ -140,35 +168,21 @@ int TVorelFile::Append(const CertRecord& record) {
 int TVorelFile::First(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
-  if (d == nullptr) return 0;
-  if (OnRow(d, xbase::d4top(d))) ReadRecord(record);
+  if (d != nullptr) MoveFirst(d, [&] { ReadRecord(record); });
   return 0;
 }
 
 int TVorelFile::Last(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
-  if (d == nullptr) return 0;
-  const int moved = Usable(d, SavedRow(d)) ? xbase::d4bottom(d) : xbase::d4top(d);
-  if (OnRow(d, moved)) ReadRecord(record);
+  if (d != nullptr) MoveLast(d, [&] { ReadRecord(record); });
   return 0;
 }
 
 int TVorelFile::Next(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
-  if (d == nullptr) return -1;
-  if (!HasRows(d)) {
-    xbase::d4top(d);
-    return -1;
-  }
-  if (xbase::d4skip(d, 1) != 0 || xbase::d4eof(d)) {
-    // At the end the table stays on the last row, and the caller's record holds it again.
-    if (OnRow(d, xbase::d4bottom(d))) ReadRecord(record);
-    return -1;
-  }
-  ReadRecord(record);
-  return 0;
+  return d == nullptr ? -1 : MoveNext(d, [&] { ReadRecord(record); });
 }
 
 int TVorelFile::Prior(CertRecord& record) {
@@ -190,34 +204,21 @@ int TVorelFile::Prior(CertRecord& record) {
 int TVorelFile::FirstDosRecord(DosCertRecord& record) {
   if (kind_ != kDosFile) return 0;
   Data4* d = Cert().d;
-  if (d == nullptr) return 0;
-  if (OnRow(d, xbase::d4top(d))) ReadDosRecord(record);
+  if (d != nullptr) MoveFirst(d, [&] { ReadDosRecord(record); });
   return 0;
 }
 
 int TVorelFile::LastDosRecord(DosCertRecord& record) {
   if (kind_ != kDosFile) return 0;
   Data4* d = Cert().d;
-  if (d == nullptr) return 0;
-  const int moved = Usable(d, SavedRow(d)) ? xbase::d4bottom(d) : xbase::d4top(d);
-  if (OnRow(d, moved)) ReadDosRecord(record);
+  if (d != nullptr) MoveLast(d, [&] { ReadDosRecord(record); });
   return 0;
 }
 
 int TVorelFile::NextDosRecord(DosCertRecord& record) {
   if (kind_ != kDosFile) return 0;
   Data4* d = Cert().d;
-  if (d == nullptr) return -1;
-  if (!HasRows(d)) {
-    xbase::d4top(d);
-    return -1;
-  }
-  if (xbase::d4skip(d, 1) != 0 || xbase::d4eof(d)) {
-    if (OnRow(d, xbase::d4bottom(d))) ReadDosRecord(record);
-    return -1;
-  }
-  ReadDosRecord(record);
-  return 0;
+  return d == nullptr ? -1 : MoveNext(d, [&] { ReadDosRecord(record); });
 }
 
 // ---- counts, position, order ------------------------------------------------------------------
