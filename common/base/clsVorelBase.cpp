@@ -19,6 +19,17 @@ namespace {
 
 constexpr char kSeparator = fs::path::preferred_separator;
 
+// The backup dialog with the folders, batch name and kind the controller set.
+std::unique_ptr<IBackupDlg> BackupDialogFor(const TBackupInfo& info) {
+  std::unique_ptr<IBackupDlg> dialog = SharedDialogs().CreateBackupDlg();
+  dialog->SetBackupPath(info.BackupPath);
+  dialog->SetFileName(info.FileName);
+  dialog->SetSourcePath(info.SourcePath);
+  dialog->SetTargetPath(info.TargetPath);
+  dialog->SetKind(info.Kind);
+  return dialog;
+}
+
 std::string Trimmed(const std::string& text) { return trim_left(trim_right(text)); }
 
 bool IsLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -213,12 +224,7 @@ bool TVorelBase::AskNewFileName(std::string& name) {
 
 bool TVorelBase::Backup() {
   removeFiles_ = false;
-  std::unique_ptr<IBackupDlg> dialog = SharedDialogs().CreateBackupDlg();
-  dialog->SetBackupPath(backupInfo_.BackupPath);
-  dialog->SetFileName(backupInfo_.FileName);
-  dialog->SetSourcePath(backupInfo_.SourcePath);
-  dialog->SetTargetPath(backupInfo_.TargetPath);
-  dialog->SetKind(backupInfo_.Kind);
+  std::unique_ptr<IBackupDlg> dialog = BackupDialogFor(backupInfo_);
   dialog->SetBackupMode();
   dialog->SetCaption(backupInfo_.Kind == ".EFB" ? "Special backup Dialog" : "Backup Dialog");
   const int result = dialog->ShowModal();
@@ -229,12 +235,7 @@ bool TVorelBase::Backup() {
 }
 
 bool TVorelBase::BackupToCentral() {
-  std::unique_ptr<IBackupDlg> dialog = SharedDialogs().CreateBackupDlg();
-  dialog->SetBackupPath(backupInfo_.BackupPath);
-  dialog->SetFileName(backupInfo_.FileName);
-  dialog->SetSourcePath(backupInfo_.SourcePath);
-  dialog->SetTargetPath(backupInfo_.TargetPath);
-  dialog->SetKind(backupInfo_.Kind);
+  std::unique_ptr<IBackupDlg> dialog = BackupDialogFor(backupInfo_);
   dialog->SetBatchFileName(backupInfo_.BatchFileName);
   dialog->SetRemoveFilesVisible(false);
   dialog->SetCentralBackupMode();
