@@ -1,4 +1,5 @@
 #include "entry/app/dlgSplash.h"
+#include "entry/app/qtStyledLabel.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,22 +11,6 @@
 #include "entry/app/qtCopyAnimation.h"
 
 namespace plox {
-
-namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QColor& color, int pixels, bool bold) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setAlignment(Qt::AlignCenter);
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-}  // namespace
 
 TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("SplashForm"));
@@ -49,18 +34,19 @@ TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt:
 
   auto* layout = new QVBoxLayout(bvlPnl);
   layout->setSpacing(4);
-  titleLbl_ = MakeLabel(bvlPnl, "TitleLbl", QStringLiteral("DKVOREL Application"), Qt::red, 29, true);
+  const QString arial = QStringLiteral("Arial");
+  titleLbl_ = StyledLabel(bvlPnl, "TitleLbl", QStringLiteral("DKVOREL Application"), Qt::red, 29, true, arial);
   titleLbl_->setWordWrap(true);
   layout->addWidget(titleLbl_);
-  layout->addWidget(MakeLabel(bvlPnl, "Label3", QStringLiteral("Plox Record System"), Qt::blue, 24, false));
-  layout->addWidget(MakeLabel(bvlPnl, "Label2", QStringLiteral("ZORN Central Office"), Qt::blue, 16, true));
+  layout->addWidget(StyledLabel(bvlPnl, "Label3", QStringLiteral("Plox Record System"), Qt::blue, 24, false, arial));
+  layout->addWidget(StyledLabel(bvlPnl, "Label2", QStringLiteral("ZORN Central Office"), Qt::blue, 16, true, arial));
 
   animate1_ = new TCopyAnimation(bvlPnl);
   animate1_->setObjectName(QStringLiteral("Animate1"));
   animate1_->setFixedSize(272, 60);
   layout->addWidget(animate1_, 0, Qt::AlignHCenter);
   layout->addWidget(
-      MakeLabel(bvlPnl, "StaticText1", QStringLiteral("Opening Files, Please Wait..."), Qt::blue, 24, false));
+      StyledLabel(bvlPnl, "StaticText1", QStringLiteral("Opening Files, Please Wait..."), Qt::blue, 24, false, arial));
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect area = screen->geometry();

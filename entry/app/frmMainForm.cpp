@@ -1,4 +1,5 @@
 #include "entry/app/frmMainForm.h"
+#include "entry/app/qtStyledLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,20 +58,6 @@ ShellKey KeyOf(const QKeyEvent* e) {
   return ShellKey::Other;
 }
 
-QLabel* StyledLabel(QWidget* parent, const char* name, const QString& text, const QColor& color, int pixels,
-                    bool bold, const QString& family = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setAlignment(Qt::AlignCenter);
-  QFont font = family.isEmpty() ? label->font() : QFont(family);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
 
 }  // namespace
 
