@@ -22,12 +22,6 @@ void WriteText(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::string text;
-  ReadWholeFile(path, text);
-  return text;
-}
-
 // A controller in the manner of the data-entry one: its file kind is the certificate table.
 class TestController : public TVorelBase {
  public:
@@ -257,7 +251,7 @@ TEST_F(BaseTest, TableListingOfTheTableFolder) {
       EXPECT_EQ(fs::exists(dir / "Data" / ("ABCDEFG" + std::string(k))), std::string(k) == c.kind) << k;
     }
   }
-  const std::string listing = ReadText(dir / "Data" / "ABCDEFG.TBO");
+  const std::string listing = FileBytes(dir / "Data" / "ABCDEFG.TBO");
   EXPECT_EQ(listing.rfind(" Directory of " + Sub("Tables") + "\r\n\r\n", 0), 0u);
   const std::regex file(R"(\r\n\d\d/\d\d/\d{4}  \d\d:\d\d [AP]M {13}1,234 BBD\.DBF\r\n)");
   const std::regex empty(R"(\r\n\d\d/\d\d/\d{4}  \d\d:\d\d [AP]M {17}0 ern\.dbf\r\n)");
@@ -277,7 +271,7 @@ TEST_F(BaseTest, TableListingOfTheTableFolder) {
   fs::remove(dir / "Tables" / "ern.dbf");
   controller.WriteTableListing();
   EXPECT_FALSE(fs::exists(dir / "Data" / "ABCDEFG.TBO"));
-  EXPECT_EQ(ReadText(dir / "Data" / "abcdefg.tbo").find("ern.dbf"), std::string::npos);
+  EXPECT_EQ(FileBytes(dir / "Data" / "abcdefg.tbo").find("ern.dbf"), std::string::npos);
 }
 
 TEST_F(BaseTest, AboutReportOptionsAndAutoOpen) {
@@ -295,7 +289,7 @@ TEST_F(BaseTest, AboutReportOptionsAndAutoOpen) {
   shared.optionsEdit = [&](FakeSharedDialogs::OptionsValues& v) { v.dataPath = Sub("Other"); };
   EXPECT_TRUE(controller->EditOptions());
   EXPECT_EQ(controller->DataPath(), Sub("Other"));
-  EXPECT_NE(ReadText(Ini()).find("DataPath=" + Sub("Other") + "\r\n"), std::string::npos);
+  EXPECT_NE(FileBytes(Ini()).find("DataPath=" + Sub("Other") + "\r\n"), std::string::npos);
 
   shared.openAnswers = {std::nullopt};
   EXPECT_TRUE(controller->AutoOpenLastFileOpened());
@@ -313,10 +307,10 @@ TEST_F(BaseTest, DestructorSavesChangedSettings) {
     auto controller = Controller();
     controller->GetOptions().SetLastFileOpened("");
   }
-  EXPECT_NE(ReadText(Ini()).find("LastFileOpened=Empty\r\n"), std::string::npos);
-  const std::string before = ReadText(Ini());
+  EXPECT_NE(FileBytes(Ini()).find("LastFileOpened=Empty\r\n"), std::string::npos);
+  const std::string before = FileBytes(Ini());
   { auto controller = Controller(); }
-  EXPECT_EQ(ReadText(Ini()), before);
+  EXPECT_EQ(FileBytes(Ini()), before);
 }
 
 }  // namespace

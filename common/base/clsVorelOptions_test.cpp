@@ -21,12 +21,6 @@ void WriteText(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::string text;
-  ReadWholeFile(path, text);
-  return text;
-}
-
 using Lines = std::vector<std::string>;
 
 class OptionsTest : public ::testing::Test {
@@ -77,7 +71,7 @@ TEST_F(OptionsTest, MissingSectionGetsDefaultsAndIsWritten) {
     ASSERT_TRUE(options.SaveSection());
     std::string section = "[" + std::string(c.section) + "]\r\n";
     for (const std::string& line : expected) section += line + "\r\n";
-    EXPECT_NE(ReadText(Ini()).find(section), std::string::npos);
+    EXPECT_NE(FileBytes(Ini()).find(section), std::string::npos);
 
     TVorelOptions again = Options();
     again.SetCriticalTable("TABA.2KX");
@@ -87,7 +81,7 @@ TEST_F(OptionsTest, MissingSectionGetsDefaultsAndIsWritten) {
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(again.ValueLines(), expected);
   }
-  EXPECT_EQ(ReadText(Ini()).rfind("[Other]\r\nx=1\r\n", 0), 0u);
+  EXPECT_EQ(FileBytes(Ini()).rfind("[Other]\r\nx=1\r\n", 0), 0u);
 }
 
 TEST_F(OptionsTest, QuilIsKnownOnlyInItsOwnLetterCase) {
@@ -177,11 +171,11 @@ TEST_F(OptionsTest, WriteKeyOnlyRewritesANameTheFileHolds) {
   ASSERT_TRUE(options.LoadSection("OmniVOREL"));
   EXPECT_TRUE(options.WriteKey("DataPath", "/new", "UseAppName"));
   EXPECT_EQ(options.GetDataPath(), "/new");
-  EXPECT_EQ(ReadText(Ini()), "[OmniVOREL]\r\nDataPath=/new\r\nTablePath=" + Folder() + "Tables\r\n[Quil]\r\nDataPath=/q\r\n");
-  const std::string before = ReadText(Ini());
+  EXPECT_EQ(FileBytes(Ini()), "[OmniVOREL]\r\nDataPath=/new\r\nTablePath=" + Folder() + "Tables\r\n[Quil]\r\nDataPath=/q\r\n");
+  const std::string before = FileBytes(Ini());
   EXPECT_FALSE(options.WriteKey("BackupPath", "/b", "UseAppName"));
   EXPECT_EQ(options.GetBackupPath(), "");
-  EXPECT_EQ(ReadText(Ini()), before);
+  EXPECT_EQ(FileBytes(Ini()), before);
 }
 
 TEST_F(OptionsTest, RoundTripKeepsOtherSectionsByteForByte) {
@@ -196,7 +190,7 @@ TEST_F(OptionsTest, RoundTripKeepsOtherSectionsByteForByte) {
   ASSERT_TRUE(options.LoadSection("OmniVOREL"));
   options.SetLastFileOpened("/omni/ABCDEFG.DBF");
   ASSERT_TRUE(options.SaveSection());
-  EXPECT_EQ(ReadText(Ini()), other + "[OmniVOREL]\r\nDataPath=/omni\r\nTablePath=" + Folder() +
+  EXPECT_EQ(FileBytes(Ini()), other + "[OmniVOREL]\r\nDataPath=/omni\r\nTablePath=" + Folder() +
                                  "Tables\r\nLastFileOpened=/omni/ABCDEFG.DBF\r\n\r\n[Quil]\r\nX=1");
 }
 
@@ -229,7 +223,7 @@ TEST_F(OptionsTest, ReadOnlySettingsFileIsReportedForOrdinaryUsers) {
   dialogs.requests.clear();
   EXPECT_FALSE(options.SaveSection());
   EXPECT_EQ(dialogs.Texts(), Lines{"Unable to write to INI file."});
-  EXPECT_EQ(ReadText(Ini()), text);
+  EXPECT_EQ(FileBytes(Ini()), text);
 }
 
 TEST_F(OptionsTest, EditOptionsFillsReadsAndChecksTheTablePath) {

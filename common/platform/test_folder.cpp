@@ -1,5 +1,7 @@
 #include "common/platform/test_folder.h"
 
+#include "common/platform/atomic_file.h"
+
 #include <stdlib.h>
 
 #include <stdexcept>
@@ -16,6 +18,12 @@ TestFolder::TestFolder() {
 TestFolder::~TestFolder() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
 }
 
 }  // namespace plox

@@ -1,4 +1,5 @@
-// A temporary folder for tests, removed with everything in it when the object goes.
+// A temporary folder for tests, removed with everything in it when the object goes, and the
+// whole content of a file as tests compare it.
 #pragma once
 
 #include <filesystem>
@@ -18,5 +19,8 @@ class TestFolder {
  private:
   std::filesystem::path path_;
 };
+
+// Every byte of the file; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path);
 
 }  // namespace plox

@@ -26,12 +26,6 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
   out << text;
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::string text;
-  ReadWholeFile(path, text);
-  return text;
-}
-
 class HeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,7 +116,7 @@ TEST_F(HeaderTest, ReadCompletesStateCodes) {
     EXPECT_EQ(header.Value(), 77);
     EXPECT_EQ(header.StateCodesComplete(), c.complete);
     EXPECT_FALSE(header.InProgress());
-    const std::string after = ReadText(dir / "ABCDEFG.HDR");
+    const std::string after = FileBytes(dir / "ABCDEFG.HDR");
     if (c.rewritten) {
       EXPECT_EQ(after, std::string("001\r\n0042\r\n1\r\n") + c.year + "\r\n" + c.alpha + "\r\n3\r\n77\r\n");
     } else {
@@ -189,7 +183,7 @@ TEST_F(HeaderTest, MissingStateTableIsReportedAndNothingIsRewritten) {
     EXPECT_EQ(record.alphaState, "");
     EXPECT_FALSE(header.StateCodesComplete());
   }
-  EXPECT_EQ(ReadText(dir / "ABCDEFG.HDR"), text);
+  EXPECT_EQ(FileBytes(dir / "ABCDEFG.HDR"), text);
 }
 
 TEST_F(HeaderTest, WriteReadsBackAndKeepsAnUnknownNumericState) {
@@ -205,7 +199,7 @@ TEST_F(HeaderTest, WriteReadsBackAndKeepsAnUnknownNumericState) {
     TVorelHeader header(dir.path(), "BATCH01.HDR", 31, record, Lookup());
     ASSERT_TRUE(header.Write());
   }
-  EXPECT_EQ(ReadText(dir / "BATCH01.HDR"), "012\r\n3456\r\n7\r\n2004\r\nKV\r\n2\r\n31\r\n");
+  EXPECT_EQ(FileBytes(dir / "BATCH01.HDR"), "012\r\n3456\r\n7\r\n2004\r\nKV\r\n2\r\n31\r\n");
 
   HeaderRecord back;
   TVorelHeader reader(dir.path(), "batch01.hdr", 0, back, Lookup());
@@ -224,7 +218,7 @@ TEST_F(HeaderTest, WriteReadsBackAndKeepsAnUnknownNumericState) {
   back.alphaState.Clear();
   back.numericState = "99";
   ASSERT_TRUE(reader.Write());
-  EXPECT_EQ(ReadText(dir / "BATCH01.HDR"), "012\r\n3456\r\n7\r\n2004\r\n99\r\n2\r\n31\r\n");
+  EXPECT_EQ(FileBytes(dir / "BATCH01.HDR"), "012\r\n3456\r\n7\r\n2004\r\n99\r\n2\r\n31\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "batch01.hdr"));  // the existing file was replaced
 }
 
@@ -239,7 +233,7 @@ TEST_F(HeaderTest, FailedWriteIsReportedAndOwedUntilDestruction) {
     EXPECT_TRUE(header.InProgress());
     std::filesystem::create_directory(folder);
   }
-  EXPECT_EQ(ReadText(folder / "ABCDEFG.HDR"), "001\r\n\r\n\r\n\r\nZA\r\n\r\n9\r\n");
+  EXPECT_EQ(FileBytes(folder / "ABCDEFG.HDR"), "001\r\n\r\n\r\n\r\nZA\r\n\r\n9\r\n");
 }
 
 TEST_F(HeaderTest, StateListFromProgramFolderWhenTableFolderIsBlank) {

@@ -35,11 +35,7 @@ inline void WriteText(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-inline std::string FileBytes(const fs::path& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
-}
+using plox::FileBytes;
 
 // Every file of a folder with its bytes, by name.
 inline std::vector<std::pair<std::string, std::string>> FolderContents(const fs::path& folder) {

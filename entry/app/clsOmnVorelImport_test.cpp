@@ -29,12 +29,6 @@ constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 
 using testing_support::ScriptedDialogs;
 
-std::string Read(const fs::path& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
-}
-
 class FileImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,8 +113,8 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
                   "displayed next."));
   ASSERT_EQ(shared.reports.size(), 1u);
   EXPECT_EQ(shared.reports[0].file, (data() / "VRLLOAD.RPT").string());
-  EXPECT_EQ(Read(data() / "SAMPLE1.EEL"), std::string(kStamp) + "File|Import " + input + " (Errors captured in .IEL)\r\n");
-  EXPECT_EQ(Read(data() / "SAMPLE1.E10"), Read(input));
+  EXPECT_EQ(FileBytes(data() / "SAMPLE1.EEL"), std::string(kStamp) + "File|Import " + input + " (Errors captured in .IEL)\r\n");
+  EXPECT_EQ(FileBytes(data() / "SAMPLE1.E10"), FileBytes(input));
 
   // Process > All Records codes the imported certificates against the sample dictionary.
   FakeProcessResults results;
@@ -136,7 +130,7 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
   ASSERT_EQ(controller->MainFile->Seek(r, "000102"), 0);
   EXPECT_EQ(trim_right(r.codedEntity.View()).substr(0, 6), "093870");
   EXPECT_TRUE(r.HasFlag(kCertProcessed)) << r.flags;
-  EXPECT_NE(Read(data() / "SAMPLE1.EEL").find("Process|All_Records"), std::string::npos);
+  EXPECT_NE(FileBytes(data() / "SAMPLE1.EEL").find("Process|All_Records"), std::string::npos);
 }
 
 TEST_F(FileImportTest, AShortNameIsAskedForUntilItIsSevenCharactersAndConfirmed) {

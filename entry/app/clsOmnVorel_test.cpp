@@ -99,11 +99,6 @@ class OmnVorelTest : public ::testing::Test {
   std::filesystem::path data() const { return dir / "data"; }
   std::filesystem::path tables() const { return dir / "tables"; }
   static void Write(const std::filesystem::path& path, const std::string& text) { ASSERT_TRUE(WriteFileAtomically(path, text)); }
-  static std::string Read(const std::filesystem::path& path) {
-    std::string bytes;
-    ReadWholeFile(path, bytes);
-    return bytes;
-  }
   void WriteSettings(const std::string& more) {
     Write(program() / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
                                           "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n" + more);
@@ -161,7 +156,7 @@ TEST_F(OmnVorelTest, FileNewCreatesTheBatchWithItsHeaderAndLogsIt) {
   EXPECT_TRUE(dialogs.Saw("Create new file " + data().string() + "/AL10001.DBF?"));
   EXPECT_EQ(headerShown, 1);
   // The header went into the table's header, its .HDR file and the current header copy.
-  EXPECT_EQ(Read(data() / "AL10001.HDR"), kHdr);
+  EXPECT_EQ(FileBytes(data() / "AL10001.HDR"), kHdr);
   EXPECT_EQ(current_header_copy.lot, "0042");
   EXPECT_EQ(current_header_copy.numericState, "51");
   EXPECT_EQ(controller->MainFile->Header().alphaState, "ZA");
@@ -174,7 +169,7 @@ TEST_F(OmnVorelTest, FileNewCreatesTheBatchWithItsHeaderAndLogsIt) {
   EXPECT_TRUE(window.State().Menu().Enabled("FileClose"));
   EXPECT_FALSE(window.State().Menu().Enabled("EditDelete"));
   EXPECT_FALSE(window.State().Menu().Enabled("Process200"));
-  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "File|New (File Created)\r\n");
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"), std::string(kStamp) + "File|New (File Created)\r\n");
   const auto files = DataFiles();
   for (const char* made : {"AL10001.DBF", "AL10001.CDX", "AL10001.HDR", "AL10001.EEL"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), made), files.end()) << made;
@@ -271,7 +266,7 @@ TEST_F(OmnVorelTest, TheInvalidHeaderMessageOnlyForABatchWithAHeaderFileOrCertif
     EXPECT_EQ(dialogs.Saw("Header Information Is Invalid For " + std::string(c.name) +
                           ".DBF!\nPlease Enter Header Information."),
               c.message);
-    EXPECT_EQ(Read(data() / (std::string(c.name) + ".HDR")), kHdr);
+    EXPECT_EQ(FileBytes(data() / (std::string(c.name) + ".HDR")), kHdr);
   }
 }
 
@@ -338,7 +333,7 @@ TEST_F(OmnVorelTest, CloseThenOpenInOtherLettersLogIntoTheSameActionLog) {
   shared.openAnswers.push_back((data() / "Al10001.Dbf").string());
   commands.FileOpenClick();
   EXPECT_TRUE(controller->FileIsOpen());
-  EXPECT_EQ(Read(data() / "AL10001.EEL"),
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"),
             std::string(kStamp) + "File|Open\r\n" + kStamp + "File|Close\r\n" + kStamp + "File|Open\r\n");
   EXPECT_EQ(headerShown, 1);  // File New's only
   controller->AttachWindow(nullptr);
@@ -353,7 +348,7 @@ TEST_F(OmnVorelTest, OpenFromAnotherFolderMovesTheDataPathWhenAsked) {
   shared.openAnswers.push_back((dir / "other" / "AL10001.DBF").string());
   EXPECT_TRUE(controller->FileOpen());
   EXPECT_EQ(controller->DataPath(), (dir / "other").string());
-  EXPECT_NE(Read(program() / "PLOX2003.ini").find("DataPath=" + (dir / "other").string()), std::string::npos);
+  EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("DataPath=" + (dir / "other").string()), std::string::npos);
 }
 
 TEST_F(OmnVorelTest, TheLastBatchIsReopenedAtStartUp) {
@@ -375,7 +370,7 @@ TEST_F(OmnVorelTest, TheLastBatchIsReopenedAtStartUp) {
     controller->FileClose();
     controller->MainWindowClosing();
   }
-  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=Empty"), std::string::npos);
+  EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("LastFileOpened=Empty"), std::string::npos);
 
   // A previous file that has gone is reported; the program starts without a batch.
   Write(program() / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
@@ -403,7 +398,7 @@ TEST_F(OmnVorelTest, ExitAsksAndThenStoresTheOpenBatchAndClosesIt) {
   EXPECT_TRUE(window.State().CloseQuery());
   EXPECT_EQ(controller->MainFile, nullptr);
   EXPECT_EQ(engineClosed, 1);
-  EXPECT_NE(Read(program() / "PLOX2003.ini").find("LastFileOpened=" + path), std::string::npos);
+  EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("LastFileOpened=" + path), std::string::npos);
   controller->AttachWindow(nullptr);
 }
 
@@ -470,7 +465,7 @@ TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
   EXPECT_EQ(headerShown, 1);
   EXPECT_TRUE(controller->FileIsOpen());
   // The header taken as it is counts as accepted for a batch of the data folder.
-  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Edit|Header_Information\r\n");
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"), std::string(kStamp) + "Edit|Header_Information\r\n");
 
   // A second open by name asks to close the open batch first; No keeps it.
   dialogs.answers["The File "] = {mrNo};
@@ -480,7 +475,7 @@ TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
   // Yes closes it, logs the close into its log and opens the batch again.
   dialogs.answers["The File "] = {mrYes};
   EXPECT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string(), true));
-  const std::string log = Read(data() / "AL10001.EEL");
+  const std::string log = FileBytes(data() / "AL10001.EEL");
   EXPECT_NE(log.find("File|Close\r\n"), std::string::npos) << log;
 }
 
@@ -496,7 +491,7 @@ TEST_F(OmnVorelTest, OpeningByAnEmptyNameOpensNothing) {
   EXPECT_FALSE(controller->FileIsOpen());
   EXPECT_EQ(controller->MainFile, nullptr);
   EXPECT_EQ(controller->CurrentFileName(), "");
-  EXPECT_NE(Read(data() / "AL10001.EEL").find("File|Close\r\n"), std::string::npos);
+  EXPECT_NE(FileBytes(data() / "AL10001.EEL").find("File|Close\r\n"), std::string::npos);
 }
 
 TEST_F(OmnVorelTest, MissingDataFolderOrStateTableIsReported) {
@@ -564,8 +559,8 @@ TEST_F(OmnVorelTest, ProcessAllRunsReopensListsAndLogs) {
   EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));  // by count: certificates
   EXPECT_TRUE(dialogs.Saw(kVorel200StartText));
   EXPECT_EQ(generated, 1);
-  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
-  EXPECT_NE(Read(data() / "AL10001.TBO").find("States03.txt"), std::string::npos);
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
+  EXPECT_NE(FileBytes(data() / "AL10001.TBO").find("States03.txt"), std::string::npos);
 
   // A run that does not complete ends after its results: no hand-over, and Generate VOREL200
   // File keeps the state it had (here on, as an earlier run's results left it).
@@ -577,7 +572,7 @@ TEST_F(OmnVorelTest, ProcessAllRunsReopensListsAndLogs) {
   EXPECT_FALSE(dialogs.Saw(kVorel200StartText));
   EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
   EXPECT_TRUE(controller->FileIsOpen());
-  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n" + kStamp + "Process|All_Records\r\n");
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n" + kStamp + "Process|All_Records\r\n");
   controller->AttachWindow(nullptr);
 }
 
@@ -695,8 +690,8 @@ TEST_F(OmnVorelTest, ProcessAllCodesTheBatchAgainstTheSampleDictionary) {
   CertRecord first;
   ASSERT_EQ(controller->MainFile->Seek(first, "000001"), 0);
   EXPECT_EQ(trim_right(first.codedEntity.View()), "113872");
-  EXPECT_NE(Read(data() / "AL10001.EER").find("ZORBLAX"), std::string::npos);
-  EXPECT_EQ(Read(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
+  EXPECT_NE(FileBytes(data() / "AL10001.EER").find("ZORBLAX"), std::string::npos);
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"), std::string(kStamp) + "Process|All_Records\r\n");
   // The results set Generate VOREL200 File on, and the menu by count left it so.
   EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
   EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));
@@ -716,7 +711,7 @@ TEST_F(OmnVorelTest, TheTraceLogNamedInTheSettingsGetsTheStartAndEachOpen) {
   }
   TraceLog().Close();
   SetLoggingOn(false);
-  const std::string text = Read(trace);
+  const std::string text = FileBytes(trace);
   EXPECT_EQ(text.rfind("earlier line", 0), 0u);  // "+": appended
   EXPECT_NE(text.find("\"Start\",\"2010.10\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"Open\",\"" + (data() / "AL10001.DBF").string() + "\""), std::string::npos) << text;

@@ -38,12 +38,6 @@ using F = HeaderField;
 
 constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\nXY1313Xyland\r\n";
 
-std::string Read(const std::filesystem::path& path) {
-  std::string bytes;
-  ReadWholeFile(path, bytes);
-  return bytes;
-}
-
 // The focus is in `widget` and the check of the field left has run.
 bool FocusReaches(QWidget* dialog, QWidget* widget) {
   const bool reached = WaitFor([&] { return dialog->focusWidget() == widget; });
@@ -129,8 +123,8 @@ TEST_F(MainFormCommandsTest, FileNewThenProcessAllRecordsShowsTheCounts) {
   const std::string batch = (data() / "AL10001.DBF").string();
   ASSERT_TRUE(controller.FileIsOpen());
   EXPECT_EQ(form.windowTitle().toStdString(), "OmniVOREL-" + batch);
-  EXPECT_EQ(Read(data() / "AL10001.HDR"), "012\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
-  EXPECT_NE(Read(data() / "AL10001.EEL").find("  --  File|New (File Created)\r\n"), std::string::npos);
+  EXPECT_EQ(FileBytes(data() / "AL10001.HDR"), "012\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
+  EXPECT_NE(FileBytes(data() / "AL10001.EEL").find("  --  File|New (File Created)\r\n"), std::string::npos);
   EXPECT_TRUE(form.Action("ProcessAll")->isEnabled());  // state 2
 
   // The fixture certificates: two whose terms the dictionary knows, one it does not.
@@ -171,8 +165,8 @@ TEST_F(MainFormCommandsTest, FileNewThenProcessAllRecordsShowsTheCounts) {
   CertRecord coded;
   ASSERT_EQ(controller.MainFile->Seek(coded, "000002"), 0);
   EXPECT_EQ(trim_right(coded.codedEntity.View()), "093870");
-  EXPECT_NE(Read(data() / "AL10001.EER").find("ZORBLAX"), std::string::npos);
-  EXPECT_NE(Read(data() / "AL10001.EEL").find("  --  Process|All_Records\r\n"), std::string::npos);
+  EXPECT_NE(FileBytes(data() / "AL10001.EER").find("ZORBLAX"), std::string::npos);
+  EXPECT_NE(FileBytes(data() / "AL10001.EEL").find("  --  Process|All_Records\r\n"), std::string::npos);
   const std::vector<std::string> texts = messages.Texts();
   EXPECT_EQ(texts, std::vector<std::string>{"Create new file " + data().string() + "/AL10001.DBF?"});
 
@@ -182,7 +176,7 @@ TEST_F(MainFormCommandsTest, FileNewThenProcessAllRecordsShowsTheCounts) {
   EXPECT_EQ(form.windowTitle(), "OmniVOREL");
   EXPECT_FALSE(form.Action("FileClose")->isEnabled());
   EXPECT_FALSE(form.Action("ProcessAll")->isEnabled());
-  EXPECT_NE(Read(data() / "AL10001.EEL").find("  --  File|Close\r\n"), std::string::npos);
+  EXPECT_NE(FileBytes(data() / "AL10001.EEL").find("  --  File|Close\r\n"), std::string::npos);
 
   form.SetCommands(nullptr);
   controller.AttachWindow(nullptr);
