@@ -85,6 +85,36 @@ void SetFlagWhenOne(CertRecord& record, std::string_view line, const E10Field& f
   if (field.Read(line) == "1") record.SetFlag(bit, true);
 }
 
+// The fields that both layouts carry, each at its own place.
+struct SharedFields {
+  E10Field partTwo, injuryDescription, placeText, placeCode;
+  E10Field incomplete, continuesIb, continuesIc, continuesId, continuesPartII, stateData;
+};
+
+constexpr SharedFields k2003Fields{e10::kPartTwo,      e10::kInjuryDescription, e10::kPlaceText,
+                                   e10::kPlaceCode,    e10::kIncomplete,        e10::kContinuesIb,
+                                   e10::kContinuesIc,  e10::kContinuesId,       e10::kContinuesPartII,
+                                   e10::kStateData};
+constexpr SharedFields kOlderFields{older::kPartTwo,     older::kInjuryDescription, older::kPlaceText,
+                                    older::kPlaceCode,   older::kIncomplete,        older::kContinuesIb,
+                                    older::kContinuesIc, older::kContinuesId,       older::kContinuesPartII,
+                                    older::kStateData};
+
+// Part II, the injury description, the place, the continuation flags and the state's own data;
+// answers the place code.
+char ReadSharedFields(std::string_view line, const SharedFields& f, CertRecord& r) {
+  r.lines[4].text = WithoutFirstApostrophe(f.partTwo.Read(line));
+  r.injuryDescription = WithoutFirstApostrophe(f.injuryDescription.Read(line));
+  r.placeOfInjury = f.placeText.Read(line);
+  SetFlagWhenOne(r, line, f.incomplete, kCertIncomplete);
+  SetFlagWhenOne(r, line, f.continuesIb, kCertContinuedIb);
+  SetFlagWhenOne(r, line, f.continuesIc, kCertContinuedIc);
+  SetFlagWhenOne(r, line, f.continuesId, kCertContinuedId);
+  SetFlagWhenOne(r, line, f.continuesPartII, kCertContinuedPartII);
+  r.additionalInfo = f.stateData.Read(line);
+  return f.placeCode.Read(line)[0];
+}
+
 }  // namespace
 
 std::string TImportExport::DeathDateText(std::string_view line, E10LineKind kind) {
@@ -245,16 +275,7 @@ void TImportExport::ConvertImportRecord(const ImportLine& in, CertRecord& r, TIm
   char placeCode = ' ';
   if (layout2003) {
     // 5. The rest of a 2003-layout line.
-    r.lines[4].text = WithoutFirstApostrophe(e10::kPartTwo.Read(line));
-    r.injuryDescription = WithoutFirstApostrophe(e10::kInjuryDescription.Read(line));
-    r.placeOfInjury = e10::kPlaceText.Read(line);
-    placeCode = e10::kPlaceCode.Read(line)[0];
-    SetFlagWhenOne(r, line, e10::kIncomplete, kCertIncomplete);
-    SetFlagWhenOne(r, line, e10::kContinuesIb, kCertContinuedIb);
-    SetFlagWhenOne(r, line, e10::kContinuesIc, kCertContinuedIc);
-    SetFlagWhenOne(r, line, e10::kContinuesId, kCertContinuedId);
-    SetFlagWhenOne(r, line, e10::kContinuesPartII, kCertContinuedPartII);
-    r.additionalInfo = e10::kStateData.Read(line);
+    placeCode = ReadSharedFields(line, k2003Fields, r);
     const char tobacco = e10::kTobaccoUse.Read(line)[0];
     if (char_in_set(tobacco, "NYPUC ")) {
       r.tobaccoUse = std::string(1, tobacco);
@@ -308,16 +329,7 @@ void TImportExport::ConvertImportRecord(const ImportLine& in, CertRecord& r, TIm
     }
   } else {
     // 6. The rest of an older-layout or demographic line (blanks on a demographic line).
-    r.lines[4].text = WithoutFirstApostrophe(older::kPartTwo.Read(line));
-    r.injuryDescription = WithoutFirstApostrophe(older::kInjuryDescription.Read(line));
-    r.placeOfInjury = older::kPlaceText.Read(line);
-    placeCode = older::kPlaceCode.Read(line)[0];
-    SetFlagWhenOne(r, line, older::kIncomplete, kCertIncomplete);
-    SetFlagWhenOne(r, line, older::kContinuesIb, kCertContinuedIb);
-    SetFlagWhenOne(r, line, older::kContinuesIc, kCertContinuedIc);
-    SetFlagWhenOne(r, line, older::kContinuesId, kCertContinuedId);
-    SetFlagWhenOne(r, line, older::kContinuesPartII, kCertContinuedPartII);
-    r.additionalInfo = older::kStateData.Read(line);
+    placeCode = ReadSharedFields(line, kOlderFields, r);
     r.occupation = older::kOccupation.Read(line);
     r.industry = older::kIndustry.Read(line);
     r.education = older::kEducation.Read(line);
