@@ -39,7 +39,6 @@ constexpr std::string_view kWeaponWords[] = {"REVOLVER", "SHOTGUN", "RIFLE", "PI
 // Injury-description numbers of EXT_ERN whose item gets a second, classified item.
 constexpr std::string_view kSecondItemErns[] = {"097453", "097454", "097455", "097456", "097457", "130337"};
 
-constexpr std::string_view kNotFound = "999999";
 constexpr std::string_view kSixBlanks = "      ";
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -131,7 +130,7 @@ void SetInjuryItemTexts(external_item& item, std::string_view slot_term, int lat
   bool later_coded = false;
   for (int k = later; k < kInjurySlotCount; ++k) {
     const term_slot& s = injury_slots[static_cast<size_t>(k)];
-    if (!s.ern.Empty() && s.ern != kNotFound) later_coded = true;
+    if (!s.ern.Empty() && s.ern != kNotFoundErn) later_coded = true;
   }
   if (later_coded) {
     item.term_text = slot_term;
@@ -275,7 +274,7 @@ void MechanismTerm(PassState& st, int p) {
   if (Contains(st.mechanism.View(), "COLLAPSED")) st.mechanism = "COLLAPSED";
   TokensOf(st.mechanism.View(), st.tokens2);
   FixedText<80> term;
-  FixedText<6> ern(kNotFound);
+  FixedText<6> ern(kNotFoundErn);
   int32_t n = count_tokens(st.tokens2);
   sort_tokens_by_category(st.tokens2, n);
   Services().lookup_position(st.tokens2, term, ern);
@@ -477,7 +476,7 @@ void basic_lookup_position(TokenArray& tokens, FixedText<80>& term, FixedText<6>
   phrase = trim_right(phrase);
   if (phrase.size() > 78) {
     term = std::string_view(phrase).substr(0, 78);
-    ern = kNotFound;
+    ern = kNotFoundErn;
     return;
   }
   FixedText<kPhraseWidth> text(phrase);
@@ -495,7 +494,7 @@ bool is_ext_ern(std::string_view ern) {
 }
 
 bool is_external_term(std::string_view term, std::string_view ern) {
-  if (ern == "EXTERN") return true;
+  if (ern == kExternErn) return true;
   TokenArray tokens;
   if (is_ext_ern(ern)) {
     bool result = true;
@@ -524,11 +523,11 @@ bool is_external_term(std::string_view term, std::string_view ern) {
 void insert_position_term(TokenArray& tokens, int line, int32_t& slot, bool advance) {
   if (tokens[0].category < 0) return;
   FixedText<80> term;
-  FixedText<6> ern(kNotFound);
+  FixedText<6> ern(kNotFoundErn);
   int32_t n = count_tokens(tokens);
   sort_tokens_by_category(tokens, n);
   Services().lookup_position(tokens, term, ern);
-  if (ern == kNotFound && !Contains(term.View(), "WOUND")) return;
+  if (ern == kNotFoundErn && !Contains(term.View(), "WOUND")) return;
 
   const bool in_group = line <= 12;
   if (in_group && (line < 0 || line >= kLineGroupCount)) return;  // no such line group

@@ -23,12 +23,10 @@ namespace {
 
 constexpr size_t kPartIINoneKnownMaximum = 241;
 constexpr size_t kWholeLineLookupMaximum = 72;
-constexpr std::string_view kNotFound = "999999";
-constexpr std::string_view kExtern = "EXTERN";
 
 bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-bool IsUncoded(const term_slot& slot) { return slot.ern == kNotFound || slot.ern == kExtern; }
+bool IsUncoded(const term_slot& slot) { return slot.ern == kNotFoundErn || slot.ern == kExternErn; }
 
 // Frees the group entirely unless it is free already (a free group holds nothing to clear).
 void ResetGroup(line_group& g) {
@@ -201,12 +199,12 @@ void TProcessCoder::CodeLine(std::string_view text, int lineCode, bool joined, I
     FixedText<6> ern;
     const bool numberText = is_number_text(phrase.View()) != 0;
     if (phrase.Length() > kWholeLineLookupMaximum || numberText) {
-      ern = kNotFound;
+      ern = kNotFoundErn;
     } else {
       std::string attribute;
       LookupTerm(phrase, ern, attribute);
     }
-    if (ern != kNotFound) {
+    if (ern != kNotFoundErn) {
       g.slots[0].term = phrase.View();
       g.slots[0].ern = ern.View();
     } else if (!numberText) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entry/literal/access.h"
+#include "entry/literal/engine_state.h"
 
 namespace plox {
 
@@ -230,13 +231,13 @@ CodedEntityEntry coded_entity_entry(const CodedEntry& entry, const ErnTermLookup
         r.ern = entry.code;
       } else {
         r.entityText = "CAUSE NOT FOUND IN DICTIONARY";
-        r.ern = "999999";
+        r.ern = kNotFoundErn;
       }
       break;
     }
     case CodedEntryKind::kText: {
       r.entityText = std::string(TrimBlanks(entry.code));
-      r.ern = r.entityText == "EXTERNAL CAUSE" ? "EXTERN" : "999999";
+      r.ern = r.entityText == "EXTERNAL CAUSE" ? kExternErn : kNotFoundErn;
       break;
     }
   }
