@@ -192,6 +192,8 @@ class TProcessCoder {
   void BuildListingHeading(const std::filesystem::path& dataFilePath, std::string_view runDate);
   // Today's date as mm/dd/yy.
   static std::string ListingRunDate();
+  // The local time of the system clock in a strftime format (at most 15 characters result).
+  static std::string LocalClockText(const char* format);
   // Creates the listing (under a temporary name, renamed when it is closed). False, with
   // ListingError() saying why, when it cannot be created.
   bool CreateListing(const std::filesystem::path& dataFilePath);

@@ -36,14 +36,16 @@ void TProcessCoder::DeleteListing(const std::filesystem::path& dataFilePath) {
   }
 }
 
-std::string TProcessCoder::ListingRunDate() {
+std::string TProcessCoder::LocalClockText(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char text[16];
-  std::strftime(text, sizeof text, "%m/%d/%y", &local);
+  std::strftime(text, sizeof text, format, &local);
   return text;
 }
+
+std::string TProcessCoder::ListingRunDate() { return LocalClockText("%m/%d/%y"); }
 
 void TProcessCoder::BuildListingHeading(const std::filesystem::path& dataFilePath) {
   BuildListingHeading(dataFilePath, ListingRunDate());
