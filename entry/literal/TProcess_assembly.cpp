@@ -42,7 +42,7 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
       if (s.ern.Empty()) continue;
       attribute.clear();
       if (ern_attribute(s.ern.View(), attribute) == 1) {
-        const std::string_view a = detail::trimmed_view(attribute);
+        const std::string_view a = TrimBlanks(attribute);
         if (a == "1" || a == "5") {
           withdraw = true;
           break;

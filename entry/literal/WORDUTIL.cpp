@@ -59,7 +59,7 @@ namespace detail {
 bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attribute, FixedText<kPhraseWidth>& found) {
   FixedText<kPhraseWidth> w;  // the look-up text
   FixedText<kPhraseWidth> k;  // the key
-  k = trimmed_view(phrase);
+  k = TrimBlanks(phrase);
   ern = kNotFoundErn;
   if (k.Empty() || k == "CRF" || k == "RF") return false;
 

@@ -88,14 +88,6 @@ void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, st
   }
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  size_t e = s.size();
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
-}
-
 }  // namespace
 
 // --- Writer ---

@@ -4,6 +4,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "common/tables/FieldText.h"
 #include "entry/literal/dictionary_dbf_rows.h"
 
 namespace plox {
@@ -32,14 +33,6 @@ const TableLayout kThesaur{"THESAUR",
                             {"RULE1", 'N', 4},
                             {"RULE2", 'N', 4}},
                            "SUBDICT"};
-
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  size_t e = s.size();
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
-}
 
 std::vector<std::string> SplitBars(std::string_view line) {
   std::vector<std::string> parts;

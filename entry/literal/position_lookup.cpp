@@ -105,7 +105,7 @@ struct WholePhrase {
 
 template <size_t N>
 void SetTerm(TermText& term, const FixedText<N>& text) {
-  term = detail::trimmed_view(text.View());
+  term = TrimBlanks(text.View());
 }
 
 line_group* GroupBeingCoded() { return line_group_at(current_line_group); }
@@ -277,7 +277,7 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
                   if (one_of(*word, {"A", "C", "ACUTE", "CHRONIC"})) qualifier = true;
                 }
                 if (qualifier || !bestQualifier) {
-                  FixedText<kPhraseWidth> candidate(detail::trimmed_view(text));
+                  FixedText<kPhraseWidth> candidate(TrimBlanks(text));
                   const std::string key(candidate.View());
                   if (!missCache || misses.find(key) == misses.end()) {
                     EntityNumber found = kNotFoundErn;
@@ -425,7 +425,7 @@ void code_positions(int lineCode, int injury) {
     TokenArray copy = p->tokens;
     std::string text;
     for (int i = 0; i < kTokenCount && !copy[i].word.Empty(); ++i) {
-      text.append(detail::trimmed_view(copy[i].word.View()));
+      text.append(TrimBlanks(copy[i].word.View()));
       text.push_back(' ');
     }
     text = trimmed(text).substr(0, 80);

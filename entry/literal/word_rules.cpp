@@ -31,7 +31,7 @@ struct RuleWords {
   }
   int32_t Number(int i) const {
     int32_t v = 0;
-    return parse_whole_number(Word(i), v) ? v : 0;
+    return ParseWholeNumber(Word(i), v) ? v : 0;
   }
   // One of the words first .. last (inclusive) is in the list; its index, or -1.
   int FirstInList(const TokenList& list, int first, int last) const {
