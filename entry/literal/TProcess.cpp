@@ -137,12 +137,10 @@ void TProcessCoder::BuildDeathDateText() {
 
 // --- The coding passes ------------------------------------------------------------------------
 
-int TProcessCoder::CodeCauseLines(PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    PrepareLine(work_record.lines[i].text.View(), lines[i]);
+int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {
+  // The coding of a line consumes its interval text, so each pass starts from the record's.
+  for (size_t i = 0; i < intervals.size(); ++i)
     intervals[i] = trim_right(trim_left(work_record.lines[i].duration.View()));
-  }
-  ReplaceAll(lines[4], "NONE KNOWN", kPartIINoneKnownMaximum, "");
 
   ClearLineGroups();
   const bool partIIContinued = work_record.HasFlag(kCertContinuedPartII);

@@ -116,7 +116,7 @@ class TProcessCoder {
   // --- Coding of the cause lines and the injury description ---
   // One coding pass (join mode 1 unjoined, 2 joined) over the prepared lines; answers the
   // uncoded-term count. The interval buffers receive the lines' interval texts.
-  int CodeCauseLines(PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued);
+  int CodeCauseLines(const PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued);
   void CodeLine(std::string_view text, int lineCode, bool joined, IntervalText& interval);
   void CodeLineTerms(int lineCode, bool joined, IntervalText& interval);
   void CodeInjuryText(std::string_view text);
