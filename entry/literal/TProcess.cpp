@@ -26,8 +26,6 @@ constexpr size_t kWholeLineLookupMaximum = 72;
 
 bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-bool IsUncoded(const term_slot& slot) { return slot.ern == kNotFoundErn || slot.ern == kExternErn; }
-
 // Frees the group entirely unless it is free already (a free group holds nothing to clear).
 void ResetGroup(line_group& g) {
   if (g.text.Empty() && g.modifier.Empty() && g.line_code == -1 && g.order_key == kFreeOrderKey) {
@@ -386,7 +384,7 @@ int TProcessCoder::CountIncompleteTerms() {
   int n = 0;
   for (int i = 0; i < 10; ++i)
     for (int m = 0; m < 10; ++m)
-      if (IsUncoded(line_groups[static_cast<size_t>(i)].slots[static_cast<size_t>(m)])) ++n;
+      if (line_groups[static_cast<size_t>(i)].slots[static_cast<size_t>(m)].Uncoded()) ++n;
   return n;
 }
 

@@ -87,7 +87,7 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
       } else {
         EntityText.Append(s.term.View());
       }
-      if ((s.ern == kNotFoundErn || s.ern == kExternErn) && s.term.View().find('&') == std::string_view::npos) {
+      if (s.Uncoded() && s.term.View().find('&') == std::string_view::npos) {
         if (!recount) ++IncompleteTerms;
         if (mode == kProcessAll) Reject = true;
         RecordIncomplete = 1;
@@ -162,7 +162,7 @@ void TProcessCoder::AssembleInjuryCodes(int mode, bool recount) {
       ++SpecialCount;
       if (SpecialCount > 1 && IsClassIInjuryAnswer(s.term.View())) s.ern = kNotFoundErn;
     }
-    if (s.ern == kNotFoundErn || s.ern == kExternErn) {
+    if (s.Uncoded()) {
       if (!recount) ++IncompleteTerms;
       RecordIncomplete = 1;
       if (mode == kProcessAll) Reject = true;

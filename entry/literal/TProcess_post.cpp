@@ -46,10 +46,9 @@ void DeleteFirst(std::string& text, std::string_view code) {
 // An uncoded term as the assembly counts it: in part 1 a term without '&' whose number is
 // 999999 or EXTERN; in the injury part any term whose number is 999999 or EXTERN.
 bool CauseSlotUncoded(const term_slot& s) {
-  return !s.term.Empty() && (s.ern == kNotFoundErn || s.ern == kExternErn) &&
-         s.term.View().find('&') == std::string_view::npos;
+  return !s.term.Empty() && s.Uncoded() && s.term.View().find('&') == std::string_view::npos;
 }
-bool InjurySlotUncoded(const term_slot& s) { return !s.term.Empty() && (s.ern == kNotFoundErn || s.ern == kExternErn); }
+bool InjurySlotUncoded(const term_slot& s) { return !s.term.Empty() && s.Uncoded(); }
 
 }  // namespace
 

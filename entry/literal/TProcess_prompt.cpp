@@ -66,7 +66,7 @@ bool TProcessCoder::FindErrorLines(LineNotes& notes) {
   }
   if (!any) {
     for (const term_slot& s : injury_slots)
-      if (s.ern == kNotFoundErn || s.ern == kExternErn) return true;
+      if (s.Uncoded()) return true;
   }
   return any;
 }
@@ -90,7 +90,7 @@ std::string TProcessCoder::ErrorLinesText(const LineNotes& notes) {
 
 bool TProcessCoder::InjuryHasError() {
   for (const term_slot& s : injury_slots)
-    if (!s.term.Empty() && (s.ern == kNotFoundErn || s.ern == kExternErn)) return true;
+    if (!s.term.Empty() && s.Uncoded()) return true;
   return false;
 }
 

@@ -34,6 +34,8 @@ struct term_slot {
   FixedText<11> ern;
 
   bool Empty() const { return term.Empty() && ern.Empty(); }
+  // The entity number leaves the term uncoded: not found, or an external cause not yet resolved.
+  bool Uncoded() const { return ern == kNotFoundErn || ern == kExternErn; }
   void Clear() {
     term.Clear();
     ern.Clear();
