@@ -98,10 +98,7 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
     if (!interval.Empty()) apply_interval_modifier(interval.View(), i < 4 ? i : 9, 1);
   }
 
-  // An injury description of blanks (all of it phrases that preparation removes, such as
-  // "AS ABOVE") is nothing to code: coding it would leave an uncoded slot without words, which
-  // the error prompt would then show as an error in the injury description.
-  if (InjuryText.View().find_first_not_of(' ') != std::string_view::npos) CodeInjuryText(InjuryText.View());
+  CodeInjuryText(InjuryText.View());
 
   // The external-cause pass when it is on and no word was a prompt answer; the suspension ends
   // with the certificate.
@@ -248,6 +245,10 @@ void TProcessCoder::CodeLineTerms(int lineCode, bool joined, IntervalText& inter
 }
 
 void TProcessCoder::CodeInjuryText(std::string_view text) {
+  // An injury description of blanks (all of it phrases that preparation removes, such as
+  // "AS ABOVE") is nothing to code: coding it would leave an uncoded slot without words, which
+  // the error prompt would then show as an error in the injury description.
+  if (IsBlankText(text)) return;
   // The injury description has four slots: the connective analysis makes no more positions than
   // that, so no words are split off into a position that no slot would hold.
   struct CapacityGuard {
