@@ -239,6 +239,10 @@ class TProcessCoder {
   void BuildDeathDateText();
   void ListingWrite(std::string_view text);
   void WritePageHeading();
+  // The title line, a blank line and the other heading lines: the run's first page and its end.
+  void WriteHeadingBlock();
+  // One entry of an uncoded term: the entry's label and text, then the term on a line of its own.
+  void WriteEntry(std::string_view label, std::string_view text, std::string_view term);
 
   std::string listingError_;
   bool listingFailed_ = false;
