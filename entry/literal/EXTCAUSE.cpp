@@ -11,8 +11,11 @@
 #include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
+#include "entry/literal/token_scan.h"
 
 namespace plox {
+
+using token_scan::contains;
 
 int extern_mark = 0;
 bool submer_seen = false;
@@ -41,8 +44,6 @@ constexpr std::string_view kSecondItemErns[] = {"097453", "097454", "097455", "0
 
 constexpr std::string_view kSixBlanks = "      ";
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 bool AboveBlank(char c) { return static_cast<unsigned char>(c) > ' '; }
 
 bool IsWeaponWord(std::string_view term) {
@@ -54,7 +55,7 @@ bool IsWeaponWord(std::string_view term) {
 // An injury slot that a whole-description item replaces: several words, a prompt answer, or a
 // weapon word.
 bool IsReplaceableInjuryTerm(std::string_view term) {
-  return Contains(term, " ") || (!term.empty() && term[0] == '>') || IsWeaponWord(term);
+  return contains(term, " ") || (!term.empty() && term[0] == '>') || IsWeaponWord(term);
 }
 
 // The weapon rewrites over a text of at most `limit` characters; a rewrite that would not fit
@@ -93,8 +94,8 @@ bool DrowningGuard(char& letter, ExternalCode& code) {
 }
 
 void NoteDrowning(std::string_view term) {
-  if (Contains(term, kDrownWord)) drown_seen = true;
-  if (Contains(term, kSubmerWord)) submer_seen = true;
+  if (contains(term, kDrownWord)) drown_seen = true;
+  if (contains(term, kSubmerWord)) submer_seen = true;
 }
 
 // The state of one pass. Allocated once per pass.
@@ -153,9 +154,9 @@ void CollectFromCauseLines(PassState& st) {
       term_slot& slot = line_groups[static_cast<size_t>(l)].slots[static_cast<size_t>(m)];
       if (slot.term.Empty() || !AboveBlank(slot.term.At(0))) break;
       const std::string_view term = slot.term.View();
-      if (term[0] == 'F' && (Contains(term, "FALL") || Contains(term, "FELL") || Contains(term, "FALLING"))) {
+      if (term[0] == 'F' && (contains(term, "FALL") || contains(term, "FELL") || contains(term, "FALLING"))) {
         const std::string_view inj = st.injury.View();
-        if (!Contains(inj, "FALL") && !Contains(inj, "FELL") && !Contains(inj, "FALLING") && inj.size() <= 245) {
+        if (!contains(inj, "FALL") && !contains(inj, "FELL") && !contains(inj, "FALLING") && inj.size() <= 245) {
           std::string text = trim_right(trim_left(inj));
           text += " FALL";
           st.injury = text;
@@ -271,7 +272,7 @@ void RenumberAfterInsert(PassState& st, int p) {
 
 void MechanismTerm(PassState& st, int p) {
   external_item& item = st.items[static_cast<size_t>(p)];
-  if (Contains(st.mechanism.View(), "COLLAPSED")) st.mechanism = "COLLAPSED";
+  if (contains(st.mechanism.View(), "COLLAPSED")) st.mechanism = "COLLAPSED";
   TokensOf(st.mechanism.View(), st.tokens2);
   FixedText<80> term;
   FixedText<6> ern(kNotFoundErn);
@@ -527,7 +528,7 @@ void insert_position_term(TokenArray& tokens, int line, int32_t& slot, bool adva
   int32_t n = count_tokens(tokens);
   sort_tokens_by_category(tokens, n);
   Services().lookup_position(tokens, term, ern);
-  if (ern == kNotFoundErn && !Contains(term.View(), "WOUND")) return;
+  if (ern == kNotFoundErn && !contains(term.View(), "WOUND")) return;
 
   const bool in_group = line <= 12;
   if (in_group && (line < 0 || line >= kLineGroupCount)) return;  // no such line group
@@ -601,8 +602,8 @@ void add_place_suffix(ExternalText& text, char letter) {
   work_record.placeOfInjury = cleaned;
   const std::string_view t = text.View();
   const bool suffix =
-      letter == 'K' || (letter == 'O' && (Contains(t, "FLOOR") || Contains(t, "ROOF") || Contains(t, "LANDING")) &&
-                        !Contains(t, "LADDER") && !Contains(t, "GET"));
+      letter == 'K' || (letter == 'O' && (contains(t, "FLOOR") || contains(t, "ROOF") || contains(t, "LANDING")) &&
+                        !contains(t, "LADDER") && !contains(t, "GET"));
   if (!suffix) return;
   text.Append(" ");
   text.Append(work_record.placeOfInjury.View());
@@ -617,11 +618,11 @@ bool codes_compatible(ExternalCode& a, ExternalCode& b) {
   const char b1 = bv.size() >= 2 ? bv[1] : '\0';
   auto is_letter = [](char c) { return c >= 'A' && c <= 'Z'; };
   auto o_partner = [](char c) { return c == '\0' || char_in_set(c, "BCDFGKMN"); };
-  if (!av.empty() && is_letter(a1) && Contains(bv, std::string_view(&a1, 1))) return true;
-  if (!bv.empty() && is_letter(b1) && Contains(av, std::string_view(&b1, 1))) return true;
+  if (!av.empty() && is_letter(a1) && contains(bv, std::string_view(&a1, 1))) return true;
+  if (!bv.empty() && is_letter(b1) && contains(av, std::string_view(&b1, 1))) return true;
   if (!av.empty() && a1 == 'O' && o_partner(b1)) return true;
   if (!bv.empty() && b1 == 'O' && o_partner(a1)) return true;
-  return Contains(av, "$") || Contains(bv, "$");
+  return contains(av, "$") || contains(bv, "$");
 }
 
 void ExternalCausePass() {
