@@ -406,8 +406,7 @@ int lookup_by_kind(Token& entry, char kind) {
   if (kind == 'N') {
     if (!table_is_open(DictTable::EXT_ERN)) open_ext_ern_table();
     std::string_view w = TrimBlanks(entry.word.View());
-    int32_t n = 0;
-    uint32_t number = w == "?" ? 999999u : (ParseWholeNumber(w, n) ? static_cast<uint32_t>(n) : 0u);
+    uint32_t number = w == "?" ? 999999u : static_cast<uint32_t>(WholeNumberOrZero(w));
     return seek_ext_ern(number) != nullptr ? 1 : 0;
   }
   trim(entry.word);
@@ -449,9 +448,7 @@ int ern_text(int32_t number, FixedText<80>& term) {
 }
 
 int ern_attribute(std::string_view entityNumber, std::string& attribute) {
-  int32_t n = 0;
-  if (!ParseWholeNumber(entityNumber, n)) n = 0;
-  const ErnEntry* row = seek_ern(static_cast<uint32_t>(n));
+  const ErnEntry* row = seek_ern(static_cast<uint32_t>(WholeNumberOrZero(entityNumber)));
   if (row == nullptr) return 0;
   const BbdEntry* bbd = seek_key_text(WithoutBlanks(row->TERM.View()));
   if (bbd == nullptr) return 0;
