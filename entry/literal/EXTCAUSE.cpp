@@ -9,6 +9,7 @@
 #include "common/base/strfuns.h"
 #include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
+#include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/token_scan.h"
@@ -25,18 +26,6 @@ namespace {
 // The two test words of the certificate.
 const std::string kDrownWord = "DROWN";
 const std::string kSubmerWord = "SUBMER";
-
-struct WeaponAbbreviation {
-  std::string_view abbreviation;
-  std::string_view full;
-};
-// Applied in this order; each replaces the first occurrence.
-constexpr WeaponAbbreviation kWeaponAbbreviations[] = {
-    {"H 380 A", "HANDGUN 380 AUTOMATIC"},  {"R 30 A", "RIFLE 30 AUTOMATIC"},
-    {"H38R", "HANDGUN 38 REVOLVER"},       {"H 22LR R", "HANDGUN 22 LONGRANGE REVOLVER"},
-    {"H380A", "HANDGUN 380 AUTOMATIC"},    {"R 22A", "RIFLE 22 AUTOMATIC"},
-    {"H 357 R", "HANDGUN 357 REVOLVER"},
-};
 
 constexpr std::string_view kWeaponWords[] = {"REVOLVER", "SHOTGUN", "RIFLE", "PISTOL"};
 // Injury-description numbers of EXT_ERN whose item gets a second, classified item.
@@ -58,11 +47,11 @@ bool IsReplaceableInjuryTerm(std::string_view term) {
   return contains(term, " ") || (!term.empty() && term[0] == '>') || IsWeaponWord(term);
 }
 
-// The weapon rewrites over a text of at most `limit` characters; a rewrite that would not fit
-// is not made.
+// The weapon rewrites over a text of at most `limit` characters, each of the first occurrence
+// only; a rewrite that would not fit is not made.
 std::string ExpandWeapons(std::string_view text, size_t limit) {
   std::string t(text);
-  for (const WeaponAbbreviation& w : kWeaponAbbreviations) t = trim_left(replace_substring(t, w.abbreviation, w.full, limit));
+  for (const auto& w : kWeaponAbbreviations) t = trim_left(replace_substring(t, w[0], w[1], limit));
   return t;
 }
 
