@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/platform/test_folder.h"
 #include "common/xbase/cdx.h"
 #include "common/xbase/xbase.h"
 
-#ifdef PLOX_HAVE_SQLITE
-#include <sqlite3.h>
-#endif
-
 namespace {
+
+using plox::bench::Seconds;
 
 constexpr int kKeyLength = 80;
 constexpr size_t kKeys = 200000;
@@ -45,10 +44,6 @@ const std::vector<std::string>& Keys() {
     return out;
   }();
   return keys;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 xbase::CdxTagInfo KeyTag() {
@@ -108,13 +103,7 @@ void SeekVsSqlite(benchmark::State& state) {
   file.TagAt(0)->Build(list);
   file.Flush();
 
-  sqlite3* db = nullptr;
-  sqlite3_open((dir / "S.DB").c_str(), &db);
-  sqlite3_exec(db,
-               "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-               "PRAGMA cache_size=-400000;"
-               "CREATE TABLE t(k TEXT, r INTEGER);",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = plox::bench::OpenBaselineDatabase(dir / "S.DB", "CREATE TABLE t(k TEXT, r INTEGER);");
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?)", -1, &ins, nullptr);
@@ -129,9 +118,7 @@ void SeekVsSqlite(benchmark::State& state) {
   sqlite3_stmt* find = nullptr;
   sqlite3_prepare_v2(db, "SELECT r FROM t WHERE k = ?", -1, &find, nullptr);
 
-  std::vector<size_t> order(keys.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  const std::vector<size_t> order = plox::bench::ShuffledOrder(keys.size());
   auto sqliteRound = [&] {
     int64_t sum = 0;
     for (size_t i : order) {

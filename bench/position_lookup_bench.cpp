@@ -14,6 +14,7 @@
 #include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
+#include "entry/literal/engine_state.h"
 #include "entry/literal/position_lookup.h"
 #include "entry/literal/token.h"
 #include "bench/bench_ratio.h"
@@ -113,7 +114,7 @@ void BM_PositionLookup(benchmark::State& state) {
     plox::TermText term;
     plox::EntityNumber ern;
     plox::lookup_position(t, term, ern, -1, 0, 0);
-    found += ern != "999999" ? 1 : 0;
+    found += ern != plox::kNotFoundErn ? 1 : 0;
     benchmark::DoNotOptimize(ern);
   }
   state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/process_all_data.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
@@ -29,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using plox::bench::Seconds;
 
 // Reads and rewrites every live row in certificate-number order, as the run does, without coding.
 long ReadRewrite(TVorelFile& file) {

@@ -12,22 +12,22 @@
 // Tables are opened exclusively with code4optimize and code4optimizeWrite, as processing runs
 // open them. Run a Release build: build-release/bench/xbase_index_bench
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "common/platform/test_folder.h"
 #include "common/xbase/xbase.h"
 
-#ifdef PLOX_HAVE_SQLITE
-#include <sqlite3.h>
-#endif
-
 namespace {
+
+using plox::bench::Seconds;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -35,20 +35,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kKeyLength = 80;
 constexpr size_t kRows = 200000;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 struct Fixture {
-  fs::path folder;
+  plox::TestFolder temp;
+  fs::path folder = temp.path();
   std::vector<std::string> keys;  // blank-padded to 80, all different
   std::vector<std::string> erns;  // six digits
   fs::path table;
 
   Fixture() {
-    char tmpl[] = "/tmp/xbase-index-bench-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) std::abort();
-    folder = tmpl;
     std::mt19937 rng(42);
     keys.reserve(kRows);
     for (size_t i = 0; i < kRows; ++i) {
@@ -78,10 +72,6 @@ struct Fixture {
       xbase::d4append(d);
     }
     if (xbase::d4close(d) != 0) std::abort();
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
 
   static void Settings(xbase::Code4& c) {
@@ -148,13 +138,7 @@ void SeekVsSqlite(benchmark::State& state) {
   xbase::d4tagSelect(d, xbase::d4tag(d, "KEYTXT"));
   xbase::Field4* ern = xbase::d4field(d, "ERN");
 
-  sqlite3* db = nullptr;
-  sqlite3_open((f.folder / "BBD.DB").c_str(), &db);
-  sqlite3_exec(db,
-               "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-               "PRAGMA cache_size=-400000;"
-               "CREATE TABLE t(ern TEXT, keytxt TEXT);",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = plox::bench::OpenBaselineDatabase(f.folder / "BBD.DB", "CREATE TABLE t(ern TEXT, keytxt TEXT);");
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?)", -1, &ins, nullptr);
@@ -169,9 +153,7 @@ void SeekVsSqlite(benchmark::State& state) {
   sqlite3_stmt* find = nullptr;
   sqlite3_prepare_v2(db, "SELECT ern FROM t WHERE keytxt = ?", -1, &find, nullptr);
 
-  std::vector<size_t> order(kRows);
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  const std::vector<size_t> order = plox::bench::ShuffledOrder(kRows);
   auto sqliteRound = [&] {
     int64_t sum = 0;
     for (size_t i : order) {

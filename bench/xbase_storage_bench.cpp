@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/test_folder.h"
 #include "common/xbase/xbase.h"
 #include "common/xbase/xbase_testing.h"
 
@@ -48,7 +49,8 @@ std::string Phrase(std::mt19937& rng, size_t minLen, size_t maxLen) {
 }
 
 struct Fixture {
-  fs::path folder;
+  plox::TestFolder temp;
+  fs::path folder = temp.path();
   std::vector<xbase::Field4Info> layout = xbase::testing::CertificateFields();
   std::vector<std::vector<std::string>> rows;  // kTemplates rows of 39 values
   fs::path scanName;
@@ -59,9 +61,6 @@ struct Fixture {
   std::vector<std::string> memoImages;
 
   Fixture() {
-    char tmpl[] = "/tmp/xbase-bench-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) std::abort();
-    folder = tmpl;
     std::mt19937 rng(1234);
     for (int t = 0; t < kTemplates; ++t) {
       std::vector<std::string> v;
@@ -98,10 +97,6 @@ struct Fixture {
     scanName = folder / "SCAN";
     scanBytes = AppendAll(scanName);
     BuildBaselineImages();
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
 
   // Creates the table and appends kRows rows; answers the bytes of both files.

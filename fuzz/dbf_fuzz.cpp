@@ -1,7 +1,6 @@
 // libFuzzer target for the DBF and FPT readers of the xBase engine. The input is split into a
 // table file and a memo file; the table is opened (buffered or not), every field and memo of every
 // row is read, and a few changes are stored, so that the writers meet damaged files too.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,18 +9,15 @@
 #include <fstream>
 #include <string>
 
+#include "common/platform/test_folder.h"
 #include "common/xbase/xbase.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace {
 
 std::filesystem::path Folder() {
-  static std::filesystem::path folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dbf-fuzz-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) ::abort();
-    return std::filesystem::path(tmpl);
-  }();
-  return folder;
+  static const plox::TestFolder folder;
+  return folder.path();
 }
 
 void Write(const std::filesystem::path& path, const uint8_t* data, size_t size) {

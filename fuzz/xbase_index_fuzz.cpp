@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/platform/test_folder.h"
 #include "common/xbase/xbase.h"
 
 namespace {
@@ -27,13 +28,11 @@ void Require(bool ok) {
 }
 
 struct Fixture {
-  fs::path folder;
+  plox::TestFolder temp;
+  fs::path folder = temp.path();
   std::string dbf;  // the table's bytes, put back before each input
 
   Fixture() {
-    char tmpl[] = "/tmp/xbase-index-fuzz-XXXXXX";
-    Require(::mkdtemp(tmpl) != nullptr);
-    folder = tmpl;
     xbase::Code4 c;
     c.errorSink = [](int, const std::string&) {};
     xbase::Data4* d = xbase::d4create(c, (folder / "ROOMS").string(),

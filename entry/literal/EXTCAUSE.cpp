@@ -9,10 +9,14 @@
 #include "common/base/strfuns.h"
 #include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
+#include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
+#include "entry/literal/token_scan.h"
 
 namespace plox {
+
+using token_scan::contains;
 
 int extern_mark = 0;
 bool submer_seen = false;
@@ -23,26 +27,11 @@ namespace {
 const std::string kDrownWord = "DROWN";
 const std::string kSubmerWord = "SUBMER";
 
-struct WeaponAbbreviation {
-  std::string_view abbreviation;
-  std::string_view full;
-};
-// Applied in this order; each replaces the first occurrence.
-constexpr WeaponAbbreviation kWeaponAbbreviations[] = {
-    {"H 380 A", "HANDGUN 380 AUTOMATIC"},  {"R 30 A", "RIFLE 30 AUTOMATIC"},
-    {"H38R", "HANDGUN 38 REVOLVER"},       {"H 22LR R", "HANDGUN 22 LONGRANGE REVOLVER"},
-    {"H380A", "HANDGUN 380 AUTOMATIC"},    {"R 22A", "RIFLE 22 AUTOMATIC"},
-    {"H 357 R", "HANDGUN 357 REVOLVER"},
-};
-
 constexpr std::string_view kWeaponWords[] = {"REVOLVER", "SHOTGUN", "RIFLE", "PISTOL"};
 // Injury-description numbers of EXT_ERN whose item gets a second, classified item.
 constexpr std::string_view kSecondItemErns[] = {"097453", "097454", "097455", "097456", "097457", "130337"};
 
-constexpr std::string_view kNotFound = "999999";
 constexpr std::string_view kSixBlanks = "      ";
-
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 bool AboveBlank(char c) { return static_cast<unsigned char>(c) > ' '; }
 
@@ -55,14 +44,14 @@ bool IsWeaponWord(std::string_view term) {
 // An injury slot that a whole-description item replaces: several words, a prompt answer, or a
 // weapon word.
 bool IsReplaceableInjuryTerm(std::string_view term) {
-  return Contains(term, " ") || (!term.empty() && term[0] == '>') || IsWeaponWord(term);
+  return contains(term, " ") || (!term.empty() && term[0] == '>') || IsWeaponWord(term);
 }
 
-// The weapon rewrites over a text of at most `limit` characters; a rewrite that would not fit
-// is not made.
+// The weapon rewrites over a text of at most `limit` characters, each of the first occurrence
+// only; a rewrite that would not fit is not made.
 std::string ExpandWeapons(std::string_view text, size_t limit) {
   std::string t(text);
-  for (const WeaponAbbreviation& w : kWeaponAbbreviations) t = trim_left(replace_substring(t, w.abbreviation, w.full, limit));
+  for (const auto& w : kWeaponAbbreviations) t = trim_left(replace_substring(t, w[0], w[1], limit));
   return t;
 }
 
@@ -94,8 +83,8 @@ bool DrowningGuard(char& letter, ExternalCode& code) {
 }
 
 void NoteDrowning(std::string_view term) {
-  if (Contains(term, kDrownWord)) drown_seen = true;
-  if (Contains(term, kSubmerWord)) submer_seen = true;
+  if (contains(term, kDrownWord)) drown_seen = true;
+  if (contains(term, kSubmerWord)) submer_seen = true;
 }
 
 // The state of one pass. Allocated once per pass.
@@ -131,7 +120,7 @@ void SetInjuryItemTexts(external_item& item, std::string_view slot_term, int lat
   bool later_coded = false;
   for (int k = later; k < kInjurySlotCount; ++k) {
     const term_slot& s = injury_slots[static_cast<size_t>(k)];
-    if (!s.ern.Empty() && s.ern != kNotFound) later_coded = true;
+    if (!s.ern.Empty() && s.ern != kNotFoundErn) later_coded = true;
   }
   if (later_coded) {
     item.term_text = slot_term;
@@ -154,9 +143,9 @@ void CollectFromCauseLines(PassState& st) {
       term_slot& slot = line_groups[static_cast<size_t>(l)].slots[static_cast<size_t>(m)];
       if (slot.term.Empty() || !AboveBlank(slot.term.At(0))) break;
       const std::string_view term = slot.term.View();
-      if (term[0] == 'F' && (Contains(term, "FALL") || Contains(term, "FELL") || Contains(term, "FALLING"))) {
+      if (term[0] == 'F' && (contains(term, "FALL") || contains(term, "FELL") || contains(term, "FALLING"))) {
         const std::string_view inj = st.injury.View();
-        if (!Contains(inj, "FALL") && !Contains(inj, "FELL") && !Contains(inj, "FALLING") && inj.size() <= 245) {
+        if (!contains(inj, "FALL") && !contains(inj, "FELL") && !contains(inj, "FALLING") && inj.size() <= 245) {
           std::string text = trim_right(trim_left(inj));
           text += " FALL";
           st.injury = text;
@@ -272,10 +261,10 @@ void RenumberAfterInsert(PassState& st, int p) {
 
 void MechanismTerm(PassState& st, int p) {
   external_item& item = st.items[static_cast<size_t>(p)];
-  if (Contains(st.mechanism.View(), "COLLAPSED")) st.mechanism = "COLLAPSED";
+  if (contains(st.mechanism.View(), "COLLAPSED")) st.mechanism = "COLLAPSED";
   TokensOf(st.mechanism.View(), st.tokens2);
   FixedText<80> term;
-  FixedText<6> ern(kNotFound);
+  FixedText<6> ern(kNotFoundErn);
   int32_t n = count_tokens(st.tokens2);
   sort_tokens_by_category(st.tokens2, n);
   Services().lookup_position(st.tokens2, term, ern);
@@ -477,7 +466,7 @@ void basic_lookup_position(TokenArray& tokens, FixedText<80>& term, FixedText<6>
   phrase = trim_right(phrase);
   if (phrase.size() > 78) {
     term = std::string_view(phrase).substr(0, 78);
-    ern = kNotFound;
+    ern = kNotFoundErn;
     return;
   }
   FixedText<kPhraseWidth> text(phrase);
@@ -495,7 +484,7 @@ bool is_ext_ern(std::string_view ern) {
 }
 
 bool is_external_term(std::string_view term, std::string_view ern) {
-  if (ern == "EXTERN") return true;
+  if (ern == kExternErn) return true;
   TokenArray tokens;
   if (is_ext_ern(ern)) {
     bool result = true;
@@ -524,11 +513,11 @@ bool is_external_term(std::string_view term, std::string_view ern) {
 void insert_position_term(TokenArray& tokens, int line, int32_t& slot, bool advance) {
   if (tokens[0].category < 0) return;
   FixedText<80> term;
-  FixedText<6> ern(kNotFound);
+  FixedText<6> ern(kNotFoundErn);
   int32_t n = count_tokens(tokens);
   sort_tokens_by_category(tokens, n);
   Services().lookup_position(tokens, term, ern);
-  if (ern == kNotFound && !Contains(term.View(), "WOUND")) return;
+  if (ern == kNotFoundErn && !contains(term.View(), "WOUND")) return;
 
   const bool in_group = line <= 12;
   if (in_group && (line < 0 || line >= kLineGroupCount)) return;  // no such line group
@@ -602,8 +591,8 @@ void add_place_suffix(ExternalText& text, char letter) {
   work_record.placeOfInjury = cleaned;
   const std::string_view t = text.View();
   const bool suffix =
-      letter == 'K' || (letter == 'O' && (Contains(t, "FLOOR") || Contains(t, "ROOF") || Contains(t, "LANDING")) &&
-                        !Contains(t, "LADDER") && !Contains(t, "GET"));
+      letter == 'K' || (letter == 'O' && (contains(t, "FLOOR") || contains(t, "ROOF") || contains(t, "LANDING")) &&
+                        !contains(t, "LADDER") && !contains(t, "GET"));
   if (!suffix) return;
   text.Append(" ");
   text.Append(work_record.placeOfInjury.View());
@@ -618,11 +607,11 @@ bool codes_compatible(ExternalCode& a, ExternalCode& b) {
   const char b1 = bv.size() >= 2 ? bv[1] : '\0';
   auto is_letter = [](char c) { return c >= 'A' && c <= 'Z'; };
   auto o_partner = [](char c) { return c == '\0' || char_in_set(c, "BCDFGKMN"); };
-  if (!av.empty() && is_letter(a1) && Contains(bv, std::string_view(&a1, 1))) return true;
-  if (!bv.empty() && is_letter(b1) && Contains(av, std::string_view(&b1, 1))) return true;
+  if (!av.empty() && is_letter(a1) && contains(bv, std::string_view(&a1, 1))) return true;
+  if (!bv.empty() && is_letter(b1) && contains(av, std::string_view(&b1, 1))) return true;
   if (!av.empty() && a1 == 'O' && o_partner(b1)) return true;
   if (!bv.empty() && b1 == 'O' && o_partner(a1)) return true;
-  return Contains(av, "$") || Contains(bv, "$");
+  return contains(av, "$") || contains(bv, "$");
 }
 
 void ExternalCausePass() {

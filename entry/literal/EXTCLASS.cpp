@@ -6,8 +6,11 @@
 
 #include "common/base/strfuns.h"
 #include "entry/literal/access.h"
+#include "entry/literal/token_scan.h"
 
 namespace plox {
+
+using token_scan::contains;
 
 bool drown_seen = false;
 
@@ -16,11 +19,6 @@ namespace {
 constexpr int kSubCodeCounts[kExternalLetterCount] = {1, 8, 6, 1, 1, 2, 1, 1, 2, 1, 3, 2, 2, 1, 1, 2, 1, 1};
 
 bool IsLetter(char c) { return c >= 'A' && c <= 'R'; }
-
-// Tokens up to the end mark.
-int TokenEnd(const TokenArray& tokens) { return count_tokens(tokens); }
-
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The letter weights of the word: its THESAUR row of kind X, or nothing.
 bool LetterWeights(const Token& token, FixedText<kTokenWordWidth>& weights) {
@@ -80,7 +78,7 @@ bool repeats_earlier_word(const TokenArray& tokens, int i) {
 char external_cause_letter(const TokenArray& tokens, int final_flag, ExternalCode& candidates) {
   std::array<int, kExternalLetterCount> sum{};
   std::array<int, kExternalLetterCount> count{};
-  const int end = TokenEnd(tokens);
+  const int end = count_tokens(tokens);
   for (int i = 0; i < end; ++i) {
     if (repeats_earlier_word(tokens, i)) continue;
     FixedText<kTokenWordWidth> weights;
@@ -128,7 +126,7 @@ void build_sub_codes(const TokenArray& tokens, char letter, ExternalCode* code, 
   const int n = sub_code_count(letter);
   std::array<int, kMaxSubCodePositions> values{};
   if (letter == 'C') values[1] = 100;
-  const int end = TokenEnd(tokens);
+  const int end = count_tokens(tokens);
   for (int p = 1; p <= n; ++p) {
     std::array<int, kSubCodeValues> sums{};
     for (int t = 0; t < end; ++t) {
@@ -169,7 +167,7 @@ int final_external_code(const TokenArray& tokens, ExternalCode& code) {
   if (letter != 'I' && letter != 'O' && letter != 'K') return 0;
   static constexpr std::string_view kLegalIntervention[] = {"POLICE", "OFFICER", "OFFICERS", "SECURITY", "GUARD",
                                                             "GUARDS", "ENFORCEMENT", "AGENT", "AGENTS"};
-  const int end = TokenEnd(tokens);
+  const int end = count_tokens(tokens);
   for (int i = 0; i < end; ++i)
     for (std::string_view w : kLegalIntervention)
       if (tokens[static_cast<size_t>(i)].word == w) return 0;
@@ -195,7 +193,7 @@ void mechanism_words(const TokenArray& tokens, MechanismText& out, std::string_v
     const Token& t = tokens[static_cast<size_t>(i)];
     const std::string_view word = t.word.View();
     if (t.category < 2 || t.HasBit(9) || t.HasBit(3) || word.empty()) continue;
-    if (!Contains(context, word) || Contains(out.View(), word)) continue;
+    if (!contains(context, word) || contains(out.View(), word)) continue;
     bool has_rule = false;
     for (int k = 0; k < kExternalLetterCount && !has_rule; ++k) {
       const char letter = static_cast<char>('A' + k);
@@ -207,11 +205,11 @@ void mechanism_words(const TokenArray& tokens, MechanismText& out, std::string_v
       if (t.category >= 6 || t.HasBit(11)) kept = true;
     }
   }
-  if (Contains(out.View(), "WOUND")) {
+  if (contains(out.View(), "WOUND")) {
     for (int i = 0; i < kTokenCount && tokens[static_cast<size_t>(i)].category != -1; ++i) {
       const Token& t = tokens[static_cast<size_t>(i)];
       const std::string_view word = t.word.View();
-      if (t.category != 5 || word.empty() || !Contains(context, word) || Contains(out.View(), word)) continue;
+      if (t.category != 5 || word.empty() || !contains(context, word) || contains(out.View(), word)) continue;
       out.Append(word);
       out.Append(' ');
     }
@@ -226,14 +224,14 @@ void mechanism_word_for_letter(const TokenArray& tokens, MechanismText& out, cha
   static constexpr std::string_view kDrowning[] = {"DROWN", "DROWNING", "DROWNED", "SUBMERGED", "SUBMERGING",
                                                    "SUBMERSION"};
   auto names_mechanism = [letter](std::string_view word) {
-    if (letter != 'P' && Contains(word, "BEATEN")) return true;
+    if (letter != 'P' && contains(word, "BEATEN")) return true;
     if (letter == 'L')
       for (std::string_view w : kHanging)
-        if (Contains(word, w)) return true;
-    if (letter == 'M' && Contains(word, "STABBED")) return true;
+        if (contains(word, w)) return true;
+    if (letter == 'M' && contains(word, "STABBED")) return true;
     if (letter == 'K')
       for (std::string_view w : kDrowning)
-        if (Contains(word, w)) return true;
+        if (contains(word, w)) return true;
     return false;
   };
   for (int i = 0; i < kTokenCount && tokens[static_cast<size_t>(i)].category != -1; ++i) {

@@ -23,12 +23,8 @@ namespace {
 
 constexpr size_t kPartIINoneKnownMaximum = 241;
 constexpr size_t kWholeLineLookupMaximum = 72;
-constexpr std::string_view kNotFound = "999999";
-constexpr std::string_view kExtern = "EXTERN";
 
 bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-bool IsUncoded(const term_slot& slot) { return slot.ern == kNotFound || slot.ern == kExtern; }
 
 // Frees the group entirely unless it is free already (a free group holds nothing to clear).
 void ResetGroup(line_group& g) {
@@ -102,10 +98,7 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
     if (!interval.Empty()) apply_interval_modifier(interval.View(), i < 4 ? i : 9, 1);
   }
 
-  // An injury description of blanks (all of it phrases that preparation removes, such as
-  // "AS ABOVE") is nothing to code: coding it would leave an uncoded slot without words, which
-  // the error prompt would then show as an error in the injury description.
-  if (InjuryText.View().find_first_not_of(' ') != std::string_view::npos) CodeInjuryText(InjuryText.View());
+  CodeInjuryText(InjuryText.View());
 
   // The external-cause pass when it is on and no word was a prompt answer; the suspension ends
   // with the certificate.
@@ -139,12 +132,10 @@ void TProcessCoder::BuildDeathDateText() {
 
 // --- The coding passes ------------------------------------------------------------------------
 
-int TProcessCoder::CodeCauseLines(PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    PrepareLine(work_record.lines[i].text.View(), lines[i]);
+int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {
+  // The coding of a line consumes its interval text, so each pass starts from the record's.
+  for (size_t i = 0; i < intervals.size(); ++i)
     intervals[i] = trim_right(trim_left(work_record.lines[i].duration.View()));
-  }
-  ReplaceAll(lines[4], "NONE KNOWN", kPartIINoneKnownMaximum, "");
 
   ClearLineGroups();
   const bool partIIContinued = work_record.HasFlag(kCertContinuedPartII);
@@ -201,12 +192,12 @@ void TProcessCoder::CodeLine(std::string_view text, int lineCode, bool joined, I
     FixedText<6> ern;
     const bool numberText = is_number_text(phrase.View()) != 0;
     if (phrase.Length() > kWholeLineLookupMaximum || numberText) {
-      ern = kNotFound;
+      ern = kNotFoundErn;
     } else {
       std::string attribute;
       LookupTerm(phrase, ern, attribute);
     }
-    if (ern != kNotFound) {
+    if (ern != kNotFoundErn) {
       g.slots[0].term = phrase.View();
       g.slots[0].ern = ern.View();
     } else if (!numberText) {
@@ -254,6 +245,10 @@ void TProcessCoder::CodeLineTerms(int lineCode, bool joined, IntervalText& inter
 }
 
 void TProcessCoder::CodeInjuryText(std::string_view text) {
+  // An injury description of blanks (all of it phrases that preparation removes, such as
+  // "AS ABOVE") is nothing to code: coding it would leave an uncoded slot without words, which
+  // the error prompt would then show as an error in the injury description.
+  if (IsBlankText(text)) return;
   // The injury description has four slots: the connective analysis makes no more positions than
   // that, so no words are split off into a position that no slot would hold.
   struct CapacityGuard {
@@ -390,7 +385,7 @@ int TProcessCoder::CountIncompleteTerms() {
   int n = 0;
   for (int i = 0; i < 10; ++i)
     for (int m = 0; m < 10; ++m)
-      if (IsUncoded(line_groups[static_cast<size_t>(i)].slots[static_cast<size_t>(m)])) ++n;
+      if (line_groups[static_cast<size_t>(i)].slots[static_cast<size_t>(m)].Uncoded()) ++n;
   return n;
 }
 

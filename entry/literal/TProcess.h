@@ -116,7 +116,7 @@ class TProcessCoder {
   // --- Coding of the cause lines and the injury description ---
   // One coding pass (join mode 1 unjoined, 2 joined) over the prepared lines; answers the
   // uncoded-term count. The interval buffers receive the lines' interval texts.
-  int CodeCauseLines(PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued);
+  int CodeCauseLines(const PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued);
   void CodeLine(std::string_view text, int lineCode, bool joined, IntervalText& interval);
   void CodeLineTerms(int lineCode, bool joined, IntervalText& interval);
   void CodeInjuryText(std::string_view text);
@@ -192,6 +192,8 @@ class TProcessCoder {
   void BuildListingHeading(const std::filesystem::path& dataFilePath, std::string_view runDate);
   // Today's date as mm/dd/yy.
   static std::string ListingRunDate();
+  // The local time of the system clock in a strftime format (at most 15 characters result).
+  static std::string LocalClockText(const char* format);
   // Creates the listing (under a temporary name, renamed when it is closed). False, with
   // ListingError() saying why, when it cannot be created.
   bool CreateListing(const std::filesystem::path& dataFilePath);
@@ -237,6 +239,10 @@ class TProcessCoder {
   void BuildDeathDateText();
   void ListingWrite(std::string_view text);
   void WritePageHeading();
+  // The title line, a blank line and the other heading lines: the run's first page and its end.
+  void WriteHeadingBlock();
+  // One entry of an uncoded term: the entry's label and text, then the term on a line of its own.
+  void WriteEntry(std::string_view label, std::string_view text, std::string_view term);
 
   std::string listingError_;
   bool listingFailed_ = false;

@@ -13,8 +13,6 @@ namespace plox {
 
 namespace {
 
-constexpr std::string_view kNotFound = "999999";
-constexpr std::string_view kExtern = "EXTERN";
 constexpr std::string_view kOnceOnly = "900276";
 constexpr std::string_view kModifierOpener = "108748";
 
@@ -44,7 +42,7 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
       if (s.ern.Empty()) continue;
       attribute.clear();
       if (ern_attribute(s.ern.View(), attribute) == 1) {
-        const std::string_view a = detail::trimmed_view(attribute);
+        const std::string_view a = TrimBlanks(attribute);
         if (a == "1" || a == "5") {
           withdraw = true;
           break;
@@ -74,11 +72,11 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
       if (s.ern.View() == last) continue;  // a code repeated within the line appears once
       if (IsSpecialNumber(s.ern.View())) {
         ++SpecialCount;
-        if (IsClassIInjuryAnswer(s.term.View())) s.ern = kNotFound;
+        if (IsClassIInjuryAnswer(s.term.View())) s.ern = kNotFoundErn;
       }
       if (!recount) ++TermsProcessed;
       if (withdraw && IsWithdrawable(s.ern.View())) s.ern = "?";
-      if (s.ern != kNotFound) {
+      if (s.ern != kNotFoundErn) {
         last = s.ern.Str();
         if (s.ern != kOnceOnly) {
           EntityText.Append(s.ern.View());
@@ -89,7 +87,7 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
       } else {
         EntityText.Append(s.term.View());
       }
-      if ((s.ern == kNotFound || s.ern == kExtern) && s.term.View().find('&') == std::string_view::npos) {
+      if (s.Uncoded() && s.term.View().find('&') == std::string_view::npos) {
         if (!recount) ++IncompleteTerms;
         if (mode == kProcessAll) Reject = true;
         RecordIncomplete = 1;
@@ -143,7 +141,7 @@ void TProcessCoder::AssembleInjuryCodes(int mode, bool recount) {
   int total = 0;
   for (; count < kInjurySlotCount && !injury_slots[static_cast<size_t>(count)].term.Empty(); ++count) {
     const term_slot& s = injury_slots[static_cast<size_t>(count)];
-    total += static_cast<int>(s.ern == kNotFound ? s.term.Length() : s.ern.Length());
+    total += static_cast<int>(s.ern == kNotFoundErn ? s.term.Length() : s.ern.Length());
     running[count] = total;
   }
   if (count > 0 && total + (count - 1) > static_cast<int>(kCodedPart2Width)) {
@@ -162,9 +160,9 @@ void TProcessCoder::AssembleInjuryCodes(int mode, bool recount) {
     if (!recount) ++TermsProcessed;
     if (IsSpecialNumber(s.ern.View())) {
       ++SpecialCount;
-      if (SpecialCount > 1 && IsClassIInjuryAnswer(s.term.View())) s.ern = kNotFound;
+      if (SpecialCount > 1 && IsClassIInjuryAnswer(s.term.View())) s.ern = kNotFoundErn;
     }
-    if (s.ern == kNotFound || s.ern == kExtern) {
+    if (s.Uncoded()) {
       if (!recount) ++IncompleteTerms;
       RecordIncomplete = 1;
       if (mode == kProcessAll) Reject = true;

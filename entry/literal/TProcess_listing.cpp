@@ -36,14 +36,16 @@ void TProcessCoder::DeleteListing(const std::filesystem::path& dataFilePath) {
   }
 }
 
-std::string TProcessCoder::ListingRunDate() {
+std::string TProcessCoder::LocalClockText(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char text[16];
-  std::strftime(text, sizeof text, "%m/%d/%y", &local);
+  std::strftime(text, sizeof text, format, &local);
   return text;
 }
+
+std::string TProcessCoder::ListingRunDate() { return LocalClockText("%m/%d/%y"); }
 
 void TProcessCoder::BuildListingHeading(const std::filesystem::path& dataFilePath) {
   BuildListingHeading(dataFilePath, ListingRunDate());
@@ -86,13 +88,17 @@ void TProcessCoder::ListingWrite(std::string_view text) {
   }
 }
 
-void TProcessCoder::WriteListingHeading() {
+void TProcessCoder::WriteHeadingBlock() {
   ListingWrite(ListingHeading[0].View());
   ListingWrite("\n\n");
   for (size_t i = 1; i < ListingHeading.size(); ++i) {
     ListingWrite(ListingHeading[i].View());
     ListingWrite("\n");
   }
+}
+
+void TProcessCoder::WriteListingHeading() {
+  WriteHeadingBlock();
   PageLines = 4;
 }
 
@@ -114,36 +120,28 @@ void TProcessCoder::WriteCertificateHeading() {
   CertHeadingDone = 1;
 }
 
-void TProcessCoder::WriteCauseEntry(int group, int slot, std::string_view groupText, std::string_view term) {
+void TProcessCoder::WriteEntry(std::string_view label, std::string_view text, std::string_view term) {
   if (!ListingFile) return;
   if (CertHeadingDone == 0) WriteCertificateHeading();
   if (PageLines > kPageBreakBeforeEntry) WritePageHeading();
-  char number[16];
-  std::snprintf(number, sizeof number, "%02d%02d", group, slot);
-  ListingWrite("   ");
-  ListingWrite(number);
-  ListingWrite("   ");
-  ListingWrite(groupText);
+  ListingWrite(label);
+  ListingWrite(text);
   ListingWrite("\n          ");
   ListingWrite(term);
   ListingWrite("\n");
   PageLines += 2;
 }
 
+void TProcessCoder::WriteCauseEntry(int group, int slot, std::string_view groupText, std::string_view term) {
+  char label[32];
+  std::snprintf(label, sizeof label, "   %02d%02d   ", group, slot);
+  WriteEntry(label, groupText, term);
+}
+
 void TProcessCoder::WriteInjuryEntry(int slot, std::string_view term) {
-  if (!ListingFile) return;
-  if (CertHeadingDone == 0) WriteCertificateHeading();
-  if (PageLines > kPageBreakBeforeEntry) WritePageHeading();
-  char number[16];
-  std::snprintf(number, sizeof number, "%02d", slot);
-  ListingWrite("   INJ");
-  ListingWrite(number);
-  ListingWrite("  ");
-  ListingWrite(work_record.injuryDescription.View());
-  ListingWrite("\n          ");
-  ListingWrite(term);
-  ListingWrite("\n");
-  PageLines += 2;
+  char label[32];
+  std::snprintf(label, sizeof label, "   INJ%02d  ", slot);
+  WriteEntry(label, work_record.injuryDescription.View(), term);
 }
 
 int TProcessCoder::PercentComplete(long incomplete, long processed) {
@@ -169,12 +167,7 @@ std::string TProcessCoder::StatisticsText(long recordsProcessed) const {
 bool TProcessCoder::FinishListing(long recordsProcessed) {
   if (!ListingFile) return false;
   ListingWrite("\f\n");
-  ListingWrite(ListingHeading[0].View());
-  ListingWrite("\n\n");
-  for (size_t i = 1; i < ListingHeading.size(); ++i) {
-    ListingWrite(ListingHeading[i].View());
-    ListingWrite("\n");
-  }
+  WriteHeadingBlock();
   ListingWrite("\n");
   ListingWrite(StatisticsText(recordsProcessed));
   ListingWrite("\n");

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view kCodeSet = ";0123456789";
 constexpr std::string_view kWiderSet = ";0123456789&/* ";
-constexpr std::string_view kNotFound = "999999";
-constexpr std::string_view kExtern = "EXTERN";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -48,10 +46,9 @@ void DeleteFirst(std::string& text, std::string_view code) {
 // An uncoded term as the assembly counts it: in part 1 a term without '&' whose number is
 // 999999 or EXTERN; in the injury part any term whose number is 999999 or EXTERN.
 bool CauseSlotUncoded(const term_slot& s) {
-  return !s.term.Empty() && (s.ern == kNotFound || s.ern == kExtern) &&
-         s.term.View().find('&') == std::string_view::npos;
+  return !s.term.Empty() && s.Uncoded() && s.term.View().find('&') == std::string_view::npos;
 }
-bool InjurySlotUncoded(const term_slot& s) { return !s.term.Empty() && (s.ern == kNotFound || s.ern == kExtern); }
+bool InjurySlotUncoded(const term_slot& s) { return !s.term.Empty() && s.Uncoded(); }
 
 }  // namespace
 
@@ -102,7 +99,7 @@ void TProcessCoder::DropUncodedInjury(std::string& injury, const std::string& pa
   (void)part1;
   bool dropped = false;
   for (term_slot& s : injury_slots) {
-    if (s.term.Empty() || s.ern != kNotFound) continue;
+    if (s.term.Empty() || s.ern != kNotFoundErn) continue;
     if (injury.find(s.term.View()) == std::string::npos) continue;
     s.Clear();
     if (!recount) {

@@ -14,8 +14,6 @@ namespace plox {
 
 namespace {
 
-constexpr std::string_view kNotFound = "999999";
-constexpr std::string_view kExtern = "EXTERN";
 constexpr std::string_view kAdditionalCaption = " - Additional Information";
 
 // An entity number with '&' and a three-digit modifier (NNNNNN&MMM) is coded.
@@ -59,7 +57,7 @@ bool TProcessCoder::FindErrorLines(LineNotes& notes) {
   for (const line_group& g : line_groups) {
     for (const term_slot& s : g.slots) {
       if (taken >= kLineNoteCount) break;
-      const bool error = s.ern == kExtern || (s.ern == kNotFound && !IsCodeWithModifier(s.term.View()));
+      const bool error = s.ern == kExternErn || (s.ern == kNotFoundErn && !IsCodeWithModifier(s.term.View()));
       if (!error) continue;
       notes[static_cast<size_t>(taken++)] = g.line_code;
       any = true;
@@ -68,7 +66,7 @@ bool TProcessCoder::FindErrorLines(LineNotes& notes) {
   }
   if (!any) {
     for (const term_slot& s : injury_slots)
-      if (s.ern == kNotFound || s.ern == kExtern) return true;
+      if (s.Uncoded()) return true;
   }
   return any;
 }
@@ -92,7 +90,7 @@ std::string TProcessCoder::ErrorLinesText(const LineNotes& notes) {
 
 bool TProcessCoder::InjuryHasError() {
   for (const term_slot& s : injury_slots)
-    if (!s.term.Empty() && (s.ern == kNotFound || s.ern == kExtern)) return true;
+    if (!s.term.Empty() && s.Uncoded()) return true;
   return false;
 }
 

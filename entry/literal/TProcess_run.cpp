@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <string>
 #include <string_view>
@@ -24,15 +23,6 @@
 namespace plox {
 
 namespace {
-
-std::string SystemClockTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
-}
 
 std::string Trimmed(std::string_view text) { return trim_left(trim_right(text)); }
 
@@ -115,7 +105,7 @@ void TProcess::MarkPromptAnswer(CertRecord& record) {
   }
 }
 
-std::string TProcess::Now() const { return ClockTime ? ClockTime() : SystemClockTime(); }
+std::string TProcess::Now() const { return ClockTime ? ClockTime() : LocalClockText("%H:%M:%S"); }
 
 ProcessResultsTexts TProcess::ResultsTexts(int mode, const std::string& elapsed) const {
   ProcessResultsTexts r;

@@ -59,8 +59,8 @@ namespace detail {
 bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attribute, FixedText<kPhraseWidth>& found) {
   FixedText<kPhraseWidth> w;  // the look-up text
   FixedText<kPhraseWidth> k;  // the key
-  k = trimmed_view(phrase);
-  ern = "999999";
+  k = TrimBlanks(phrase);
+  ern = kNotFoundErn;
   if (k.Empty() || k == "CRF" || k == "RF") return false;
 
   if (phrase.find("PENDING") != std::string_view::npos) {
@@ -73,7 +73,7 @@ bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attrib
       elookup(k, ern, attribute);
     }
   }
-  if (ern != "999999") return false;
+  if (ern != kNotFoundErn) return false;
 
   w = k.View();
   bool changed = false;
@@ -91,16 +91,16 @@ bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attrib
   }
   if (changed && !w.Empty()) elookup(w, ern, attribute);
 
-  if (ern == "999999" && w.At(0) == 'M') {
+  if (ern == kNotFoundErn && w.At(0) == 'M') {
     w = insert_char('_', w.View(), 1);
     elookup(w, ern, attribute);
     w = delete_chars(w.View(), 1, 1);
   }
-  if (ern == "999999" && w.At(0) == '>') {
+  if (ern == kNotFoundErn && w.At(0) == '>') {
     w = delete_chars(w.View(), 0, 1);
     elookup(w, ern, attribute);
   }
-  if (ern == "999999") return false;
+  if (ern == kNotFoundErn) return false;
   found = w.View();
   return true;
 }

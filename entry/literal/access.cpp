@@ -12,27 +12,7 @@
 
 namespace plox {
 
-namespace detail {
-
-std::string_view trimmed_view(std::string_view text) {
-  size_t b = 0;
-  while (b < text.size() && text[b] == ' ') ++b;
-  size_t e = text.size();
-  while (e > b && text[e - 1] == ' ') --e;
-  return text.substr(b, e - b);
-}
-
-}  // namespace detail
-
 namespace {
-
-using detail::trimmed_view;
-
-std::string_view TrimRight(std::string_view text) {
-  size_t e = text.size();
-  while (e > 0 && text[e - 1] == ' ') --e;
-  return text.substr(0, e);
-}
 
 std::string WithoutBlanks(std::string_view text) {
   std::string out;
@@ -104,7 +84,7 @@ struct BbdStore {
   }
   const std::pair<const std::string, BbdNode>* Find(std::string_view key) const {
     if (!open || key.size() > 80) return nullptr;
-    auto it = rows.find(TrimRight(key));
+    auto it = rows.find(TrimRightBlanks(key));
     return it == rows.end() ? nullptr : &*it;
   }
 };
@@ -146,7 +126,7 @@ IDictionaryRowSource& Source() {
 template <class Entry>
 const Entry* FindText(const Store<Entry, std::string>& store, std::string_view key, size_t width) {
   if (!store.open || key.size() > width) return nullptr;
-  auto it = store.rows.find(TrimRight(key));
+  auto it = store.rows.find(TrimRightBlanks(key));
   return it == store.rows.end() ? nullptr : &it->second;
 }
 
@@ -159,17 +139,11 @@ const Entry* FindNumber(const Store<Entry, int64_t>& store, uint32_t number) {
 
 // --- Filling the entries from a row ---
 
-// A number field read as a whole number; anything else (a blank field included) reads as 0.
-int32_t WholeOrZero(std::string_view text) {
-  int32_t v = 0;
-  return parse_whole_number(text, v) ? v : 0;
-}
-
 // The text of a numeric field as the table gives it back: the number without leading zeros.
 std::string NumberText(std::string_view text) {
   int32_t v = 0;
-  std::string_view t = trimmed_view(text);
-  return parse_whole_number(t, v) ? std::to_string(v) : std::string(t);
+  std::string_view t = TrimBlanks(text);
+  return ParseWholeNumber(t, v) ? std::to_string(v) : std::string(t);
 }
 
 class RowReader {
@@ -193,7 +167,7 @@ class RowReader {
 };
 
 // The key text of a character column: cut at its width, trailing blanks insignificant.
-std::string TextKey(std::string_view value, size_t width) { return std::string(TrimRight(value.substr(0, width))); }
+std::string TextKey(std::string_view value, size_t width) { return std::string(TrimRightBlanks(value.substr(0, width))); }
 
 void LoadBbd(const TableData& data, const RowReader& r) {
   BbdStore& store = T().bbd;
@@ -203,12 +177,12 @@ void LoadBbd(const TableData& data, const RowReader& r) {
     std::string key = TextKey(r.Get(row, 3), 80);
     if (store.rows.find(key) != store.rows.end()) continue;  // the first row of a key is found
     BbdEntry e;
-    e.ERN = trimmed_view(r.Get(row, 0));
-    std::string_view attrib = trimmed_view(r.Get(row, 1));
+    e.ERN = TrimBlanks(r.Get(row, 0));
+    std::string_view attrib = TrimBlanks(r.Get(row, 1));
     e.ATTRIB = attrib.empty() ? std::string_view("0") : attrib;
     // A QRYLEVEL that is not a whole number reads as 0; the rest of the row is still read.
-    e.QRYLEVEL = WholeOrZero(r.Get(row, 2));
-    e.KEYTXT = trimmed_view(r.Get(row, 3));
+    e.QRYLEVEL = WholeNumberOrZero(r.Get(row, 2));
+    e.KEYTXT = TrimBlanks(r.Get(row, 3));
     BbdNode node;
     node.ern = e.ERN.View();
     node.attrib = e.ATTRIB.View();
@@ -225,11 +199,11 @@ void LoadDictLike(Store<DictEntry, std::string>& store, const TableData& data, c
   // own: one that is not a whole number reads as 0, for THESAUR as for DICT.
   for (const auto& row : data.rows) {
     DictEntry e;
-    e.LITERAL = trimmed_view(r.Get(row, 1));
-    e.CATEGORY = WholeOrZero(r.Get(row, 2));
-    e.ATTRIB = WholeOrZero(r.Get(row, 3));
-    e.RULE1 = WholeOrZero(r.Get(row, 4));
-    e.RULE2 = WholeOrZero(r.Get(row, 5));
+    e.LITERAL = TrimBlanks(r.Get(row, 1));
+    e.CATEGORY = WholeNumberOrZero(r.Get(row, 2));
+    e.ATTRIB = WholeNumberOrZero(r.Get(row, 3));
+    e.RULE1 = WholeNumberOrZero(r.Get(row, 4));
+    e.RULE2 = WholeNumberOrZero(r.Get(row, 5));
     store.rows.try_emplace(TextKey(r.Get(row, 0), 33), e);
   }
 }
@@ -242,7 +216,7 @@ void LoadErn(const TableData& data, const RowReader& r) {
     if (!NumericKey(r.Get(row, 0), key)) continue;
     ErnEntry e;
     e.ERN = NumberText(r.Get(row, 0));
-    e.TERM = trimmed_view(r.Get(row, 1));
+    e.TERM = TrimBlanks(r.Get(row, 1));
     rows.try_emplace(key, e);
   }
 }
@@ -263,8 +237,8 @@ void LoadRule(const TableData& data, const RowReader& r) {
   rows.reserve(data.rows.size());
   for (const auto& row : data.rows) {
     RuleEntry e;
-    e.KEY = trimmed_view(r.Get(row, 0));
-    e.RULE = trimmed_view(r.Get(row, 1));
+    e.KEY = TrimBlanks(r.Get(row, 0));
+    e.RULE = TrimBlanks(r.Get(row, 1));
     rows.try_emplace(TextKey(r.Get(row, 0), 35), e);
   }
 }
@@ -422,36 +396,17 @@ bool entity_lookup(std::string_view w, EntityHit& out) {
 }  // namespace detail
 
 std::string& trim(std::string& text) {
-  std::string_view t = trimmed_view(text);
+  std::string_view t = TrimBlanks(text);
   text = std::string(t);
   return text;
-}
-
-bool parse_whole_number(std::string_view text, int32_t& value) {
-  std::string_view t = trimmed_view(text);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  if (i == t.size()) return false;
-  int64_t v = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') return false;
-    v = v * 10 + (t[i] - '0');
-    if (v > 2147483648LL) return false;
-  }
-  if (negative) v = -v;
-  if (v > 2147483647LL || v < -2147483648LL) return false;
-  value = static_cast<int32_t>(v);
-  return true;
 }
 
 int lookup_by_kind(Token& entry, char kind) {
   const DictEntry* hit = nullptr;
   if (kind == 'N') {
     if (!table_is_open(DictTable::EXT_ERN)) open_ext_ern_table();
-    std::string_view w = trimmed_view(entry.word.View());
-    int32_t n = 0;
-    uint32_t number = w == "?" ? 999999u : (parse_whole_number(w, n) ? static_cast<uint32_t>(n) : 0u);
+    std::string_view w = TrimBlanks(entry.word.View());
+    uint32_t number = w == "?" ? 999999u : static_cast<uint32_t>(WholeNumberOrZero(w));
     return seek_ext_ern(number) != nullptr ? 1 : 0;
   }
   trim(entry.word);
@@ -478,7 +433,7 @@ int lookup_by_kind(Token& entry, char kind) {
 
 int rule_text(std::string_view prefix, int32_t n, FixedText<120>& rule) {
   std::string key = std::string(prefix) + std::to_string(n);
-  const RuleEntry* hit = seek_rule(trimmed_view(key));
+  const RuleEntry* hit = seek_rule(TrimBlanks(key));
   if (hit == nullptr) return 0;
   rule = hit->RULE.View();
   if (!rule.Empty() && rule.View().back() == '\n') rule.SetAt(rule.Length() - 1, '\0');
@@ -493,13 +448,11 @@ int ern_text(int32_t number, FixedText<80>& term) {
 }
 
 int ern_attribute(std::string_view entityNumber, std::string& attribute) {
-  int32_t n = 0;
-  if (!parse_whole_number(entityNumber, n)) n = 0;
-  const ErnEntry* row = seek_ern(static_cast<uint32_t>(n));
+  const ErnEntry* row = seek_ern(static_cast<uint32_t>(WholeNumberOrZero(entityNumber)));
   if (row == nullptr) return 0;
   const BbdEntry* bbd = seek_key_text(WithoutBlanks(row->TERM.View()));
   if (bbd == nullptr) return 0;
-  attribute.assign(trimmed_view(bbd->ATTRIB.View()));
+  attribute.assign(TrimBlanks(bbd->ATTRIB.View()));
   return 1;
 }
 

@@ -21,6 +21,7 @@
 
 #include "common/base/FixedText.h"
 #include "common/tables/DictEntries.h"
+#include "common/tables/FieldText.h"
 #include "entry/literal/dictionary_rows.h"
 #include "entry/literal/token.h"
 
@@ -151,20 +152,12 @@ inline void set_bit(int32_t& word, int bit, int on) {
 }
 inline bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// A whole decimal number (blanks around it, an optional sign, digits only, within 32 bits), or
-// nothing.
-bool parse_whole_number(std::string_view text, int32_t& value);
-
 // --- Inline definitions -----------------------------------------------------------------------
-
-namespace detail {
-std::string_view trimmed_view(std::string_view text);
-}
 
 template <size_t N>
 FixedText<N>& trim(FixedText<N>& text) {
   const std::string_view all = text.View();
-  const std::string_view t = detail::trimmed_view(all);
+  const std::string_view t = TrimBlanks(all);
   if (t.size() != all.size()) text.Set(t);
   return text;
 }

@@ -305,7 +305,7 @@ TEST(AccessText, TrimAndWholeNumbers) {
                {"1.5", false, 0},  {"12A", false, 0}, {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN}};
   for (const Case& c : cases) {
     int32_t v = 0;
-    EXPECT_EQ(parse_whole_number(c.text, v), c.whole) << c.text;
+    EXPECT_EQ(ParseWholeNumber(c.text, v), c.whole) << c.text;
     if (c.whole) {
       EXPECT_EQ(v, c.value) << c.text;
     }

@@ -435,7 +435,7 @@ int lookup_poisoning_phrase(const TokenArray& tokens, FixedText<kPhraseWidth>& t
       FixedText<6> e;
       std::string a;
       LookupTerm(alone, e, a);
-      codable = e != "999999";
+      codable = e != kNotFoundErn;
     }
     if (codable) {
       phrase.append(tokens[i].word.View());
@@ -457,7 +457,7 @@ int lookup_poisoning_phrase(const TokenArray& tokens, FixedText<kPhraseWidth>& t
   FixedText<6> e;
   std::string a = attribute != nullptr ? *attribute : std::string();
   LookupTerm(p, e, a);
-  if (e == "999999") return 0;
+  if (e == kNotFoundErn) return 0;
   text = p.View();
   ern = e.View();
   if (attribute != nullptr) *attribute = a;

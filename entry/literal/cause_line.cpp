@@ -42,7 +42,8 @@ bool IsOneOf(std::string_view word, const std::string_view (&words)[N]) {
 
 int32_t DeathYear() { return to_long(substring(death_date_text.View(), 6, 4)); }
 
-// The fixed abbreviations of a whole line, expanded before the split.
+// The fixed abbreviations of a whole line, expanded before the split: these, the weapon
+// abbreviations, then kLineRewritesAfterWeapons.
 constexpr std::string_view kLineRewrites[][2] = {
     {" C CELL", " CCELL"},
     {" T CELL", " TCELL"},
@@ -63,13 +64,8 @@ constexpr std::string_view kLineRewrites[][2] = {
     {"FRACTURING", "FRACTURE"},
     {"DISLOCATING", "DISLOCATION"},
     {"DISLOCATED", "DISLOCATION"},
-    {"H 380 A", "HANDGUN 380 AUTOMATIC"},
-    {"R 30 A", "RIFLE 30 AUTOMATIC"},
-    {"H38R", "HANDGUN 38 REVOLVER"},
-    {"H 22LR R", "HANDGUN 22 LONGRANGE REVOLVER"},
-    {"H380A", "HANDGUN 380 AUTOMATIC"},
-    {"R 22A", "RIFLE 22 AUTOMATIC"},
-    {"H 357 R", "HANDGUN 357 REVOLVER"},
+};
+constexpr std::string_view kLineRewritesAfterWeapons[][2] = {
     {"MADENO", "M ADENOCARCINOMA"},
     {"MCAR", "M CARCINOMA"},
     {"ACCOMPANIED BY ", "AND "},
@@ -231,6 +227,8 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
     if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
   }
   replace_each(text, kLineRewrites);
+  replace_each(text, kWeaponAbbreviations);
+  replace_each(text, kLineRewritesAfterWeapons);
 
   found_date_text.Clear();
   int32_t count = 0;

@@ -19,6 +19,15 @@ namespace plox {
 // certificate read it.
 extern int32_t first_category3_index;
 
+// The weapon abbreviations with their full words, in the order they are applied: in the fixed
+// rewrites of a cause line and in the terms of the external-cause pass.
+inline constexpr std::string_view kWeaponAbbreviations[][2] = {
+    {"H 380 A", "HANDGUN 380 AUTOMATIC"},  {"R 30 A", "RIFLE 30 AUTOMATIC"},
+    {"H38R", "HANDGUN 38 REVOLVER"},       {"H 22LR R", "HANDGUN 22 LONGRANGE REVOLVER"},
+    {"H380A", "HANDGUN 380 AUTOMATIC"},    {"R 22A", "RIFLE 22 AUTOMATIC"},
+    {"H 357 R", "HANDGUN 357 REVOLVER"},
+};
+
 // Starts a certificate as the run starts: no line standardized yet (first_category3_index 0), no
 // processing errors counted, no date found. The per-record coding calls it before the first line
 // of every certificate, so that no certificate's coding depends on the one before it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entry/literal/access.h"
+#include "entry/literal/engine_state.h"
 
 namespace plox {
 
@@ -85,14 +86,6 @@ void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, st
     }
     out.push_back(std::move(e));
   }
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  size_t e = s.size();
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
 }
 
 }  // namespace
@@ -230,13 +223,13 @@ CodedEntityEntry coded_entity_entry(const CodedEntry& entry, const ErnTermLookup
         r.ern = entry.code;
       } else {
         r.entityText = "CAUSE NOT FOUND IN DICTIONARY";
-        r.ern = "999999";
+        r.ern = kNotFoundErn;
       }
       break;
     }
     case CodedEntryKind::kText: {
       r.entityText = std::string(TrimBlanks(entry.code));
-      r.ern = r.entityText == "EXTERNAL CAUSE" ? "EXTERN" : "999999";
+      r.ern = r.entityText == "EXTERNAL CAUSE" ? kExternErn : kNotFoundErn;
       break;
     }
   }

@@ -234,7 +234,7 @@ void resolve_with(TokenArray& tokens, int32_t& count, int position, int c) {
     FixedText<6> ern;
     std::string attribute;
     LookupTerm(phrase, ern, attribute);
-    headFound = ern != "999999";
+    headFound = ern != kNotFoundErn;
   }
   if (headFound) {
     done = split_here();
@@ -327,7 +327,7 @@ void resolve_parentheses(TokenArray& tokens, int32_t& count, int position, int k
     FixedText<80> term;
     FixedText<6> ern;
     lookup_position(probe, term, ern, -1, 0, 0);
-    if (ern != "999999") return;
+    if (ern != kNotFoundErn) return;
     tokens = saved;
     for (int i = 0; i < count;) {
       if (tokens[i].word == "(") {

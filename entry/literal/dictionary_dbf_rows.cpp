@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/platform/paths.h"
 #include "common/tables/FieldText.h"
@@ -18,46 +19,25 @@ std::optional<fs::path> DbfOf(const fs::path& folder, DictTable table) {
   return FindFileNoCase(folder, std::string(dictionary_file_name(table)) + ".DBF");
 }
 
+// Opens the table as its record class; `out` holds it whether or not the open succeeded.
+template <class Table>
+int OpenAs(xbase::Code4& code, const std::string& path, std::unique_ptr<VorelTable>& out) {
+  auto t = std::make_unique<Table>();
+  const int rc = t->Open(code, path);
+  out = std::move(t);
+  return rc;
+}
+
 }  // namespace
 
 int open_dictionary_dbf(DictTable table, xbase::Code4& code, const std::string& path, std::unique_ptr<VorelTable>& out) {
   switch (table) {
-    case DictTable::BBD: {
-      auto t = std::make_unique<BBD_TBL>();
-      const int rc = t->Open(code, path);
-      out = std::move(t);
-      return rc;
-    }
-    case DictTable::DICT: {
-      auto t = std::make_unique<DICT_TBL>();
-      const int rc = t->Open(code, path);
-      out = std::move(t);
-      return rc;
-    }
-    case DictTable::ERN: {
-      auto t = std::make_unique<ERN_TBL>();
-      const int rc = t->Open(code, path);
-      out = std::move(t);
-      return rc;
-    }
-    case DictTable::EXT_ERN: {
-      auto t = std::make_unique<EXT_ERN_TBL>();
-      const int rc = t->Open(code, path);
-      out = std::move(t);
-      return rc;
-    }
-    case DictTable::RULEDATA: {
-      auto t = std::make_unique<RULE_TBL>();
-      const int rc = t->Open(code, path);
-      out = std::move(t);
-      return rc;
-    }
-    case DictTable::THESAUR: {
-      auto t = std::make_unique<THESAUR_TBL>();
-      const int rc = t->Open(code, path);
-      out = std::move(t);
-      return rc;
-    }
+    case DictTable::BBD: return OpenAs<BBD_TBL>(code, path, out);
+    case DictTable::DICT: return OpenAs<DICT_TBL>(code, path, out);
+    case DictTable::ERN: return OpenAs<ERN_TBL>(code, path, out);
+    case DictTable::EXT_ERN: return OpenAs<EXT_ERN_TBL>(code, path, out);
+    case DictTable::RULEDATA: return OpenAs<RULE_TBL>(code, path, out);
+    case DictTable::THESAUR: return OpenAs<THESAUR_TBL>(code, path, out);
   }
   return -1;
 }

@@ -4,6 +4,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "common/tables/FieldText.h"
 #include "entry/literal/dictionary_dbf_rows.h"
 
 namespace plox {
@@ -13,33 +14,16 @@ namespace {
 const TableLayout kBbd{"BBD",
                        {{"ERN", 'C', 6}, {"ATTRIB", 'C', 1}, {"QRYLEVEL", 'N', 6}, {"KEYTXT", 'C', 80}},
                        "KEYTXT"};
-const TableLayout kDict{"DICT",
-                        {{"SUBDICT", 'C', 33},
-                         {"LITERAL", 'C', 34},
-                         {"CATEGORY", 'N', 4},
-                         {"ATTRIB", 'N', 4},
-                         {"RULE1", 'N', 4},
-                         {"RULE2", 'N', 4}},
-                        "SUBDICT"};
+// DICT and THESAUR share one layout: a word (or phrase) of a sub-dictionary, its literal and its
+// category, attribute and rule numbers.
+const std::vector<FieldLayout> kWordFields{{"SUBDICT", 'C', 33}, {"LITERAL", 'C', 34}, {"CATEGORY", 'N', 4},
+                                           {"ATTRIB", 'N', 4},   {"RULE1", 'N', 4},    {"RULE2", 'N', 4}};
+
+const TableLayout kDict{"DICT", kWordFields, "SUBDICT"};
 const TableLayout kErn{"ERN", {{"ERN", 'N', 6}, {"TERM", 'C', 80}}, "ERN"};
 const TableLayout kExtErn{"EXT_ERN", {{"ERN", 'N', 6}}, "ERN"};
 const TableLayout kRule{"RULEDATA", {{"KEY", 'C', 35}, {"RULE", 'C', 120}}, "KEY"};
-const TableLayout kThesaur{"THESAUR",
-                           {{"SUBDICT", 'C', 33},
-                            {"LITERAL", 'C', 34},
-                            {"CATEGORY", 'N', 4},
-                            {"ATTRIB", 'N', 4},
-                            {"RULE1", 'N', 4},
-                            {"RULE2", 'N', 4}},
-                           "SUBDICT"};
-
-std::string_view TrimBlanks(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  size_t e = s.size();
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
-}
+const TableLayout kThesaur{"THESAUR", kWordFields, "SUBDICT"};
 
 std::vector<std::string> SplitBars(std::string_view line) {
   std::vector<std::string> parts;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "common/base/FixedText.h"
 #include "common/tables/CertRecord.h"
@@ -20,6 +21,11 @@ inline constexpr int kInjurySlotCount = 4;
 inline constexpr int kPositionCount = 12;
 inline constexpr int32_t kFreeOrderKey = 10000;
 
+// The entity number of a term the dictionary does not hold, and the one of an external cause not
+// yet resolved.
+inline constexpr std::string_view kNotFoundErn = "999999";
+inline constexpr std::string_view kExternErn = "EXTERN";
+
 // One coded position: its words as coded (or an entity number, "&" and a three-digit modifier)
 // and its entity number ("999999" not found, "EXTERN" an external cause not yet resolved, "?"
 // withdrawn). An empty slot has both texts empty.
@@ -28,6 +34,8 @@ struct term_slot {
   FixedText<11> ern;
 
   bool Empty() const { return term.Empty() && ern.Empty(); }
+  // The entity number leaves the term uncoded: not found, or an external cause not yet resolved.
+  bool Uncoded() const { return ern == kNotFoundErn || ern == kExternErn; }
   void Clear() {
     term.Clear();
     ern.Clear();

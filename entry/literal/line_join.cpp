@@ -14,7 +14,7 @@ using namespace token_scan;
 
 namespace {
 
-bool IsBlank(std::string_view text) { return detail::trimmed_view(text).empty(); }
+bool IsBlank(std::string_view text) { return TrimBlanks(text).empty(); }
 
 bool BeginsWith(const Token& t, char c) { return t.word.At(0) == c; }
 

@@ -72,16 +72,36 @@ using Predicate = bool (*)(const Context&);
 using Action = void (*)(Context&);
 using NamedRule = bool (*)(Context&);
 
-// The word is one of the words of the set ("A | B | C").
-constexpr bool InSet(std::string_view word, std::string_view set) {
+// Calls `f` with each word of the set ("A | B | C") in order until it answers true; answers
+// whether it did.
+template <class F>
+constexpr bool AnySetWord(std::string_view set, F f) {
   size_t start = 0;
   for (;;) {
     const size_t bar = set.find(" | ", start);
-    const std::string_view w = set.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-    if (w == word) return true;
+    if (f(set.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start))) return true;
     if (bar == std::string_view::npos) return false;
     start = bar + 3;
   }
+}
+
+// Calls `f` with each word of the set.
+template <class F>
+constexpr void ForEachSetWord(std::string_view set, F f) {
+  AnySetWord(set, [&](std::string_view w) {
+    f(w);
+    return false;
+  });
+}
+
+// The word is one of the words of the set.
+constexpr bool InSet(std::string_view word, std::string_view set) {
+  return AnySetWord(set, [word](std::string_view w) { return w == word; });
+}
+
+// One of the words of the set is in the list.
+inline bool InListSet(const TokenList& list, std::string_view set) {
+  return AnySetWord(set, [&list](std::string_view w) { return list.Contains(w); });
 }
 
 struct Item {

@@ -21,17 +21,6 @@ bool ListHasWordWhere(const Context& c, bool (*test)(std::string_view)) {
   return false;
 }
 
-bool InListSet(const Context& c, std::string_view set) {
-  size_t start = 0;
-  for (;;) {
-    const size_t bar = set.find(" | ", start);
-    if (c.list.Contains(set.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)))
-      return true;
-    if (bar == std::string_view::npos) return false;
-    start = bar + 3;
-  }
-}
-
 // A token other than P has the attribute bit.
 bool OtherTokenHasBit(const Context& c, int bit) {
   for (int i = 0; i < c.Count() && i < kTokenCount; ++i)
@@ -43,7 +32,7 @@ bool NeitherInjuryWordOrThreeTokens(const Context& c) {  // 5
   return (!c.HasBit(0, 3) && !c.HasBit(2, 3)) || c.Count() == 3;
 }
 bool NotHipWithFemur(const Context& c) {  // 24
-  return !(c.list.Contains("HIP") && InListSet(c, "FEMUR | FEMORAL"));
+  return !(c.list.Contains("HIP") && InListSet(c.list, "FEMUR | FEMORAL"));
 }
 bool FirstAndBeforeP(const Context& c) {  // 62
   const int first = token_index_of_word(*c.list.Array(), c.Count(), "AND");
@@ -51,7 +40,7 @@ bool FirstAndBeforeP(const Context& c) {  // 62
 }
 bool LongerThanFive(const Context& c) { return c.W(0).size() > 5; }  // 87
 bool WeaponNumber(const Context& c) {  // 102
-  return InListSet(c, "PISTOL | HANDGUN | REVOLVER | SHOTGUN | RIFLE") ||
+  return InListSet(c.list, "PISTOL | HANDGUN | REVOLVER | SHOTGUN | RIFLE") ||
          (c.list.Contains("MILITARY") && !c.list.Contains("NON"));
 }
 // TYPE at P+2, P+3 or P+4, right after ASPIRATION.
@@ -97,7 +86,7 @@ bool VehicleInList(const Context& c) {  // 140, 141
 }
 bool SecondTokenClassified(const Context& c) { return c.C(1) != -1; }  // 142
 bool StruckBy(const Context& c) {  // 143
-  return InListSet(c, "STRUCK BY | HIT BY | STRUCKBY") ||
+  return InListSet(c.list, "STRUCK BY | HIT BY | STRUCKBY") ||
          ((c.list.Contains("STRUCK") || c.list.Contains("HIT")) && c.list.Contains("BY"));
 }
 bool VehicleWithinThree(const Context& c) {  // 145
@@ -306,7 +295,7 @@ bool ConnectiveRule(Context& c) {
         if (((l.Attributes(j) >> 1) & 1u) != 0 && !l.WordIs(j, "ALCOHOLIC")) l.SetCategory(j, 7);
     return true;
   }
-  const bool diabetes = InListSet(c, "DIABETES | DI | DM | DIABETIC");
+  const bool diabetes = InListSet(c.list, "DIABETES | DI | DM | DIABETIC");
   for (int j = 0; j < c.p; ++j)
     if (((l.Attributes(j) >> 1) & 1u) != 0) l.SetCategory(j, l.WordIs(j, "INSULIN") && diabetes ? 2 : 7);
   return true;

@@ -61,14 +61,7 @@ struct Index {
       if (!r.otherwise) start = i;
       chain[static_cast<size_t>(i)] = start;
       if (r.pattern.size > 0 && r.pattern.items[0].kind == Item::kWords) {
-        const std::string_view set = r.pattern.items[0].words;
-        size_t from = 0;
-        for (;;) {
-          const size_t bar = set.find(" | ", from);
-          byWord[set.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from)].Set(i);
-          if (bar == std::string_view::npos) break;
-          from = bar + 3;
-        }
+        ForEachSetWord(r.pattern.items[0].words, [&](std::string_view w) { byWord[w].Set(i); });
       } else {
         general.Set(i);
       }
@@ -88,28 +81,6 @@ struct Index {
 const Index& TheIndex() {
   static const Index index;
   return index;
-}
-
-bool InListSet(const TokenList& list, std::string_view set) {
-  size_t start = 0;
-  for (;;) {
-    const size_t bar = set.find(" | ", start);
-    if (list.Contains(set.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)))
-      return true;
-    if (bar == std::string_view::npos) return false;
-    start = bar + 3;
-  }
-}
-
-template <class F>
-void ForEachWord(std::string_view set, F f) {
-  size_t start = 0;
-  for (;;) {
-    const size_t bar = set.find(" | ", start);
-    f(set.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-    if (bar == std::string_view::npos) return;
-    start = bar + 3;
-  }
 }
 
 bool InRange(int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -297,10 +268,10 @@ void Apply(Context& c, const Op& o) {
       if (token && InSet(l.Word(position), o.text)) l.Delete(position);
       return;
     case Op::kRemoveEvery:
-      ForEachWord(o.text, [&](std::string_view w) { l.DeleteAll(w); });
+      ForEachSetWord(o.text, [&](std::string_view w) { l.DeleteAll(w); });
       return;
     case Op::kRemoveEveryAfter:
-      ForEachWord(o.text, [&](std::string_view w) {
+      ForEachSetWord(o.text, [&](std::string_view w) {
         for (int i = c.p + 1; i < l.Count() && i < kTokenCount;) {
           if (l.WordIs(i, w))
             l.Delete(i);

@@ -25,7 +25,6 @@ namespace {
 
 PositionSearchStats stats;
 
-constexpr std::string_view kNotFound = "999999";
 constexpr size_t kLookupWidth = 78;  // longer phrases are never looked up
 
 // Withdrawn entity numbers of the injury description.
@@ -106,7 +105,7 @@ struct WholePhrase {
 
 template <size_t N>
 void SetTerm(TermText& term, const FixedText<N>& text) {
-  term = detail::trimmed_view(text.View());
+  term = TrimBlanks(text.View());
 }
 
 line_group* GroupBeingCoded() { return line_group_at(current_line_group); }
@@ -175,7 +174,7 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
   EntityNumber bestErn;
   if (full.Length() > kLookupWidth) {
     term = full.View().substr(0, kLookupWidth);
-    ern = kNotFound;
+    ern = kNotFoundErn;
   } else {
     LookupTerm(full, ern, attribute);
     SetTerm(term, full);
@@ -184,7 +183,7 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
   WholePhrase whole{full};
 
   // 3. The search.
-  if (bestErn == kNotFound) {
+  if (bestErn == kNotFoundErn) {
     std::vector<SearchToken> words(static_cast<size_t>(n));
     int optional = 0;
     int variants = 0;
@@ -216,7 +215,7 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
       for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
 
       bestText.Clear();
-      bestErn = kNotFound;
+      bestErn = kNotFoundErn;
       int bestScore = -100;
       bool bestQualifier = false;
       const uint64_t variantMasks = MaskLimit(variants);
@@ -278,15 +277,15 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
                   if (one_of(*word, {"A", "C", "ACUTE", "CHRONIC"})) qualifier = true;
                 }
                 if (qualifier || !bestQualifier) {
-                  FixedText<kPhraseWidth> candidate(detail::trimmed_view(text));
+                  FixedText<kPhraseWidth> candidate(TrimBlanks(text));
                   const std::string key(candidate.View());
                   if (!missCache || misses.find(key) == misses.end()) {
-                    EntityNumber found = kNotFound;
+                    EntityNumber found = kNotFoundErn;
                     if (candidate.Length() < kLookupWidth) {
                       ++stats.lookups;
                       LookupTerm(candidate, found, attribute);
                     }
-                    if (found == kNotFound && contains(candidate.View(), "SUBA")) {
+                    if (found == kNotFoundErn && contains(candidate.View(), "SUBA")) {
                       std::string s = replace_substring(candidate.View(), "SUBACUTE", "A", 240);
                       s = replace_substring(s, "SUBA ", "A ", 240);
                       candidate = s;
@@ -295,18 +294,18 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
                         LookupTerm(candidate, found, attribute);
                       }
                     }
-                    if (found != kNotFound) {
+                    if (found != kNotFoundErn) {
                       bool site = has_site_qualifier(attribute, full.View());
                       if (!site) site = has_traumatic_word(attribute, full.View());
                       const bool wholeFound = whole.Found();
                       if (wholeFound) attribute = whole.attribute;
                       if (site && !wholeFound) {
-                        found = kNotFound;
+                        found = kNotFoundErn;
                       } else if (injury != 0 && attribute != "6" && attribute != "9") {
-                        found = kNotFound;
+                        found = kNotFoundErn;
                       }
                     }
-                    if (found != kNotFound) {
+                    if (found != kNotFoundErn) {
                       bestText = candidate.View();
                       bestErn = found.View();
                       bestQualifier = qualifier;
@@ -343,15 +342,15 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
   // 4. Fallbacks.
   if (position >= 0) {
     for (std::string_view w : {"POST", "POSTOPERATIVE", "UNKNOWN", "UNDETERMINED", "COMPLICATION", "COMPLICATIONS"}) {
-      if (bestErn != kNotFound) break;
+      if (bestErn != kNotFoundErn) break;
       if (!tokens_have_word(t, count_tokens(t), w)) continue;
       split_off_word(t, bestText, bestErn, position, w);
-      if (bestErn != kNotFound) {
+      if (bestErn != kNotFoundErn) {
         SetTerm(term, bestText);
         ern = bestErn.View();
       }
     }
-    if (bestErn == kNotFound && bit1_after(t, -1)) {
+    if (bestErn == kNotFoundErn && bit1_after(t, -1)) {
       FixedText<kPhraseWidth> text;
       EntityNumber found;
       if (lookup_poisoning_phrase(t, text, found, &attribute) == 1) {
@@ -359,7 +358,7 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
         const bool wholeFound = whole.Found();
         if (wholeFound) attribute = whole.attribute;
         if (site && !wholeFound) {
-          bestErn = kNotFound;
+          bestErn = kNotFoundErn;
           bestText = full.View();
         } else {
           bestErn = found.View();
@@ -369,14 +368,14 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
         ern = bestErn.View();
       }
     }
-    if (bestErn == kNotFound) {
+    if (bestErn == kNotFoundErn) {
       const int m = count_tokens(t);
       int diseases = 0;
       for (int i = 0; i < m; ++i)
         if (is_disease_category(t[i].category)) ++diseases;
       if (diseases >= 2 && n <= 11) {
         split_off_diseases(t, bestText, bestErn, position);
-        if (bestErn != kNotFound) {
+        if (bestErn != kNotFoundErn) {
           SetTerm(term, bestText);
           ern = bestErn.View();
         }
@@ -385,12 +384,12 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
   }
 
   // 5. Modifier rules.
-  if (position < 0 || ern == kNotFound || ern == "EXTERN" || (injury == 0 && lineCode < 0)) return;
+  if (position < 0 || ern == kNotFoundErn || ern == kExternErn || (injury == 0 && lineCode < 0)) return;
   char modified[16];
   auto rewrite = [&](const char* code) {
     std::snprintf(modified, sizeof modified, "%s&%s", ern.c_str(), code);
     term = modified;
-    ern = kNotFound;
+    ern = kNotFoundErn;
   };
   const std::string_view first = t[0].word.View();
   if (first == "C" && !StartsWith(term.View(), "C ")) {
@@ -406,7 +405,7 @@ void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int 
   const int m = count_tokens(t);
   for (int i = 0; i < m; ++i) {
     const std::string_view w = t[i].word.View();
-    const bool found = ern != kNotFound;
+    const bool found = ern != kNotFoundErn;
     if (w == "HISTORY") {
       if (found && !contains(term.View(), "HISTORY")) rewrite("772");
     } else if (w == "LATE" && i + 1 < m && (t[i + 1].word == "EFFECT" || t[i + 1].word == "EFFECTS")) {
@@ -426,7 +425,7 @@ void code_positions(int lineCode, int injury) {
     TokenArray copy = p->tokens;
     std::string text;
     for (int i = 0; i < kTokenCount && !copy[i].word.Empty(); ++i) {
-      text.append(detail::trimmed_view(copy[i].word.View()));
+      text.append(TrimBlanks(copy[i].word.View()));
       text.push_back(' ');
     }
     text = trimmed(text).substr(0, 80);
@@ -438,14 +437,14 @@ void code_positions(int lineCode, int injury) {
     if (gas || (injury != 0 && (one_of(text, {"CAR", "AS", "AT", "ARREST", "ARRESTED", "GAS"}) ||
                                 is_number_text(text) != 0))) {
       term = text;
-      ern = kNotFound;
+      ern = kNotFoundErn;
     } else {
       lookup_position(copy, term, ern, w, lineCode, injury);
       if (injury != 0) {
         for (std::string_view withdrawn : kWithdrawnInjury) {
           if (ern == withdrawn) {
             term = " ";
-            ern = kNotFound;
+            ern = kNotFoundErn;
             break;
           }
         }

@@ -43,7 +43,7 @@ TEST_F(SampleTablesTest, DataKeepsItsRules) {
   for (const auto& row : thesaur.rows)
     for (const char* f : {"CATEGORY", "ATTRIB", "RULE1", "RULE2"}) {
       int32_t v = 0;
-      EXPECT_TRUE(parse_whole_number(row[static_cast<size_t>(thesaur.FieldIndex(f))], v)) << row[0] << " " << f;
+      EXPECT_TRUE(ParseWholeNumber(row[static_cast<size_t>(thesaur.FieldIndex(f))], v)) << row[0] << " " << f;
     }
 
   // Rewrite rows <word>900, 901, ... without gaps, each with its THESAUR #R row.

@@ -22,7 +22,7 @@ inline std::string join_words(const TokenArray& tokens, int from, int to) {
   return out;
 }
 
-inline std::string trimmed(std::string_view text) { return std::string(detail::trimmed_view(text)); }
+inline std::string trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 
 inline bool one_of(std::string_view w, std::initializer_list<std::string_view> words) {
   for (std::string_view x : words)

@@ -40,12 +40,6 @@ constexpr CharSet kIsPunctuation("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The text of a buffer with blanks at both ends removed, written back in place.
-template <size_t N>
-void Trim(FixedText<N>& text) {
-  trim(text);
-}
-
 // Copies the text into the buffer with a blank before and after every "(", ")" and "?" (cut at
 // the buffer), then trims it.
 void SpaceBrackets(std::string_view text, PhraseText& out) {
@@ -62,7 +56,7 @@ void SpaceBrackets(std::string_view text, PhraseText& out) {
     if (n >= kPhraseWidth) break;
   }
   out.Set(std::string_view(buffer, n));
-  Trim(out);
+  trim(out);
 }
 
 // Appends the pieces of the text between runs of delimiters (category -1).
@@ -84,6 +78,15 @@ void PrepareText(std::string_view text, PhraseText& buffer) {
   buffer.Set(text);
   if (buffer.View() == "MOTOR VEHICLE") buffer.Append(" ACCIDENT");
   remove_abbreviation_dots(buffer);
+}
+
+// The words of the text as tokenize_text cuts them, appended to the list.
+void AppendWords(std::string_view text, TokenList& list) {
+  PhraseText buffer;
+  PrepareText(text, buffer);
+  PhraseText spaced;
+  SpaceBrackets(buffer.View(), spaced);
+  SplitIntoTokens(spaced.View(), list);
 }
 
 // Replacements in order, repeated until a pass changes nothing.
@@ -133,6 +136,8 @@ void RewriteTablePhrases(PhraseText& text) {
   static TokenArray local;
   int32_t n = 0;
   tokenize_words(text.View(), local, n);
+  // A text with the word SELFINF takes no rewrite.
+  if (tokens_have_word(local, n, "SELFINF")) return;
   SelfRewrites self;
   int rewrites = 0;
   int i = 0;
@@ -142,9 +147,7 @@ void RewriteTablePhrases(PhraseText& text) {
     for (int32_t r = 900;; ++r) {
       FixedText<120> rule;
       if (rule_text(word, r, rule) != 1) break;
-      if (rule.Length() <= 2 || text.View().find(rule.View()) == std::string_view::npos ||
-          tokens_have_word(local, n, "SELFINF"))
-        continue;
+      if (rule.Length() <= 2 || text.View().find(rule.View()) == std::string_view::npos) continue;
       const std::string key = word + std::to_string(r);
       // The thesaurus key is the row key followed by "#R"; a longer one cannot be in the table.
       if (key.size() > kTokenWordWidth) continue;
@@ -156,6 +159,7 @@ void RewriteTablePhrases(PhraseText& text) {
       if (!replace_every(text, rule.View(), entry.word.View())) continue;
       ++rewrites;
       tokenize_words(text.View(), local, n);
+      if (tokens_have_word(local, n, "SELFINF")) return;
       restart = true;
       break;
     }
@@ -231,11 +235,7 @@ bool replace_every(char* text, size_t capacity, std::string_view pattern, std::s
 
 void tokenize_text(std::string_view text, TokenList& list) {
   list.Clear();
-  PhraseText buffer;
-  PrepareText(text, buffer);
-  PhraseText spaced;
-  SpaceBrackets(buffer.View(), spaced);
-  SplitIntoTokens(spaced.View(), list);
+  AppendWords(text, list);
 }
 
 void tokenize_plain(std::string_view text, TokenArray& tokens, int32_t& count) {
@@ -247,11 +247,7 @@ void tokenize_plain(std::string_view text, TokenArray& tokens, int32_t& count) {
 void tokenize_words(std::string_view text, TokenArray& tokens, int32_t& count) {
   count = 0;
   TokenList list(tokens, count);
-  PhraseText buffer;
-  PrepareText(text, buffer);
-  PhraseText spaced;
-  SpaceBrackets(buffer.View(), spaced);
-  SplitIntoTokens(spaced.View(), list);
+  AppendWords(text, list);
   if (count < kTokenCount) tokens[static_cast<size_t>(count)] = Token{};
 }
 
@@ -372,7 +368,7 @@ void rewrite_line_text(PhraseText& text) {
 void classify_tokens(TokenList& list) {
   for (int i = 0; i < list.Count() && i < kTokenCount; ++i) {
     Token& t = *list.At(i);
-    if (t.word.View().find(' ') != std::string_view::npos) Trim(t.word);
+    if (t.word.View().find(' ') != std::string_view::npos) trim(t.word);
     if (t.word.At(0) == '>') {
       external_cause_suspended = true;
       t.category = 7;

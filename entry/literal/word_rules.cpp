@@ -29,10 +29,7 @@ struct RuleWords {
   std::string_view Word(int i) const {
     return i >= 0 && i < n ? words[static_cast<size_t>(i)].word.View() : std::string_view();
   }
-  int32_t Number(int i) const {
-    int32_t v = 0;
-    return parse_whole_number(Word(i), v) ? v : 0;
-  }
+  int32_t Number(int i) const { return WholeNumberOrZero(Word(i)); }
   // One of the words first .. last (inclusive) is in the list; its index, or -1.
   int FirstInList(const TokenList& list, int first, int last) const {
     for (int i = first; i <= last; ++i)

@@ -149,7 +149,7 @@ void split_off_word(TokenArray& tokens, FixedText<kPhraseWidth>& phrase, FixedTe
   phrase = trimmed(join_words(copy, 0, n));
   std::string attribute;
   LookupTerm(phrase, ern, attribute);
-  if (ern != "999999" || !disease_after(copy, 0)) return;
+  if (ern != kNotFoundErn || !disease_after(copy, 0)) return;
   position_list* next = InsertPositionAfter(s);
   if (next == nullptr) return;
   int32_t restCount = n;
@@ -190,7 +190,7 @@ void split_off_diseases(TokenArray& tokens, FixedText<kPhraseWidth>& phrase, Fix
   phrase = trimmed(p);
   std::string attribute;
   LookupTerm(phrase, ern, attribute);
-  if (ern == "999999") {
+  if (ern == kNotFoundErn) {
     tokens = backup;
     return;
   }
@@ -199,7 +199,7 @@ void split_off_diseases(TokenArray& tokens, FixedText<kPhraseWidth>& phrase, Fix
   position_list* next = InsertPositionAfter(s);
   if (next == nullptr) {
     tokens = backup;
-    ern = "999999";
+    ern = kNotFoundErn;
     return;
   }
   position_list* current = position_at(s);
@@ -215,7 +215,7 @@ void join_codable_tokens(TokenArray& tokens) {
     FixedText<6> ern;
     std::string attribute;
     LookupTerm(phrase, ern, attribute);
-    if (ern == "999999") return;
+    if (ern == kNotFoundErn) return;
     tokens[i].word = phrase.View();
   }
   // An AND after every word that is not a connective, while the array has room for it: no word

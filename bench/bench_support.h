@@ -1,0 +1,48 @@
+// Small pieces the benchmarks share: the seconds since a point of the steady clock, the random
+// order in which both sides of a seek comparison look up the same keys, and the SQLite baseline
+// of the index benchmarks opened in its fastest form for a file of one user (exclusive locking,
+// so that a look-up costs no file lock and the cache stays valid between statements; no journal,
+// no sync; a page cache that holds the whole table).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef PLOX_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace plox::bench {
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// 0 .. n-1 shuffled, the same order in every run.
+inline std::vector<size_t> ShuffledOrder(size_t n) {
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  return order;
+}
+
+#ifdef PLOX_HAVE_SQLITE
+// Opens (creating) the database file in the form described above and runs `createTable` in it.
+inline sqlite3* OpenBaselineDatabase(const std::filesystem::path& file, const char* createTable) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  const std::string setup = std::string(
+                                "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                                "PRAGMA cache_size=-400000;") +
+                            createTable;
+  sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
+  return db;
+}
+#endif
+
+}  // namespace plox::bench
