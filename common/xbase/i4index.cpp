@@ -28,20 +28,10 @@ namespace {
 
 // True when the tree (or a calculation it calls) reads a memo field.
 bool ReadsMemo(const ExprTree& tree) {
-  const ExprNode* nodes = ExprEvaluator::Nodes(tree);
-  std::vector<std::int32_t> stack{ExprEvaluator::Root(tree)};
-  while (!stack.empty()) {
-    const std::int32_t n = stack.back();
-    stack.pop_back();
-    if (n < 0) continue;
-    const ExprNode& node = nodes[n];
-    if (node.op == ExprOp::kFieldMemo) return true;
-    if (node.op == ExprOp::kCall && node.calc && ReadsMemo(*node.calc)) return true;
-    stack.push_back(node.a);
-    stack.push_back(node.b);
-    stack.push_back(node.c);
-  }
-  return false;
+  return AnyExprNode(tree, [](const ExprNode& node) {
+    return node.op == ExprOp::kFieldMemo ||
+           (node.op == ExprOp::kCall && node.calc && ReadsMemo(*node.calc));
+  });
 }
 
 char KeyTypeOf(ExprType type) {
