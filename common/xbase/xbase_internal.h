@@ -101,6 +101,8 @@ class File4 {
   // Before the first change of a mapped file: its bytes move into memory of our own.
   bool Materialize();
   void Unmap();
+  // Stops buffering: the bytes in memory (mapped or our own) are let go, nothing is written.
+  void DropBuffer();
   void MarkDirty(uint64_t offset, uint64_t count);
   bool WriteThrough(uint64_t offset, const void* src, size_t count);
 
