@@ -4,21 +4,13 @@
 #include <ctime>
 #include <string>
 
+#include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
 
 namespace {
-
-void PutLe32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint32_t Le32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
-         (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
 
 uint64_t RowOffset(const Data4& d, long recNo) {
   return static_cast<uint64_t>(d.layout.headerLen) +
