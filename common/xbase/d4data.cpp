@@ -51,16 +51,6 @@ bool SplitTableName(const std::string& name, fs::path* folder, std::string* file
   return true;
 }
 
-// The memo file's name beside a table: the same stem, ".FPT" in the letter case of the table's kind.
-std::string MemoNameFor(const fs::path& dbf) {
-  const std::string ext = dbf.extension().string();
-  bool lower = !ext.empty();
-  for (char c : ext) {
-    if (c >= 'A' && c <= 'Z') lower = false;
-  }
-  return dbf.stem().string() + (lower ? ".fpt" : ".FPT");
-}
-
 int CheckFieldList(const std::vector<Field4Info>& fields, std::vector<Field4Info>* out,
                    std::string* why) {
   if (fields.empty()) {
@@ -135,6 +125,15 @@ int CheckFieldList(const std::vector<Field4Info>& fields, std::vector<Field4Info
 }  // namespace
 
 bool IsMemoType(char type) { return type == 'M' || type == 'G' || type == 'P' || type == 'W'; }
+
+std::string CompanionName(const fs::path& table, std::string_view kind) {
+  const std::string ext = table.extension().string();
+  bool lower = !ext.empty();
+  for (char c : ext) {
+    if (c >= 'A' && c <= 'Z') lower = false;
+  }
+  return table.stem().string() + (lower ? plox::LowerAscii(kind) : std::string(kind));
+}
 
 int ParseTableHeader(std::string_view b, uint64_t fileSize, TableLayout* layout,
                      std::string* why) {
@@ -280,7 +279,7 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
 }
 
 int Data4::OpenMemo(const fs::path& folder) {
-  const std::string name = MemoNameFor(path);
+  const std::string name = CompanionName(path, ".FPT");
   std::optional<fs::path> found = plox::FindFileNoCase(folder, name);
   if (!found) {
     return Error4(*code, e4open, Error4Kind::kOpen, "Memo file does not exist: " + plox::JoinPath(folder, name).string());
@@ -414,18 +413,14 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   }
   if (!tags.empty()) {
     // The table's own index is created with it, so under safety it must not exist either.
-    const fs::path dbf(dbfPath);
-    const std::string ext = dbf.extension().string();
-    bool lower = !ext.empty();
-    for (char ch : ext) lower = lower && !(ch >= 'A' && ch <= 'Z');
-    const std::string cdxName = dbf.stem().string() + (lower ? ".cdx" : ".CDX");
+    const std::string cdxName = CompanionName(dbfPath, ".CDX");
     if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, cdxName)) {
       if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
     }
   }
   fs::path memoPath;
   if (hasMemo) {
-    const std::string memoName = MemoNameFor(dbfPath);
+    const std::string memoName = CompanionName(dbfPath, ".FPT");
     memoPath = plox::JoinPath(folder, memoName);
     if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, memoName)) {
       if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());

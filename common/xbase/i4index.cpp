@@ -279,12 +279,7 @@ fs::path StructuralIndexPath(const Data4& d, const std::string& name, bool* exis
   fs::path folder = d.path.parent_path();
   std::string file;
   if (name.empty()) {
-    const std::string ext = d.path.extension().string();
-    bool lower = !ext.empty();
-    for (char c : ext) {
-      if (c >= 'A' && c <= 'Z') lower = false;
-    }
-    file = d.path.stem().string() + (lower ? ".cdx" : ".CDX");
+    file = CompanionName(d.path, ".CDX");
   } else {
     const fs::path p(name);
     if (p.has_parent_path()) folder = p.parent_path();

@@ -166,6 +166,10 @@ inline constexpr uint32_t memoDefaultBlockSize = 64;
 
 bool IsMemoType(char type);
 
+// The name of a file that goes with a table (its memo file, its own index): the table's stem with
+// `kind` (".FPT", ".CDX"), in lower case when the table's own kind is written in lower case.
+std::string CompanionName(const std::filesystem::path& table, std::string_view kind);
+
 // ---- errors -------------------------------------------------------------------------------------
 enum class Error4Kind { kOpen, kCreate, kOther };
 // Sets the context's error code and reports the error through its sink when the settings allow
