@@ -186,13 +186,16 @@ int Data4::StoreRow(long n, bool append) {
   return NotifyRowWrite(n, before, std::string_view(record.data(), len));
 }
 
+int Data4::StoreChanged() {
+  if (!changed || appending || recNo < 1 || recNo > recCount) return 0;
+  const int rc = StoreRow(recNo, false);
+  if (rc >= 0) changed = false;
+  return rc;
+}
+
 int Data4::Flush() {
-  int result = 0;
-  if (changed && !appending && recNo >= 1 && recNo <= recCount) {
-    result = StoreRow(recNo, false);
-    if (result < 0) return result;
-    changed = false;
-  }
+  const int result = StoreChanged();
+  if (result < 0) return result;
   int rc = WriteHeader();
   if (rc == 0 && file->Flush() != 0) {
     rc = Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());

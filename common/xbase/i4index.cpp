@@ -103,12 +103,8 @@ bool IsTagName(const std::string& name) {
 
 // The changed current row is stored before the tags are built from the stored rows.
 int StorePending(Data4& d) {
-  if (d.changed && !d.appending && d.recNo >= 1 && d.recNo <= d.recCount) {
-    const int rc = d.StoreRow(d.recNo, false);
-    if (rc < 0) return rc;
-    d.changed = false;
-  }
-  return 0;
+  const int rc = d.StoreChanged();
+  return rc < 0 ? rc : 0;
 }
 
 int OutOfStep(Data4& d, const Tag4& t, const std::string& what) {

@@ -250,6 +250,9 @@ class Data4 final : public Expr4Source {
   int BeginChange();
   // Stores the record buffer as row `recNo` (append: recCount + 1) with its memo texts.
   int StoreRow(long recNo, bool append);
+  // Stores the current row when it was changed (a started append is left alone): what StoreRow
+  // answers, 0 when there was nothing to store. The row stays changed only when it failed.
+  int StoreChanged();
   // The one place every stored row passes, after its bytes reached the table file: `oldImage` is
   // empty for an append. Index maintenance goes here; the answer is 0 (a unique tag that leaves
   // a repeated key out does not refuse the row) or an error (e4index when the index turns out not
