@@ -20,16 +20,6 @@ bool KnownVersion(uint8_t v) {
   return v == 0x03 || v == 0xF5 || v == 0x30 || v == 0x31 || v == 0x32;
 }
 
-// Today as the three header bytes: year within its century, month, day.
-void StampDate(char* p) {
-  std::time_t now = std::time(nullptr);
-  std::tm local {};
-  localtime_r(&now, &local);
-  p[0] = static_cast<char>(local.tm_year % 100);
-  p[1] = static_cast<char>(local.tm_mon + 1);
-  p[2] = static_cast<char>(local.tm_mday);
-}
-
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -125,6 +115,15 @@ int CheckFieldList(const std::vector<Field4Info>& fields, std::vector<Field4Info
 }  // namespace
 
 bool IsMemoType(char type) { return type == 'M' || type == 'G' || type == 'P' || type == 'W'; }
+
+void StampDate(char* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  p[0] = static_cast<char>(local.tm_year % 100);
+  p[1] = static_cast<char>(local.tm_mon + 1);
+  p[2] = static_cast<char>(local.tm_mday);
+}
 
 std::string CompanionName(const fs::path& table, std::string_view kind) {
   const std::string ext = table.extension().string();

@@ -1,7 +1,6 @@
 // Rows: moving in physical order, changing, storing, appending, pack, zap and flush.
 #include <algorithm>
 #include <climits>
-#include <ctime>
 #include <string>
 
 #include "common/xbase/bytes4.h"
@@ -207,50 +206,53 @@ int Data4::Flush() {
   return rc != 0 ? rc : result;
 }
 
-bool Data4::BuildImage(bool keepDeleted, std::string* out) const {
+bool Data4::BuildImage(bool withRows, std::string* out) const {
   const size_t len = record.size();
+  const long rows = withRows ? recCount : 0;
   out->assign(header.begin(), header.end());
-  out->reserve(header.size() + static_cast<size_t>(recCount) * len + 1);
+  out->reserve(header.size() + static_cast<size_t>(rows) * len + 1);
   std::string row(len, ' ');
   long kept = 0;
-  for (long n = 1; n <= recCount; ++n) {
+  for (long n = 1; n <= rows; ++n) {
     const uint64_t offset = RowOffset(*this, n);
     const char* p = file->View(offset, len);
     if (p == nullptr) {
       if (!file->Read(offset, row.data(), len)) return false;
       p = row.data();
     }
-    if (!keepDeleted && p[0] == '*') continue;
+    if (p[0] == '*') continue;
     out->append(p, len);
     ++kept;
   }
   // The header of the new file: its row count and the date of the change.
   PutLe32(out->data() + 4, static_cast<uint32_t>(kept));
-  std::time_t now = std::time(nullptr);
-  std::tm local {};
-  localtime_r(&now, &local);
-  (*out)[1] = static_cast<char>(local.tm_year % 100);
-  (*out)[2] = static_cast<char>(local.tm_mon + 1);
-  (*out)[3] = static_cast<char>(local.tm_mday);
+  StampDate(out->data() + 1);
   out->push_back(0x1A);
   return true;
 }
 
-int Data4::Pack() {
+int Data4::RewriteTable(bool withRows) {
   if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   int rc = LeaveRow();
   if (rc < 0) return rc;
   const bool wasHeld = file->HeldAlone();
   rc = file->LockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be packed: " + path.string());
+  if (rc != 0) {
+    return Error4(*code, rc, Error4Kind::kOther,
+                  std::string("Table is in use and cannot be ") + (withRows ? "packed: " : "emptied: ") +
+                      path.string());
+  }
   std::string image;
-  if (!BuildImage(false, &image)) {
+  if (!BuildImage(withRows, &image)) {  // only rows can fail to be read
     if (!wasHeld) file->UnlockWrite();
     return Error4(*code, e4read, Error4Kind::kOther, "Rows could not be read for the pack of " + path.string());
   }
   rc = file->ReplaceContent(image);
   if (!wasHeld) file->UnlockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Packed table could not be written: " + path.string());
+  if (rc != 0) {
+    return Error4(*code, rc, Error4Kind::kOther,
+                  std::string(withRows ? "Packed" : "Emptied") + " table could not be written: " + path.string());
+  }
   std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
   recCount = static_cast<long>(Le32(header.data() + 4));
   headerDirty = false;
@@ -262,31 +264,8 @@ int Data4::Pack() {
   return RebuildTags();
 }
 
-int Data4::Zap() {
-  if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
-  int rc = LeaveRow();
-  if (rc < 0) return rc;
-  const bool wasHeld = file->HeldAlone();
-  rc = file->LockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be emptied: " + path.string());
-  const long rows = recCount;
-  recCount = 0;
-  std::string image;
-  BuildImage(true, &image);
-  recCount = rows;
-  rc = file->ReplaceContent(image);
-  if (!wasHeld) file->UnlockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Emptied table could not be written: " + path.string());
-  std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
-  recCount = 0;
-  headerDirty = false;
-  recNo = 0;
-  eof = false;
-  bof = false;
-  changed = false;
-  BlankRecord();
-  return RebuildTags();
-}
+int Data4::Pack() { return RewriteTable(true); }
+int Data4::Zap() { return RewriteTable(false); }
 
 int Data4::Optimize() {
   // Locked: exclusive tables are; a shared table that may be written takes the write lock; a

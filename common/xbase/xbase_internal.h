@@ -166,6 +166,9 @@ inline constexpr uint32_t memoDefaultBlockSize = 64;
 
 bool IsMemoType(char type);
 
+// Today as the three bytes of a table header: year within its century, month, day.
+void StampDate(char* p);
+
 // The name of a file that goes with a table (its memo file, its own index): the table's stem with
 // `kind` (".FPT", ".CDX"), in lower case when the table's own kind is written in lower case.
 std::string CompanionName(const std::filesystem::path& table, std::string_view kind);
@@ -323,9 +326,12 @@ class Data4 final : public Expr4Source {
   int OpenMemo(const std::filesystem::path& folder);
   int WriteHeader();
   int WriteMemoHeader();
-  // The whole table file with only the kept rows (all, or those not deleted); false when a row
-  // could not be read.
-  bool BuildImage(bool keepDeleted, std::string* out) const;
+  // The whole table file with the rows that are not deleted (none without `withRows`); false
+  // when a row could not be read.
+  bool BuildImage(bool withRows, std::string* out) const;
+  // Pack (`withRows`) and zap: the file replaced by its new image, the table on no row and every
+  // tag built again.
+  int RewriteTable(bool withRows);
 };
 
 // A record image of a table seen as an Expr4Source (the table's fields over other bytes), for
