@@ -11,11 +11,6 @@ namespace xbase {
 
 namespace {
 
-uint64_t RowOffset(const Data4& d, long recNo) {
-  return static_cast<uint64_t>(d.layout.headerLen) +
-         static_cast<uint64_t>(recNo - 1) * static_cast<uint64_t>(d.layout.recordLen);
-}
-
 // Rows that other processes appended to a shared table since we last looked.
 void RefreshCount(Data4& d) {
   if (d.file->HeldAlone() || d.file->Buffered()) return;
@@ -48,7 +43,7 @@ long Add(long a, long b) {
 }  // namespace
 
 int Data4::ReadRow(long n) {
-  const uint64_t offset = RowOffset(*this, n);
+  const uint64_t offset = RowOffset(n);
   const size_t len = record.size();
   if (const char* view = file->View(offset, len)) {
     std::copy(view, view + len, record.begin());
@@ -158,7 +153,7 @@ int Data4::StoreRow(long n, bool append) {
     f->memoPending = false;
     f->memoText.clear();
   }
-  const uint64_t offset = RowOffset(*this, n);
+  const uint64_t offset = RowOffset(n);
   const size_t len = record.size();
   if (append) {
     // The row and the end-of-file mark after it, in one write.
@@ -211,17 +206,13 @@ bool Data4::BuildImage(bool withRows, std::string* out) const {
   const long rows = withRows ? recCount : 0;
   out->assign(header.begin(), header.end());
   out->reserve(header.size() + static_cast<size_t>(rows) * len + 1);
-  std::string row(len, ' ');
+  RowScanner scanner(*this);
   long kept = 0;
   for (long n = 1; n <= rows; ++n) {
-    const uint64_t offset = RowOffset(*this, n);
-    const char* p = file->View(offset, len);
-    if (p == nullptr) {
-      if (!file->Read(offset, row.data(), len)) return false;
-      p = row.data();
-    }
-    if (p[0] == '*') continue;
-    out->append(p, len);
+    const std::string_view row = scanner.Row(n);
+    if (row.empty()) return false;
+    if (row[0] == '*') continue;
+    out->append(row);
     ++kept;
   }
   // The header of the new file: its row count and the date of the change.

@@ -247,21 +247,17 @@ void DeleteIndex4(Index4* index) { delete index; }
 
 std::string_view RowScanner::Row(long n) {
   const size_t len = static_cast<size_t>(d_.layout.recordLen);
-  auto offsetOf = [&](long row) {
-    return static_cast<uint64_t>(d_.layout.headerLen) +
-           static_cast<uint64_t>(row - 1) * static_cast<uint64_t>(len);
-  };
-  if (const char* view = d_.file->View(offsetOf(n), len)) return {view, len};
+  if (const char* view = d_.file->View(d_.RowOffset(n), len)) return {view, len};
   if (n < first_ || n >= first_ + count_) {
     constexpr size_t kBlock = 256 * 1024;
     const long rows = std::max<long>(1, std::min<long>(d_.recCount - n + 1, static_cast<long>(kBlock / len)));
     block_.resize(static_cast<size_t>(rows) * len);
     first_ = n;
     count_ = rows;
-    if (!d_.file->Read(offsetOf(n), block_.data(), block_.size())) {
+    if (!d_.file->Read(d_.RowOffset(n), block_.data(), block_.size())) {
       count_ = 0;  // one row at a time then, so that a short file gives the rows it holds
       block_.resize(len);
-      if (!d_.file->Read(offsetOf(n), block_.data(), len)) return {};
+      if (!d_.file->Read(d_.RowOffset(n), block_.data(), len)) return {};
       return block_;
     }
   }

@@ -239,6 +239,11 @@ class Data4 final : public Expr4Source {
   std::string_view DateFormat() const override;
 
   // ---- rows ----
+  // Where row `recNo` starts in the table file.
+  uint64_t RowOffset(long recNo) const {
+    return static_cast<uint64_t>(layout.headerLen) +
+           static_cast<uint64_t>(recNo - 1) * static_cast<uint64_t>(layout.recordLen);
+  }
   // Reads row `recNo` (1..recCount) into the record buffer. 0 or e4read.
   int ReadRow(long recNo);
   // Leaves the current row: a changed row is stored, a started append is dropped. 0 or an error.
