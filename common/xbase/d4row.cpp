@@ -80,31 +80,21 @@ int Data4::MoveTo(Move how, long n) {
   if (left < 0) return left;
   if (selectedTag != nullptr) return MoveInTag(how, n);
 
-  auto atEnd = [&]() {
+  // Past the last row; in an empty table also before the first (`alsoBof`).
+  auto atEnd = [&](bool alsoBof) {
     recNo = recCount + 1;
     eof = true;
-    bof = false;
+    bof = alsoBof;
     BlankRecord();
     ClearPendingMemos(*this);
     return r4eof;
   };
   switch (how) {
     case Move::kTop:
-      RefreshCount(*this);
-      if (recCount == 0) {
-        atEnd();
-        bof = true;
-        return r4eof;
-      }
-      return ReadRow(1);
     case Move::kBottom:
       RefreshCount(*this);
-      if (recCount == 0) {
-        atEnd();
-        bof = true;
-        return r4eof;
-      }
-      return ReadRow(recCount);
+      if (recCount == 0) return atEnd(true);
+      return ReadRow(how == Move::kTop ? 1 : recCount);
     case Move::kSkip: {
       if (recNo < 1 && !eof) {
         return Error4(*code, e4parm, Error4Kind::kOther, "No current row to skip from in " + path.string());
@@ -112,11 +102,10 @@ int Data4::MoveTo(Move how, long n) {
       const long from = eof ? recCount + 1 : recNo;
       const long target = Add(from, n);
       if (target > recCount) RefreshCount(*this);
-      if (target > recCount) return atEnd();
+      if (target > recCount) return atEnd(false);
       if (target < 1) {
         if (recCount == 0) {
-          atEnd();
-          bof = true;
+          atEnd(true);
           return r4bof;
         }
         const int rc = ReadRow(1);
