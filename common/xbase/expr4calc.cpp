@@ -7,9 +7,7 @@
 
 namespace xbase {
 
-namespace {
-
-bool IsPlainName(std::string_view name) {
+bool IsIdentifier(std::string_view name) {
   if (name.empty()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
@@ -20,20 +18,18 @@ bool IsPlainName(std::string_view name) {
   return true;
 }
 
-}  // namespace
-
 CalcRegistry::CalcRegistry() = default;
 CalcRegistry::~CalcRegistry() = default;
 
 bool CalcRegistry::Register(std::string_view name, std::unique_ptr<ExprTree> tree) {
-  if (!tree || !IsPlainName(name) || IsBuiltinFunction(name)) return false;
+  if (!tree || !IsIdentifier(name) || IsBuiltinFunction(name)) return false;
   calcs_[plox::UpperAscii(name)] = std::shared_ptr<const ExprTree>(std::move(tree));
   return true;
 }
 
 bool CalcRegistry::Create(std::string_view name, std::string_view text,
                           const Expr4Source& table, ExprError* error) {
-  if (!IsPlainName(name) || IsBuiltinFunction(name)) {
+  if (!IsIdentifier(name) || IsBuiltinFunction(name)) {
     if (error != nullptr) *error = ExprError{"Not a name for a calculation: " + std::string(name), -1};
     return false;
   }

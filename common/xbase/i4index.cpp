@@ -92,13 +92,7 @@ bool ParseTagExpressions(const Data4& d, const std::string& keyText, const std::
 }
 
 bool IsTagName(const std::string& name) {
-  if (name.empty() || name.size() > static_cast<size_t>(cdxTagNameLength)) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
+  return name.size() <= static_cast<size_t>(cdxTagNameLength) && IsIdentifier(name);
 }
 
 // The changed current row is stored before the tags are built from the stored rows.
