@@ -123,7 +123,7 @@ int Data4::BeginChange() {
   if (!file->Writable()) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   }
-  if (!appending && (eof || recNo < 1 || recNo > recCount)) {
+  if (!appending && !OnRow()) {
     return Error4(*code, e4parm, Error4Kind::kOther, "No current row to change in " + path.string());
   }
   if (!changed) {
@@ -312,7 +312,7 @@ int d4appendStart(Data4* d, int useMemoEntries) {
   if (!d->file->Writable()) {
     return Error4(*d->code, e4write, Error4Kind::kOther, "Table is open read-only: " + d->path.string());
   }
-  const bool onRow = !d->eof && d->recNo >= 1 && d->recNo <= d->recCount;
+  const bool onRow = d->OnRow();
   const int left = d->LeaveRow();
   if (left < 0) return left;
   // The new row starts as a copy of the current one. It never shares memo blocks with it: with

@@ -86,7 +86,7 @@ int SeekIn(Data4& d, Tag4& t, std::string_view text) {
 int SeekNextIn(Data4& d, Tag4& t, std::string_view text) {
   std::string encoded;
   const std::string_view key = StoredSeekKey(t, text, &encoded);
-  if (!d.eof && d.recNo >= 1 && d.recNo <= d.recCount && PlaceCursor(d, t) &&
+  if (d.OnRow() && PlaceCursor(d, t) &&
       SeekMatches(t, t.cursor.Key(), key)) {
     t.cursorRow = 0;
     if (!t.cursor.Next()) return StandAtEnd(d, t, false);

@@ -244,6 +244,8 @@ class Data4 final : public Expr4Source {
     return static_cast<uint64_t>(layout.headerLen) +
            static_cast<uint64_t>(recNo - 1) * static_cast<uint64_t>(layout.recordLen);
   }
+  // The table stands on a stored row (not past the end, not on a started append).
+  bool OnRow() const { return !eof && recNo >= 1 && recNo <= recCount; }
   // Reads row `recNo` (1..recCount) into the record buffer. 0 or e4read.
   int ReadRow(long recNo);
   // Leaves the current row: a changed row is stored, a started append is dropped. 0 or an error.
