@@ -118,6 +118,8 @@ void Unregister(const RegKey& key, bool exclusive) {
   if (e->exclusive <= 0 && e->shared <= 0) Registry().erase(key);
 }
 
+}  // namespace
+
 bool PreadAll(int fd, void* dst, size_t count, uint64_t offset) {
   char* p = static_cast<char*>(dst);
   while (count > 0) {
@@ -148,8 +150,6 @@ bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
   }
   return true;
 }
-
-}  // namespace
 
 File4::~File4() {
   if (fd_ >= 0) {

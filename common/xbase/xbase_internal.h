@@ -29,6 +29,11 @@
 namespace xbase {
 
 // ---- files --------------------------------------------------------------------------------------
+// Whole reads and writes at an offset of a descriptor, resumed after interruptions and short
+// transfers. False on an error, and for a read that meets the end of the file.
+bool PreadAll(int fd, void* dst, size_t count, uint64_t offset);
+bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset);
+
 // One open table file (DBF, FPT, later CDX) with its open lock, optionally held in memory.
 //
 // Locks are fcntl locks on one byte far past any data (open file description locks where the
