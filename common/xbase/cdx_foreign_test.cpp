@@ -18,6 +18,7 @@ namespace {
 
 using cdxtest::AsDumped;
 using cdxtest::Entries;
+using cdxtest::MakeTag;
 using cdxtest::Walk;
 
 std::filesystem::path Rooms() {
@@ -120,28 +121,15 @@ TEST(CdxForeign, ChangesToFoxProsIndexStayReadable) {
   if (cdxtest::FindIndexDump()) ExpectDumpAgrees(path, g);
 }
 
-CdxTagInfo TagOf(std::string name, std::string expression, int len, char type, bool unique = false,
-                bool descending = false, std::string filter = {}) {
-  CdxTagInfo s;
-  s.name = std::move(name);
-  s.expression = std::move(expression);
-  s.filter = std::move(filter);
-  s.keyType = type;
-  s.keyLength = len;
-  s.unique = unique;
-  s.descending = descending;
-  return s;
-}
-
 TEST(CdxForeign, IndependentReaderAgreesOnEveryKindOfTagWeWrite) {
   SKIP_WITHOUT_INDEX_DUMP();
   const std::vector<CdxTagInfo> tagList = {
-      TagOf("CERT", "cert_nmb", 7, 'C'),
-      TagOf("KEYTXT", "KEYTXT", 80, 'C', false, false, ".NOT.DELETED()"),
-      TagOf("ERN", "ern", 8, 'N'),
-      TagOf("SUBDICT", "SUBDICT", 33, 'C', true),
-      TagOf("NAMEDOWN", "name", 12, 'C', false, true),
-      TagOf("DATE", "birth", 8, 'D'),
+      MakeTag("CERT", "cert_nmb", 7, 'C'),
+      MakeTag("KEYTXT", "KEYTXT", 80, 'C', false, false, ".NOT.DELETED()"),
+      MakeTag("ERN", "ern", 8, 'N'),
+      MakeTag("SUBDICT", "SUBDICT", 33, 'C', true),
+      MakeTag("NAMEDOWN", "name", 12, 'C', false, true),
+      MakeTag("DATE", "birth", 8, 'D'),
   };
   plox::TestFolder dir;
   const auto path = dir / "kinds.cdx";

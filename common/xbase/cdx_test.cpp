@@ -23,17 +23,12 @@ using cdxtest::Entries;
 using cdxtest::Walk;
 using cdxtest::WalkBackward;
 
+// A tag whose key expression is its name in lower case.
 CdxTagInfo TagOf(std::string name, int len, char type = 'C', bool unique = false,
                 bool descending = false, std::string filter = {}) {
-  CdxTagInfo s;
-  s.name = std::move(name);
-  s.expression = plox::LowerAscii(s.name);
-  s.filter = std::move(filter);
-  s.keyType = type;
-  s.keyLength = len;
-  s.unique = unique;
-  s.descending = descending;
-  return s;
+  std::string expression = plox::LowerAscii(name);
+  return cdxtest::MakeTag(std::move(name), std::move(expression), len, type, unique, descending,
+                          std::move(filter));
 }
 
 CdxFile::KeyTypeOf TypesOf(const std::vector<CdxTagInfo>& tagList) {

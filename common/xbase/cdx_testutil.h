@@ -22,6 +22,20 @@ namespace xbase::cdxtest {
 
 using Entries = std::vector<std::pair<std::string, uint32_t>>;
 
+// A tag's description in one call.
+inline CdxTagInfo MakeTag(std::string name, std::string expression, int len, char type,
+                          bool unique = false, bool descending = false, std::string filter = {}) {
+  CdxTagInfo s;
+  s.name = std::move(name);
+  s.expression = std::move(expression);
+  s.filter = std::move(filter);
+  s.keyType = type;
+  s.keyLength = len;
+  s.unique = unique;
+  s.descending = descending;
+  return s;
+}
+
 inline Entries Walk(const CdxTag& tag) {
   Entries out;
   CdxCursor c(tag);

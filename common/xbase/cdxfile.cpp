@@ -23,6 +23,7 @@
 #include "common/platform/paths.h"
 #include "common/xbase/cdxnode.h"
 #include "common/xbase/xbase.h"
+#include "common/xbase/xbase_internal.h"
 
 namespace xbase {
 
@@ -84,20 +85,6 @@ std::string PoolText(const uint8_t* pool, size_t at, size_t len) {
   size_t n = 0;
   while (n < len && p[n] != '\0') ++n;
   return std::string(p, n);
-}
-
-bool WriteAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
 }
 
 // The nodes of one tree, root first, level by level from the left.
@@ -382,13 +369,7 @@ int CdxFile::Open(const std::filesystem::path& path, bool readOnly, const KeyTyp
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
     bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (ok && got < bytes.size()) {
-      const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else got += static_cast<size_t>(n);
-    }
+    ok = PreadAll(fd, bytes.data(), bytes.size(), 0);
   }
   if (!ok) {
     error_ = ErrnoText(path.string());
@@ -585,7 +566,7 @@ int CdxFile::WriteInPlace(bool sync) {
       CdxNode& n = *st.nodes[s];
       if (!n.dirty) continue;
       EncodeNode(t->fmt_, n, s == t->root_, buf);
-      if (!WriteAt(fd_, buf, cdxNodeSize, uint64_t(s) * cdxNodeSize)) {
+      if (!PwriteAll(fd_, buf, cdxNodeSize, uint64_t(s) * cdxNodeSize)) {
         error_ = ErrnoText(path_.string());
         return e4write;
       }
@@ -596,14 +577,14 @@ int CdxFile::WriteInPlace(bool sync) {
   for (auto& t : tags_) {
     if (!t->headerDirty_) continue;
     EncodeTagHeader(buf, t->info_, t->root_);
-    if (!WriteAt(fd_, buf, kHeaderBytes, uint64_t(t->headerSlot_) * cdxNodeSize)) {
+    if (!PwriteAll(fd_, buf, kHeaderBytes, uint64_t(t->headerSlot_) * cdxNodeSize)) {
       error_ = ErrnoText(path_.string());
       return e4write;
     }
     t->headerDirty_ = false;
   }
   EncodeFileHeader(buf, dirRoot_, version_);
-  if (!WriteAt(fd_, buf, kHeaderBytes, 0) || (sync && ::fdatasync(fd_) != 0)) {
+  if (!PwriteAll(fd_, buf, kHeaderBytes, 0) || (sync && ::fdatasync(fd_) != 0)) {
     error_ = ErrnoText(path_.string());
     return e4write;
   }
@@ -613,7 +594,7 @@ int CdxFile::WriteInPlace(bool sync) {
 
 int CdxFile::MarkUnflushed() {
   if (!open_ || fd_ < 0 || !store_ || store_->readOnly || imageOnly_) return 0;
-  if (!WriteAt(fd_, kMark, sizeof kMark, kMarkAt)) {
+  if (!PwriteAll(fd_, kMark, sizeof kMark, kMarkAt)) {
     error_ = ErrnoText(path_.string());
     return e4write;
   }

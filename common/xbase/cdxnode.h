@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/xbase/bytes4.h"
 #include "common/xbase/cdx.h"
 
 namespace xbase {
@@ -88,29 +89,6 @@ void RecountKeyBytes(const CdxKeyFormat& f, CdxNode& leaf);
 int InteriorCapacity(const CdxKeyFormat& f);
 
 // ---- bytes --------------------------------------------------------------------------------------
-inline uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t Be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-inline void PutLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-inline void PutLe16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 inline uint32_t SlotOffset(uint32_t slot) { return slot == kNoSlot ? 0xFFFFFFFFu : slot * 512u; }
 
 // Writes a node into 512 bytes. `slotOf` maps the node's slots (siblings, children) to the slots

@@ -9,7 +9,7 @@ namespace xbase {
 
 int d4copyRow(Data4* to, Data4* from) {
   if (to == nullptr || from == nullptr) return e4parm;
-  if (from->eof || from->recNo < 1 || from->recNo > from->recCount) {
+  if (!from->OnRow()) {
     return Error4(*from->code, e4parm, Error4Kind::kOther, "No current row to copy in " + from->path.string());
   }
   const int rc = to->BeginChange();

@@ -5,6 +5,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
 #include "common/xbase/xbase_internal.h"
 
@@ -14,45 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t Le32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
-         (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
-uint16_t Le16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>(u[0] | (u[1] << 8));
-}
-void PutLe32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void PutLe16(char* p, uint16_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>(v >> 8);
-}
-uint32_t Be32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (static_cast<uint32_t>(u[0]) << 24) | (static_cast<uint32_t>(u[1]) << 16) |
-         (static_cast<uint32_t>(u[2]) << 8) | static_cast<uint32_t>(u[3]);
-}
-uint16_t Be16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>((u[0] << 8) | u[1]);
-}
-
 bool KnownVersion(uint8_t v) {
   // FoxBASE+/dBASE III without memo, FoxPro 2.x with memo, Visual FoxPro.
   return v == 0x03 || v == 0xF5 || v == 0x30 || v == 0x31 || v == 0x32;
-}
-
-// Today as the three header bytes: year within its century, month, day.
-void StampDate(char* p) {
-  std::time_t now = std::time(nullptr);
-  std::tm local {};
-  localtime_r(&now, &local);
-  p[0] = static_cast<char>(local.tm_year % 100);
-  p[1] = static_cast<char>(local.tm_mon + 1);
-  p[2] = static_cast<char>(local.tm_mday);
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -74,16 +39,6 @@ bool SplitTableName(const std::string& name, fs::path* folder, std::string* file
   if (!plox::IsPlainFileName(*file)) return false;
   if (!p.has_extension()) *file += ".DBF";
   return true;
-}
-
-// The memo file's name beside a table: the same stem, ".FPT" in the letter case of the table's kind.
-std::string MemoNameFor(const fs::path& dbf) {
-  const std::string ext = dbf.extension().string();
-  bool lower = !ext.empty();
-  for (char c : ext) {
-    if (c >= 'A' && c <= 'Z') lower = false;
-  }
-  return dbf.stem().string() + (lower ? ".fpt" : ".FPT");
 }
 
 int CheckFieldList(const std::vector<Field4Info>& fields, std::vector<Field4Info>* out,
@@ -160,6 +115,24 @@ int CheckFieldList(const std::vector<Field4Info>& fields, std::vector<Field4Info
 }  // namespace
 
 bool IsMemoType(char type) { return type == 'M' || type == 'G' || type == 'P' || type == 'W'; }
+
+void StampDate(char* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm local {};
+  localtime_r(&now, &local);
+  p[0] = static_cast<char>(local.tm_year % 100);
+  p[1] = static_cast<char>(local.tm_mon + 1);
+  p[2] = static_cast<char>(local.tm_mday);
+}
+
+std::string CompanionName(const fs::path& table, std::string_view kind) {
+  const std::string ext = table.extension().string();
+  bool lower = !ext.empty();
+  for (char c : ext) {
+    if (c >= 'A' && c <= 'Z') lower = false;
+  }
+  return table.stem().string() + (lower ? plox::LowerAscii(kind) : std::string(kind));
+}
 
 int ParseTableHeader(std::string_view b, uint64_t fileSize, TableLayout* layout,
                      std::string* why) {
@@ -305,7 +278,7 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
 }
 
 int Data4::OpenMemo(const fs::path& folder) {
-  const std::string name = MemoNameFor(path);
+  const std::string name = CompanionName(path, ".FPT");
   std::optional<fs::path> found = plox::FindFileNoCase(folder, name);
   if (!found) {
     return Error4(*code, e4open, Error4Kind::kOpen, "Memo file does not exist: " + plox::JoinPath(folder, name).string());
@@ -439,18 +412,14 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   }
   if (!tags.empty()) {
     // The table's own index is created with it, so under safety it must not exist either.
-    const fs::path dbf(dbfPath);
-    const std::string ext = dbf.extension().string();
-    bool lower = !ext.empty();
-    for (char ch : ext) lower = lower && !(ch >= 'A' && ch <= 'Z');
-    const std::string cdxName = dbf.stem().string() + (lower ? ".cdx" : ".CDX");
+    const std::string cdxName = CompanionName(dbfPath, ".CDX");
     if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, cdxName)) {
       if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
     }
   }
   fs::path memoPath;
   if (hasMemo) {
-    const std::string memoName = MemoNameFor(dbfPath);
+    const std::string memoName = CompanionName(dbfPath, ".FPT");
     memoPath = plox::JoinPath(folder, memoName);
     if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, memoName)) {
       if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());

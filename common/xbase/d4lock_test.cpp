@@ -16,22 +16,7 @@ namespace xbase {
 namespace {
 
 using testing::FileBytes;
-
-// Runs `body` in a forked child and answers its exit code (what `body` returned).
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 99;
-    try {
-      rc = body();
-    } catch (...) {
-    }
-    ::_exit(rc);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using testing::InChild;
 
 // In a child: the error code of an open with the given mode (0 when it opened).
 int ChildOpen(const std::string& name, int exclusive, int readOnly) {

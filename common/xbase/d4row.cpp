@@ -1,29 +1,15 @@
 // Rows: moving in physical order, changing, storing, appending, pack, zap and flush.
 #include <algorithm>
 #include <climits>
-#include <ctime>
 #include <string>
 
+#include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
 
 namespace {
-
-void PutLe32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint32_t Le32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
-         (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
-
-uint64_t RowOffset(const Data4& d, long recNo) {
-  return static_cast<uint64_t>(d.layout.headerLen) +
-         static_cast<uint64_t>(recNo - 1) * static_cast<uint64_t>(d.layout.recordLen);
-}
 
 // Rows that other processes appended to a shared table since we last looked.
 void RefreshCount(Data4& d) {
@@ -57,7 +43,7 @@ long Add(long a, long b) {
 }  // namespace
 
 int Data4::ReadRow(long n) {
-  const uint64_t offset = RowOffset(*this, n);
+  const uint64_t offset = RowOffset(n);
   const size_t len = record.size();
   if (const char* view = file->View(offset, len)) {
     std::copy(view, view + len, record.begin());
@@ -94,31 +80,21 @@ int Data4::MoveTo(Move how, long n) {
   if (left < 0) return left;
   if (selectedTag != nullptr) return MoveInTag(how, n);
 
-  auto atEnd = [&]() {
+  // Past the last row; in an empty table also before the first (`alsoBof`).
+  auto atEnd = [&](bool alsoBof) {
     recNo = recCount + 1;
     eof = true;
-    bof = false;
+    bof = alsoBof;
     BlankRecord();
     ClearPendingMemos(*this);
     return r4eof;
   };
   switch (how) {
     case Move::kTop:
-      RefreshCount(*this);
-      if (recCount == 0) {
-        atEnd();
-        bof = true;
-        return r4eof;
-      }
-      return ReadRow(1);
     case Move::kBottom:
       RefreshCount(*this);
-      if (recCount == 0) {
-        atEnd();
-        bof = true;
-        return r4eof;
-      }
-      return ReadRow(recCount);
+      if (recCount == 0) return atEnd(true);
+      return ReadRow(how == Move::kTop ? 1 : recCount);
     case Move::kSkip: {
       if (recNo < 1 && !eof) {
         return Error4(*code, e4parm, Error4Kind::kOther, "No current row to skip from in " + path.string());
@@ -126,11 +102,10 @@ int Data4::MoveTo(Move how, long n) {
       const long from = eof ? recCount + 1 : recNo;
       const long target = Add(from, n);
       if (target > recCount) RefreshCount(*this);
-      if (target > recCount) return atEnd();
+      if (target > recCount) return atEnd(false);
       if (target < 1) {
         if (recCount == 0) {
-          atEnd();
-          bof = true;
+          atEnd(true);
           return r4bof;
         }
         const int rc = ReadRow(1);
@@ -148,7 +123,7 @@ int Data4::BeginChange() {
   if (!file->Writable()) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   }
-  if (!appending && (eof || recNo < 1 || recNo > recCount)) {
+  if (!appending && !OnRow()) {
     return Error4(*code, e4parm, Error4Kind::kOther, "No current row to change in " + path.string());
   }
   if (!changed) {
@@ -167,7 +142,7 @@ int Data4::StoreRow(long n, bool append) {
     f->memoPending = false;
     f->memoText.clear();
   }
-  const uint64_t offset = RowOffset(*this, n);
+  const uint64_t offset = RowOffset(n);
   const size_t len = record.size();
   if (append) {
     // The row and the end-of-file mark after it, in one write.
@@ -194,13 +169,16 @@ int Data4::StoreRow(long n, bool append) {
   return NotifyRowWrite(n, before, std::string_view(record.data(), len));
 }
 
+int Data4::StoreChanged() {
+  if (!changed || appending || recNo < 1 || recNo > recCount) return 0;
+  const int rc = StoreRow(recNo, false);
+  if (rc >= 0) changed = false;
+  return rc;
+}
+
 int Data4::Flush() {
-  int result = 0;
-  if (changed && !appending && recNo >= 1 && recNo <= recCount) {
-    result = StoreRow(recNo, false);
-    if (result < 0) return result;
-    changed = false;
-  }
+  const int result = StoreChanged();
+  if (result < 0) return result;
   int rc = WriteHeader();
   if (rc == 0 && file->Flush() != 0) {
     rc = Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
@@ -212,50 +190,49 @@ int Data4::Flush() {
   return rc != 0 ? rc : result;
 }
 
-bool Data4::BuildImage(bool keepDeleted, std::string* out) const {
+bool Data4::BuildImage(bool withRows, std::string* out) const {
   const size_t len = record.size();
+  const long rows = withRows ? recCount : 0;
   out->assign(header.begin(), header.end());
-  out->reserve(header.size() + static_cast<size_t>(recCount) * len + 1);
-  std::string row(len, ' ');
+  out->reserve(header.size() + static_cast<size_t>(rows) * len + 1);
+  RowScanner scanner(*this);
   long kept = 0;
-  for (long n = 1; n <= recCount; ++n) {
-    const uint64_t offset = RowOffset(*this, n);
-    const char* p = file->View(offset, len);
-    if (p == nullptr) {
-      if (!file->Read(offset, row.data(), len)) return false;
-      p = row.data();
-    }
-    if (!keepDeleted && p[0] == '*') continue;
-    out->append(p, len);
+  for (long n = 1; n <= rows; ++n) {
+    const std::string_view row = scanner.Row(n);
+    if (row.empty()) return false;
+    if (row[0] == '*') continue;
+    out->append(row);
     ++kept;
   }
   // The header of the new file: its row count and the date of the change.
   PutLe32(out->data() + 4, static_cast<uint32_t>(kept));
-  std::time_t now = std::time(nullptr);
-  std::tm local {};
-  localtime_r(&now, &local);
-  (*out)[1] = static_cast<char>(local.tm_year % 100);
-  (*out)[2] = static_cast<char>(local.tm_mon + 1);
-  (*out)[3] = static_cast<char>(local.tm_mday);
+  StampDate(out->data() + 1);
   out->push_back(0x1A);
   return true;
 }
 
-int Data4::Pack() {
+int Data4::RewriteTable(bool withRows) {
   if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   int rc = LeaveRow();
   if (rc < 0) return rc;
   const bool wasHeld = file->HeldAlone();
   rc = file->LockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be packed: " + path.string());
+  if (rc != 0) {
+    return Error4(*code, rc, Error4Kind::kOther,
+                  std::string("Table is in use and cannot be ") + (withRows ? "packed: " : "emptied: ") +
+                      path.string());
+  }
   std::string image;
-  if (!BuildImage(false, &image)) {
+  if (!BuildImage(withRows, &image)) {  // only rows can fail to be read
     if (!wasHeld) file->UnlockWrite();
     return Error4(*code, e4read, Error4Kind::kOther, "Rows could not be read for the pack of " + path.string());
   }
   rc = file->ReplaceContent(image);
   if (!wasHeld) file->UnlockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Packed table could not be written: " + path.string());
+  if (rc != 0) {
+    return Error4(*code, rc, Error4Kind::kOther,
+                  std::string(withRows ? "Packed" : "Emptied") + " table could not be written: " + path.string());
+  }
   std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
   recCount = static_cast<long>(Le32(header.data() + 4));
   headerDirty = false;
@@ -267,31 +244,8 @@ int Data4::Pack() {
   return RebuildTags();
 }
 
-int Data4::Zap() {
-  if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
-  int rc = LeaveRow();
-  if (rc < 0) return rc;
-  const bool wasHeld = file->HeldAlone();
-  rc = file->LockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table is in use and cannot be emptied: " + path.string());
-  const long rows = recCount;
-  recCount = 0;
-  std::string image;
-  BuildImage(true, &image);
-  recCount = rows;
-  rc = file->ReplaceContent(image);
-  if (!wasHeld) file->UnlockWrite();
-  if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Emptied table could not be written: " + path.string());
-  std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
-  recCount = 0;
-  headerDirty = false;
-  recNo = 0;
-  eof = false;
-  bof = false;
-  changed = false;
-  BlankRecord();
-  return RebuildTags();
-}
+int Data4::Pack() { return RewriteTable(true); }
+int Data4::Zap() { return RewriteTable(false); }
 
 int Data4::Optimize() {
   // Locked: exclusive tables are; a shared table that may be written takes the write lock; a
@@ -358,7 +312,7 @@ int d4appendStart(Data4* d, int useMemoEntries) {
   if (!d->file->Writable()) {
     return Error4(*d->code, e4write, Error4Kind::kOther, "Table is open read-only: " + d->path.string());
   }
-  const bool onRow = !d->eof && d->recNo >= 1 && d->recNo <= d->recCount;
+  const bool onRow = d->OnRow();
   const int left = d->LeaveRow();
   if (left < 0) return left;
   // The new row starts as a copy of the current one. It never shares memo blocks with it: with

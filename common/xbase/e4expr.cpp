@@ -13,22 +13,10 @@ namespace {
 
 bool Calls(const ExprTree& tree, const Expr4Source& table, int depth) {
   if (depth > kMaxExprDepth) return true;  // cannot happen; err on the safe side
-  const ExprNode* nodes = ExprEvaluator::Nodes(tree);
-  std::vector<std::int32_t> stack{ExprEvaluator::Root(tree)};
-  while (!stack.empty()) {
-    const std::int32_t n = stack.back();
-    stack.pop_back();
-    if (n < 0) continue;
-    const ExprNode& node = nodes[n];
-    if (node.op == ExprOp::kCall && node.calc &&
-        (&node.calc->Table() == &table || Calls(*node.calc, table, depth + 1))) {
-      return true;
-    }
-    stack.push_back(node.a);
-    stack.push_back(node.b);
-    stack.push_back(node.c);
-  }
-  return false;
+  return AnyExprNode(tree, [&](const ExprNode& node) {
+    return node.op == ExprOp::kCall && node.calc &&
+           (&node.calc->Table() == &table || Calls(*node.calc, table, depth + 1));
+  });
 }
 
 }  // namespace

@@ -188,5 +188,8 @@ class CalcRegistry {
 
 // True for the names of the built-in functions (without regard to letter case).
 bool IsBuiltinFunction(std::string_view name);
+// True for a name of letters, digits and underscores that does not start with a digit (the names
+// of calculations and tags).
+bool IsIdentifier(std::string_view name);
 
 }  // namespace xbase

@@ -9,26 +9,16 @@
 
 #include "common/xbase/expr4.h"
 #include "common/xbase/expr4memtable.h"
+#include "common/xbase/xbase_testing.h"
 
 namespace xbase {
 namespace {
 
+// The certificate table's layout as expression fields.
 std::vector<ExprField> CertificateFields() {
-  return {
-      {"ACTIVITY", 'C', 2, 0},    {"ATTR_BYTE", 'N', 9, 0},   {"AGE", 'C', 5, 0},
-      {"CERT_NMB", 'C', 7, 0},    {"D_OF_DEATH", 'C', 11, 0}, {"SEX", 'C', 2, 0},
-      {"MAN_OF_D", 'C', 2, 0},    {"D_OF_SUR", 'C', 11, 0},   {"DESCR_LIN1", 'C', 121, 0},
-      {"DURATION1", 'C', 21, 0},  {"DESCR_LIN2", 'M', 10, 0}, {"DURATION2", 'C', 21, 0},
-      {"DESCR_LIN3", 'M', 10, 0}, {"DURATION3", 'C', 21, 0},  {"DESCR_LIN4", 'M', 10, 0},
-      {"DURATION4", 'C', 21, 0},  {"DESCR_LIN5", 'C', 241, 0}, {"DURATION5", 'C', 21, 0},
-      {"D_OF_INJ", 'C', 11, 0},   {"PLAC_OF_IN", 'C', 51, 0}, {"I_PLAC_CD", 'C', 2, 0},
-      {"I_AT_W_CD", 'C', 2, 0},   {"INJ_DESCR", 'M', 10, 0},  {"ADDT_INF", 'C', 31, 0},
-      {"IND", 'M', 10, 0},        {"OCC", 'M', 10, 0},        {"ED", 'C', 3, 0},
-      {"VRL100", 'M', 10, 0},     {"REJECTS", 'L', 1, 0},     {"TOB_USE", 'C', 2, 0},
-      {"IF_FEMALE", 'C', 2, 0},   {"TRANS_INJ", 'C', 31, 0},  {"AUT_PERF", 'C', 2, 0},
-      {"AUT_FIND", 'C', 2, 0},    {"CERTIFIER", 'C', 31, 0},  {"TIME_UNIT", 'C', 2, 0},
-      {"INJ_TIME", 'C', 6, 0},    {"FEMEDIT_F", 'C', 2, 0},   {"AUXFILE", 'C', 13, 0},
-  };
+  std::vector<ExprField> out;
+  for (const Field4Info& f : testing::CertificateFields()) out.push_back({f.name, f.type, f.len, f.dec});
+  return out;
 }
 
 using Row = std::map<std::string, std::string>;

@@ -2,21 +2,12 @@
 #include <string>
 #include <utility>
 
+#include "common/platform/paths.h"
 #include "common/xbase/expr4.h"
 
 namespace xbase {
 
-namespace {
-
-std::string UpperName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-bool IsPlainName(std::string_view name) {
+bool IsIdentifier(std::string_view name) {
   if (name.empty()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
@@ -27,20 +18,18 @@ bool IsPlainName(std::string_view name) {
   return true;
 }
 
-}  // namespace
-
 CalcRegistry::CalcRegistry() = default;
 CalcRegistry::~CalcRegistry() = default;
 
 bool CalcRegistry::Register(std::string_view name, std::unique_ptr<ExprTree> tree) {
-  if (!tree || !IsPlainName(name) || IsBuiltinFunction(name)) return false;
-  calcs_[UpperName(name)] = std::shared_ptr<const ExprTree>(std::move(tree));
+  if (!tree || !IsIdentifier(name) || IsBuiltinFunction(name)) return false;
+  calcs_[plox::UpperAscii(name)] = std::shared_ptr<const ExprTree>(std::move(tree));
   return true;
 }
 
 bool CalcRegistry::Create(std::string_view name, std::string_view text,
                           const Expr4Source& table, ExprError* error) {
-  if (!IsPlainName(name) || IsBuiltinFunction(name)) {
+  if (!IsIdentifier(name) || IsBuiltinFunction(name)) {
     if (error != nullptr) *error = ExprError{"Not a name for a calculation: " + std::string(name), -1};
     return false;
   }
@@ -50,11 +39,11 @@ bool CalcRegistry::Create(std::string_view name, std::string_view text,
 }
 
 std::shared_ptr<const ExprTree> CalcRegistry::Find(std::string_view name) const {
-  const auto it = calcs_.find(UpperName(name));
+  const auto it = calcs_.find(plox::UpperAscii(name));
   return it == calcs_.end() ? nullptr : it->second;
 }
 
-bool CalcRegistry::Remove(std::string_view name) { return calcs_.erase(UpperName(name)) > 0; }
+bool CalcRegistry::Remove(std::string_view name) { return calcs_.erase(plox::UpperAscii(name)) > 0; }
 
 void CalcRegistry::RemoveForTable(const Expr4Source& table) {
   for (auto it = calcs_.begin(); it != calcs_.end();) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/paths.h"
 #include "common/xbase/expr4source.h"
 
 namespace xbase {
@@ -21,9 +22,7 @@ class MemoryTable final : public Expr4Source {
       : fields_(std::move(fields)), dateFormat_(std::move(dateFormat)) {
     recordLength_ = 1;
     for (ExprField& field : fields_) {
-      for (char& c : field.name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      }
+      field.name = plox::UpperAscii(field.name);
       if (field.len < 0) field.len = 0;
       if (field.type == 'M') {
         offsets_.push_back(-1);
@@ -93,15 +92,7 @@ class MemoryTable final : public Expr4Source {
   const ExprField& FieldAt(int index) const override { return fields_[static_cast<size_t>(index)]; }
   int FindField(std::string_view name) const override {
     for (size_t i = 0; i < fields_.size(); ++i) {
-      const std::string& f = fields_[i].name;
-      if (f.size() != name.size()) continue;
-      bool same = true;
-      for (size_t k = 0; k < f.size() && same; ++k) {
-        char c = name[k];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        same = c == f[k];
-      }
-      if (same) return static_cast<int>(i);
+      if (plox::EqualsNoCase(fields_[i].name, name)) return static_cast<int>(i);
     }
     return -1;
   }

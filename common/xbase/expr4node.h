@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/xbase/expr4.h"
 
@@ -111,5 +112,24 @@ class ExprEvaluator {
   const ExprNode* nodes_;
   const Expr4Source& row_;
 };
+
+// True when `test` holds for a node that the tree's root reaches. The walk keeps its own stack;
+// the trees of calculations that nodes call are entered only where `test` enters them.
+template <typename Test>
+bool AnyExprNode(const ExprTree& tree, Test test) {
+  const ExprNode* nodes = ExprEvaluator::Nodes(tree);
+  std::vector<std::int32_t> stack{ExprEvaluator::Root(tree)};
+  while (!stack.empty()) {
+    const std::int32_t n = stack.back();
+    stack.pop_back();
+    if (n < 0) continue;
+    const ExprNode& node = nodes[n];
+    if (test(node)) return true;
+    stack.push_back(node.a);
+    stack.push_back(node.b);
+    stack.push_back(node.c);
+  }
+  return false;
+}
 
 }  // namespace xbase

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/paths.h"
 #include "common/xbase/expr4.h"
 #include "common/xbase/expr4node.h"
 
@@ -54,14 +55,6 @@ bool IsNameStart(char c) { return IsLetter(c) || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 const char* TypeName(ExprType type) {
   switch (type) {
     case ExprType::kCharacter: return "character";
@@ -80,7 +73,7 @@ bool IsConstant(const ExprNode& node) {
 }  // namespace
 
 bool IsBuiltinFunction(std::string_view name) {
-  const std::string upper = Upper(name);
+  const std::string upper = plox::UpperAscii(name);
   return upper == "DELETED" || upper == "ALLTRIM" || upper == "VAL" || upper == "CTOD" ||
          upper == "SUBSTR" || upper == "IIF" || upper == "TRIM" || upper == "RTRIM" ||
          upper == "UPPER";
@@ -164,7 +157,7 @@ bool ExprParser::LexDotted(int pos) {
   // .AND. .OR. .NOT. .T. .F. .Y. .N.
   size_t end = cursor_ + 1;
   while (end < text_.size() && IsLetter(text_[end]) && end - cursor_ <= 4) ++end;
-  const std::string word = Upper(text_.substr(cursor_ + 1, end - cursor_ - 1));
+  const std::string word = plox::UpperAscii(text_.substr(cursor_ + 1, end - cursor_ - 1));
   if (end >= text_.size() || text_[end] != '.' || word.empty()) {
     Fail(pos, "Unknown operator beginning with '.'");
     return false;
@@ -695,7 +688,7 @@ std::int32_t ExprParser::ParseFunction(std::string_view name, int pos) {
   }
   if (!Next()) return -1;
 
-  const std::string upper = Upper(name);
+  const std::string upper = plox::UpperAscii(name);
   const auto argCountIs = [&](size_t low, size_t high) { return args.size() >= low && args.size() <= high; };
   const auto typeIs = [&](size_t i, ExprType type) { return TypeOf(args[i]) == type; };
   const auto wrong = [&](const char* usage) {

@@ -53,13 +53,19 @@ constexpr int kSetLockWait = F_SETLKW;
 constexpr int kGetLock = F_GETLK;
 #endif
 
-bool LockByte(int fd, int cmd, short type, off_t where) {
+// A lock of `type` on the one byte at `where`.
+struct flock ByteLock(short type, off_t where) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = where;
   fl.l_len = 1;
   fl.l_pid = 0;
+  return fl;
+}
+
+bool LockByte(int fd, int cmd, short type, off_t where) {
+  struct flock fl = ByteLock(type, where);
   int rc;
   do {
     rc = ::fcntl(fd, cmd, &fl);
@@ -112,6 +118,8 @@ void Unregister(const RegKey& key, bool exclusive) {
   if (e->exclusive <= 0 && e->shared <= 0) Registry().erase(key);
 }
 
+}  // namespace
+
 bool PreadAll(int fd, void* dst, size_t count, uint64_t offset) {
   char* p = static_cast<char*>(dst);
   while (count > 0) {
@@ -143,8 +151,6 @@ bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
   return true;
 }
 
-}  // namespace
-
 File4::~File4() {
   if (fd_ >= 0) {
     Flush();
@@ -153,6 +159,18 @@ File4::~File4() {
     Unregister(RegKey{dev_, ino_}, exclusive_);
   }
   if (own_ != nullptr) ::munmap(own_, capacity_);
+}
+
+void File4::DropBuffer() {
+  writeBuffered_ = false;
+  buffered_ = false;
+  Unmap();
+  if (own_ != nullptr) ::munmap(own_, capacity_);
+  own_ = nullptr;
+  mem_ = nullptr;
+  capacity_ = 0;
+  dirty_.clear();
+  anyDirty_ = false;
 }
 
 void File4::Unmap() {
@@ -244,12 +262,7 @@ bool File4::InUse(const fs::path& path) {
   if (FindEntry(RegKey{st.st_dev, st.st_ino}) != nullptr) return true;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kOpenLockByte;
-  fl.l_len = 1;
-  fl.l_pid = 0;
+  struct flock fl = ByteLock(F_WRLCK, kOpenLockByte);
   const bool held = ::fcntl(fd, kGetLock, &fl) == 0 && fl.l_type != F_UNLCK;
   ::close(fd);
   return held;
@@ -429,14 +442,7 @@ int File4::UnlockWrite() {
   const int rc = Flush();
   if (rc != 0) return rc;  // the lock stays until what is held back reached the file
   // Other writers may come now: the copy in memory would go stale.
-  writeBuffered_ = false;
-  buffered_ = false;
-  Unmap();
-  if (own_ != nullptr) ::munmap(own_, capacity_);
-  own_ = nullptr;
-  mem_ = nullptr;
-  capacity_ = 0;
-  dirty_.clear();
+  DropBuffer();
   RefreshSize();
   LockByte(fd_, kSetLock, F_RDLCK, kOpenLockByte);
   upgraded_ = false;
@@ -495,12 +501,7 @@ int File4::ReplaceContent(std::string_view bytes) {
     Unmap();
     size_ = 0;
     if (!EnsureCapacity(std::max<uint64_t>(bytes.size(), 1))) {
-      buffered_ = false;
-      writeBuffered_ = false;
-      if (own_ != nullptr) ::munmap(own_, capacity_);
-      own_ = nullptr;
-      mem_ = nullptr;
-      capacity_ = 0;
+      DropBuffer();
     } else if (!bytes.empty()) {
       std::memcpy(mem_, bytes.data(), bytes.size());
     }

@@ -28,20 +28,10 @@ namespace {
 
 // True when the tree (or a calculation it calls) reads a memo field.
 bool ReadsMemo(const ExprTree& tree) {
-  const ExprNode* nodes = ExprEvaluator::Nodes(tree);
-  std::vector<std::int32_t> stack{ExprEvaluator::Root(tree)};
-  while (!stack.empty()) {
-    const std::int32_t n = stack.back();
-    stack.pop_back();
-    if (n < 0) continue;
-    const ExprNode& node = nodes[n];
-    if (node.op == ExprOp::kFieldMemo) return true;
-    if (node.op == ExprOp::kCall && node.calc && ReadsMemo(*node.calc)) return true;
-    stack.push_back(node.a);
-    stack.push_back(node.b);
-    stack.push_back(node.c);
-  }
-  return false;
+  return AnyExprNode(tree, [](const ExprNode& node) {
+    return node.op == ExprOp::kFieldMemo ||
+           (node.op == ExprOp::kCall && node.calc && ReadsMemo(*node.calc));
+  });
 }
 
 char KeyTypeOf(ExprType type) {
@@ -102,23 +92,13 @@ bool ParseTagExpressions(const Data4& d, const std::string& keyText, const std::
 }
 
 bool IsTagName(const std::string& name) {
-  if (name.empty() || name.size() > static_cast<size_t>(cdxTagNameLength)) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
+  return name.size() <= static_cast<size_t>(cdxTagNameLength) && IsIdentifier(name);
 }
 
 // The changed current row is stored before the tags are built from the stored rows.
 int StorePending(Data4& d) {
-  if (d.changed && !d.appending && d.recNo >= 1 && d.recNo <= d.recCount) {
-    const int rc = d.StoreRow(d.recNo, false);
-    if (rc < 0) return rc;
-    d.changed = false;
-  }
-  return 0;
+  const int rc = d.StoreChanged();
+  return rc < 0 ? rc : 0;
 }
 
 int OutOfStep(Data4& d, const Tag4& t, const std::string& what) {
@@ -261,21 +241,17 @@ void DeleteIndex4(Index4* index) { delete index; }
 
 std::string_view RowScanner::Row(long n) {
   const size_t len = static_cast<size_t>(d_.layout.recordLen);
-  auto offsetOf = [&](long row) {
-    return static_cast<uint64_t>(d_.layout.headerLen) +
-           static_cast<uint64_t>(row - 1) * static_cast<uint64_t>(len);
-  };
-  if (const char* view = d_.file->View(offsetOf(n), len)) return {view, len};
+  if (const char* view = d_.file->View(d_.RowOffset(n), len)) return {view, len};
   if (n < first_ || n >= first_ + count_) {
     constexpr size_t kBlock = 256 * 1024;
     const long rows = std::max<long>(1, std::min<long>(d_.recCount - n + 1, static_cast<long>(kBlock / len)));
     block_.resize(static_cast<size_t>(rows) * len);
     first_ = n;
     count_ = rows;
-    if (!d_.file->Read(offsetOf(n), block_.data(), block_.size())) {
+    if (!d_.file->Read(d_.RowOffset(n), block_.data(), block_.size())) {
       count_ = 0;  // one row at a time then, so that a short file gives the rows it holds
       block_.resize(len);
-      if (!d_.file->Read(offsetOf(n), block_.data(), len)) return {};
+      if (!d_.file->Read(d_.RowOffset(n), block_.data(), len)) return {};
       return block_;
     }
   }
@@ -289,12 +265,7 @@ fs::path StructuralIndexPath(const Data4& d, const std::string& name, bool* exis
   fs::path folder = d.path.parent_path();
   std::string file;
   if (name.empty()) {
-    const std::string ext = d.path.extension().string();
-    bool lower = !ext.empty();
-    for (char c : ext) {
-      if (c >= 'A' && c <= 'Z') lower = false;
-    }
-    file = d.path.stem().string() + (lower ? ".cdx" : ".CDX");
+    file = CompanionName(d.path, ".CDX");
   } else {
     const fs::path p(name);
     if (p.has_parent_path()) folder = p.parent_path();

@@ -4,23 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/xbase/bytes4.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
 
 namespace {
-
-uint32_t Be32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (static_cast<uint32_t>(u[0]) << 24) | (static_cast<uint32_t>(u[1]) << 16) |
-         (static_cast<uint32_t>(u[2]) << 8) | static_cast<uint32_t>(u[3]);
-}
-void PutBe32(char* p, uint32_t v) {
-  p[0] = static_cast<char>(v >> 24);
-  p[1] = static_cast<char>((v >> 16) & 0xFF);
-  p[2] = static_cast<char>((v >> 8) & 0xFF);
-  p[3] = static_cast<char>(v & 0xFF);
-}
 
 uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
@@ -29,9 +18,7 @@ uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 long Data4::MemoBlockOf(const Field4& f, const char* image) const {
   const char* p = image + f.offset;
   if (f.binaryMemo) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<long>(static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
-                             (static_cast<uint32_t>(u[2]) << 16) | (static_cast<uint32_t>(u[3]) << 24));
+    return static_cast<long>(Le32(p));
   }
   int i = 0;
   while (i < f.len && (p[i] == ' ' || p[i] == '\0')) ++i;
@@ -52,7 +39,7 @@ long Data4::MemoBlockOf(const Field4& f, const char* image) const {
 void Data4::SetMemoBlock(const Field4& f, uint32_t block) {
   char* p = record.data() + f.offset;
   if (f.binaryMemo) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((block >> (8 * i)) & 0xFF);
+    PutLe32(p, block);
     return;
   }
   std::memset(p, ' ', static_cast<size_t>(f.len));

@@ -52,10 +52,9 @@ bool PlaceCursor(Data4& d, Tag4& t) {
 
 // The tag that seeks use: the selected one, else the table's first tag.
 Tag4* SeekTag(Data4& d) {
-  if (d.selectedTag != nullptr) return d.selectedTag;
-  if (d.index && !d.index->tags.empty()) return d.index->tags.front().get();
-  Error4(*d.code, e4index, Error4Kind::kOther, "No tag to seek in: " + d.path.string());
-  return nullptr;
+  Tag4* t = d4tagDefault(&d);
+  if (t == nullptr) Error4(*d.code, e4index, Error4Kind::kOther, "No tag to seek in: " + d.path.string());
+  return t;
 }
 
 // A stored key matched by a seek key: a character key by the stored keys it begins.
@@ -71,16 +70,23 @@ int Land(Data4& d, Tag4& t, int found) {
   return rc != 0 ? rc : found;
 }
 
-int SeekIn(Data4& d, Tag4& t, std::string_view key) {
-  if (t.keyType == 'N' || t.keyType == 'D') {
-    const std::string k = t.SeekKey(key);
-    return Land(d, t, t.cursor.Seek(k));
-  }
-  return Land(d, t, t.cursor.Seek(key));
+// A seek text in the tag's stored key form: numeric and date texts encoded into `encoded`,
+// character texts as they are.
+std::string_view StoredSeekKey(const Tag4& t, std::string_view text, std::string* encoded) {
+  if (t.keyType != 'N' && t.keyType != 'D') return text;
+  *encoded = t.SeekKey(text);
+  return *encoded;
 }
 
-int SeekNextIn(Data4& d, Tag4& t, std::string_view key) {
-  if (!d.eof && d.recNo >= 1 && d.recNo <= d.recCount && PlaceCursor(d, t) &&
+int SeekIn(Data4& d, Tag4& t, std::string_view text) {
+  std::string encoded;
+  return Land(d, t, t.cursor.Seek(StoredSeekKey(t, text, &encoded)));
+}
+
+int SeekNextIn(Data4& d, Tag4& t, std::string_view text) {
+  std::string encoded;
+  const std::string_view key = StoredSeekKey(t, text, &encoded);
+  if (d.OnRow() && PlaceCursor(d, t) &&
       SeekMatches(t, t.cursor.Key(), key)) {
     t.cursorRow = 0;
     if (!t.cursor.Next()) return StandAtEnd(d, t, false);
@@ -204,10 +210,6 @@ int d4seekNext(Data4* d, std::string_view key) {
   if (left < 0) return left;
   Tag4* t = SeekTag(*d);
   if (t == nullptr) return e4index;
-  if (t->keyType == 'N' || t->keyType == 'D') {
-    const std::string k = t->SeekKey(key);
-    return SeekNextIn(*d, *t, k);
-  }
   return SeekNextIn(*d, *t, key);
 }
 

@@ -29,6 +29,11 @@
 namespace xbase {
 
 // ---- files --------------------------------------------------------------------------------------
+// Whole reads and writes at an offset of a descriptor, resumed after interruptions and short
+// transfers. False on an error, and for a read that meets the end of the file.
+bool PreadAll(int fd, void* dst, size_t count, uint64_t offset);
+bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset);
+
 // One open table file (DBF, FPT, later CDX) with its open lock, optionally held in memory.
 //
 // Locks are fcntl locks on one byte far past any data (open file description locks where the
@@ -101,6 +106,8 @@ class File4 {
   // Before the first change of a mapped file: its bytes move into memory of our own.
   bool Materialize();
   void Unmap();
+  // Stops buffering: the bytes in memory (mapped or our own) are let go, nothing is written.
+  void DropBuffer();
   void MarkDirty(uint64_t offset, uint64_t count);
   bool WriteThrough(uint64_t offset, const void* src, size_t count);
 
@@ -163,6 +170,13 @@ inline constexpr int memoBlockHeader = 8;
 inline constexpr uint32_t memoDefaultBlockSize = 64;
 
 bool IsMemoType(char type);
+
+// Today as the three bytes of a table header: year within its century, month, day.
+void StampDate(char* p);
+
+// The name of a file that goes with a table (its memo file, its own index): the table's stem with
+// `kind` (".FPT", ".CDX"), in lower case when the table's own kind is written in lower case.
+std::string CompanionName(const std::filesystem::path& table, std::string_view kind);
 
 // ---- errors -------------------------------------------------------------------------------------
 enum class Error4Kind { kOpen, kCreate, kOther };
@@ -230,6 +244,13 @@ class Data4 final : public Expr4Source {
   std::string_view DateFormat() const override;
 
   // ---- rows ----
+  // Where row `recNo` starts in the table file.
+  uint64_t RowOffset(long recNo) const {
+    return static_cast<uint64_t>(layout.headerLen) +
+           static_cast<uint64_t>(recNo - 1) * static_cast<uint64_t>(layout.recordLen);
+  }
+  // The table stands on a stored row (not past the end, not on a started append).
+  bool OnRow() const { return !eof && recNo >= 1 && recNo <= recCount; }
   // Reads row `recNo` (1..recCount) into the record buffer. 0 or e4read.
   int ReadRow(long recNo);
   // Leaves the current row: a changed row is stored, a started append is dropped. 0 or an error.
@@ -244,6 +265,9 @@ class Data4 final : public Expr4Source {
   int BeginChange();
   // Stores the record buffer as row `recNo` (append: recCount + 1) with its memo texts.
   int StoreRow(long recNo, bool append);
+  // Stores the current row when it was changed (a started append is left alone): what StoreRow
+  // answers, 0 when there was nothing to store. The row stays changed only when it failed.
+  int StoreChanged();
   // The one place every stored row passes, after its bytes reached the table file: `oldImage` is
   // empty for an append. Index maintenance goes here; the answer is 0 (a unique tag that leaves
   // a repeated key out does not refuse the row) or an error (e4index when the index turns out not
@@ -314,9 +338,12 @@ class Data4 final : public Expr4Source {
   int OpenMemo(const std::filesystem::path& folder);
   int WriteHeader();
   int WriteMemoHeader();
-  // The whole table file with only the kept rows (all, or those not deleted); false when a row
-  // could not be read.
-  bool BuildImage(bool keepDeleted, std::string* out) const;
+  // The whole table file with the rows that are not deleted (none without `withRows`); false
+  // when a row could not be read.
+  bool BuildImage(bool withRows, std::string* out) const;
+  // Pack (`withRows`) and zap: the file replaced by its new image, the table on no row and every
+  // tag built again.
+  int RewriteTable(bool withRows);
 };
 
 // A record image of a table seen as an Expr4Source (the table's fields over other bytes), for
