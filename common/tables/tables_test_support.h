@@ -22,6 +22,7 @@
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/clsVorelTables.h"
 #include "common/xbase/xbase.h"
+#include "common/xbase/xbase_testing.h"
 
 namespace plox::tables_testing {
 
@@ -47,21 +48,7 @@ inline std::vector<std::pair<std::string, std::string>> FolderContents(const fs:
   return files;
 }
 
-// Runs `body` in a forked child and answers its exit code.
-inline int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 99;
-    try {
-      rc = body();
-    } catch (...) {
-    }
-    ::_exit(rc);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using xbase::testing::InChild;
 
 // The rows of a fixture table: one text per field of its layout, in layout order.
 using Rows = std::vector<std::vector<std::string>>;

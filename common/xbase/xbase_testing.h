@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/test_folder.h"
 #include "common/xbase/xbase.h"
 
 extern char** environ;
@@ -86,12 +87,7 @@ struct RecordingContext {
   }
 };
 
-inline std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using plox::FileBytes;
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
