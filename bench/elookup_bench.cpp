@@ -110,7 +110,6 @@ void BM_HashMap(benchmark::State& state) {
 BENCHMARK(BM_HashMap)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Elookup)->Repetitions(7)->ReportAggregatesOnly(true);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -121,7 +121,6 @@ BENCHMARK(FilterExpression)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyHandWritten)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyExpression)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -140,7 +140,6 @@ void BM_WholePhraseOnly(benchmark::State& state) {
 BENCHMARK(BM_WholePhraseOnly)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PositionLookup)->Repetitions(5)->ReportAggregatesOnly(true);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -75,7 +75,6 @@ void BM_StandardizeCauseLine(benchmark::State& state) {
 BENCHMARK(BM_PlainSplit)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StandardizeCauseLine)->Repetitions(5)->ReportAggregatesOnly(true);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
