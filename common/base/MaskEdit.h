@@ -38,13 +38,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform/paths.h"
+
 namespace plox {
 
-// Windows-1252 letters and their case.
+// Windows-1252 letters (their case: UpperAnsi and LowerAnsi of the platform layer).
 bool IsAnsiLetter(char c);
 bool IsAnsiDigit(char c);
-char UpperAnsi(char c);
-char LowerAnsi(char c);
 
 class TEditMask {
  public:

@@ -27,6 +27,11 @@ std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Windows-1252 letter case of one byte: a-z, the accented letters and the few letters above 0x80
+// that have a case (the tables and the forms hold Windows-1252 text).
+char UpperAnsi(char c);
+char LowerAnsi(char c);
+
 // True when `name` is a plain file name that stays in its folder: not empty, not "." or "..",
 // no '/', '\\' or NUL, no drive prefix such as "C:".
 bool IsPlainFileName(std::string_view name);

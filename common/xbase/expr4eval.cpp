@@ -1,6 +1,7 @@
 // Evaluation of a parsed expression over one row.
 #include <string_view>
 
+#include "common/platform/paths.h"
 #include "common/xbase/expr4.h"
 #include "common/xbase/expr4conv.h"
 #include "common/xbase/expr4node.h"
@@ -34,21 +35,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (begin < end && s[begin] == ' ') ++begin;
   while (end > begin && s[end - 1] == ' ') --end;
   return s.substr(begin, end - begin);
-}
-
-// Capital letters of Windows-1252: a-z, the accented small letters of 0xE0-0xFE (but the
-// division sign 0xF7), and the four small letters whose capitals lie in 0x8A-0x9F.
-char UpperWindows1252(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
-  switch (u) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return c;
-  }
 }
 
 }  // namespace
@@ -219,7 +205,7 @@ std::string_view ExprEvaluator::Text(std::int32_t n) {
     case ExprOp::kUpper: {
       const std::string_view s = Text(node.a);
       node.scratch.assign(s);
-      for (char& c : node.scratch) c = UpperWindows1252(c);
+      for (char& c : node.scratch) c = plox::UpperAnsi(c);
       return node.scratch;
     }
     case ExprOp::kSubstr: {
