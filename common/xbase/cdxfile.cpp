@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/xbase/cdxnode.h"
 #include "common/xbase/xbase.h"
@@ -584,7 +583,7 @@ int CdxFile::WriteInPlace(bool sync) {
     t->headerDirty_ = false;
   }
   EncodeFileHeader(buf, dirRoot_, version_);
-  if (!PwriteAll(fd_, buf, kHeaderBytes, 0) || (sync && ::fdatasync(fd_) != 0)) {
+  if (!PwriteAll(fd_, buf, kHeaderBytes, 0) || (sync && !Sync4(fd_))) {
     error_ = ErrnoText(path_.string());
     return e4write;
   }
@@ -609,7 +608,7 @@ int CdxFile::Flush(bool sync) {
   Relayout();
   const std::string bytes = Serialize();
   std::string why;
-  if (!plox::WriteFileAtomically(path_, bytes, &why)) {
+  if (!WriteNewFile4(path_, bytes, &why)) {
     error_ = why;
     return e4write;
   }

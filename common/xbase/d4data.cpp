@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
@@ -451,16 +450,16 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   dbf[headerLen - 1] = 0x0D;
   dbf[headerLen] = 0x1A;
 
-  plox::AtomicFile dbfOut(dbfPath);
-  plox::AtomicFile memoOut(memoPath);
-  if (!dbfOut.Open() || !dbfOut.Write(dbf)) return fail(e4create, "File could not be created: " + dbfOut.Error());
+  NewFile4 dbfOut(dbfPath);
+  NewFile4 memoOut(memoPath);
+  if (!dbfOut.Open() || !dbfOut.Write(0, dbf)) return fail(e4create, "File could not be created: " + dbfOut.Error());
   if (hasMemo) {
     std::string fpt(memoHeaderSize, '\0');
     const uint32_t first = memoHeaderSize / memoDefaultBlockSize;
     fpt[3] = static_cast<char>(first);
     fpt[6] = static_cast<char>(memoDefaultBlockSize >> 8);
     fpt[7] = static_cast<char>(memoDefaultBlockSize & 0xFF);
-    if (!memoOut.Open() || !memoOut.Write(fpt) || !memoOut.Commit()) {
+    if (!memoOut.Open() || !memoOut.Write(0, fpt) || !memoOut.Commit()) {
       return fail(e4create, "File could not be created: " + memoOut.Error());
     }
   }

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "common/platform/atomic_file.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
@@ -136,7 +136,144 @@ bool PreadAll(int fd, void* dst, size_t count, uint64_t offset) {
   return true;
 }
 
+// ---- the fault seam ----
+
+namespace {
+
+struct FaultPlan {
+  long passed = 0;
+  long at = 0;
+  Fault4 mode = Fault4::kNone;
+};
+
+FaultPlan& Plan() {
+  static FaultPlan plan;
+  return plan;
+}
+
+// One I/O point: false (errno set to `error`) when the plan makes it fail.
+bool PassPoint(int error) {
+  FaultPlan& p = Plan();
+  const long n = ++p.passed;
+  switch (p.mode) {
+    case Fault4::kNone: return true;
+    case Fault4::kStop:
+      if (n == p.at) ::_exit(fault4StopExit);
+      return true;
+    case Fault4::kFail:
+      if (n != p.at) return true;
+      break;
+    case Fault4::kFailFrom:
+      if (n < p.at) return true;
+      break;
+  }
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
+void fault4Arm(long at, Fault4 mode) {
+  Plan().passed = 0;
+  Plan().at = at;
+  Plan().mode = mode;
+}
+
+void fault4Disarm() { Plan().mode = Fault4::kNone; }
+
+long fault4Points() { return Plan().passed; }
+
+bool Sync4(int fd) {
+  if (!PassPoint(EIO)) return false;
+  int rc;
+  do {
+    rc = ::fdatasync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool SyncFolder4(const fs::path& folder) {
+  if (!PassPoint(EIO)) return false;
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  ::close(fd);
+  return rc == 0;
+}
+
+bool Truncate4(int fd, uint64_t size) {
+  if (!PassPoint(ENOSPC)) return false;
+  int rc;
+  do {
+    rc = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool Rename4(const fs::path& from, const fs::path& to) {
+  if (!PassPoint(EIO)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// ---- new files ----
+
+NewFile4::~NewFile4() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool NewFile4::Fail(const std::string& what) {
+  if (error_.empty()) error_ = what + ": " + std::strerror(errno);
+  return false;
+}
+
+bool NewFile4::Open(unsigned mode) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = target_.filename().string() + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(counter++) + ".tmp$";
+    const fs::path candidate = target_.parent_path() / name;
+    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return Fail("cannot create " + candidate.string());
+    }
+    fd_ = fd;
+    temp_ = candidate;
+    return true;
+  }
+  errno = EEXIST;
+  return Fail("cannot create a temporary file beside " + target_.string());
+}
+
+bool NewFile4::Write(uint64_t offset, std::string_view bytes) {
+  if (fd_ < 0) return false;
+  if (!PwriteAll(fd_, bytes.data(), bytes.size(), offset)) return Fail("cannot write " + temp_.string());
+  return true;
+}
+
+bool NewFile4::Commit() {
+  if (fd_ < 0) return false;
+  if (!Sync4(fd_)) return Fail("cannot sync " + temp_.string());
+  if (!Rename4(temp_, target_)) return Fail("cannot rename " + temp_.string() + " to " + target_.string());
+  committed_ = true;
+  if (!SyncFolder4(target_.parent_path())) return Fail("cannot sync the folder of " + target_.string());
+  return true;
+}
+
+bool WriteNewFile4(const fs::path& target, std::string_view bytes, std::string* why, unsigned mode) {
+  NewFile4 out(target);
+  const bool ok = out.Open(mode) && out.Write(0, bytes) && out.Commit();
+  if (!ok && why != nullptr) *why = out.Error();
+  return ok;
+}
+
 bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
+  if (!PassPoint(ENOSPC)) return false;
   const char* p = static_cast<const char*>(src);
   while (count > 0) {
     ssize_t n = ::pwrite(fd, p, count, static_cast<off_t>(offset));
@@ -360,7 +497,7 @@ bool File4::Truncate(uint64_t size) {
     size_ = size;
     if (writeBuffered_) return true;
   }
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  if (!Truncate4(fd_, size)) return false;
   size_ = size;
   diskSize_ = size;
   return true;
@@ -417,7 +554,7 @@ int File4::Flush() {
     anyDirty_ = false;
   }
   if (diskSize_ != size_) {
-    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return e4write;
+    if (!Truncate4(fd_, size_)) return e4write;
     diskSize_ = size_;
   }
   return 0;
@@ -466,9 +603,10 @@ int File4::ReplaceContent(std::string_view bytes) {
   if (!writable_ || !fdWritable_) return e4write;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return e4write;
-  plox::AtomicFile out(path_);
-  if (!out.Open(static_cast<unsigned>(st.st_mode & 07777)) || !out.Write(bytes)) return e4write;
-  if (std::fflush(out.Stream()) != 0) return e4write;
+  NewFile4 out(path_);
+  if (!out.Open(static_cast<unsigned>(st.st_mode & 07777)) || !out.Write(0, bytes)) return e4write;
+  // The open lock is taken on the new file before it gets the name, so no other open slips in.
+  // The open description locks of `fd` stay when the temporary file's own descriptor closes.
   int fd = ::open(out.TempPath().c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return e4write;
   const short type = HeldAlone() ? F_WRLCK : F_RDLCK;
@@ -477,7 +615,6 @@ int File4::ReplaceContent(std::string_view bytes) {
     ::close(fd);
     return e4write;
   }
-  // The open description locks of `fd` survive the temporary file's own descriptor closing.
   if (!out.Commit()) {
     ::close(fd);
     return e4write;

@@ -33,6 +33,55 @@ namespace xbase {
 // transfers. False on an error, and for a read that meets the end of the file.
 bool PreadAll(int fd, void* dst, size_t count, uint64_t offset);
 bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset);
+// The other calls that change files. Every one of them, and every PwriteAll, is one I/O point of
+// the fault seam below. False (errno set) on failure.
+bool Sync4(int fd);                   // the file's data reaches the disk (fdatasync)
+bool SyncFolder4(const std::filesystem::path& folder);  // its names (renames) reach the disk
+bool Truncate4(int fd, uint64_t size);
+bool Rename4(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// ---- the fault seam -----------------------------------------------------------------------------
+// Tests count the engine's I/O points (writes, syncs, truncations, renames) and make one of them
+// go wrong: the Nth point from the arming on fails (kFail: that one only; kFailFrom: that one and
+// every later one, as a full disk does) with nothing written, or the process ends there at once
+// (kStop, exit status fault4StopExit), as a killed program does. Process-wide; forked children
+// arm it for themselves.
+enum class Fault4 { kNone, kFail, kFailFrom, kStop };
+inline constexpr int fault4StopExit = 86;
+void fault4Arm(long at, Fault4 mode);  // counting starts again from 0
+void fault4Disarm();                   // counting goes on, nothing fails
+long fault4Points();                   // the points passed since the last arm
+
+// A new file written under a temporary name in the target's folder (the name ends in ".tmp$", the
+// suite's mark of a file still being written) and renamed over the target when complete.
+class NewFile4 {
+ public:
+  explicit NewFile4(std::filesystem::path target) : target_(std::move(target)) {}
+  ~NewFile4();  // removes the temporary file unless it was committed
+  NewFile4(const NewFile4&) = delete;
+  NewFile4& operator=(const NewFile4&) = delete;
+
+  // Creates the temporary file with the given permissions. False on failure (Error() says why).
+  bool Open(unsigned mode = 0666);
+  bool Write(uint64_t offset, std::string_view bytes);
+  // Syncs the temporary file, renames it over the target and syncs the folder. False on failure:
+  // the target is then as it was (unless only the last sync of the folder failed).
+  bool Commit();
+  int Fd() const { return fd_; }
+  const std::filesystem::path& TempPath() const { return temp_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Fail(const std::string& what);
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::string error_;
+};
+// The whole file in one call, as NewFile4 writes it. False on failure (`why` says why).
+bool WriteNewFile4(const std::filesystem::path& target, std::string_view bytes, std::string* why,
+                   unsigned mode = 0666);
 
 // One open table file (DBF, FPT, later CDX) with its open lock, optionally held in memory.
 //
