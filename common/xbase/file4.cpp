@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 // Lock bytes lie far past any table data, so that they never stand in the way of reading.
 constexpr off_t kOpenLockByte = 0x7FFFFFFE;
 constexpr off_t kAppendLockByte = 0x7FFFFFFD;
+constexpr off_t kWriterLockByte = 0x7FFFFFFC;
 constexpr uint64_t kPage = 64 * 1024;
 constexpr uint64_t kHugePage = 2 * 1024 * 1024;
 
@@ -83,6 +84,8 @@ struct RegEntry {
   pid_t pid = 0;
   int exclusive = 0;
   int shared = 0;
+  int writers = 0;       // shared opens that may write
+  int indexReaders = 0;  // read-only shared opens that use the table's index
 };
 
 std::mutex& RegistryMutex() {
@@ -106,7 +109,7 @@ RegEntry* FindEntry(const RegKey& key) {
   return &it->second;
 }
 
-void Unregister(const RegKey& key, bool exclusive) {
+void Unregister(const RegKey& key, bool exclusive, bool writer) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
   RegEntry* e = FindEntry(key);
   if (e == nullptr) return;
@@ -114,6 +117,7 @@ void Unregister(const RegKey& key, bool exclusive) {
     --e->exclusive;
   } else {
     --e->shared;
+    if (writer) --e->writers;
   }
   if (e->exclusive <= 0 && e->shared <= 0) Registry().erase(key);
 }
@@ -289,11 +293,13 @@ bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
 }
 
 File4::~File4() {
+  // What is held back and was not flushed is let go, as a stopped program would: the table
+  // decides when and in which order its files are written.
+  UnlockIndexReading();
   if (fd_ >= 0) {
-    Flush();
     Unmap();
     ::close(fd_);
-    Unregister(RegKey{dev_, ino_}, exclusive_);
+    Unregister(RegKey{dev_, ino_}, exclusive_, writable_ && !exclusive_);
   }
   if (own_ != nullptr) ::munmap(own_, capacity_);
 }
@@ -337,18 +343,20 @@ bool File4::Materialize() {
 
 int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique_ptr<File4>* out,
                 std::string* why) {
-  auto fail = [&](const std::string& text) {
+  auto fail = [&](const std::string& text, int code = e4open) {
     if (why != nullptr) *why = text + ": " + path.string();
-    return e4open;
+    return code;
   };
   std::lock_guard<std::mutex> lock(RegistryMutex());
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fail("File does not exist");
   if (!S_ISREG(st.st_mode)) return fail("Not a file");
   RegKey key{st.st_dev, st.st_ino};
+  const bool writer = writable && !exclusive;
   if (RegEntry* e = FindEntry(key)) {
     if (e->exclusive > 0) return fail("File is open exclusively");
-    if (exclusive) return fail("File is in use");
+    if (exclusive) return fail("File is in use", r4locked);
+    if (writer && (e->writers > 0 || e->indexReaders > 0)) return fail("File is in use by another table", r4locked);
   }
 
   // An exclusive open needs a descriptor open for writing to hold a write lock, even when the
@@ -367,8 +375,17 @@ int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique
   }
   const short type = (exclusive && fdWritable) ? F_WRLCK : F_RDLCK;
   if (!LockByte(fd, kSetLock, type, kOpenLockByte)) {
+    // Refused by another program: one that holds the file alone (70), or one that has it open
+    // while this open wants it alone (50, locked).
+    struct flock held = ByteLock(type, kOpenLockByte);
+    const bool heldAlone = ::fcntl(fd, kGetLock, &held) != 0 || held.l_type == F_WRLCK;
     ::close(fd);
-    return fail(exclusive ? "File is in use" : "File is open exclusively");
+    return heldAlone ? fail("File is open exclusively") : fail("File is in use", r4locked);
+  }
+  // One writer at a time: a shared open that may write holds the writer's lock for its life.
+  if (writer && !LockByte(fd, kSetLock, F_WRLCK, kWriterLockByte)) {
+    ::close(fd);
+    return fail("File is in use by another program", r4locked);
   }
 
   std::unique_ptr<File4> f(new File4());
@@ -387,6 +404,7 @@ int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique
     ++e.exclusive;
   } else {
     ++e.shared;
+    if (writer) ++e.writers;
   }
   *out = std::move(f);
   return 0;
@@ -483,6 +501,28 @@ bool File4::Write(uint64_t offset, const void* src, size_t count) {
   }
   size_ = std::max(size_, end);
   return true;
+}
+
+bool File4::WriteNow(uint64_t offset, const void* src, size_t count) {
+  if (!writeBuffered_) return Write(offset, src, count);
+  const uint64_t end = offset + count;
+  if (!Materialize() || (end > size_ && !EnsureCapacity(end))) return false;
+  if (!WriteThrough(offset, src, count)) return false;
+  if (end > size_) {
+    // A gap between the copy's end and these bytes stays to be written with the copy.
+    if (offset > size_) {
+      std::memset(mem_ + size_, 0, offset - size_);
+      MarkDirty(size_, offset - size_);
+    }
+    size_ = end;
+  }
+  std::memcpy(mem_ + offset, src, count);
+  return true;
+}
+
+int File4::Sync() {
+  if (fd_ < 0 || !fdWritable_) return 0;
+  return Sync4(fd_) ? 0 : e4write;
 }
 
 bool File4::Truncate(uint64_t size) {
@@ -586,6 +626,25 @@ int File4::UnlockWrite() {
   return 0;
 }
 
+int File4::LockIndexReading() {
+  if (exclusive_ || writable_ || indexReading_) return 0;
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  RegEntry* e = FindEntry(RegKey{dev_, ino_});
+  if (e != nullptr && e->writers > 0) return r4locked;
+  if (!LockByte(fd_, kSetLock, F_RDLCK, kWriterLockByte)) return r4locked;
+  if (e != nullptr) ++e->indexReaders;
+  indexReading_ = true;
+  return 0;
+}
+
+void File4::UnlockIndexReading() {
+  if (!indexReading_) return;
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  LockByte(fd_, kSetLock, F_UNLCK, kWriterLockByte);
+  if (RegEntry* e = FindEntry(RegKey{dev_, ino_})) --e->indexReaders;
+  indexReading_ = false;
+}
+
 bool File4::LockAppend() {
   if (HeldAlone()) return true;
   if (!fdWritable_) return false;
@@ -611,7 +670,8 @@ int File4::ReplaceContent(std::string_view bytes) {
   if (fd < 0) return e4write;
   const short type = HeldAlone() ? F_WRLCK : F_RDLCK;
   struct stat nst {};
-  if (::fstat(fd, &nst) != 0 || !LockByte(fd, kSetLock, type, kOpenLockByte)) {
+  if (::fstat(fd, &nst) != 0 || !LockByte(fd, kSetLock, type, kOpenLockByte) ||
+      (!exclusive_ && !LockByte(fd, kSetLock, F_WRLCK, kWriterLockByte))) {
     ::close(fd);
     return e4write;
   }
