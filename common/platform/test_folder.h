@@ -1,10 +1,11 @@
 // A temporary folder for tests, removed with everything in it when the object goes, the whole
-// content of a file as tests compare it, and a forked child with the memory measures that the
-// tests of bounded runs need.
+// content of a file as tests compare it, an environment variable set for a test's scope, and a
+// forked child with the memory measures that the tests of bounded runs need.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace plox {
@@ -38,5 +39,19 @@ bool LimitAddressSpaceGrowth(unsigned long long bytes);
 unsigned long long PeakResidentBytes();
 // Starts the peak over from the memory resident now; false when the system does not allow it.
 bool ResetPeakResidentMemory();
+
+// Sets (or, for a null value, removes) an environment variable and restores it at the end of the
+// scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace plox
