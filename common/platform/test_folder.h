@@ -1,8 +1,9 @@
-// A temporary folder for tests, removed with everything in it when the object goes, and the
-// whole content of a file as tests compare it.
+// A temporary folder for tests, removed with everything in it when the object goes, the whole
+// content of a file as tests compare it, and an environment variable set for a test's scope.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace plox {
@@ -22,5 +23,19 @@ class TestFolder {
 
 // Every byte of the file; empty when it cannot be read.
 std::string FileBytes(const std::filesystem::path& path);
+
+// Sets (or, for a null value, removes) an environment variable and restores it at the end of the
+// scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace plox
