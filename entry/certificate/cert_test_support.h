@@ -80,11 +80,14 @@ class FakeCertHost : public ICertFormHost {
   ~FakeCertHost() override {
     if (ai) ai->Close();
     if (main) main->Close();
+    TVorelFile::SetHeaderStateLookup({});
   }
 
   // Opens (creating when missing) the batch's main table, and its additional-information table
   // when `withAI` (else an object that opens nothing).
   void OpenBatch(const std::string& name = "TESTBAT.DBF", bool withAI = false) {
+    // The batch header completes its state codes from the state table of the table folder.
+    TVorelFile::SetHeaderStateLookup(HeaderStateLookup{true, tablePath});
     main = std::make_unique<TVorelFile>(code, name, folder_, kMainFile);
     ASSERT_TRUE(main->IsOpen());
     main->SelectTag(1);
