@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 
 #include "common/base/Utilfuns.h"
+#include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
 #include "entry/app/FileDialogSpec.h"
 #include "entry/app/MainMenu.h"
-#include "entry/app/clsHelp.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/dlgIDEntry.h"
 
