@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/base/UserDialogs.h"
+#include "common/base/ScriptedDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/CertRecord.h"
@@ -175,32 +175,22 @@ inline CertRecord Certificate(std::string_view number, std::string_view line1a =
   return r;
 }
 
-// Dialogs answered by the start of their text, each answer in turn (the last one again); other
-// boxes take their default. Every text is recorded.
-class AnsweringDialogs : public IUserDialogs {
- public:
-  int Ask(const DialogRequest& request) override {
-    texts.push_back(request.text);
-    for (auto& [start, results] : answers) {
-      if (request.text.rfind(start, 0) != 0 || results.empty()) continue;
-      const int result = results.front();
-      if (results.size() > 1) results.pop_front();
-      return result;
-    }
-    return request.defaultResult;
-  }
-  void ShowBusy(const std::string&, const std::string&) override {}
-  void HideBusy() override {}
-  void Answer(const std::string& start, std::deque<int> results) { answers.emplace_back(start, std::move(results)); }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const std::string& t : texts) n += t == text ? 1 : 0;
-    return n;
-  }
+// Types a text into a control through the key entry point: the control entered, its text
+// emptied, then each character as a key.
+inline void TypeText(TEditBrowseCert& form, CertControl control, const std::string& text) {
+  form.Model().SetFocus(control);
+  form.Model().SetText(control, {});
+  for (char ch : text) form.KeyDown(static_cast<unsigned char>(ch), {}, ch);
+}
 
-  std::vector<std::pair<std::string, std::deque<int>>> answers;
-  std::vector<std::string> texts;
-};
+// The required fields of a new certificate typed in: number, sex, date of death, age and unit.
+inline void TypeRequiredFields(TEditBrowseCert& form, const std::string& number) {
+  TypeText(form, kCertVal, number);
+  TypeText(form, kSexVal, "M");
+  TypeText(form, kDODVal, "0303");
+  TypeText(form, kAgeVal, "70");
+  TypeText(form, kUnitVal, "YEARS");
+}
 
 // The sample dictionary (for the place-of-injury classification), a host over a test folder,
 // the recorded dialogs and the batch header copy.
@@ -234,7 +224,7 @@ class CertFormTest : public ::testing::Test {
   void Append(const CertRecord& r) { ASSERT_EQ(host.main->Append(r), 0); }
 
   TestFolder dir;
-  AnsweringDialogs dialogs;
+  testing_support::ScriptedDialogs dialogs;
   ScopedUserDialogs scoped{dialogs};
   FakeCertHost host;
 };

@@ -15,6 +15,8 @@ namespace {
 
 using cert_testing::Certificate;
 using cert_testing::CertFormTest;
+using cert_testing::TypeRequiredFields;
+using cert_testing::TypeText;
 
 class LifeTest : public CertFormTest {
  protected:
@@ -24,18 +26,9 @@ class LifeTest : public CertFormTest {
     Append(Certificate("000002", "PNEUMONIA"));
     Append(Certificate("000005", "SEPSIS"));
   }
-  static void Type(TEditBrowseCert& form, CertControl control, const std::string& text) {
-    form.Model().SetFocus(control);
-    form.Model().SetText(control, {});
-    for (char ch : text) form.KeyDown(static_cast<unsigned char>(ch), {}, ch);
-  }
   // A new certificate typed in add mode and saved with page-down.
   static void AddCertificate(TEditBrowseCert& form, const std::string& number) {
-    Type(form, kCertVal, number);
-    Type(form, kSexVal, "M");
-    Type(form, kDODVal, "0303");
-    Type(form, kAgeVal, "70");
-    Type(form, kUnitVal, "YEARS");
+    TypeRequiredFields(form, number);
     form.AddNext = true;
     form.SaveByKey = true;
     form.StateSpecValExit(kCertVal);
@@ -313,8 +306,8 @@ TEST_F(LifeTest, PrintingAsksAndPrintsTheCertificateAsLastReadOrSaved) {
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   form.ShowNonBlocking();
-  Type(form, kCause1aVal, "NOT SAVED");
-  dialogs.Answer("Print Certificate", {mrNo, mrYes});
+  TypeText(form, kCause1aVal, "NOT SAVED");
+  dialogs.answers["Print Certificate"] = {mrNo, mrYes};
   form.PrintCertificate();
   EXPECT_TRUE(host.printed.empty());
   form.PrintCertificate();

@@ -11,16 +11,9 @@ namespace plox {
 namespace {
 
 using cert_testing::CertFormTest;
+using cert_testing::TypeText;
 
-class MappingTest : public CertFormTest {
- protected:
-  // Types a text into a control through the key entry point.
-  void Type(TEditBrowseCert& form, CertControl control, const std::string& text) {
-    form.Model().SetFocus(control);
-    form.Model().Control(control).engine.SetCaret(0);
-    for (char ch : text) form.KeyDown(static_cast<unsigned char>(ch), {}, ch);
-  }
-};
+using MappingTest = CertFormTest;
 
 TEST_F(MappingTest, EveryControlTakesItsFieldAndGivesItBack) {
   host.OpenBatch();
@@ -132,9 +125,9 @@ TEST_F(MappingTest, DatesAndTimesKeepTheirSeparators) {
   EXPECT_EQ(blank.dateOfInjury.View(), "/  /");
   EXPECT_EQ(blank.timeOfInjury.View(), "  :");
 
-  Type(form, kDODVal, "1231");
-  Type(form, kDOIVal, "01/02/2003");
-  Type(form, kTimeInjVal, "0930");
+  TypeText(form, kDODVal, "1231");
+  TypeText(form, kDOIVal, "01/02/2003");
+  TypeText(form, kTimeInjVal, "0930");
   CertRecord typed;
   form.ControlsToRecord(typed);
   EXPECT_EQ(typed.dateOfDeath.View(), "12/31");
@@ -156,7 +149,7 @@ TEST_F(MappingTest, TextsAreCutAtTheirFieldsWidths) {
   form.RecordToControls(r);
   EXPECT_EQ(form.Text(kCause1aVal).size(), 120u);
   EXPECT_EQ(form.Text(kStateSpecVal).size(), 30u);
-  Type(form, kStateSpecVal, std::string(40, 'q'));
+  TypeText(form, kStateSpecVal, std::string(40, 'q'));
   CertRecord image;
   form.ControlsToRecord(image);
   EXPECT_EQ(image.lines[0].text.Length(), 120u);

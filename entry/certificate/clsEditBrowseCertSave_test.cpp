@@ -13,6 +13,8 @@ namespace {
 
 using cert_testing::Certificate;
 using cert_testing::CertFormTest;
+using cert_testing::TypeRequiredFields;
+using cert_testing::TypeText;
 
 class SaveTest : public CertFormTest {
  protected:
@@ -29,13 +31,6 @@ class SaveTest : public CertFormTest {
     form->SetEditMode(*host.main);
     form->FormShow();
     return form;
-  }
-  // Replaces a control's text as typed: the field entered, its text selected and typed over.
-  static void Type(TEditBrowseCert& form, CertControl control, const std::string& text) {
-    FormModel& m = form.Model();
-    m.SetFocus(control);
-    m.SetText(control, {});
-    for (char ch : text) form.KeyDown(static_cast<unsigned char>(ch), {}, ch);
   }
   // A key that leaves the record: the save flag, then the save with the focused control.
   static void SaveKey(TEditBrowseCert& form) {
@@ -68,8 +63,8 @@ TEST_F(SaveTest, AnUnchangedCertificateIsNeitherAskedAboutNorWritten) {
 TEST_F(SaveTest, AChangedCauseLineIsSavedOnYesAndDroppedOnNo) {
   GapBatch();
   auto form = EditForm();
-  Type(*form, kCause1aVal, "ACUTE MYOCARDIAL INFARCTION");
-  dialogs.Answer("Data Has Changed", {mrYes});
+  TypeText(*form, kCause1aVal, "ACUTE MYOCARDIAL INFARCTION");
+  dialogs.answers["Data Has Changed"] = {mrYes};
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
   CertRecord saved = Row("000001");
@@ -79,9 +74,9 @@ TEST_F(SaveTest, AChangedCauseLineIsSavedOnYesAndDroppedOnNo) {
   EXPECT_EQ(host.menuStates.back(), 0);
 
   auto again = EditForm();
-  Type(*again, kCause1aVal, "SOMETHING ELSE");
+  TypeText(*again, kCause1aVal, "SOMETHING ELSE");
   dialogs.answers.clear();
-  dialogs.Answer("Data Has Changed", {mrNo});
+  dialogs.answers["Data Has Changed"] = {mrNo};
   SaveKey(*again);
   EXPECT_EQ(trim_right(Row("000001").lines[0].text.View()), "ACUTE MYOCARDIAL INFARCTION");
   EXPECT_EQ(again->WorkRecord.lines[0].text.View(), again->LoadedRecord.lines[0].text.View());
@@ -90,9 +85,9 @@ TEST_F(SaveTest, AChangedCauseLineIsSavedOnYesAndDroppedOnNo) {
 TEST_F(SaveTest, RenumberingToANumberInUseAsksTwiceAndMovesTheCertificateOnYes) {
   GapBatch();
   auto form = EditForm();
-  Type(*form, kCertVal, "000002");
-  dialogs.Answer("Data Has Changed", {mrYes, mrYes});
-  dialogs.Answer("Duplicate certificate number", {mrNo, mrYes});
+  TypeText(*form, kCertVal, "000002");
+  dialogs.answers["Data Has Changed"] = {mrYes, mrYes};
+  dialogs.answers["Duplicate certificate number"] = {mrNo, mrYes};
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion, kDuplicateNumberQuestion}));
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"000001", "000002", "000005"}));
@@ -106,8 +101,8 @@ TEST_F(SaveTest, RenumberingToANumberInUseAsksTwiceAndMovesTheCertificateOnYes) 
 TEST_F(SaveTest, RenumberingToAFreeNumberAppendsItAndDeletesTheOldRow) {
   GapBatch();
   auto form = EditForm();
-  Type(*form, kCertVal, "000003");
-  dialogs.Answer("Data Has Changed", {mrYes});
+  TypeText(*form, kCertVal, "000003");
+  dialogs.answers["Data Has Changed"] = {mrYes};
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"000002", "000003", "000005"}));
@@ -126,13 +121,13 @@ TEST_F(SaveTest, AnAgeCodeLeftAloneAndADateOfDeathTypedIntoABlankOneAreNoChange)
   CertRecord undated = Certificate("000001", "CARDIAC ARREST");
   undated.dateOfDeath.Clear();
   form->RecordToControls(undated);
-  Type(*form, kDODVal, "0514");
+  TypeText(*form, kDODVal, "0514");
   SaveKey(*form);
   EXPECT_TRUE(dialogs.texts.empty());
   // Another change to the age is one.
-  Type(*form, kAgeVal, "46");
+  TypeText(*form, kAgeVal, "46");
   form->AgeFromCode = false;
-  dialogs.Answer("Data Has Changed", {mrNo});
+  dialogs.answers["Data Has Changed"] = {mrNo};
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
 }
@@ -146,12 +141,8 @@ TEST_F(SaveTest, AddingWithPageDownAppendsWithoutAQuestionAndOffersTheNextNumber
   ASSERT_EQ(host.main->Update(last, "000005"), 0);
   form->EditMode = false;
   form->ClearControls();
-  Type(*form, kCertVal, "000006");
-  Type(*form, kSexVal, "M");
-  Type(*form, kDODVal, "0303");
-  Type(*form, kAgeVal, "70");
-  Type(*form, kUnitVal, "YEARS");
-  Type(*form, kCause1aVal, "STROKE");
+  TypeRequiredFields(*form, "000006");
+  TypeText(*form, kCause1aVal, "STROKE");
   form->WorkRecord.flags = 0;
   form->Model().Label(kLine1bLabel).visible = false;  // line Ib continues line Ia
   form->AddNext = true;
@@ -177,11 +168,7 @@ TEST_F(SaveTest, AfterCertificate999999TheNextNumberIs000001) {
   TEditBrowseCert form(host);
   form.EditMode = false;
   form.ClearControls();
-  Type(form, kCertVal, "999999");
-  Type(form, kSexVal, "F");
-  Type(form, kDODVal, "0101");
-  Type(form, kAgeVal, "80");
-  Type(form, kUnitVal, "YEARS");
+  TypeRequiredFields(form, "999999");
   form.MainFile = host.main.get();
   form.AddNext = true;
   SaveKey(form);
@@ -195,17 +182,14 @@ TEST_F(SaveTest, EscOnABlankNewCertificateAsksAndClosesWithoutWritingOnNo) {
   form.FormShow();
   ASSERT_FALSE(form.EditMode);
   ASSERT_EQ(form.Text(kCertVal), "000001");
-  dialogs.Answer("Data Has Changed", {mrNo});
+  dialogs.answers["Data Has Changed"] = {mrNo};
   form.ClosingByEsc = true;
   form.StateSpecValExit(kCertVal);
   // The required fields are missing: Esc in add mode reports them first.
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kRequiredFieldsMessage}));
   EXPECT_FALSE(form.Closed());
 
-  Type(form, kSexVal, "F");
-  Type(form, kDODVal, "0101");
-  Type(form, kAgeVal, "80");
-  Type(form, kUnitVal, "YEARS");
+  TypeRequiredFields(form, "000001");
   dialogs.texts.clear();
   form.SaveQuiet = false;
   form.StateSpecValExit(kCertVal);
@@ -220,13 +204,9 @@ TEST_F(SaveTest, AddingANumberInUseAsksAndOverwritesOnYesKeepingTheCertificateSh
   auto form = EditForm();
   form->EditMode = false;
   form->ClearControls();
-  Type(*form, kCertVal, "000002");
-  Type(*form, kSexVal, "M");
-  Type(*form, kDODVal, "0303");
-  Type(*form, kAgeVal, "70");
-  Type(*form, kUnitVal, "YEARS");
-  Type(*form, kCause1aVal, "STROKE");
-  dialogs.Answer("Duplicate certificate number", {mrYes});
+  TypeRequiredFields(*form, "000002");
+  TypeText(*form, kCause1aVal, "STROKE");
+  dialogs.answers["Duplicate certificate number"] = {mrYes};
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDuplicateNumberQuestion}));
   EXPECT_EQ(trim_right(Row("000002").lines[0].text.View()), "STROKE");
@@ -235,7 +215,7 @@ TEST_F(SaveTest, AddingANumberInUseAsksAndOverwritesOnYesKeepingTheCertificateSh
 
   // Overwriting silently (the additional-information screen closing in add mode): no question,
   // and the flag is gone after the pass.
-  Type(*form, kCause1aVal, "STROKE AGAIN");
+  TypeText(*form, kCause1aVal, "STROKE AGAIN");
   dialogs.texts.clear();
   form->OverwriteSilently = true;
   SaveKey(*form);
@@ -250,7 +230,7 @@ TEST_F(SaveTest, TheMissingFieldsMessageIsShownOncePerKey) {
   form.SetEditMode(*host.main);
   form.FormShow();
   ASSERT_FALSE(form.EditMode);
-  Type(form, kSexVal, "F");  // no date of death, age or unit
+  TypeText(form, kSexVal, "F");  // no date of death, age or unit
   form.AddNext = true;
   SaveKey(form);
   EXPECT_EQ(dialogs.Count(kRequiredFieldsMessage), 1);
@@ -273,7 +253,7 @@ TEST_F(SaveTest, TheSaveFlagsOneByOne) {
   {
     // Neither SaveByKey nor ClosingByEsc: leaving the last field saves nothing.
     auto form = EditForm();
-    Type(*form, kCause1aVal, "CHANGED");
+    TypeText(*form, kCause1aVal, "CHANGED");
     form->StateSpecValExit(kStateSpecVal);
     EXPECT_TRUE(dialogs.texts.empty());
     EXPECT_EQ(form->LastExitedField, "StateSpecVal");
@@ -281,7 +261,7 @@ TEST_F(SaveTest, TheSaveFlagsOneByOne) {
   {
     // SkipFieldChecks: the save does nothing, whatever the keys asked.
     auto form = EditForm();
-    Type(*form, kCause1aVal, "CHANGED");
+    TypeText(*form, kCause1aVal, "CHANGED");
     form->SkipFieldChecks = true;
     SaveKey(*form);
     EXPECT_TRUE(dialogs.texts.empty());
@@ -301,7 +281,7 @@ TEST_F(SaveTest, TheSaveFlagsOneByOne) {
   {
     // CloseAfterSave on the general path: the form closes instead of saving.
     auto form = EditForm();
-    Type(*form, kCause1aVal, "CHANGED");
+    TypeText(*form, kCause1aVal, "CHANGED");
     form->CloseAfterSave = true;
     SaveKey(*form);
     EXPECT_TRUE(form->Closed());
@@ -314,11 +294,7 @@ TEST_F(SaveTest, TheSaveFlagsOneByOne) {
     auto form = EditForm();
     form->EditMode = false;
     form->ClearControls();
-    Type(*form, kCertVal, "000009");
-    Type(*form, kSexVal, "M");
-    Type(*form, kDODVal, "0303");
-    Type(*form, kAgeVal, "70");
-    Type(*form, kUnitVal, "YEARS");
+    TypeRequiredFields(*form, "000009");
     form->AddNext = true;
     form->CloseAfterSave = true;
     SaveKey(*form);
@@ -332,10 +308,10 @@ TEST_F(SaveTest, AnEditModeFormWithoutCountedCertificatesOrOnTheAIScreenWritesNo
   GapBatch();
   for (bool aiScreen : {false, true}) {
     auto form = EditForm();
-    Type(*form, kCause1aVal, "CHANGED");
+    TypeText(*form, kCause1aVal, "CHANGED");
     if (aiScreen) form->AIScreen = true;
     else form->RecordTotal = 0;
-    dialogs.Answer("Data Has Changed", {mrYes});
+    dialogs.answers["Data Has Changed"] = {mrYes};
     SaveKey(*form);
     EXPECT_EQ(trim_right(Row("000001").lines[0].text.View()), "CARDIAC ARREST") << aiScreen;
   }
@@ -345,10 +321,10 @@ TEST_F(SaveTest, ARefusedWriteIsReportedAndTheFormStaysOnTheCertificate) {
   GapBatch();
   host.coderStatActive = true;
   auto form = EditForm();
-  Type(*form, kCause1aVal, "CHANGED");
+  TypeText(*form, kCause1aVal, "CHANGED");
   const std::string path = host.main->TablePath().string();
   host.main->Close();  // the table refuses every write now
-  dialogs.Answer("Data Has Changed", {mrYes});
+  dialogs.answers["Data Has Changed"] = {mrYes};
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion,
                                                      "Certificate 000001 could not be written to " + path + "."}));
@@ -360,11 +336,7 @@ TEST_F(SaveTest, ARefusedWriteIsReportedAndTheFormStaysOnTheCertificate) {
   dialogs.texts.clear();
   form->EditMode = false;
   form->ClearControls();
-  Type(*form, kCertVal, "000010");
-  Type(*form, kSexVal, "M");
-  Type(*form, kDODVal, "0303");
-  Type(*form, kAgeVal, "70");
-  Type(*form, kUnitVal, "YEARS");
+  TypeRequiredFields(*form, "000010");
   form->AddNext = true;
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Certificate 000010 could not be written to " + path + "."}));
@@ -376,8 +348,8 @@ TEST_F(SaveTest, SavedCertificatesCountForTheWorkPeriodWhileCoderStatisticsAreOn
   for (bool on : {false, true}) {
     host.coderStatActive = on;
     auto form = EditForm();
-    Type(*form, kCause1aVal, on ? "COUNTED" : "NOT COUNTED");
-    dialogs.Answer("Data Has Changed", {mrYes});
+    TypeText(*form, kCause1aVal, on ? "COUNTED" : "NOT COUNTED");
+    dialogs.answers["Data Has Changed"] = {mrYes};
     SaveKey(*form);
     EXPECT_EQ(form->Period()->CoderPeriodCount, on ? 1 : 0);
   }
@@ -387,20 +359,20 @@ TEST_F(SaveTest, RequiredFieldsOfANotStartedCertificateAndOfOneWithOnlyTheAge) {
   host.OpenBatch();
   TEditBrowseCert form(host);
   form.ClearControls();
-  Type(form, kCertVal, "000001");
-  Type(form, kSexVal, "U");
+  TypeText(form, kCertVal, "000001");
+  TypeText(form, kSexVal, "U");
   EXPECT_FALSE(form.CheckRequiredFields());
   EXPECT_EQ(form.Text(kSexVal), "");
   EXPECT_EQ(form.Text(kDODVal), "  /  ");
 
-  Type(form, kSexVal, "U");
-  Type(form, kAgeVal, "50");
+  TypeText(form, kSexVal, "U");
+  TypeText(form, kAgeVal, "50");
   EXPECT_FALSE(form.CheckRequiredFields());
   EXPECT_EQ(form.Text(kSexVal), "U");  // nothing emptied
   EXPECT_EQ(form.Text(kAgeVal), "50");
 
-  Type(form, kDODVal, "0101");
-  Type(form, kUnitVal, "YEARS");
+  TypeText(form, kDODVal, "0101");
+  TypeText(form, kUnitVal, "YEARS");
   EXPECT_TRUE(form.CheckRequiredFields());
   EXPECT_FALSE(form.SkipFieldChecks);
   EXPECT_FALSE(form.AddNext);
