@@ -5,14 +5,13 @@
 // dictionary gives for them. Terms joined into another leave their slots; words that describe
 // the injury mechanism may be coded as a term of their own in front of the code.
 //
-// The pass reads its texts through the token stage and looks terms up through the plain
-// position look-up (no fallbacks, no modifier rules); both are reached through
-// external_cause_services(), whose built-in forms are small and table-driven.
+// The pass reads its texts through the engine's token stage (standardize_tokens) and looks terms
+// up through the position look-up as a plain look-up (position -1: no fallbacks, no modifier
+// rules).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "common/base/FixedText.h"
@@ -44,32 +43,6 @@ struct external_item {
 // same for "DROWN", is in EXTCLASS.h). Both seen flags are cleared at the start of every pass.
 extern int extern_mark;
 extern bool submer_seen;
-
-// --- The services the pass works through ----------------------------------------------------
-
-struct ExternalCauseServices {
-  // The token stage: clears the array and the count, then fills them with the standardized,
-  // classified words of the text.
-  std::function<void(std::string_view text, TokenArray& tokens, int32_t& count)> standardize_tokens;
-  // The plain look-up of the words of a position as one term: the term looked up and its entity
-  // number ("999999" when not found). May reorder the tokens.
-  std::function<void(TokenArray& tokens, FixedText<80>& term, FixedText<6>& ern)> lookup_position;
-};
-
-// The services in use; the program and the tests may replace either member.
-ExternalCauseServices& external_cause_services();
-// Back to the built-in services.
-void reset_external_cause_services();
-
-// Built-in token stage: the text is cut at blanks and the token stage's delimiter characters
-// (pieces of more than 32 characters become "REJECT: WORD TOO LONG", at most 100 tokens); each
-// word is classified from DICT. A word beginning with ">" is a prompt answer: category 7,
-// attributes 8, and external_cause_suspended is set. A word DICT does not hold gets category 2
-// and attribute bit 0 when it is a number, else category 7 and attribute bit 9.
-void basic_standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& count);
-// Built-in plain look-up: the words joined by blanks are looked up as one term (LookupTerm); a
-// phrase of more than 78 characters is not looked up.
-void basic_lookup_position(TokenArray& tokens, FixedText<80>& term, FixedText<6>& ern);
 
 // --- The pass ---------------------------------------------------------------------------------
 
