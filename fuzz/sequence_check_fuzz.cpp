@@ -16,13 +16,6 @@
 
 namespace {
 
-class Silent : public plox::IUserDialogs {
- public:
-  int Ask(const plox::DialogRequest& request) override { return request.defaultResult; }
-  void ShowBusy(const std::string&, const std::string&) override {}
-  void HideBusy() override {}
-};
-
 std::filesystem::path Folder() {
   static const plox::TestFolder folder;
   return folder.path();
@@ -53,7 +46,7 @@ void CheckReport(const std::filesystem::path& checked, size_t lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Silent silent;
+  static plox::BatchUserDialogs silent([](const std::string&) {});
   plox::SetUserDialogs(&silent);
   if (size < 6) return 0;
   const uint32_t begin = Number(data);

@@ -66,21 +66,6 @@ class DemoReportViewer : public IReportViewer {
   int ShowModal() override { return mrOk; }
 };
 
-// The sequence-check dialog answers OK as it was preset: the batch's own range, SERIES.
-class DemoSequenceCheckDlg : public ISequenceCheckDlg {
- public:
-  void SetBeginNumber(uint32_t n) override { begin_ = n; }
-  void SetEndNumber(uint32_t n) override { end_ = n; }
-  uint32_t GetBeginNumber() const override { return begin_; }
-  uint32_t GetEndNumber() const override { return end_; }
-  int GetReportKind() const override { return 1; }
-  int ShowModal() override { return mrOk; }
-
- private:
-  uint32_t begin_ = 0;
-  uint32_t end_ = 0;
-};
-
 class DemoDialogs : public ISharedDialogFactory {
  public:
   explicit DemoDialogs(std::string file) : file_(std::move(file)) {}
@@ -91,7 +76,8 @@ class DemoDialogs : public ISharedDialogFactory {
   std::unique_ptr<IAboutBox> CreateAboutBox() override { return DefaultSharedDialogs().CreateAboutBox(); }
   std::unique_ptr<IReportViewer> CreateReportViewer() override { return std::make_unique<DemoReportViewer>(); }
   std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() override {
-    return std::make_unique<DemoSequenceCheckDlg>();
+    // OK as the dialog was preset: the batch's own range, SERIES.
+    return std::make_unique<TUnshownSequenceCheckDlg>(mrOk);
   }
 
  private:

@@ -8,34 +8,23 @@
 #include <memory>
 #include <string>
 
-#include "common/base/FakeSharedDialogs.h"
-#include "common/base/UserDialogs.h"
 #include "common/dialogs/clsSeqCheck.h"
-#include "common/platform/atomic_file.h"
-#include "common/platform/test_folder.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsMenuState.h"
-#include "entry/app/clsOmnVorel.h"
-#include "entry/app/clsShellCommands.h"
-#include "entry/literal/engine_state.h"
 
 namespace plox {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ScriptedDialogs;
 
-class SequenceCheckCommandTest : public ::testing::Test {
+class SequenceCheckCommandTest : public testing_support::ControllerTest {
  protected:
   void SetUp() override {
-    for (const fs::path& folder : {program(), data(), tables()}) fs::create_directories(folder);
+    MakeFolders();
     ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", "ZA0151Zarland\r\n"));
     ASSERT_TRUE(WriteFileAtomically(tables() / "BBD.DBF", ""));
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
     // The controller tells the record files where the state table lies.
-    controller = std::make_unique<TOmnVorel>(program());
+    StartController();
     // Live certificates 000101, 000103, 000105 and 000110 (appended out of order); 000100 and
     // 000120 are deleted.
     {
@@ -52,22 +41,9 @@ class SequenceCheckCommandTest : public ::testing::Test {
       batch.Close();
     }
     ASSERT_TRUE(WriteFileAtomically(data() / "SEQ0001.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n"));
-    window = std::make_unique<TStateShellWindow>(*controller);
-    controller->AttachWindow(window.get());
-    commands = std::make_unique<TShellCommands>(*controller, *window);
     ASSERT_TRUE(controller->FileOpen(batchPath().string()));
   }
-  void TearDown() override {
-    controller->AttachWindow(nullptr);
-    commands.reset();
-    controller.reset();
-    window.reset();
-    current_header_copy.Clear();
-  }
 
-  fs::path program() const { return dir.path() / "prog"; }
-  fs::path data() const { return dir.path() / "data"; }
-  fs::path tables() const { return dir.path() / "tables"; }
   fs::path batchPath() const { return data() / "SEQ0001.DBF"; }
   fs::path reportPath() const { return data() / "SEQ0001.ESQ"; }
 
@@ -77,15 +53,6 @@ class SequenceCheckCommandTest : public ::testing::Test {
     ASSERT_EQ(controller->MainFile->Next(record), 0);
     EXPECT_EQ(record.certNumber, "000103");
   }
-
-  TestFolder dir;
-  ScriptedDialogs dialogs;
-  ScopedUserDialogs scopedDialogs{dialogs};
-  FakeSharedDialogs shared;
-  ScopedSharedDialogs scopedShared{shared};
-  std::unique_ptr<TOmnVorel> controller;
-  std::unique_ptr<TStateShellWindow> window;
-  std::unique_ptr<TShellCommands> commands;
 };
 
 TEST_F(SequenceCheckCommandTest, TheDialogOffersTheLiveRangeAndOkShowsTheReport) {
