@@ -4,7 +4,7 @@
 #
 # The folder's *.cpp files make the library <name>. Files whose names start with
 # "frm", "dlg" or "qt" are forms and Qt glue: they make <name>_qt, which links Qt Widgets and
-# <name>, so that the logic library builds and tests without Qt. *_test.cpp files become the
+# <name>, so that the logic library builds and tests without Qt; they compile with QT_NO_KEYWORDS. *_test.cpp files become the
 # test programs <name>_tests and <name>_qt_tests (the latter run with the offscreen platform).
 set(PLOX_QT_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/plox_qt_test_main.cpp)
 
@@ -60,6 +60,9 @@ function(plox_library name)
   if(qt_src)
     add_library(${name}_qt STATIC ${qt_src} ${qt_headers})
     set_target_properties(${name}_qt PROPERTIES AUTOMOC ON)
+    # Engine headers may use any name (a member called `slots`, say): the forms spell Qt's
+    # keywords as Q_SLOTS, Q_SIGNALS and Q_EMIT.
+    target_compile_definitions(${name}_qt PUBLIC QT_NO_KEYWORDS)
     target_include_directories(${name}_qt PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name}_qt PUBLIC ${name} ${PL_QT_DEPS} Qt6::Widgets Qt6::PrintSupport)
   endif()

@@ -58,7 +58,7 @@ class TProgressDlg : public QDialog, public ProgressViewBase {
   QLabel* TextLbl() const { return textLbl_; }
   QPushButton* CancelBtn() const { return cancelBtn_; }
 
- public slots:
+ public Q_SLOTS:
   void reject() override;  // Esc, and closing the window
 
  protected:

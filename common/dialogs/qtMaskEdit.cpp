@@ -63,7 +63,7 @@ void TMaskEdit::ShowEngine() {
       setCursorPosition(static_cast<int>(engine_.SelStart()));
     }
   }
-  if (shown != before) emit changed();
+  if (shown != before) Q_EMIT changed();
 }
 
 void TMaskEdit::TypeText(const QString& text) {

@@ -42,7 +42,7 @@ class TMaskEdit : public QLineEdit {
   // stays where it was.
   void DeleteClosingUp();
 
- signals:
+ Q_SIGNALS:
   void changed();
 
  protected:

@@ -139,4 +139,11 @@ std::optional<unsigned long long> FreeDiskSpace(const fs::path& path) {
   return static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
 }
 
+long long DiskFreeBytes(const fs::path& path) {
+  constexpr unsigned long long kLargest = 2147483647ULL;
+  auto space = FreeDiskSpace(path);
+  if (!space) return -1;
+  return static_cast<long long>(*space > kLargest ? kLargest : *space);
+}
+
 }  // namespace plox

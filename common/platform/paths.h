@@ -48,4 +48,9 @@ std::optional<fs::path> SafeJoin(const fs::path& folder, std::string_view name);
 // path cannot be examined.
 std::optional<unsigned long long> FreeDiskSpace(const fs::path& path);
 
+// The free-space figure the engines test before each record: the free bytes of FreeDiskSpace
+// clamped to 2147483647 (the largest figure the runs compare against), -1 when the path cannot be
+// examined.
+long long DiskFreeBytes(const fs::path& path);
+
 }  // namespace plox

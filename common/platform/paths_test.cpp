@@ -67,6 +67,14 @@ TEST(Paths, FreeDiskSpace) {
   ASSERT_TRUE(space.has_value());
   EXPECT_GT(*space, 0u);
   EXPECT_FALSE(FreeDiskSpace(dir.path() / "missing" / "deeper").has_value());
+
+  long long clamped = DiskFreeBytes(dir.path());
+  EXPECT_GT(clamped, 0);
+  EXPECT_LE(clamped, 2147483647LL);
+  if (*space <= 2147483647ULL) {
+    EXPECT_EQ(static_cast<unsigned long long>(clamped), *space);
+  }
+  EXPECT_EQ(DiskFreeBytes(dir.path() / "missing" / "deeper"), -1);
 }
 
 TEST(Paths, CaseHelpers) {

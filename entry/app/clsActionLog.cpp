@@ -11,13 +11,6 @@
 
 namespace plox {
 
-LocalDateTime SystemLocalTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
-}
-
 std::string FormatActionTime(const LocalDateTime& when) {
   int hour12 = when.hour % 12;
   if (hour12 == 0) hour12 = 12;

@@ -9,26 +9,12 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "common/base/LocalClock.h"
+
 namespace plox {
-
-// A local date and time, as the clock gives it.
-struct LocalDateTime {
-  int year = 0;
-  int month = 0;   // 1..12
-  int day = 0;     // 1..31
-  int hour = 0;    // 0..23
-  int minute = 0;
-  int second = 0;
-};
-
-using LocalClock = std::function<LocalDateTime()>;
-
-// The system's local time now.
-LocalDateTime SystemLocalTime();
 
 // "mm/dd/yyyy, hh:nn:ss AM/PM" (midnight is 12 AM, noon 12 PM).
 std::string FormatActionTime(const LocalDateTime& when);

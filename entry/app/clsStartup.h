@@ -1,10 +1,8 @@
 // The start-up decisions of the data-entry program, before any window exists: whether another
-// copy of the program (or the older DOS-era program) runs, where the program folder is, and
-// whether there is a display to show windows on.
+// copy of the program (or the older DOS-era program) runs. Where the program folder is and
+// whether there is a display are the platform layer's (program_start.h).
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
 namespace plox {
@@ -39,18 +37,5 @@ enum class StartDecision {
 // by another process AND a running program of that name answers. A refusal shows its message
 // (information box through the dialog seam) before it raises the other program.
 StartDecision DecideStart(IInstanceProbe& probe);
-
-// The folder of the program: the environment variable PLOX_PROGRAM_FOLDER when set (the demo
-// sets it to the folder of its settings file), else the folder of the running program's file.
-// An error text when the variable names no existing folder.
-inline constexpr const char* kProgramFolderVariable = "PLOX_PROGRAM_FOLDER";
-std::optional<std::string> ApplyProgramFolderFromEnvironment();
-
-// True when windows can be shown: $DISPLAY or $WAYLAND_DISPLAY is set, or QT_QPA_PLATFORM names a
-// platform.
-bool DisplayAvailable();
-// True when the chosen platform shows nothing to a person (offscreen, minimal): questions are
-// then answered with their defaults and messages go to standard error.
-bool HeadlessPlatform();
 
 }  // namespace plox

@@ -91,59 +91,6 @@ TEST(StartDecision, SecondCopyNeverTakesTheOlderProgramsLock) {
   EXPECT_EQ(probe.calls, (std::vector<std::string>{"lock OmnVOREL", "find OmnVOREL", "find OmnVOREL", "raise OmnVOREL"}));
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-TEST(Startup, ProgramFolderFromTheEnvironment) {
-  TestFolder folder;
-  {
-    ScopedEnv env(kProgramFolderVariable, folder.path().c_str());
-    EXPECT_EQ(ApplyProgramFolderFromEnvironment(), std::nullopt);
-    EXPECT_EQ(ProgramFolder(), folder.path());
-  }
-  {
-    ScopedEnv env(kProgramFolderVariable, (folder / "missing").c_str());
-    auto error = ApplyProgramFolderFromEnvironment();
-    ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find("missing"), std::string::npos);
-    EXPECT_EQ(ProgramFolder(), folder.path());  // unchanged
-  }
-  SetProgramFolder({});
-}
-
-TEST(Startup, DisplayAndHeadlessPlatforms) {
-  ScopedEnv d("DISPLAY", nullptr), w("WAYLAND_DISPLAY", ""), q("QT_QPA_PLATFORM", nullptr);
-  EXPECT_FALSE(DisplayAvailable());
-  EXPECT_FALSE(HeadlessPlatform());
-  {
-    ScopedEnv x("DISPLAY", ":99");
-    EXPECT_TRUE(DisplayAvailable());
-  }
-  {
-    ScopedEnv x("QT_QPA_PLATFORM", "offscreen");
-    EXPECT_TRUE(DisplayAvailable());
-    EXPECT_TRUE(HeadlessPlatform());
-  }
-  {
-    ScopedEnv x("QT_QPA_PLATFORM", "xcb");
-    EXPECT_FALSE(HeadlessPlatform());
-  }
-}
-
 TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
   TestFolder folder;
   TInstanceLock first, second;

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "common/base/UserDialogs.h"
+#include "common/base/clsHelp.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/platform/test_folder.h"
-#include "entry/app/clsHelp.h"
 #include "entry/app/MainMenu.h"
 
 namespace plox {

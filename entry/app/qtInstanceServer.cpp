@@ -67,7 +67,7 @@ TRaiseServer::TRaiseServer(QObject* parent) : QObject(parent) {
         } else {
           pending_ = true;
         }
-        emit RaiseRequested();
+        Q_EMIT RaiseRequested();
       });
     }
   });

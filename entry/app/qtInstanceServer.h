@@ -49,7 +49,7 @@ class TRaiseServer : public QObject {
   // handed to it at once.
   void SetWindow(std::function<void()> raise);
 
- signals:
+ Q_SIGNALS:
   void RaiseRequested();
 
  private:

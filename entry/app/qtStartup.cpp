@@ -8,13 +8,15 @@
 #include <memory>
 
 #include "common/base/Utilfuns.h"
+#include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
+#include "common/dialogs/qtHelp.h"
 #include "common/dialogs/qtSharedDialogs.h"
+#include "common/platform/program_start.h"
 #include "entry/app/clsInstanceLock.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
-#include "entry/app/clsHelp.h"
 #include "entry/app/clsStartup.h"
 #include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
@@ -22,7 +24,6 @@
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtHelp.h"
 #include "entry/app/qtInstanceServer.h"
 #include "entry/literal/access.h"
 

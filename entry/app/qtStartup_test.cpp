@@ -1,16 +1,14 @@
 // Starts the built program in separate processes on the offscreen platform.
 #include "entry/app/qtStartup.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "common/base/UserDialogs.h"
+#include "common/dialogs/ProgramSession_test.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
@@ -21,60 +19,17 @@
 namespace plox {
 namespace {
 
+using testing::Stop;
+using testing::WaitForError;
+using testing::WaitForFile;
+
 const QString kProgram = QStringLiteral(PLOX_BINARY_DIR "/bin/OmnVOREL");
 
-// A private runtime folder and the environment of a program started in it.
-class Session {
+// A private session for OmnVOREL.
+class Session : public testing::Session {
  public:
-  Session() {
-    runtime_ = folder_ / "run";
-    std::filesystem::create_directory(runtime_);
-    ::chmod(runtime_.c_str(), 0700);
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_.string()));
-    env_.insert("QT_QPA_PLATFORM", "offscreen");
-    env_.insert("PLOX_DEBUG_TRACE", "1");
-    env_.insert("PLOX_PROGRAM_FOLDER", QString::fromStdString(folder_.path().string()));
-  }
-  const std::filesystem::path& Runtime() const { return runtime_; }
-  // The program folder.
-  const std::filesystem::path& Folder() const { return folder_.path(); }
-  QProcessEnvironment& Env() { return env_; }
-
-  void Start(QProcess& process) {
-    process.setProcessEnvironment(env_);
-    process.start(kProgram, {});
-    ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
-  }
-
- private:
-  TestFolder folder_;
-  std::filesystem::path runtime_;
-  QProcessEnvironment env_;
+  Session() : testing::Session(kProgram) {}
 };
-
-// Reads a running process's standard error until it contains `text` or the time is up.
-bool WaitForError(QProcess& process, QByteArray& collected, const QByteArray& text, int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!collected.contains(text) && timer.elapsed() < ms) {
-    process.waitForReadyRead(100);
-    collected += process.readAllStandardError();
-  }
-  return collected.contains(text);
-}
-
-bool WaitForFile(const std::filesystem::path& path, int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!std::filesystem::exists(path) && timer.elapsed() < ms) QTest::qWait(50);
-  return std::filesystem::exists(path);
-}
-
-void Stop(QProcess& process) {
-  process.kill();
-  process.waitForFinished(10000);
-}
 
 TEST(qtStartup, SecondStartRefusesAndRaisesTheFirst) {
   Session session;
@@ -161,9 +116,7 @@ TEST(qtStartup, TheControllerReopensTheLastBatchAtStart) {
 
 TEST(qtStartup, WithoutADisplayItSaysSoAndFails) {
   Session session;
-  session.Env().remove("QT_QPA_PLATFORM");
-  session.Env().remove("DISPLAY");
-  session.Env().remove("WAYLAND_DISPLAY");
+  session.WithoutDisplay();
   QProcess program;
   session.Start(program);
   ASSERT_TRUE(program.waitForFinished(10000));

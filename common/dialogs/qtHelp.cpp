@@ -1,9 +1,9 @@
-#include "entry/app/qtHelp.h"
+#include "common/dialogs/qtHelp.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "entry/app/clsHelp.h"
+#include "common/base/clsHelp.h"
 
 namespace plox {
 

@@ -1,4 +1,4 @@
-#include "entry/app/clsHelp.h"
+#include "common/base/clsHelp.h"
 
 #include <gtest/gtest.h>
 
