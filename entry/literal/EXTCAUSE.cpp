@@ -514,16 +514,17 @@ void merge_star_joins(ExternalText& text) {
 }
 
 void add_place_suffix(ExternalText& text, char letter) {
+  // The place text is cleaned as the classification cleans it, on a copy: coding never changes
+  // the text the coder keyed.
   std::string cleaned;
   place_of_injury_category(work_record.placeOfInjury.View(), 0, &cleaned);
-  work_record.placeOfInjury = cleaned;
   const std::string_view t = text.View();
   const bool suffix =
       letter == 'K' || (letter == 'O' && (contains(t, "FLOOR") || contains(t, "ROOF") || contains(t, "LANDING")) &&
                         !contains(t, "LADDER") && !contains(t, "GET"));
   if (!suffix) return;
   text.Append(" ");
-  text.Append(work_record.placeOfInjury.View());
+  text.Append(cleaned);
 }
 
 bool codes_compatible(ExternalCode& a, ExternalCode& b) {

@@ -74,8 +74,9 @@ void punctuation_to_blanks(ExternalText& text);
 void merge_star_join(ExternalText& text);
 // merge_star_join while the text contains "*".
 void merge_star_joins(ExternalText& text);
-// Cleans the place of injury of work_record in place; for the letter K, and for O when the text
-// tells of a floor, roof or landing but not of a ladder, the place text is appended.
+// For the letter K, and for O when the text tells of a floor, roof or landing but not of a
+// ladder, the place of injury of work_record is appended, cleaned as its classification cleans
+// it; work_record keeps the place as it was keyed.
 void add_place_suffix(ExternalText& text, char letter);
 
 // Whether two candidate codes can stand for one external cause; both lose their trailing blanks.
