@@ -15,6 +15,7 @@
 #include "entry/app/ActionTexts.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
+#include "entry/app/shell_test_support.h"
 #include "entry/certificate/cert_test_support.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/process_services.h"
@@ -33,13 +34,7 @@ constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 class CertificatesCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const fs::path& folder : {program(), data(), tables()}) fs::create_directories(folder);
-    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
-    for (const auto& entry : fs::directory_iterator(sample)) fs::copy_file(entry.path(), tables() / entry.path().filename());
-    ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", kStates));
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    testing_support::PrepareProgramFolders(program(), data(), tables(), kStates);
     controller = std::make_unique<TOmnVorel>(program());
     controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
     window = std::make_unique<TStateShellWindow>(*controller);

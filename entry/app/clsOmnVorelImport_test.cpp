@@ -14,6 +14,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/base/ScriptedDialogs.h"
+#include "entry/app/shell_test_support.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/literal/engine_state.h"
@@ -32,18 +33,8 @@ using testing_support::ScriptedDialogs;
 class FileImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(program());
-    fs::create_directories(data());
-    fs::create_directories(tables());
     fs::create_directories(inbox());
-    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
-    for (const auto& entry : fs::directory_iterator(sample)) {
-      fs::copy_file(entry.path(), tables() / entry.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", kStates));
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    testing_support::PrepareProgramFolders(program(), data(), tables(), kStates);
     controller = std::make_unique<TOmnVorel>(program());
     controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
     window = std::make_unique<TStateShellWindow>(*controller);
