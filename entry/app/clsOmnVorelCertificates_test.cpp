@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "common/base/ScriptedDialogs.h"
+#include "entry/app/app_test_support.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
-#include "entry/app/shell_test_support.h"
 #include "entry/certificate/cert_test_support.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/process_services.h"
@@ -25,34 +24,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using cert_testing::ScriptedView;
-using testing_support::ScriptedDialogs;
 
 constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\n";
 constexpr const char* kHdr = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
 constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 
-class CertificatesCommandTest : public ::testing::Test {
+class CertificatesCommandTest : public testing_support::ControllerTest {
  protected:
   void SetUp() override {
-    testing_support::PrepareProgramFolders(program(), data(), tables(), kStates);
-    controller = std::make_unique<TOmnVorel>(program());
-    controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
-    window = std::make_unique<TStateShellWindow>(*controller);
-    controller->AttachWindow(window.get());
-    commands = std::make_unique<TShellCommands>(*controller, *window);
+    MakeFolders();
+    CopySampleTables(kStates);
+    StartController();
     SetProcessResults(&results);
   }
   void TearDown() override {
     SetProcessResults(nullptr);
-    controller->AttachWindow(nullptr);
-    commands.reset();
-    window.reset();
-    controller.reset();
-    current_header_copy.Clear();
+    ControllerTest::TearDown();
   }
-  fs::path program() const { return dir / "prog"; }
-  fs::path data() const { return dir / "data"; }
-  fs::path tables() const { return dir / "tables"; }
 
   // The batch AL10001 with its header and these certificates (number, line Ia, flags), opened.
   void OpenBatch(const std::vector<std::tuple<std::string, std::string, uint32_t>>& certificates) {
@@ -82,13 +70,7 @@ class CertificatesCommandTest : public ::testing::Test {
     return r;
   }
 
-  TestFolder dir;
-  ScriptedDialogs dialogs;
-  ScopedUserDialogs scoped{dialogs};
   FakeProcessResults results;
-  std::unique_ptr<TOmnVorel> controller;
-  std::unique_ptr<TStateShellWindow> window;
-  std::unique_ptr<TShellCommands> commands;
   std::vector<std::string> events;
   std::deque<ScriptedView::Step> script;
 };
