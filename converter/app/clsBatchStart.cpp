@@ -9,6 +9,10 @@ int RunVorel200Batch(const std::vector<std::string>& arguments) {
   BatchUserDialogs dialogs;
   ScopedUserDialogs scoped(dialogs);
   TVrl100200 controller;
+  return RunVorel200Batch(controller, arguments);
+}
+
+int RunVorel200Batch(TVrl100200& controller, const std::vector<std::string>& arguments) {
   controller.SetBatchFlag(true);
   return controller.RunBatch(arguments) ? 0 : 1;
 }

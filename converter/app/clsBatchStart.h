@@ -11,4 +11,8 @@ namespace plox::vorel200 {
 // folder. The exit status: 0 when every batch was converted, 1 when one failed.
 int RunVorel200Batch(const std::vector<std::string>& arguments);
 
+class TVrl100200;
+// The batch run of a controller made already, with the dialogs installed: its exit status.
+int RunVorel200Batch(TVrl100200& controller, const std::vector<std::string>& arguments);
+
 }  // namespace plox::vorel200

@@ -49,6 +49,17 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && EqualsNoCase(std::string_view(text).substr(text.size() - end.size()), end);
 }
 
+// One line of the file cut at `limit` characters (its line end not counted); the rest of a longer
+// line is passed over, so that a long line counts as one line. Nothing at the end of the file.
+std::optional<std::string> ReadCutLine(std::FILE* file, size_t limit) {
+  std::optional<std::string> line = read_line(file, limit);
+  if (line && line->size() == limit) {
+    int c = std::fgetc(file);
+    while (c != EOF && c != '\n') c = std::fgetc(file);
+  }
+  return line;
+}
+
 // The 6 characters at `offset` of `line`, blank-padded where the line is shorter.
 std::string CertificateAt(const std::string& line, size_t offset) {
   std::string number = offset < line.size() ? line.substr(offset, 6) : std::string();
@@ -384,13 +395,13 @@ bool ReadCertificateRange(std::FILE* file, std::string& first, std::string& last
                           size_t recordLength) {
   first = last = "000000";
   const size_t limit = recordLength + 5;
-  const std::optional<std::string> line = read_line(file, limit);
+  const std::optional<std::string> line = ReadCutLine(file, limit);
   if (!line) return false;
   first = last = CertificateAt(*line, offset);
   const long long from = fileSize - static_cast<long long>(recordLength + 20);
   if (std::fseek(file, from > 0 ? static_cast<long>(from) : 0L, SEEK_SET) != 0) return true;
-  read_line(file, limit);
-  while (std::optional<std::string> next = read_line(file, limit)) last = CertificateAt(*next, offset);
+  ReadCutLine(file, limit);
+  while (std::optional<std::string> next = ReadCutLine(file, limit)) last = CertificateAt(*next, offset);
   return true;
 }
 
