@@ -74,6 +74,9 @@ class DemoDialogs : public ISharedDialogFactory {
   std::unique_ptr<IBackupDlg> CreateBackupDlg() override { return DefaultSharedDialogs().CreateBackupDlg(); }
   std::unique_ptr<IAboutBox> CreateAboutBox() override { return DefaultSharedDialogs().CreateAboutBox(); }
   std::unique_ptr<IReportViewer> CreateReportViewer() override { return std::make_unique<DemoReportViewer>(); }
+  std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() override {
+    return DefaultSharedDialogs().CreateSequenceCheckDlg();
+  }
 
  private:
   std::string file_;

@@ -11,6 +11,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 
 namespace plox {
@@ -28,15 +29,6 @@ std::unique_ptr<IBackupDlg> BackupDialogFor(const TBackupInfo& info) {
   dialog->SetTargetPath(info.TargetPath);
   dialog->SetKind(info.Kind);
   return dialog;
-}
-
-std::string Trimmed(const std::string& text) { return trim_left(trim_right(text)); }
-
-bool IsLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-// A new batch name: letters and digits only, so that it stays a plain name in its folder.
-bool IsBatchName(const std::string& name, size_t length) {
-  return name.size() == length && std::all_of(name.begin(), name.end(), IsLetterOrDigit);
 }
 
 // The last component upper-cased; the folder stays as chosen, because on this file system a
@@ -208,12 +200,12 @@ void TVorelBase::GetFileSpec(TFileCmDlgInfo& info, int kind) {
 bool TVorelBase::AskNewFileName(std::string& name) {
   std::unique_ptr<INewFileQuery> dialog = SharedDialogs().CreateNewFileQuery();
   int result = dialog->ShowModal();
-  while (result == mrOk && !IsBatchName(Trimmed(dialog->Text()), static_cast<size_t>(dialog->MaxLength()))) {
+  while (result == mrOk && !IsBatchName(trim(dialog->Text()))) {
     ShowMessage("File Name must be EXACTLY 7 characters.");
     result = dialog->ShowModal();
   }
   if (result != mrOk) return false;
-  const std::string text = UpperAscii(Trimmed(dialog->Text()));
+  const std::string text = UpperAscii(trim(dialog->Text()));
   GetFileSpec(fileDlgInfo_, 0);
   const std::string& defaultExt = fileDlgInfo_.DefaultExt;
   const size_t dot = defaultExt.find('.');

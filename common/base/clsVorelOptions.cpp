@@ -143,6 +143,18 @@ void TVorelOptions::SetAutoOpenLastFileOpened(bool flag) {
   SetValueByKind("AutoOpenLastFileOpened", BoolToStr(flag), 'b');
 }
 
+namespace {
+
+// The settings file as it stands, for a change of some of its lines: false when the file exists
+// but could not be read, which must never be taken for an empty file and written over.
+bool LoadForChange(IniFile& ini, const fs::path& file) {
+  if (ini.Load(file)) return true;
+  std::error_code ec;
+  return !fs::exists(fs::symlink_status(file, ec));
+}
+
+}  // namespace
+
 bool TVorelOptions::LoadSection(const std::string& section) {
   IniFile ini;
   ini.Load(SettingsFile());
@@ -213,7 +225,10 @@ bool TVorelOptions::SaveSection() {
     return false;
   }
   IniFile ini;
-  ini.Load(file);
+  if (!LoadForChange(ini, file)) {
+    ShowMessage("Unable to write to INI file.");
+    return false;
+  }
   const std::string before = ini.Bytes();
   for (const auto& [name, value] : values_) ini.Write(section_, name, value);
   if (ini.Bytes() == before && fs::exists(file, ec)) return true;
@@ -228,8 +243,7 @@ bool TVorelOptions::WriteKey(const std::string& key, const std::string& value, c
   const std::string target = section == "UseAppName" ? section_ : section;
   const fs::path file = SettingsFile();
   IniFile ini;
-  ini.Load(file);
-  if (!ini.HasKey(target, key)) return false;
+  if (!LoadForChange(ini, file) || !ini.HasKey(target, key)) return false;
   if (EqualsNoCase(target, section_)) SetValueByKind(key, value, 's');
   ini.Write(target, key, value);
   return SaveIniFile(file, ini);

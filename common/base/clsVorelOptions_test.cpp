@@ -226,6 +226,22 @@ TEST_F(OptionsTest, ReadOnlySettingsFileIsReportedForOrdinaryUsers) {
   EXPECT_EQ(FileBytes(Ini()), text);
 }
 
+TEST_F(OptionsTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+  // Another program's section and a long comment: more than the child may hold in memory.
+  const std::string text = "[Quil]\r\nDataPath=/q\r\n;" + std::string(32u << 20, 'c') + "\r\n[OmniVOREL]\r\nDataPath=/d\r\n";
+  WriteText(Ini(), text);
+  const int rc = InChild([&] {
+    if (!LimitAddressSpaceGrowth(8u << 20)) return 3;
+    TVorelOptions options = Options();
+    if (options.LoadSection("OmniVOREL")) return 1;  // it cannot have been read
+    options.SetLastFileOpened("X");
+    if (options.SaveSection()) return 2;
+    return dialogs.Texts().back() == "Unable to write to INI file." ? 0 : 4;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(FileBytes(Ini()) == text);
+}
+
 TEST_F(OptionsTest, EditOptionsFillsReadsAndChecksTheTablePath) {
   TVorelOptions options = Options();
   options.LoadSection("OmniVOREL");  // defaults

@@ -83,6 +83,13 @@ std::string trim_left(std::string_view text) {
   return Cut(std::string(text.substr(start)), kGeneralLimit);
 }
 
+std::string trim(std::string_view text, std::string_view blanks) {
+  const size_t start = text.find_first_not_of(blanks);
+  if (start == std::string_view::npos) return std::string();
+  const size_t end = text.find_last_not_of(blanks);
+  return Cut(std::string(text.substr(start, end - start + 1)), kGeneralLimit);
+}
+
 std::string pad_right(std::string_view text, int n) {
   if (n <= 0) return std::string();
   size_t width = static_cast<size_t>(n) > kGeneralLimit ? kGeneralLimit : static_cast<size_t>(n);

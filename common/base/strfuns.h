@@ -37,6 +37,9 @@ std::string repeat_char(char c, int n);
 bool char_in_set(char c, std::string_view set);
 std::string trim_right(std::string_view text);
 std::string trim_left(std::string_view text);
+// The characters of `blanks` (the blank alone unless told) removed at both ends; cut at
+// kGeneralLimit as trim_left and trim_right cut.
+std::string trim(std::string_view text, std::string_view blanks = " ");
 // Padded with blanks to exactly n characters; a longer text is cut.
 std::string pad_right(std::string_view text, int n);
 // Padded with blanks to n characters; a longer text is returned whole.

@@ -17,6 +17,11 @@ TEST(Strfuns, PadAndTrim) {
   EXPECT_EQ(trim_right("AB \t "), "AB \t");
   EXPECT_EQ(trim_right("   "), "");
   EXPECT_EQ(trim_left("  A B "), "A B ");
+  EXPECT_EQ(trim("  A B \t "), "A B \t");  // blanks only; a tab is an ordinary character
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trim(""), "");
+  EXPECT_EQ(trim("\t A B\t \t", " \t"), "A B");
+  EXPECT_EQ(trim(" " + std::string(5000, 'x')).size(), kGeneralLimit);
   EXPECT_EQ(repeat_char('-', 3), "---");
   EXPECT_EQ(repeat_char('-', 0), "");
   EXPECT_EQ(pad_right("x", 5000).size(), kGeneralLimit);

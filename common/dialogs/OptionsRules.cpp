@@ -13,7 +13,6 @@ namespace {
 constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 constexpr char kOtherSeparator = kSeparator == '/' ? '\\' : '/';
 
-std::string Trimmed(std::string_view text) { return trim_left(trim_right(text)); }
 }  // namespace
 
 int OptionsProgramIndex(std::string_view section, int current) {
@@ -35,7 +34,7 @@ std::string NormalisePathSeparators(std::string_view text) {
 }
 
 std::optional<std::string> WithoutTrailingSeparator(std::string_view text) {
-  std::string trimmed = Trimmed(text);
+  std::string trimmed = trim(text);
   if (trimmed.empty() || (trimmed.back() != kSeparator && trimmed.back() != kOtherSeparator)) return std::nullopt;
   if (trimmed.size() == 1) return std::nullopt;  // the root
   trimmed.pop_back();
@@ -43,8 +42,8 @@ std::optional<std::string> WithoutTrailingSeparator(std::string_view text) {
 }
 
 bool SameFolderText(std::string_view dataPath, std::string_view backupPath) {
-  const std::string data = UpperAscii(Trimmed(dataPath));
-  const std::string backup = UpperAscii(Trimmed(backupPath));
+  const std::string data = UpperAscii(trim(dataPath));
+  const std::string backup = UpperAscii(trim(backupPath));
   return !data.empty() && !backup.empty() && data == backup;
 }
 

@@ -43,7 +43,7 @@ TNewFileQuery::TNewFileQuery(QWidget* owner) : QDialog(owner) {
 }
 
 void TNewFileQuery::NewFileNameChange() {
-  if (static_cast<int>(trim_left(trim_right(newFileName_->Text())).size()) == newFileName_->MaxLength()) okBtn_->setFocus();
+  if (static_cast<int>(trim(newFileName_->Text()).size()) == newFileName_->MaxLength()) okBtn_->setFocus();
 }
 
 void TNewFileQuery::showEvent(QShowEvent* event) {

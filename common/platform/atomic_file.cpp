@@ -1,13 +1,15 @@
 #include "common/platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace plox {
 
@@ -112,14 +114,90 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
   return ok;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = buffer.str();
+namespace {
+
+// A file descriptor closed when it goes.
+class ReadFd {
+ public:
+  explicit ReadFd(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadFd(const ReadFd&) = delete;
+  ReadFd& operator=(const ReadFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// read() that retries when interrupted; -1 on an error.
+ssize_t ReadSome(int fd, char* into, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+constexpr size_t kCopyBlock = 64 * 1024;
+
+}  // namespace
+
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::string* error,
+                        unsigned mode) {
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  ReadFd in(source);
+  if (in.get() < 0) return fail("cannot open " + source.string() + ": " + std::strerror(errno));
+  AtomicFile out(target);
+  if (!out.Open(mode)) return fail(out.Error());
+  char block[kCopyBlock];
+  for (;;) {
+    const ssize_t got = ReadSome(in.get(), block, sizeof block);
+    if (got < 0) return fail("cannot read " + source.string() + ": " + std::strerror(errno));
+    if (got == 0) break;
+    if (!out.Write(std::string_view(block, static_cast<size_t>(got)))) return fail(out.Error());
+  }
+  if (!out.Commit()) return fail(out.Error());
   return true;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
+  ReadFd in(path);
+  if (in.get() < 0) return false;
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  try {
+    std::string text;
+    // The size the file has now; a file that grows meanwhile is read on to its end.
+    text.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+    size_t have = 0;
+    while (have < text.size()) {
+      const ssize_t got = ReadSome(in.get(), text.data() + have, text.size() - have);
+      if (got < 0) return false;
+      if (got == 0) break;
+      have += static_cast<size_t>(got);
+    }
+    text.resize(have);
+    if (have == static_cast<size_t>(st.st_size)) {
+      // What the file gained since it was measured.
+      char block[kCopyBlock];
+      for (;;) {
+        const ssize_t got = ReadSome(in.get(), block, sizeof block);
+        if (got < 0) return false;
+        if (got == 0) break;
+        text.append(block, static_cast<size_t>(got));
+      }
+    }
+    bytes.swap(text);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
 }
 
 }  // namespace plox

@@ -45,7 +45,15 @@ class AtomicFile {
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr, unsigned mode = 0666);
 
-// Reads a whole file; false when it cannot be read.
+// Copies `source` into `target` a block at a time through a temporary file in the target's folder,
+// renamed over the target when complete: memory stays at one block whatever the file's size, and
+// a failure leaves the target as it was. False on any failure, `error` (when given) saying why.
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        std::string* error = nullptr, unsigned mode = 0666);
+
+// Reads a whole file: true with every byte of it in `bytes`, or false (`bytes` untouched) when it
+// cannot be read to its end, also when the memory for it cannot be had. Never true with part of
+// the file.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 
 }  // namespace plox

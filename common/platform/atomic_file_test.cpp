@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/platform/test_folder.h"
@@ -84,6 +85,71 @@ TEST(AtomicFile, ModeIsApplied) {
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A file of `size` bytes that are not all alike, so that a copy cut short or shifted shows.
+void WriteLargeFile(const std::filesystem::path& path, size_t size) {
+  std::ofstream out(path, std::ios::binary);
+  std::string block(1 << 20, ' ');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('A' + i % 23);
+  for (size_t written = 0; written < size; written += block.size()) {
+    const size_t n = std::min(block.size(), size - written);
+    block[0] = static_cast<char>('0' + (written >> 20) % 10);
+    out.write(block.data(), static_cast<std::streamsize>(n));
+  }
+}
+
+TEST(AtomicFile, ReadWholeFileUnderAMemoryLimitAnswersFalseNeverPartOfTheFile) {
+  TestFolder dir;
+  const auto big = dir / "BIG.E10";
+  WriteLargeFile(big, 64u << 20);
+  const int rc = InChild([&] {
+    if (!LimitAddressSpaceGrowth(16u << 20)) return 3;
+    std::string bytes = "untouched";
+    if (ReadWholeFile(big, bytes)) return 1;  // the whole file cannot fit: true would be wrong
+    return bytes == "untouched" ? 0 : 2;
+  });
+  EXPECT_EQ(rc, 0);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(big, bytes));
+  EXPECT_EQ(bytes.size(), 64u << 20);
+}
+
+TEST(AtomicFile, ReadWholeFileRefusesWhatIsNotAReadableFile) {
+  TestFolder dir;
+  std::string bytes = "untouched";
+  EXPECT_FALSE(ReadWholeFile(dir / "NONE.TXT", bytes));
+  EXPECT_FALSE(ReadWholeFile(dir.path(), bytes));
+  EXPECT_EQ(bytes, "untouched");
+  ASSERT_TRUE(WriteFileAtomically(dir / "EMPTY.TXT", ""));
+  EXPECT_TRUE(ReadWholeFile(dir / "EMPTY.TXT", bytes));
+  EXPECT_EQ(bytes, "");
+}
+
+TEST(AtomicFile, CopyHoldsOneBlockInMemoryAndGivesTheSameBytes) {
+  TestFolder dir;
+  const auto big = dir / "BIG.E10";
+  WriteLargeFile(big, (48u << 20) + 12345);
+  const auto copy = dir / "COPY.E10";
+  const int rc = InChild([&] {
+    if (!LimitAddressSpaceGrowth(8u << 20)) return 3;
+    std::string error;
+    return CopyFileAtomically(big, copy, &error) ? 0 : 1;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(FileBytes(copy) == FileBytes(big));
+}
+
+TEST(AtomicFile, AFailedCopyLeavesTheTargetAsItWas) {
+  TestFolder dir;
+  const auto target = dir / "COPY.E10";
+  ASSERT_TRUE(WriteFileAtomically(target, "old"));
+  std::string error;
+  EXPECT_FALSE(CopyFileAtomically(dir / "NONE.E10", target, &error));
+  EXPECT_NE(error.find("NONE.E10"), std::string::npos);
+  EXPECT_EQ(FileBytes(target), "old");
+  EXPECT_FALSE(CopyFileAtomically(target, dir / "missing" / "COPY.E10", &error));
+  EXPECT_EQ(CountEntries(dir.path()), 1);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include "common/platform/atomic_file.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
-
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -26,6 +29,55 @@ std::string FileBytes(const std::filesystem::path& path) {
   std::string bytes;
   ReadWholeFile(path, bytes);
   return bytes;
+}
+
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 99;
+    try {
+      rc = body();
+    } catch (...) {
+    }
+    ::_exit(rc);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+namespace {
+
+// A "Name:   value kB" line of /proc/self/status, in bytes.
+unsigned long long StatusBytes(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, name.size() + 1, name + ":") == 0) return std::stoull(line.substr(name.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+}  // namespace
+
+unsigned long long AddressSpaceBytes() { return StatusBytes("VmSize"); }
+
+bool LimitAddressSpaceGrowth(unsigned long long bytes) {
+  const unsigned long long now = AddressSpaceBytes();
+  if (now == 0) return false;
+  struct rlimit limit {};
+  limit.rlim_cur = now + bytes;
+  limit.rlim_max = now + bytes;
+  return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+unsigned long long PeakResidentBytes() { return StatusBytes("VmHWM"); }
+
+bool ResetPeakResidentMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

@@ -1,8 +1,10 @@
 // A temporary folder for tests, removed with everything in it when the object goes, the whole
-// content of a file as tests compare it, and an environment variable set for a test's scope.
+// content of a file as tests compare it, an environment variable set for a test's scope, and a
+// forked child with the memory measures that the tests of bounded runs need.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +25,20 @@ class TestFolder {
 
 // Every byte of the file; empty when it cannot be read.
 std::string FileBytes(const std::filesystem::path& path);
+
+// Runs `body` in a forked child and answers its exit code (what `body` returned; 99 when it
+// threw, -1 when the child did not exit normally).
+int InChild(const std::function<int()>& body);
+
+// The size of the process's address space in bytes, as the kernel counts it for RLIMIT_AS;
+// 0 when it cannot be read.
+unsigned long long AddressSpaceBytes();
+// Limits the process's address space to `bytes` more than it uses now; false when refused.
+bool LimitAddressSpaceGrowth(unsigned long long bytes);
+// The peak resident memory in bytes since the last ResetPeakResidentMemory (or the start).
+unsigned long long PeakResidentBytes();
+// Starts the peak over from the memory resident now; false when the system does not allow it.
+bool ResetPeakResidentMemory();
 
 // Sets (or, for a null value, removes) an environment variable and restores it at the end of the
 // scope.

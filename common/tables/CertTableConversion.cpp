@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "common/tables/FieldText.h"
 #include "common/tables/clsVorelFile.h"
@@ -88,22 +89,20 @@ void RemoveIfPresent(const fs::path& folder, const std::string& name) {
 }
 
 // Deletes the table's other files: the same name with any kind but the table's own files and
-// the header file. The name must match exactly; other batches' files, whose names merely begin
+// the header file, for a batch's main table ("ABCDEFG") or its additional-information table
+// ("ABCDEFGA"). The name must match exactly; other batches' files, whose names merely begin
 // with it, stay.
 void DeleteAssociatedFiles(const fs::path& folder, const std::string& stem) {
-  std::error_code ec;
-  std::vector<fs::path> doomed;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::file_status st = it->symlink_status(ec);
-    if (ec) break;
-    if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
-    const fs::path& p = it->path();
-    if (!EqualsNoCase(p.stem().string(), stem)) continue;
-    const std::string kind = UpperAscii(p.extension().string());
-    if (kind == ".DBF" || kind == ".CDX" || kind == ".FPT" || kind == ".HDR") continue;
-    doomed.push_back(p);
-  }
-  for (const fs::path& p : doomed) fs::remove(p, ec);
+  const bool additional = stem.size() == kBatchNameLength + 1 && (stem.back() == 'A' || stem.back() == 'a');
+  if (!additional && stem.size() != kBatchNameLength) return;
+  const std::string own = additional ? "A." : ".";
+  DeleteBatchFiles(folder, stem.substr(0, kBatchNameLength), [own](std::string_view rest) {
+    if (rest == std::string_view(own).substr(0, own.size() - 1)) return true;  // the name without a kind
+    if (rest.substr(0, own.size()) != own) return false;
+    const std::string_view kind = rest.substr(own.size() - 1);
+    if (kind.find('.', 1) != std::string_view::npos) return false;
+    return kind != ".DBF" && kind != ".CDX" && kind != ".FPT" && kind != ".HDR";
+  });
 }
 
 }  // namespace

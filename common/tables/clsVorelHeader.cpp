@@ -49,12 +49,8 @@ class LineReader {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trimmed(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && IsBlankChar(text[b])) ++b;
-  while (e > b && IsBlankChar(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
-}
+// What a line's value loses at both ends.
+constexpr std::string_view kBlankAndTab = " \t";
 
 // The first blank-delimited word of a line.
 std::string FirstWord(std::string_view line) {
@@ -102,7 +98,7 @@ bool TVorelHeader::IsValidText(std::string_view text) {
   int count = 0;
   while (!reader.AtEnd()) {
     LineRead r = reader.Next();
-    if (count >= 8 && Trimmed(r.line).empty()) break;
+    if (count >= 8 && trim(r.line, kBlankAndTab).empty()) break;
     ++count;
     if (count > 8) break;  // a ninth read that is not blank: not a header
   }
@@ -171,9 +167,10 @@ bool TVorelHeader::ParseText(std::string_view text) {
       rewrite = true;
     }
   }
-  std::string numeric = Trimmed(record_.numericState.View());
+  std::string numeric = trim(record_.numericState.View(), kBlankAndTab);
   if (numeric.size() == 1) record_.numericState = "0" + numeric;
-  stateComplete_ = !Trimmed(record_.alphaState.View()).empty() && !Trimmed(record_.numericState.View()).empty();
+  stateComplete_ = !trim(record_.alphaState.View(), kBlankAndTab).empty() &&
+                   !trim(record_.numericState.View(), kBlankAndTab).empty();
 
   const long coderStatus = to_long(words[5]);
   record_.coderStatus = (coderStatus < 0 || coderStatus > 9) ? std::string("0") : words[5];

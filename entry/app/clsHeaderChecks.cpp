@@ -11,8 +11,6 @@ namespace plox {
 
 namespace {
 
-std::string Trimmed(std::string_view text) { return trim_left(trim_right(text)); }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Formatted(const char* format, long value) {
@@ -73,7 +71,7 @@ int PresentYearFromClock() {
 }
 
 long ReadWholeNumber(std::string_view text) {
-  const std::string trimmed = Trimmed(text);
+  const std::string trimmed = trim(text);
   if (trimmed.empty() || trimmed.size() > 9) return 0;
   long value = 0;
   for (char c : trimmed) {
@@ -84,7 +82,7 @@ long ReadWholeNumber(std::string_view text) {
 }
 
 bool FieldFilled(std::string_view value, size_t caret, size_t shownLength, size_t maxLength) {
-  return caret >= shownLength && Trimmed(value).size() == maxLength;
+  return caret >= shownLength && trim(value).size() == maxLength;
 }
 
 THeaderChecks::THeaderChecks(const TStateList* states, int presentYear) : states_(states), presentYear_(presentYear) {}
@@ -108,7 +106,7 @@ FieldCheck THeaderChecks::Leave(HeaderField field, std::string_view value, std::
       return Passed(Formatted("%04ld", lot));
     }
     case HeaderField::Section:
-      if (Trimmed(value).size() != 1) return Refused(restore, kSectionMessage);
+      if (trim(value).size() != 1) return Refused(restore, kSectionMessage);
       return Passed(std::string(value));
     case HeaderField::DataYear: {
       const long year = ReadWholeNumber(value);
@@ -117,7 +115,7 @@ FieldCheck THeaderChecks::Leave(HeaderField field, std::string_view value, std::
       return Passed(std::string(value));
     }
     case HeaderField::StateCode: {
-      const std::string trimmed = Trimmed(value);
+      const std::string trimmed = trim(value);
       if (trimmed.empty()) return Refused(restore, kStateBlankMessage);
       if (TVorelHeader::IsAllDigits(value)) return Passed(Formatted("%02ld", ReadWholeNumber(value)));
       FieldCheck check = Passed(std::string(value));
@@ -125,7 +123,7 @@ FieldCheck THeaderChecks::Leave(HeaderField field, std::string_view value, std::
       return check;
     }
     case HeaderField::CoderStatus: {
-      if (Trimmed(value).size() != 1) return Refused(restore, kCoderStatusMessage);
+      if (trim(value).size() != 1) return Refused(restore, kCoderStatusMessage);
       FieldCheck check = Passed(std::string(value));
       check.enableOk = true;
       return check;
@@ -135,7 +133,7 @@ FieldCheck THeaderChecks::Leave(HeaderField field, std::string_view value, std::
 }
 
 StateChangeResult THeaderChecks::StateChanged(std::string_view value, size_t caret) const {
-  const std::string trimmed = Trimmed(value);
+  const std::string trimmed = trim(value);
   if (!trimmed.empty() && trimmed[0] == '?') {
     return {states_ != nullptr ? StateChange::Picker : StateChange::Nothing, {}};
   }
@@ -149,7 +147,7 @@ StateChangeResult THeaderChecks::StateChanged(std::string_view value, size_t car
 
 std::optional<std::string> THeaderChecks::NumericCode(std::string_view alpha, std::string_view dataYear) const {
   if (states_ == nullptr) return std::nullopt;
-  return states_->NumericForAlpha(Trimmed(alpha), ReadWholeNumber(dataYear));
+  return states_->NumericForAlpha(trim(alpha), ReadWholeNumber(dataYear));
 }
 
 THeaderChecks::OkResult THeaderChecks::Accept(const HeaderValues& values, const HeaderTarget& target,
@@ -182,13 +180,13 @@ THeaderChecks::OkResult THeaderChecks::Accept(const HeaderValues& values, const 
   if (target.record != nullptr) {
     const HeaderRecord before = *target.record;
     HeaderRecord& record = *target.record;
-    record.shipment = Trimmed(result.values.shipment);
-    record.lot = Trimmed(result.values.lot);
-    record.section = Trimmed(result.values.section);
-    record.dataYear = Trimmed(result.values.dataYear);
+    record.shipment = trim(result.values.shipment);
+    record.lot = trim(result.values.lot);
+    record.section = trim(result.values.section);
+    record.dataYear = trim(result.values.dataYear);
     record.numericState = numeric;
     record.alphaState = result.values.stateCode;
-    record.coderStatus = Trimmed(result.values.coderStatus);
+    record.coderStatus = trim(result.values.coderStatus);
     if (target.rewrite && !target.rewrite()) {
       record = before;
       result.message = kHeaderWriteFailedMessage;

@@ -6,6 +6,7 @@
 #include "common/base/TraceLog.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
+#include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/HeaderDialog.h"
@@ -20,8 +21,6 @@ namespace plox {
 namespace {
 
 constexpr char kSeparator = fs::path::preferred_separator;
-
-std::string Trimmed(const std::string& text) { return trim_left(trim_right(text)); }
 
 // The file name of a full name (the part after its last separator).
 std::string FileNameOf(const std::string& fullName) {
@@ -42,22 +41,6 @@ bool ExistsNoCase(const std::string& fullName) {
   if (fullName.empty()) return false;
   const fs::path path(fullName);
   return ExistsNoCase(path.parent_path(), path.filename().string());
-}
-
-// Deletes the batch's own files of these kinds in `folder`: every entry whose name is the stem
-// followed by one of the kinds, in any letter case; nothing else of the folder.
-void DeleteBatchFiles(const fs::path& folder, const std::string& stem, std::initializer_list<const char*> kinds) {
-  // Without a folder there is no batch to remove: never the files of the process's own folder.
-  if (folder.empty() || !IsPlainFileName(stem)) return;
-  std::vector<fs::path> doomed;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    for (const char* kind : kinds) {
-      if (EqualsNoCase(name, stem + kind)) doomed.push_back(it->path());
-    }
-  }
-  for (const fs::path& path : doomed) fs::remove(path, ec);
 }
 
 }  // namespace
@@ -126,7 +109,7 @@ void TOmnVorel::ApplyOptions() {
     window_->State().TablePath = tablePath_;
   }
   // The coding engine and the batch headers read their tables in the table folder.
-  set_table_folder(Trimmed(tablePath_).empty() ? ProgramFolderPath() : fs::path(tablePath_));
+  set_table_folder(trim(tablePath_).empty() ? ProgramFolderPath() : fs::path(tablePath_));
   TVorelFile::SetHeaderStateLookup(HeaderStateLookup{true, tablePath_});
 }
 
@@ -139,7 +122,7 @@ void TOmnVorel::GetFileSpec(TFileCmDlgInfo& info, int /*kind*/) {
 }
 
 std::optional<fs::path> TOmnVorel::StateTablePath() const {
-  const fs::path folder = Trimmed(tablePath_).empty() ? ProgramFolderPath() : fs::path(tablePath_);
+  const fs::path folder = trim(tablePath_).empty() ? ProgramFolderPath() : fs::path(tablePath_);
   return FindFileNoCase(folder, kStateTableName);
 }
 
@@ -176,7 +159,7 @@ bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bo
     MainFile = std::make_unique<TVorelFile>(XbaseContext, name, folder, kMainFile);
     if (MainFile->IsOpen()) {
       MainFile->SelectTag(1);
-      std::string stem = Trimmed(name);
+      std::string stem = trim(name);
       const size_t dot = stem.find('.');
       if (dot != std::string::npos) stem.resize(dot);
       AIFileName = stem + "A.DBF";
@@ -256,7 +239,7 @@ bool TOmnVorel::FileNew() {
   if (!opened) {
     ShowMessage(kHeaderIncompleteMessage);
     CloseDatabase();
-    if (!existedBefore) DeleteBatchFiles(fs::path(dataPath_), StemOf(name), {".DBF", ".CDX", ".FPT", ".HDR"});
+    if (!existedBefore) DeleteBatchFiles(fs::path(dataPath_), StemOf(name), BatchKinds({".DBF", ".CDX", ".FPT", ".HDR"}));
     currentFileName_.clear();
   }
   fileOpen_ = opened;
@@ -341,7 +324,7 @@ void TOmnVorel::FileDiscard() {
   CloseDatabase();
   const fs::path current(currentFileName_);
   const std::string stem = StemOf(current.filename().string());
-  if (!stem.empty()) DeleteBatchFiles(current.parent_path(), stem, {".DBF", ".CDX", ".FPT", ".HDR"});
+  DeleteBatchFiles(current.parent_path(), stem, BatchKinds({".DBF", ".CDX", ".FPT", ".HDR"}));
   currentFileName_.clear();
 }
 

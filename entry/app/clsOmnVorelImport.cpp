@@ -1,9 +1,8 @@
 // File > Import on the controller's side: the state input file chosen, the new batch's name
 // settled, its record files prepared and the import run while the main window is held busy.
-#include <cctype>
-
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
+#include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/batchfiles/clsImportExport.h"
@@ -26,15 +25,6 @@ constexpr const char* kNameExists = ".DBF already exists. Please choose another 
 constexpr const char* kConfirmImport = "Import .E10 info into database: ";
 
 constexpr char kSeparator = fs::path::preferred_separator;
-
-// Seven letters or digits: the only names a batch's files are made under.
-bool IsSevenLettersOrDigits(const std::string& name) {
-  if (name.size() != 7) return false;
-  for (unsigned char c : name) {
-    if (!std::isalnum(c) || c > 127) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -61,7 +51,7 @@ int TOmnVorel::FileImport() {
   const size_t dot = fileName.rfind('.');
   const std::string stem = dot == std::string::npos ? fileName : fileName.substr(0, dot);
   std::string name;
-  if (IsSevenLettersOrDigits(stem)) {
+  if (IsBatchName(stem)) {
     name = UpperAscii(stem);
   } else {
     ShowMessage(kNotSevenCharacters);
@@ -72,8 +62,8 @@ int TOmnVorel::FileImport() {
         ShowMessage(kNameNotGiven);
         return 0;
       }
-      const std::string typed = UpperAscii(trim_left(trim_right(query->Text())));
-      if (!IsSevenLettersOrDigits(typed)) {
+      const std::string typed = UpperAscii(trim(query->Text()));
+      if (!IsBatchName(typed)) {
         ShowMessage(kNotExactlySeven);
         continue;
       }
@@ -117,14 +107,7 @@ int TOmnVorel::FileImport() {
   if (!fileOpen_) {
     // A refused import leaves no table behind that only this command made.
     CloseDatabase();
-    if (!aiExisted) {
-      for (const char* kind : {".DBF", ".CDX", ".FPT"}) {
-        if (std::optional<fs::path> made = FindFileNoCase(fs::path(dataPath_), name + "A" + kind)) {
-          std::error_code ec;
-          fs::remove(*made, ec);
-        }
-      }
-    }
+    if (!aiExisted) DeleteBatchFiles(fs::path(dataPath_), name, BatchKinds({"A.DBF", "A.CDX", "A.FPT"}));
   }
   return result;
 }

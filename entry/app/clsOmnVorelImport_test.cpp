@@ -13,7 +13,7 @@
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
-#include "entry/app/app_test_support.h"
+#include "common/base/ScriptedDialogs.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/literal/engine_state.h"

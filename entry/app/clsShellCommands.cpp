@@ -114,4 +114,6 @@ void TShellCommands::ProcessAddClick() {
   window_.SetMenuState(4);
 }
 
+void TShellCommands::SequenceCheckClick() { controller_.SequenceCheck(); }
+
 }  // namespace plox

@@ -41,8 +41,6 @@ const QColor kEnteredColor(122, 198, 214);
 
 HeaderField FieldAt(int index) { return static_cast<HeaderField>(index); }
 
-std::string Trimmed(const std::string& text) { return trim_left(trim_right(text)); }
-
 }  // namespace
 
 THeaderInfoDlg::THeaderInfoDlg(QWidget* owner, HeaderTarget target, HeaderRecord& currentHeader,
@@ -142,7 +140,7 @@ HeaderValues THeaderInfoDlg::Values() const {
 
 bool THeaderInfoDlg::FieldsComplete() const {
   for (TMaskEdit* field : fields_) {
-    if (Trimmed(field->Text()).empty()) return false;
+    if (trim(field->Text()).empty()) return false;
   }
   return true;
 }

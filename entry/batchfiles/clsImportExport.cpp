@@ -65,9 +65,12 @@ void TImportListing::Add(std::string_view certificate, std::string_view message)
   line += ": ";
   line += message;
   line += "\r\n";
-  lines_ += line;
   ++errors_;
-  if (sink) sink(line);
+  if (sink) {
+    sink(line);
+  } else {
+    lines_ += line;
+  }
 }
 
 TImportExport::TImportExport(const std::string& tableFolder) { states_.Load(tableFolder); }

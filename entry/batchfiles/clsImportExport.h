@@ -34,7 +34,8 @@ class TImportListing {
 
   void Add(std::string_view certificate, std::string_view message);
   int Errors() const { return errors_; }
-  // The problem lines written so far (CR LF after each), without the heading.
+  // The problem lines added while no sink was set (CR LF after each), without the heading. With a
+  // sink the lines go there only: a run's listing is never held in memory.
   const std::string& Lines() const { return lines_; }
   // Called with each finished line (its CR LF included) as it is added.
   std::function<void(const std::string&)> sink;
@@ -134,7 +135,22 @@ class TImportExport {
   std::string Today() const;
 
  private:
-  int RunImport(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& inputPath, const std::string& name);
+  // The steps of one import run, in their order; each of the first two ends the run when it
+  // answers false.
+  struct ImportRun;
+  int RunImport(ImportRun& run);
+  // The batch name, an existing batch of that name, another file of the input's name.
+  bool CheckNames(ImportRun& run) const;
+  // The first line's length and the batch header built from it.
+  bool ReadHeaderLine(ImportRun& run);
+  // The expected count, the leftovers of the batch name removed, the tables opened, the progress
+  // form shown and the listing begun.
+  void PrepareBatch(ImportRun& run);
+  // Every line from the first, until the end of the input or Cancel.
+  void LoadLines(ImportRun& run);
+  void LoadCertificate(ImportRun& run, const std::string& cleaned, TVorelFile& target);
+  // The header file, the copy of the input, the listing and its copy, the message and the log.
+  int FinishRun(ImportRun& run);
 
   TStateList states_;
   CertRecord ownRecord_;

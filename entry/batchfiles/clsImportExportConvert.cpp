@@ -25,8 +25,6 @@ constexpr std::string_view kNoTimeUnit = "WARNING - No time 'unit' with Time of 
 constexpr std::string_view kPlaceFromCode = "Missing Place of Injury Text (converted from coded value)";
 constexpr std::string_view kUnknownDate = "99/99/9999";
 
-std::string Trim(std::string_view text) { return trim_left(trim_right(text)); }
-
 bool AllBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -40,7 +38,7 @@ std::string WithoutFirstApostrophe(std::string text) {
 
 // A cause text as stored: without its first apostrophe, then without blanks at both ends.
 std::string CauseText(std::string_view line, const E10Field& field) {
-  return Trim(WithoutFirstApostrophe(field.Read(line)));
+  return trim(WithoutFirstApostrophe(field.Read(line)));
 }
 
 // mm/dd/yyyy from an eight-character MMDDYYYY field.
@@ -336,15 +334,15 @@ void TImportExport::ConvertImportRecord(const ImportLine& in, CertRecord& r, TIm
   }
 
   // 7. Place of injury.
-  r.placeOfInjury = Trim(r.placeOfInjury.View());
+  r.placeOfInjury = trim(r.placeOfInjury.View());
   if (r.placeOfInjury.Empty() && placeCode != ' ' && !demographic) {
     r.placeOfInjury = e10::PlaceTextOfCode(placeCode);
     list(kPlaceFromCode);
   }
 
   // 8.
-  r.lines[4].text = Trim(r.lines[4].text.View());
-  r.injuryDescription = Trim(r.injuryDescription.View());
+  r.lines[4].text = trim(r.lines[4].text.View());
+  r.injuryDescription = trim(r.injuryDescription.View());
 }
 
 }  // namespace plox

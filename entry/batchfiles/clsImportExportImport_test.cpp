@@ -1,8 +1,11 @@
 // The import run over real files: the sample state input file into a new batch, the refusals of
 // the set-up, the header checks, the separator, Cancel, and the leftover files of a batch name.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +404,82 @@ TEST_F(ImportRunTest, LeftoversOfTheBatchNameGoAndOtherBatchesStay) {
   for (const char* gone : {"LEFTOV1.SEQ", "LEFTOV1.DLT", "leftov1a.seq"}) EXPECT_FALSE(fs::exists(data() / gone)) << gone;
   for (const char* kept : {"LEFTOV12.SEQ", "LEFTOV1.TXT"}) EXPECT_TRUE(fs::exists(data() / kept)) << kept;
   EXPECT_EQ(FileBytes(data() / "LEFTOV1.HDR"), "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n");
+}
+
+TEST_F(ImportRunTest, ARunOfEmptyOrShortLinesGetsOneListingLine) {
+  const std::string one = ValidLine("000001").Line();
+  const std::string two = ValidLine("000002").Line();
+  std::string bytes = one + "\r\n";
+  for (int i = 0; i < 100000; ++i) bytes += "\r\n";
+  bytes += two + "\r\nx\r\n" + ValidLine("000003").Line() + "\r\n";
+  WriteText(inbox() / "RUNEMP1.E10", bytes);
+  EXPECT_EQ(Import((inbox() / "RUNEMP1.E10").string(), "RUNEMP1"), 2);
+  EXPECT_EQ(main->Count(kCountLive), 3);
+  EXPECT_EQ(Listing(), Heading() + "Certificate : Empty or Short Lines 2 to 100001 Skipped\r\n"
+                                   "Certificate : Empty or Short Line 100003 Skipped\r\n");
+  EXPECT_EQ(dialogs.Texts().back(), "Import Complete, 2 Error(s).\nImport error file VRLLOAD.RPT (also copied to "
+                                    "RUNEMP1.IEL) will be displayed next.");
+}
+
+// An input of `lines` lines, each the valid certificate 000001 (every line after the first is a
+// repeated number, which the load passes over without a listing line).
+void WriteRepeatedInput(const fs::path& path, size_t lines) {
+  std::ofstream out(path, std::ios::binary);
+  std::string block;
+  const std::string line = ValidLine("000001").LineWithEnd();
+  for (int i = 0; i < 256; ++i) block += line;
+  for (size_t written = 0; written < lines; written += 256) {
+    const size_t n = std::min<size_t>(256, lines - written);
+    out.write(block.data(), static_cast<std::streamsize>(n * line.size()));
+  }
+}
+
+TEST_F(ImportRunTest, ALargeInputIsReadOnceAndCopiedWholeInBoundedMemory) {
+  const fs::path input = inbox() / "LARGE01.E10";
+  WriteRepeatedInput(input, (256u << 20) / 1281);  // 256 MB
+  // The child imports under an address-space limit far below the file's size and reports what it
+  // found: 0 a whole copy and no errors; 1 the copy differs in size; 2 the run said "No Errors"
+  // without a whole copy; 3 memory beyond the bound; 4 the limit could not be set.
+  const int rc = InChild([&] {
+    ResetPeakResidentMemory();
+    const unsigned long long before = PeakResidentBytes();
+    if (!LimitAddressSpaceGrowth(96u << 20)) return 4;
+    const int result = Import(input.string(), "LARGE01");
+    const unsigned long long peak = PeakResidentBytes();
+    std::error_code ec;
+    const bool whole = fs::file_size(data() / "LARGE01.E10", ec) == fs::file_size(input);
+    if (!whole && result == 1) return 2;
+    if (!whole) return 1;
+    if (before != 0 && peak > before + (8u << 20)) return 3;
+    return result == 1 && dialogs.Texts().back() == "Import Complete. No Errors." ? 0 : 5;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(FileBytes(data() / "LARGE01.E10") == FileBytes(input));
+}
+
+TEST_F(ImportRunTest, ACopyOfTheInputThatCannotBeMadeIsReportedNotHiddenBehindNoErrors) {
+  const fs::path input = inbox() / "NOCOPY1.E10";
+  WriteRepeatedInput(input, 400);  // about 500 KB
+  const int rc = InChild([&] {
+    // Writes past 128 KB fail: the batch's own files fit, the copy of the input does not.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 128u << 10;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
+    const int result = Import(input.string(), "NOCOPY1");
+    if (result != 2) return 1;
+    if (dialogs.Texts().back().find("Import Complete, 1 Error(s).") != 0) return 2;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(fs::exists(data() / "NOCOPY1.E10"));  // no part of it under its name
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find("Certificate : The input file could not be copied into the data folder ("), std::string::npos)
+      << listing;
+  EXPECT_EQ(FileBytes(data() / "NOCOPY1.IEL"), listing);
+  for (const auto& entry : fs::directory_iterator(data())) {
+    EXPECT_EQ(entry.path().string().find("tmp$"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

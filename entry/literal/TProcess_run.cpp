@@ -24,14 +24,12 @@ namespace plox {
 
 namespace {
 
-std::string Trimmed(std::string_view text) { return trim_left(trim_right(text)); }
-
 }  // namespace
 
 // ---- construction ---------------------------------------------------------------------------
 
 std::filesystem::path TProcess::StatesFilePath(std::string_view tablePath) {
-  const std::string folder = Trimmed(tablePath);
+  const std::string folder = trim(tablePath);
   const std::filesystem::path dir = folder.empty() ? ProgramFolder() : std::filesystem::path(folder);
   if (auto found = FindFileNoCase(dir, "States03.txt")) return *found;
   return dir / "States03.txt";
@@ -95,7 +93,7 @@ void TProcess::MarkPromptAnswer(CertRecord& record) {
                                record.lines[3].text.View(), record.lines[4].text.View(),
                                record.injuryDescription.View()};
   for (std::string_view raw : texts) {
-    const std::string text = Trimmed(raw);
+    const std::string text = trim(raw);
     const size_t mark = text.find('>');
     if (mark == std::string::npos || mark + 1 >= text.size()) continue;
     if (kLetters.find(text[mark + 1]) == std::string_view::npos) continue;

@@ -177,6 +177,16 @@ TEST_F(CodingTest, TheExternalCauseStepRespectsTheSwitchAndTheSuspensionOfOneCer
   EXPECT_EQ(Part2(Code(coder, injury)), "905001;905201");
 }
 
+// The pass reads its texts through the token stage and looks its terms up through the position
+// look-up: GUN SHOT is a gunshot only after the token stage's phrase rules.
+TEST_F(CodingTest, TheExternalCausePassWorksThroughTheEngineStages) {
+  const CertRecord out = Code(coder, MakeCertificate("000001", {"HEAD INJURY"}, "GUN SHOT", "HOME"));
+  EXPECT_EQ(Part1(out), "905030");
+  EXPECT_EQ(Part2(out), "905200");
+  EXPECT_EQ(injury_slots[0].term, ">I0401");
+  EXPECT_EQ(out.placeOfInjury, "HOME");
+}
+
 TEST_F(CodingTest, LinkWordsAtTheEndsOfAnUnjoinedLineMarkItsTokens) {
   TokenArray t = MakeTokens("PNEUMONIA SEPSIS");
   TProcessCoder::MarkLinkWords("  LEADING TO PNEUMONIA SEPSIS AND ", 2, t);

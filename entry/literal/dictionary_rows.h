@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/tables/TextTable.h"
+
 namespace plox {
 
 enum class DictTable { BBD, DICT, ERN, EXT_ERN, RULEDATA, THESAUR };
@@ -33,14 +35,6 @@ inline constexpr int kDictTableCount = 6;
 inline constexpr DictTable kDictTables[kDictTableCount] = {DictTable::BBD,     DictTable::DICT,
                                                            DictTable::ERN,     DictTable::EXT_ERN,
                                                            DictTable::RULEDATA, DictTable::THESAUR};
-
-// One column of a table layout: name, xBase type ('C' character, 'N' numeric without decimals)
-// and width.
-struct FieldLayout {
-  const char* name;
-  char type;
-  int width;
-};
 
 struct TableLayout {
   const char* fileName;  // "BBD", "DICT", ..., the table's file name without its kind
@@ -51,27 +45,6 @@ struct TableLayout {
 const TableLayout& dictionary_layout(DictTable table);
 const char* dictionary_file_name(DictTable table);
 
-// A table read by a row source: the field names of its header and its rows in physical order,
-// each holding one text per field name.
-struct TableData {
-  std::vector<std::string> fieldNames;
-  std::vector<std::vector<std::string>> rows;
-
-  // Index of the field whose name equals `name` without regard to letter case; -1 when none.
-  int FieldIndex(std::string_view name) const;
-};
-
-struct RowReadResult {
-  enum Status {
-    kRead,          // the table was read into the TableData
-    kMissing,       // there is no such table: it opens empty
-    kWrongLayout,   // a field of the layout is missing
-    kUnreadable,    // the table cannot be read, or a row is malformed (message says where)
-  };
-  Status status = kRead;
-  std::string message;
-};
-
 class IDictionaryRowSource {
  public:
   virtual ~IDictionaryRowSource() = default;
@@ -80,11 +53,8 @@ class IDictionaryRowSource {
                                   TableData& out) = 0;
 };
 
-// The readable text tables: "<NAME>.txt" in the folder, found without regard to letter case.
-// Lines end in CR LF or LF. Blank lines and comment lines (a "#" followed by a blank or by the
-// end of the line) are skipped. The first other line names the fields, separated by "|"; every
-// further line is one row with exactly as many "|"-separated values. Names and values are taken
-// without surrounding blanks. A value longer than its column is refused.
+// The readable text tables: "<NAME>.txt" in the folder, found without regard to letter case, in
+// the text form of common/tables/TextTable.h.
 class TextTableRowSource : public IDictionaryRowSource {
  public:
   RowReadResult ReadTable(const std::filesystem::path& folder, DictTable table, TableData& out) override;

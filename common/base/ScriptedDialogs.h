@@ -1,4 +1,6 @@
-// Fixtures shared by the controller's tests.
+// A user-dialog seam for tests: boxes answered by the start of their text, each answer in turn
+// and the last one again; anything else takes its default. Every box and every busy window is
+// recorded.
 #pragma once
 
 #include <algorithm>
@@ -11,8 +13,6 @@
 
 namespace plox::testing_support {
 
-// Boxes answered by the start of their text, each answer in turn and the last one again; anything
-// else takes its default. Every box and every busy window is recorded.
 class ScriptedDialogs : public IUserDialogs {
  public:
   int Ask(const DialogRequest& request) override {
@@ -31,6 +31,8 @@ class ScriptedDialogs : public IUserDialogs {
   }
   void HideBusy() override { busy.push_back("hide"); }
   bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+  // How many boxes of this text were shown.
+  long Count(const std::string& text) const { return std::count(texts.begin(), texts.end(), text); }
   // The kinds of box every request of this text was shown as, in turn.
   std::vector<DlgType> TypesOf(const std::string& text) const {
     std::vector<DlgType> types;

@@ -1,0 +1,63 @@
+// The fixed-record tables of the converter and the coding stages: binary files of records of one
+// length, without separators, sorted by the key at the start of each record, which the programs
+// search by halving. Their sources are readable text tables (TextTable.h); a layout says how the
+// values of a row become the bytes of one record, and the builder sorts the records.
+//
+// Column kinds:
+// - kText: the value, blank-padded to the width (a longer value is refused).
+// - kInt16, kInt32: a whole number, little-endian, signed; a blank value is 0.
+// - kGroupMark: one byte, not in the source: 31 (the unit separator) on the first record of each
+//   group of records with equal sort keys, a blank on the others. Since 31 sorts before every
+//   other mark, a search for the key followed by byte 31 finds the group's first record.
+// - kFill: bytes the programs do not read, not in the source; written as `fill`.
+//
+// Sorting: by the key columns in their order, a text key byte by byte as unsigned characters, a
+// number key by its value. Records with equal keys keep their source order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/tables/TextTable.h"
+
+namespace plox {
+
+enum class FixedColumnKind { kText, kInt16, kInt32, kGroupMark, kFill };
+
+struct FixedColumn {
+  const char* name;  // the source's field name; nullptr for kGroupMark and kFill
+  FixedColumnKind kind;
+  int width;         // bytes in the record (2 for kInt16, 4 for kInt32, 1 for kGroupMark)
+  bool key = false;  // part of the sort key
+  char fill = ' ';   // the byte of a kFill column
+};
+
+struct FixedTableLayout {
+  const char* fileName;  // the table file's name with its kind: "VCODES.2KX", "SUBERN.FIL"
+  std::vector<FixedColumn> columns;  // back to back from offset 0
+
+  int RecordLength() const;
+  // The source fields (the named columns) as the text parser checks them.
+  std::vector<FieldLayout> SourceFields() const;
+};
+
+// The records of `rows` laid out, sorted and marked. A value that does not fit its column (too
+// long, not a whole number, out of range) is refused with `fileLabel` and the row's line.
+RowReadResult BuildFixedTable(const FixedTableLayout& layout, const TableData& rows, std::string_view fileLabel,
+                              std::string& bytes);
+
+// Parses a source text and builds its table in one step.
+RowReadResult BuildFixedTableFromText(const FixedTableLayout& layout, std::string_view text,
+                                      std::string_view fileLabel, std::string& bytes);
+
+// Every fixed-record table the suite knows how to build, by file name.
+const std::vector<FixedTableLayout>& FixedTableLayouts();
+// The layout of a table file name (letter case not significant); nullptr when there is none.
+const FixedTableLayout* FindFixedTableLayout(std::string_view fileName);
+
+// The source of a table is its file name followed by ".txt" ("TABA.2KX.txt"); the table file
+// name of a source name, or an empty text when the name does not end in ".txt".
+std::string FixedTableNameOfSource(std::string_view sourceName);
+
+}  // namespace plox

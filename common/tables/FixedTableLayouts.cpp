@@ -1,0 +1,41 @@
+// The layouts of the fixed-record tables that the suite builds from its text sources.
+#include "common/tables/FixedTable.h"
+
+namespace plox {
+
+namespace {
+
+using K = FixedColumnKind;
+
+FixedColumn Text(const char* name, int width, bool key = false) { return {name, K::kText, width, key}; }
+FixedColumn Key(const char* name, int width) { return Text(name, width, true); }
+FixedColumn Mark() { return {nullptr, K::kGroupMark, 1}; }
+FixedColumn Unread(int width) { return {nullptr, K::kFill, width}; }
+
+// The code tables of the coding stages: every code is 5 characters, blank-padded; the decision
+// tables A and B hold groups of records per code, the first marked with byte 31 at offset 5.
+std::vector<FixedTableLayout> MakeLayouts() {
+  return {
+      {"VCODES.2KX", {Key("CODE", 5), Text("CLASS", 1)}},
+      {"TRIV.2KX", {Key("CODE", 5)}},
+      {"SUPINJ.2K8", {Key("CODE", 4), Unread(2)}},
+      {"ASTERISK.2K8", {Key("CODE", 5), Unread(2)}},
+      {"ZCODE.2K8", {Key("CODE", 5), Unread(2)}},
+      {"WITHSUB.2K8",
+       {Key("CODE", 5), Unread(1), Text("SUB1", 6), Unread(1), Text("SUB2", 6), Unread(1), Text("SUB3", 6), Unread(2)}},
+      {"CONV.2KX", {Key("CODE", 5), Text("REPLACEMENT", 5)}},
+      {"TABA.2KX", {Key("CODE", 5), Mark(), Text("LOW", 5), Text("HIGH", 5), Text("MAYBE", 1)}},
+      {"TABB.2KX",
+       {Key("CODE", 5), Mark(), Text("RULE", 5), Text("LOW", 5), Text("HIGH", 5), Text("RESULT", 5), Text("MAYBE", 1),
+        Text("RESULTCLASS", 1)}},
+  };
+}
+
+}  // namespace
+
+const std::vector<FixedTableLayout>& FixedTableLayouts() {
+  static const std::vector<FixedTableLayout> layouts = MakeLayouts();
+  return layouts;
+}
+
+}  // namespace plox
