@@ -13,6 +13,7 @@
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/position_lookup.h"
+#include "entry/literal/process_services.h"
 #include "entry/literal/token_scan.h"
 #include "entry/literal/token_stage.h"
 
@@ -572,7 +573,7 @@ void ExternalCausePass() {
   WriteBack(*st);
 }
 
-bool external_cause_active() { return !external_processing_off && !external_cause_suspended; }
+bool external_cause_active() { return !ProcessShell().ExternalProcessingOff() && !external_cause_suspended; }
 
 void external_cause_step() {
   if (external_cause_active()) ExternalCausePass();

@@ -49,8 +49,8 @@ extern bool submer_seen;
 // The pass over the working state (work_record, line_groups, injury_slots).
 void ExternalCausePass();
 
-// External processing is on (the coder has not turned it off) and no word of the certificate
-// was a prompt answer.
+// External processing is on (the main window does not say that the coder turned it off: asked for
+// each certificate) and no word of the certificate was a prompt answer.
 bool external_cause_active();
 // The external-cause step of the per-record coding: the pass when external_cause_active(), then
 // the suspension of this certificate is lifted.
