@@ -153,6 +153,35 @@ class FakeReportViewer : public IReportViewer {
   size_t index_;
 };
 
+class FakeSequenceCheckDlg : public ISequenceCheckDlg {
+ public:
+  FakeSequenceCheckDlg(FakeSharedDialogs& owner, size_t index) : owner_(owner), index_(index) {}
+  void SetBeginNumber(uint32_t n) override { begin_ = Shown().presetBegin = n; }
+  void SetEndNumber(uint32_t n) override { end_ = Shown().presetEnd = n; }
+  uint32_t GetBeginNumber() const override { return begin_; }
+  uint32_t GetEndNumber() const override { return end_; }
+  int GetReportKind() const override { return kind_; }
+  int ShowModal() override {
+    Shown().shown = true;
+    if (owner_.sequenceCheckAnswers.empty()) return mrCancel;
+    const FakeSharedDialogs::SequenceCheckAnswer answer = owner_.sequenceCheckAnswers.front();
+    owner_.sequenceCheckAnswers.pop_front();
+    if (answer.result != mrOk) return answer.result;
+    begin_ = answer.begin.value_or(begin_);
+    end_ = answer.end.value_or(end_);
+    kind_ = answer.kind;
+    return mrOk;
+  }
+
+ private:
+  FakeSharedDialogs::SequenceCheckShown& Shown() { return owner_.sequenceChecks[index_]; }
+  FakeSharedDialogs& owner_;
+  size_t index_;
+  uint32_t begin_ = 0;
+  uint32_t end_ = 0;
+  int kind_ = 1;
+};
+
 }  // namespace
 
 std::unique_ptr<IUtilities> FakeSharedDialogs::CreateUtilities() {
@@ -182,6 +211,11 @@ std::unique_ptr<IAboutBox> FakeSharedDialogs::CreateAboutBox() {
 std::unique_ptr<IReportViewer> FakeSharedDialogs::CreateReportViewer() {
   reports.emplace_back();
   return std::make_unique<FakeReportViewer>(*this, reports.size() - 1);
+}
+
+std::unique_ptr<ISequenceCheckDlg> FakeSharedDialogs::CreateSequenceCheckDlg() {
+  sequenceChecks.emplace_back();
+  return std::make_unique<FakeSequenceCheckDlg>(*this, sequenceChecks.size() - 1);
 }
 
 }  // namespace plox

@@ -21,6 +21,7 @@ class FakeSharedDialogs : public ISharedDialogFactory {
   std::unique_ptr<IBackupDlg> CreateBackupDlg() override;
   std::unique_ptr<IAboutBox> CreateAboutBox() override;
   std::unique_ptr<IReportViewer> CreateReportViewer() override;
+  std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() override;
 
   // Open-file dialog: each run takes the next answer, a full file name (OK) or nothing (Cancel);
   // Cancel when the plan is used up. Every run records the description it was given.
@@ -81,6 +82,21 @@ class FakeSharedDialogs : public ISharedDialogFactory {
   std::vector<OptionsShown> options;
   std::function<void(OptionsValues&)> optionsEdit;
   int optionsResult = mrOk;
+
+  // Sequence-check dialog: each showing takes the next answer (Cancel when the plan is used up);
+  // a number the answer leaves unset reads back as the caller preset it. One entry per dialog
+  // created: the numbers preset and whether it was shown.
+  struct SequenceCheckAnswer {
+    int result = mrOk;
+    std::optional<uint32_t> begin, end;
+    int kind = 1;
+  };
+  std::deque<SequenceCheckAnswer> sequenceCheckAnswers;
+  struct SequenceCheckShown {
+    uint32_t presetBegin = 0, presetEnd = 0;
+    bool shown = false;
+  };
+  std::vector<SequenceCheckShown> sequenceChecks;
 };
 
 }  // namespace plox

@@ -87,6 +87,9 @@ class NoDialogs : public ISharedDialogFactory {
   std::unique_ptr<IBackupDlg> CreateBackupDlg() override { return std::make_unique<NoBackupDlg>(); }
   std::unique_ptr<IAboutBox> CreateAboutBox() override { return std::make_unique<NoAboutBox>(); }
   std::unique_ptr<IReportViewer> CreateReportViewer() override { return std::make_unique<NoReportViewer>(); }
+  std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() override {
+    return std::make_unique<TUnshownSequenceCheckDlg>();
+  }
 };
 
 ISharedDialogFactory*& Installed() {

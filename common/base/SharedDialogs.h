@@ -118,6 +118,40 @@ class IReportViewer {
   virtual int ShowModal() = 0;
 };
 
+// "Sequence Check": the range of certificate numbers and the kind of the sequence-check report
+// (0 STANDARD, 1 SERIES, 2 ACTUAL).
+class ISequenceCheckDlg {
+ public:
+  virtual ~ISequenceCheckDlg() = default;
+  // Writes n as six digits into the beginning or ending edit.
+  virtual void SetBeginNumber(uint32_t n) = 0;
+  virtual void SetEndNumber(uint32_t n) = 0;
+  // The edits read back as numbers (the decimal digits at the start of each text).
+  virtual uint32_t GetBeginNumber() const = 0;
+  virtual uint32_t GetEndNumber() const = 0;
+  // The chosen report kind; SERIES until the operator chooses another.
+  virtual int GetReportKind() const = 0;
+  virtual int ShowModal() = 0;  // mrOk or mrCancel
+};
+
+// A sequence-check dialog without a window (batch mode, the demo): it keeps the numbers it is
+// given, reads SERIES, and answers `result` when shown.
+class TUnshownSequenceCheckDlg : public ISequenceCheckDlg {
+ public:
+  explicit TUnshownSequenceCheckDlg(int result = mrCancel) : result_(result) {}
+  void SetBeginNumber(uint32_t n) override { begin_ = n; }
+  void SetEndNumber(uint32_t n) override { end_ = n; }
+  uint32_t GetBeginNumber() const override { return begin_; }
+  uint32_t GetEndNumber() const override { return end_; }
+  int GetReportKind() const override { return 1; }
+  int ShowModal() override { return result_; }
+
+ private:
+  int result_;
+  uint32_t begin_ = 0;
+  uint32_t end_ = 0;
+};
+
 // Creates the dialogs; each is created per use and freed by the caller.
 class ISharedDialogFactory {
  public:
@@ -128,6 +162,7 @@ class ISharedDialogFactory {
   virtual std::unique_ptr<IBackupDlg> CreateBackupDlg() = 0;
   virtual std::unique_ptr<IAboutBox> CreateAboutBox() = 0;
   virtual std::unique_ptr<IReportViewer> CreateReportViewer() = 0;
+  virtual std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() = 0;
 };
 
 // The program's factory. Until a program installs its own, the default one is used: its dialogs

@@ -26,5 +26,6 @@ inline constexpr int kAboutHelpContext = 3;
 inline constexpr HelpContexts kReportViewerHelp{125, 240, 82, 10};
 inline constexpr int kReportViewerHelpButtonContext = 125;
 inline constexpr HelpContexts kNewFileQueryHelp{99, 46, 0, 0};
+inline constexpr HelpContexts kSequenceCheckHelp{126, 54, 80, 10};
 
 }  // namespace plox

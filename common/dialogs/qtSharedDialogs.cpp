@@ -5,6 +5,7 @@
 #include "common/dialogs/dlgNewFileQuery.h"
 #include "common/dialogs/dlgOptions.h"
 #include "common/dialogs/dlgProgress.h"
+#include "common/dialogs/dlgSequenceCheck.h"
 #include "common/dialogs/dlgUtilities.h"
 #include "common/dialogs/qtDialogSupport.h"
 
@@ -33,6 +34,10 @@ std::unique_ptr<IAboutBox> TSharedDialogFactory::CreateAboutBox() { return std::
 
 std::unique_ptr<IReportViewer> TSharedDialogFactory::CreateReportViewer() {
   return std::make_unique<TReportViewerDlg>(Owner(), printers_);
+}
+
+std::unique_ptr<ISequenceCheckDlg> TSharedDialogFactory::CreateSequenceCheckDlg() {
+  return std::make_unique<TSequenceCheckDlg>(Owner());
 }
 
 TSharedDialogsSetup::TSharedDialogsSetup(QWidget* mainWindow) {

@@ -1,7 +1,7 @@
 // The Qt forms of the shared dialogs, as the file base class and the settings create them
 // (ISharedDialogFactory): the open-file dialog, the options dialog, the new-file-name dialog,
-// the about box and the report viewer. The backup dialog comes from the maker set with
-// SetBackupDlgMaker; without one, from the default factory.
+// the about box, the report viewer and the sequence-check dialog. The backup dialog comes from
+// the maker set with SetBackupDlgMaker; without one, from the default factory.
 //
 // A program installs its forms once at start-up, before it makes its controller (the file base
 // class creates its open-file utilities when it is constructed):
@@ -37,6 +37,7 @@ class TSharedDialogFactory : public ISharedDialogFactory {
   std::unique_ptr<IBackupDlg> CreateBackupDlg() override;
   std::unique_ptr<IAboutBox> CreateAboutBox() override;
   std::unique_ptr<IReportViewer> CreateReportViewer() override;
+  std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() override;
 
   using BackupDlgMaker = std::function<std::unique_ptr<IBackupDlg>(QWidget* owner)>;
   void SetBackupDlgMaker(BackupDlgMaker maker) { backupMaker_ = std::move(maker); }

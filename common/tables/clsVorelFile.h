@@ -168,6 +168,9 @@ class TVorelFile {
   bool SelectTag(int tagNumber);  // 1 CERT_TAG, 2 DEL_TAG, 3 REJ_TAG, other: physical order
   int Pack();
   int Flush();
+  // Whether the certificate table (kinds 0, 1 and 5) stands on a row of its selected order: false
+  // on a table without rows, and after a move into an order that holds none.
+  bool IsOnRow() const;
   int FirstDosRecord(DosCertRecord& record);
   int LastDosRecord(DosCertRecord& record);
   int NextDosRecord(DosCertRecord& record);

@@ -201,6 +201,11 @@ int TVorelFile::Prior(CertRecord& record) {
   return -1;
 }
 
+bool TVorelFile::IsOnRow() const {
+  Data4* d = Cert().d;
+  return d != nullptr && HasRows(d) && OnRow(d, 0) && Usable(d, xbase::d4recNo(d));
+}
+
 int TVorelFile::FirstDosRecord(DosCertRecord& record) {
   if (kind_ != kDosFile) return 0;
   Data4* d = Cert().d;

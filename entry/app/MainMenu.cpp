@@ -81,6 +81,7 @@ constexpr const char* kBuiltCommands[] = {
     "ProcessAll",
     "ProcessRejects",
     "ProcessAdd",
+    "SequenceCheck",
     "HelpContents",
 };
 

@@ -83,6 +83,12 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // Shows a text file in the report viewer; a missing file is reported. False when missing.
   bool ViewReportFile(const std::string& path);
   bool ExternalsActive() const { return ExternalsMode == 1 || ExternalsMode == 2; }
+  // Tools > Sequence Check, and the check of each batch of Process Multiple: the report over the
+  // open batch's live certificates in ascending number, beside its main table as .ESQ. While the
+  // main window's ProcessingMultiple is set a SERIES report over the batch's own range is
+  // written without a dialog and not shown; otherwise the dialog asks and the report is shown.
+  // True when a report was written. The main record file stands on its first row afterwards.
+  bool SequenceCheck() override;
 
   // ---- processing ----
   // Process > All Records: the run over every live certificate, the busy message while the

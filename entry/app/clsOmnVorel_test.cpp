@@ -2,7 +2,7 @@
 // made, the action log), Close, Open in another letter case, the reopen of the last batch at
 // start-up, a batch held by another process, opening by name, and the Process commands over a
 // scripted processing run.
-#include "entry/app/app_test_support.h"
+#include "common/base/ScriptedDialogs.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/batchfiles/clsImportExport.h"
 #include "entry/batchfiles/clsQDWExport.h"

@@ -119,4 +119,6 @@ void TShellCommands::ProcessAddClick() {
   window_.SetMenuState(4);
 }
 
+void TShellCommands::SequenceCheckClick() { controller_.SequenceCheck(); }
+
 }  // namespace plox

@@ -37,6 +37,9 @@ class TShellCommands {
   void ProcessAllClick();
   void ProcessRejectsClick();
   void ProcessAddClick();
+  // Tools > Sequence Check: the controller's sequence check over the open batch; the menu keeps
+  // its state.
+  void SequenceCheckClick();
 
   // The Generate VOREL200 File command that Process All hands over to; none: the run ends after
   // its results.

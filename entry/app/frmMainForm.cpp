@@ -77,6 +77,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ProcessAll", &TfrmMainForm::ProcessAllClick},
       {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
       {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
+      {"SequenceCheck", &TfrmMainForm::SequenceCheckClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
@@ -380,6 +381,7 @@ void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }
 void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
+void TfrmMainForm::SequenceCheckClick() { RunCommand(&TShellCommands::SequenceCheckClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 

@@ -93,6 +93,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ProcessAllClick();
   void ProcessRejectsClick();
   void ProcessAddClick();
+  void SequenceCheckClick();
   void HelpContentsClick();
   void RunCommand(void (TShellCommands::*command)());
 

@@ -12,7 +12,10 @@
 #include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
+#include "entry/literal/position_lookup.h"
+#include "entry/literal/process_services.h"
 #include "entry/literal/token_scan.h"
+#include "entry/literal/token_stage.h"
 
 namespace plox {
 
@@ -55,24 +58,16 @@ std::string ExpandWeapons(std::string_view text, size_t limit) {
   return t;
 }
 
-ExternalCauseServices BuiltInServices() {
-  ExternalCauseServices s;
-  s.standardize_tokens = basic_standardize_tokens;
-  s.lookup_position = basic_lookup_position;
-  return s;
-}
-
-ExternalCauseServices& Services() {
-  static ExternalCauseServices services = BuiltInServices();
-  return services;
-}
-
-// The tokens of a text.
+// The tokens of a text: the token stage over a cleared work array.
 void TokensOf(std::string_view text, TokenArray& tokens) {
   clear_tokens(tokens);
   int32_t count = 0;
-  Services().standardize_tokens(text, tokens, count);
+  standardize_tokens(text, tokens, count);
 }
+
+// The words of the tokens looked up as one term: the position look-up without fallbacks and
+// modifier rules.
+void LookUpTokens(TokenArray& tokens, TermText& term, EntityNumber& ern) { lookup_position(tokens, term, ern, -1, 0, 0); }
 
 // A K that no drowning or submersion of the certificate supports is taken back.
 bool DrowningGuard(char& letter, ExternalCode& code) {
@@ -263,11 +258,11 @@ void MechanismTerm(PassState& st, int p) {
   external_item& item = st.items[static_cast<size_t>(p)];
   if (contains(st.mechanism.View(), "COLLAPSED")) st.mechanism = "COLLAPSED";
   TokensOf(st.mechanism.View(), st.tokens2);
-  FixedText<80> term;
-  FixedText<6> ern(kNotFoundErn);
+  TermText term;
+  EntityNumber ern(kNotFoundErn);
   int32_t n = count_tokens(st.tokens2);
   sort_tokens_by_category(st.tokens2, n);
-  Services().lookup_position(st.tokens2, term, ern);
+  LookUpTokens(st.tokens2, term, ern);
 
   st.mechanism_copy = st.mechanism.View();
   char letter2 = ' ';
@@ -415,66 +410,6 @@ void WriteBack(PassState& st) {
 
 }  // namespace
 
-ExternalCauseServices& external_cause_services() { return Services(); }
-
-void reset_external_cause_services() { Services() = BuiltInServices(); }
-
-void basic_standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& count) {
-  clear_tokens(tokens);
-  count = 0;
-  static constexpr std::string_view kDelimiters = " ][}{=.,:;/-_*|!\n&^\"'";
-  size_t i = 0;
-  while (i < text.size() && count < kTokenCount) {
-    while (i < text.size() && kDelimiters.find(text[i]) != std::string_view::npos) ++i;
-    const size_t start = i;
-    while (i < text.size() && kDelimiters.find(text[i]) == std::string_view::npos) ++i;
-    if (i == start) break;
-    const std::string_view piece = text.substr(start, i - start);
-    Token& t = tokens[static_cast<size_t>(count)];
-    t = Token{};
-    t.word = piece.size() > kTokenWordWidth ? std::string_view("REJECT: WORD TOO LONG") : piece;
-    ++count;
-    if (piece.size() > kTokenWordWidth) {
-      t.category = 7;
-      t.attributes = 512;
-      continue;
-    }
-    if (piece[0] == '>') {
-      external_cause_suspended = true;
-      t.category = 7;
-      t.attributes = 8;
-      continue;
-    }
-    t.category = -1;
-    if (lookup_by_kind(t, ' ') == 1 && t.category != -1) continue;
-    if (is_number_text(t.word.View())) {
-      t.category = 2;
-      t.attributes = 1;
-    } else {
-      t.category = 7;
-      t.attributes = 512;
-    }
-  }
-}
-
-void basic_lookup_position(TokenArray& tokens, FixedText<80>& term, FixedText<6>& ern) {
-  std::string phrase;
-  for (int i = 0; i < kTokenCount && tokens[static_cast<size_t>(i)].category != -1; ++i) {
-    phrase += tokens[static_cast<size_t>(i)].word.View();
-    phrase += ' ';
-  }
-  phrase = trim_right(phrase);
-  if (phrase.size() > 78) {
-    term = std::string_view(phrase).substr(0, 78);
-    ern = kNotFoundErn;
-    return;
-  }
-  FixedText<kPhraseWidth> text(phrase);
-  std::string attribute = "0";
-  LookupTerm(text, ern, attribute);
-  term = trim_right(trim_left(text.View()));
-}
-
 bool is_ext_ern(std::string_view ern) {
   Token probe;
   probe.word = ern;
@@ -512,11 +447,11 @@ bool is_external_term(std::string_view term, std::string_view ern) {
 
 void insert_position_term(TokenArray& tokens, int line, int32_t& slot, bool advance) {
   if (tokens[0].category < 0) return;
-  FixedText<80> term;
-  FixedText<6> ern(kNotFoundErn);
+  TermText term;
+  EntityNumber ern(kNotFoundErn);
   int32_t n = count_tokens(tokens);
   sort_tokens_by_category(tokens, n);
-  Services().lookup_position(tokens, term, ern);
+  LookUpTokens(tokens, term, ern);
   if (ern == kNotFoundErn && !contains(term.View(), "WOUND")) return;
 
   const bool in_group = line <= 12;
@@ -574,28 +509,23 @@ void merge_star_join(ExternalText& text) {
 }
 
 void merge_star_joins(ExternalText& text) {
-  // Every join takes one "*" out; a token stage that gave a word holding "*" back would
-  // otherwise keep the loop going.
-  size_t stars = static_cast<size_t>(std::count(text.data, text.data + text.Length(), '*'));
-  while (stars > 0) {
-    merge_star_join(text);
-    const size_t now = static_cast<size_t>(std::count(text.data, text.data + text.Length(), '*'));
-    if (now >= stars) return;
-    stars = now;
-  }
+  // Each join rebuilds the text from token words, which never hold a "*" (it is a delimiter of
+  // the token stage): every join takes one "*" out.
+  while (text.View().find('*') != std::string_view::npos) merge_star_join(text);
 }
 
 void add_place_suffix(ExternalText& text, char letter) {
+  // The place text is cleaned as the classification cleans it, on a copy: coding never changes
+  // the text the coder keyed.
   std::string cleaned;
   place_of_injury_category(work_record.placeOfInjury.View(), 0, &cleaned);
-  work_record.placeOfInjury = cleaned;
   const std::string_view t = text.View();
   const bool suffix =
       letter == 'K' || (letter == 'O' && (contains(t, "FLOOR") || contains(t, "ROOF") || contains(t, "LANDING")) &&
                         !contains(t, "LADDER") && !contains(t, "GET"));
   if (!suffix) return;
   text.Append(" ");
-  text.Append(work_record.placeOfInjury.View());
+  text.Append(cleaned);
 }
 
 bool codes_compatible(ExternalCode& a, ExternalCode& b) {
@@ -643,7 +573,7 @@ void ExternalCausePass() {
   WriteBack(*st);
 }
 
-bool external_cause_active() { return !external_processing_off && !external_cause_suspended; }
+bool external_cause_active() { return !ProcessShell().ExternalProcessingOff() && !external_cause_suspended; }
 
 void external_cause_step() {
   if (external_cause_active()) ExternalCausePass();

@@ -5,14 +5,13 @@
 // dictionary gives for them. Terms joined into another leave their slots; words that describe
 // the injury mechanism may be coded as a term of their own in front of the code.
 //
-// The pass reads its texts through the token stage and looks terms up through the plain
-// position look-up (no fallbacks, no modifier rules); both are reached through
-// external_cause_services(), whose built-in forms are small and table-driven.
+// The pass reads its texts through the engine's token stage (standardize_tokens) and looks terms
+// up through the position look-up as a plain look-up (position -1: no fallbacks, no modifier
+// rules).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "common/base/FixedText.h"
@@ -45,39 +44,13 @@ struct external_item {
 extern int extern_mark;
 extern bool submer_seen;
 
-// --- The services the pass works through ----------------------------------------------------
-
-struct ExternalCauseServices {
-  // The token stage: clears the array and the count, then fills them with the standardized,
-  // classified words of the text.
-  std::function<void(std::string_view text, TokenArray& tokens, int32_t& count)> standardize_tokens;
-  // The plain look-up of the words of a position as one term: the term looked up and its entity
-  // number ("999999" when not found). May reorder the tokens.
-  std::function<void(TokenArray& tokens, FixedText<80>& term, FixedText<6>& ern)> lookup_position;
-};
-
-// The services in use; the program and the tests may replace either member.
-ExternalCauseServices& external_cause_services();
-// Back to the built-in services.
-void reset_external_cause_services();
-
-// Built-in token stage: the text is cut at blanks and the token stage's delimiter characters
-// (pieces of more than 32 characters become "REJECT: WORD TOO LONG", at most 100 tokens); each
-// word is classified from DICT. A word beginning with ">" is a prompt answer: category 7,
-// attributes 8, and external_cause_suspended is set. A word DICT does not hold gets category 2
-// and attribute bit 0 when it is a number, else category 7 and attribute bit 9.
-void basic_standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& count);
-// Built-in plain look-up: the words joined by blanks are looked up as one term (LookupTerm); a
-// phrase of more than 78 characters is not looked up.
-void basic_lookup_position(TokenArray& tokens, FixedText<80>& term, FixedText<6>& ern);
-
 // --- The pass ---------------------------------------------------------------------------------
 
 // The pass over the working state (work_record, line_groups, injury_slots).
 void ExternalCausePass();
 
-// External processing is on (the coder has not turned it off) and no word of the certificate
-// was a prompt answer.
+// External processing is on (the main window does not say that the coder turned it off: asked for
+// each certificate) and no word of the certificate was a prompt answer.
 bool external_cause_active();
 // The external-cause step of the per-record coding: the pass when external_cause_active(), then
 // the suspension of this certificate is lifted.
@@ -101,8 +74,9 @@ void punctuation_to_blanks(ExternalText& text);
 void merge_star_join(ExternalText& text);
 // merge_star_join while the text contains "*".
 void merge_star_joins(ExternalText& text);
-// Cleans the place of injury of work_record in place; for the letter K, and for O when the text
-// tells of a floor, roof or landing but not of a ladder, the place text is appended.
+// For the letter K, and for O when the text tells of a floor, roof or landing but not of a
+// ladder, the place of injury of work_record is appended, cleaned as its classification cleans
+// it; work_record keeps the place as it was keyed.
 void add_place_suffix(ExternalText& text, char letter);
 
 // Whether two candidate codes can stand for one external cause; both lose their trailing blanks.

@@ -8,6 +8,7 @@
 
 #include "entry/literal/engine_state.h"
 #include "entry/literal/literal_test_support.h"
+#include "entry/literal/token_stage.h"
 
 namespace plox {
 namespace {
@@ -39,13 +40,13 @@ std::string Show(const Slots& s) {
   return t;
 }
 
-// The engine's working state over the sample dictionary, with the built-in token stage.
+// The engine's working state over the sample dictionary; the pass works through the engine's own
+// token stage and position look-up.
 class ExternalPassTest : public testing_support::DictionaryTest {
  protected:
   ExternalPassTest() {
     UseSampleTables();
     open_dictionary_tables();
-    reset_external_cause_services();
     reset_working_state();
     work_record.Clear();
     external_cause_suspended = false;
@@ -142,12 +143,18 @@ TEST_F(ExternalPassTest, CodesAndGuards) {
   EXPECT_TRUE(dialogs.requests.empty());
 }
 
-TEST_F(ExternalPassTest, ThePlaceTextIsCleanedWhenASuffixIsConsidered) {
-  work_record.placeOfInjury = "(HOME)";
+TEST_F(ExternalPassTest, ThePlaceSuffixIsTheCleanedPlaceAndTheKeyedPlaceStays) {
+  work_record.placeOfInjury = "(HOME), YARD";
   Line(0, {{"FELL FROM ROOF", "EXTERN"}});
   ExternalCausePass();
-  EXPECT_EQ(work_record.placeOfInjury.View(), "HOME");
+  EXPECT_EQ(Show(LineNow(0)), Show({{">O01", "905201"}}));
+  EXPECT_EQ(work_record.placeOfInjury.View(), "(HOME), YARD");
   EXPECT_TRUE(work_record.injuryDescription.Empty());
+
+  ExternalText text("FELL FROM ROOF");
+  add_place_suffix(text, 'O');
+  EXPECT_EQ(text.View(), "FELL FROM ROOF HOME YARD");
+  EXPECT_EQ(work_record.placeOfInjury.View(), "(HOME), YARD");
 }
 
 TEST_F(ExternalPassTest, AnAnswerCodeInTheCertificateSuspendsThePass) {
@@ -156,7 +163,7 @@ TEST_F(ExternalPassTest, AnAnswerCodeInTheCertificateSuspendsThePass) {
   work_record.lines[0].text = "FELL FROM LADDER >O01";
   TokenArray tokens;
   int32_t count = 0;
-  external_cause_services().standardize_tokens(work_record.lines[0].text.View(), tokens, count);
+  standardize_tokens(work_record.lines[0].text.View(), tokens, count);
   EXPECT_TRUE(external_cause_suspended);
   work_record.injuryDescription = "FELL FROM LADDER";
   Injury({{"FELL FROM LADDER", "EXTERN"}});
@@ -233,30 +240,30 @@ TEST_F(ExternalPassTest, InsertPositionTerm) {
   Injury({{"A", "111111"}, {"B", "222222"}, {"C", "333333"}});
   TokenArray tokens;
   int32_t count = 0;
-  basic_standardize_tokens("BEATEN", tokens, count);
+  standardize_tokens("BEATEN", tokens, count);
   int32_t slot = 0;
   insert_position_term(tokens, kInjuryLine, slot, true);
   EXPECT_EQ(slot, 1);
   // Slot 1 keeps its old content until the caller writes there; the old slot 3 is lost.
   EXPECT_EQ(Show(InjuryNow()), Show({{"BEATEN", "905230"}, {"B", "222222"}, {"B", "222222"}, {"C", "333333"}}));
 
-  basic_standardize_tokens("BEATEN", tokens, count);  // already there: nothing
+  standardize_tokens("BEATEN", tokens, count);  // already there: nothing
   slot = 2;
   insert_position_term(tokens, kInjuryLine, slot, true);
   EXPECT_EQ(slot, 2);
-  basic_standardize_tokens("NOTHING KNOWN", tokens, count);  // not found: nothing
+  standardize_tokens("NOTHING KNOWN", tokens, count);  // not found: nothing
   insert_position_term(tokens, 0, slot, true);
   EXPECT_EQ(slot, 2);
   EXPECT_TRUE(LineNow(0).empty());
 
   // Without advance the slot is overwritten; slots outside the tables are left alone.
-  basic_standardize_tokens("DROWNED", tokens, count);
+  standardize_tokens("DROWNED", tokens, count);
   slot = 11;
   insert_position_term(tokens, 0, slot, false);
   EXPECT_EQ(line_groups[0].slots[11].term.View(), "DROWNED");
   EXPECT_EQ(slot, 11);
   slot = 12;
-  basic_standardize_tokens("BEATEN", tokens, count);
+  standardize_tokens("BEATEN", tokens, count);
   insert_position_term(tokens, 0, slot, true);
   insert_position_term(tokens, 12, slot, true);
   EXPECT_EQ(slot, 12);
@@ -279,18 +286,6 @@ TEST_F(ExternalPassTest, StarJoinsAndPunctuation) {
     merge_star_joins(t);
     EXPECT_EQ(t.View(), c.joined) << c.text;
   }
-
-  // A token stage that keeps a "*" in a word cannot keep the joins going.
-  external_cause_services().standardize_tokens = [](std::string_view, TokenArray& tokens, int32_t& count) {
-    clear_tokens(tokens);
-    tokens[0].word = "A*B";
-    tokens[0].category = 7;
-    count = 1;
-  };
-  ExternalText stuck("A*B * C");
-  merge_star_joins(stuck);
-  EXPECT_EQ(stuck.View(), "A*B");
-  reset_external_cause_services();
 
   ExternalText p("CAR-TRUCK. ROLLOVER, DRIVER AND PASSENGER: 2/3;");
   punctuation_to_blanks(p);

@@ -126,15 +126,17 @@ TEST_F(CodingTest, ALineMarkedAsContinuingIsCodedJoinedOnly) {
 }
 
 TEST_F(CodingTest, WholeLineLookUpUpToSeventyTwoCharacters) {
-  // The framed text of 72 characters is looked up whole: slot 0 holds the line as it stands.
-  const std::string words72 = "ACUTE" + std::string(44, ' ') + "MYOCARDIAL INFARCTION";
+  // A line of 72 characters (74 with the blanks that frame it) is looked up whole: slot 0 holds
+  // the line as it stands.
+  const std::string words72 = "ACUTE" + std::string(46, ' ') + "MYOCARDIAL INFARCTION";
+  ASSERT_EQ(words72.size(), 72u);
   Code(coder, MakeCertificate("000001", {words72}));
   EXPECT_EQ(line_groups[0].slots[0].term, " " + words72 + " ");
   EXPECT_EQ(line_groups[0].slots[0].ern, "113872");
   EXPECT_TRUE(line_groups[0].slots[1].Empty());
 
   // One more blank: the line goes through the positions, whose term is the dictionary's.
-  const std::string words73 = "ACUTE" + std::string(45, ' ') + "MYOCARDIAL INFARCTION";
+  const std::string words73 = "ACUTE" + std::string(47, ' ') + "MYOCARDIAL INFARCTION";
   Code(coder, MakeCertificate("000002", {words73}));
   EXPECT_EQ(line_groups[0].slots[0].term, "ACUTE MYOCARDIAL INFARCTION");
   EXPECT_EQ(line_groups[0].slots[0].ern, "113872");
@@ -175,6 +177,16 @@ TEST_F(CodingTest, TheExternalCauseStepRespectsTheSwitchAndTheSuspensionOfOneCer
   EXPECT_EQ(suspended.find("905201"), std::string::npos) << suspended;
   EXPECT_FALSE(external_cause_suspended);
   EXPECT_EQ(Part2(Code(coder, injury)), "905001;905201");
+}
+
+// The pass reads its texts through the token stage and looks its terms up through the position
+// look-up: GUN SHOT is a gunshot only after the token stage's phrase rules.
+TEST_F(CodingTest, TheExternalCausePassWorksThroughTheEngineStages) {
+  const CertRecord out = Code(coder, MakeCertificate("000001", {"HEAD INJURY"}, "GUN SHOT", "HOME"));
+  EXPECT_EQ(Part1(out), "905030");
+  EXPECT_EQ(Part2(out), "905200");
+  EXPECT_EQ(injury_slots[0].term, ">I0401");
+  EXPECT_EQ(out.placeOfInjury, "HOME");
 }
 
 TEST_F(CodingTest, LinkWordsAtTheEndsOfAnUnjoinedLineMarkItsTokens) {

@@ -1,0 +1,94 @@
+// What the certificate form asks of the program around it and of its window.
+//
+// ICertFormHost is the data-entry program's side (entry/app implements it over the controller of
+// the open batch and its main window): the batch's two record files, the hand-over record, the
+// entry form of the Edit > Certificates command, the settings the form reads, the coder
+// statistics, the main window's menu state, remembered bounds and cursor, help, the function-key
+// card, printing, the clock, and the window of a form.
+//
+// ICertFormView is the form's window: the Qt form, or in tests a view whose modal run plays a
+// script of keys. The window only shows the form's state; it never decides anything.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/base/LocalClock.h"
+#include "common/base/Utilfuns.h"
+#include "common/tables/CertRecord.h"
+
+namespace plox {
+
+class TEditBrowseCert;
+class TVorelFile;
+
+class ICertFormView {
+ public:
+  virtual ~ICertFormView() = default;
+  // Shows the window and runs until the form closes it.
+  virtual void ShowModal() = 0;
+  // Shows the window and returns at once.
+  virtual void ShowNonBlocking() = 0;
+  // Hides the window (the form stays) and shows it again.
+  virtual void Hide() = 0;
+  virtual void ShowAgain() = 0;
+  // The form has closed: the window goes (a modal run ends).
+  virtual void Close() = 0;
+  virtual Rect Bounds() const = 0;
+  virtual void SetBounds(const Rect& bounds) = 0;
+  // Shows the form's state as it is now.
+  virtual void Refresh() = 0;
+};
+
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+class ICertFormHost {
+ public:
+  virtual ~ICertFormHost() = default;
+
+  // ---- the open batch ----
+  // The certificate table and the additional-information table (an object that may be closed);
+  // null when there is none.
+  virtual TVorelFile* MainFile() = 0;
+  virtual TVorelFile* AIFile() = 0;
+  // The additional-information table's file name (the batch name followed by "A.DBF").
+  virtual std::string AIFileName() const = 0;
+  // The batch's file name as the captions show it.
+  virtual std::string CurrentFileName() const = 0;
+  // The record through which a certificate passes between the form, the screens it opens and the
+  // parts that review one certificate.
+  virtual CertRecord& HandOverRecord() = 0;
+  // The form of the Edit > Certificates command while it is shown, else null.
+  virtual TEditBrowseCert* EntryForm() = 0;
+
+  // ---- settings ----
+  virtual std::string TablePath() const = 0;
+  virtual std::filesystem::path ProgramFolder() const = 0;
+  virtual int32_t AIBackgroundColor() const = 0;
+  virtual bool CoderStatActive() const = 0;
+
+  // ---- the program ----
+  // One work period of the coder: its start (seconds since midnight) and the certificates saved.
+  virtual void RecordCoderStatistics(int32_t start, int32_t count) = 0;
+  virtual void SetMenuState(int state) = 0;
+  // The main window's copy of the last entry form's bounds (all zero: none yet).
+  virtual Rect EntryFormBounds() const = 0;
+  virtual void RememberEntryFormBounds(const Rect& bounds) = 0;
+  virtual ScreenSize Screen() const = 0;
+  virtual void SetBusyCursor(bool busy) = 0;
+  virtual void ShowHelp(int context) = 0;
+  virtual bool FunctionKeyCardVisible() const = 0;
+  virtual void CloseFunctionKeyCard() = 0;
+  // Prints one certificate (the printout of the listing tools).
+  virtual void PrintCertificate(const CertRecord& record) = 0;
+  virtual LocalClock Clock() const = 0;
+  // The window of a form; null when the program has none (batch mode).
+  virtual std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) = 0;
+};
+
+}  // namespace plox

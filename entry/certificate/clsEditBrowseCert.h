@@ -1,0 +1,247 @@
+// The certificate entry and browse form without a toolkit: the rules of TfrmEditBrowseCert.
+//
+// Coders add certificates to the open batch and browse and correct the stored ones in it; the
+// parts that review one certificate (the processing run's error prompt, the listing passes) open
+// it on one certificate, and the form opens a second instance of itself over the
+// additional-information table (the additional-information screen). The controls are those of
+// CertFormFields.h in a FormModel (common/base/FormModel.h), which owns the focus and runs the
+// keys; the window (ICertFormView) only shows the state.
+//
+// This class holds the record mapping (RecordToControls, ControlsToRecord, ClearControls,
+// SetFieldsReadOnly), the life cycle and modes (creation, show, edit and add mode, the record
+// position, printing, resizing, closing, the work periods of the coder statistics), the save
+// (StateSpecValExit, RecordsDiffer and the one store routine every write of the form goes
+// through), the date and required-field checks, and the key entry point. The form's own key and
+// field handlers are stages of the key entry point that other parts of the form fill.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/base/FormModel.h"
+#include "common/base/LocalClock.h"
+#include "common/base/Utilfuns.h"
+#include "common/tables/CertRecord.h"
+#include "entry/certificate/CertFormFields.h"
+#include "entry/certificate/CertFormHost.h"
+
+namespace plox {
+
+class TVorelFile;
+
+// The labels of the form that carry data.
+enum CertLabel : int {
+  kIncLbl,
+  kLine1bLabel,
+  kLine1cLabel,
+  kLine1dLabel,
+  kLabel12,
+  kPoICode,
+  kDataYr,
+  kSODVal,
+  kCertLabelCount
+};
+
+// The work period of the coder statistics and the function-key card's switch: one object that a
+// form shares with its additional-information screen.
+struct TCoderPeriod {
+  int32_t CoderPeriodStart = 0;  // seconds since midnight
+  int32_t CoderPeriodCount = 0;  // certificates saved in the period
+  bool FuncKeyCardOn = false;
+};
+
+// How the form adapts to the screen it opens on.
+struct CertFormScreenScale {
+  bool adapted = false;   // the width is one of the table's; otherwise nothing changes
+  double widthFactor = 1.0;
+  double heightFactor = 1.0;
+  double panelFactor = 1.0;
+  int panelsScaled = 0;   // how many status panels take the panel factor (from the left)
+  int scaleNumerator = 100;  // controls scaled by numerator / denominator (100/100: not scaled)
+  int scaleDenominator = 100;
+};
+CertFormScreenScale CertFormScreenScaleFor(int screenWidth, int screenHeight);
+
+// Colours of the form's labels.
+inline constexpr int32_t clRed = 0x0000FF;
+inline constexpr int32_t clBlue = 0xFF0000;
+inline constexpr int32_t clBlack = 0x000000;
+
+// Messages.
+inline constexpr const char* kDataChangedQuestion = "Data Has Changed,\nDo You Want To Save It?";
+inline constexpr const char* kRequiredFieldsMessage =
+    "Some Required Fields Do Not Have A Value,\nCurrent record will not be saved.";
+inline constexpr const char* kDuplicateNumberQuestion =
+    "Duplicate certificate number. Do you want to overwrite the existing record.";
+inline constexpr const char* kAddCaption = "Add Certificates: ";
+inline constexpr const char* kEditCaption = "Edit Certificates: ";
+inline constexpr const char* kAddAICaption = "Add Certificates - Additional Information";
+inline constexpr const char* kAICaptionSuffix = " - Additional Information";
+inline constexpr int kCertFormHelpContext = 52;
+
+class TEditBrowseCert {
+ public:
+  // The batch's entry form (no number), or a form for one certificate: `number` padded with '0'
+  // to six digits, `oneCertificate` the one-certificate flag. An additional-information screen
+  // shares its parent's work period; any other form has a period of its own.
+  explicit TEditBrowseCert(ICertFormHost& host, std::string_view number = {}, bool oneCertificate = false,
+                           std::shared_ptr<TCoderPeriod> period = nullptr);
+  ~TEditBrowseCert();
+  TEditBrowseCert(const TEditBrowseCert&) = delete;
+  TEditBrowseCert& operator=(const TEditBrowseCert&) = delete;
+
+  ICertFormHost& Host() { return host_; }
+  FormModel& Model() { return model_; }
+  const FormModel& Model() const { return model_; }
+  std::string Text(CertControl control) const { return model_.Text(control); }
+  FormLabel& Label(CertLabel label) { return model_.Label(label); }
+  const FormLabel& Label(CertLabel label) const { return model_.Label(label); }
+  const std::shared_ptr<TCoderPeriod>& Period() const { return period_; }
+
+  // ---- record mapping ----
+  void RecordToControls(CertRecord& record);
+  void ControlsToRecord(CertRecord& target);
+  void ClearControls();
+  void SetFieldsReadOnly(bool lock);
+
+  // ---- life cycle and modes ----
+  void SetEditMode(TVorelFile& file);
+  void ShowRecordPosition(long position, bool recount);
+  // F7: asks, then prints WorkRecord as last read or saved.
+  void PrintCertificate();
+  // Shows the form through its window: modally (returns once the form has closed) or without
+  // blocking; false when there is no window.
+  bool ShowModal();
+  bool ShowNonBlocking();
+  // Hides the form and shows it again (its show handler runs again).
+  void Hide();
+  void ShowAgain();
+  // Closes the form (the close handler runs once); the window goes.
+  void Close();
+  // The window was resized or moved.
+  void FormResize(const Rect& bounds);
+  bool Visible() const { return visible_; }
+  bool Closed() const { return closed_; }
+  const Rect& Bounds() const { return bounds_; }
+  // The event handlers (public so that the window and the other parts of the form can run them).
+  void FormShow();
+  void FormActivate();
+  void FormClose();
+  void EndOfRecordCtrlEnter();
+
+  // ---- saving ----
+  // The save; `sender` is the control that has the focus.
+  void StateSpecValExit(int sender);
+  bool RecordsDiffer(CertRecord controls, CertRecord loaded);
+  // The one write of the form: `record` under its number into `file`. The row of that number is
+  // rewritten when `overwrite` allows it (it is asked only when the row exists), else the record
+  // is appended when `append` allows it; then, when `movedFrom` names another number, that row is
+  // deleted and the table packed. A refused update, append, delete, pack or flush is reported
+  // ("Certificate " + number + " could not be written to " + path + ".") and sets SaveFailed.
+  enum class StoreResult { Updated, Appended, Declined, Failed };
+  StoreResult StoreCertificate(TVorelFile& file, const CertRecord& record, std::string_view movedFrom,
+                               const std::function<bool()>& overwrite, const std::function<bool()>& append);
+
+  // ---- checks ----
+  bool CheckDate(std::string_view text);
+  bool IsBlank(std::string& text);
+  bool IsLeapYear(int year) const;
+  bool CheckRequiredFields();
+
+  // ---- keys ----
+  // The key entry point: the window sends every key-down here (with the character it produces).
+  void KeyDown(int key, ShiftState shift = {}, char ch = 0);
+
+  // ---- state ----
+  CertRecord WorkRecord;
+  CertRecord AIRecord;
+  CertRecord LoadedRecord;
+  CertRecord ControlsRecord;
+  CertRecord ShownRecord;
+  TVorelFile* MainFile = nullptr;
+  TVorelFile* AIFile = nullptr;
+  std::string RequestedNumber;
+  std::string LoadedNumber;
+  std::string LastExitedField;
+  bool EditMode = true;
+  bool SingleRecord = false;
+  bool OpenedForOne = false;
+  bool AIScreen = false;
+  // On the additional-information screen: the parent was in add mode when it opened the screen
+  // (its caption then reads "Add Certificates - Additional Information").
+  bool ParentAddMode = false;
+  bool HasAIRecord = false;
+  bool KeepOnShow = false;
+  bool Loading = false;
+  bool SkipFieldChecks = false;
+  bool AgeFromCode = false;
+  bool JustEntered = false;
+  bool DateRefused = false;
+  bool SkipNextAdvance = false;
+  bool TypingModeOvr = true;
+  // The form was opened by the processing run's review of a certificate.
+  bool ProcessingPass = false;
+  long RecordTotal = 0;
+  long RecordPosition = 0;
+  bool AddNext = false;
+  bool ClosingByEsc = false;
+  bool SaveByKey = false;
+  bool SaveQuiet = false;
+  bool RequiredOk = false;
+  bool CloseAfterSave = false;
+  bool OverwriteSilently = false;
+  bool RequiredMessageShown = false;
+  bool SaveOnClose = true;
+  // The last write of the form was refused (the form stays on the certificate).
+  bool SaveFailed = false;
+
+  std::string Caption;
+  int32_t Panel1Color = clBtnFace;
+  bool Panel2Visible = false;
+  // Status panels 0 (hint), 1 "F1-Help", 2 record position, 3 additional information, 4 typing
+  // mode.
+  std::array<std::string, 5> Panels;
+  std::array<int, 5> PanelWidths{};
+  CertFormScreenScale Scale;
+  // Help contexts of the form and of each control (assigned on every show).
+  int HelpContext = 0;
+
+  // The enter handler of StateSpecVal that the save puts back (the field handlers set it).
+  std::function<void()> StateSpecValEnterHandler;
+
+ private:
+  void BuildControls();
+  void FormCreate();
+  bool EnsureView();
+  void BeginShow();
+  void RefreshView();
+  // A period that holds saved certificates (coder statistics on) is recorded and a new one
+  // starts; otherwise nothing changes.
+  void FlushWorkPeriod();
+  // Starts a new work period, recording the old one first when it holds saved certificates.
+  void RestartWorkPeriod();
+  void CountSavedCertificate();
+  int32_t SecondsNow() const;
+  void FocusCertVal();
+  // Prepares the next new certificate after an append in add mode.
+  void OfferNextNumber();
+  void AssignHelpContexts();
+
+  ICertFormHost& host_;
+  LocalClock clock_;
+  FormModel model_;
+  std::shared_ptr<TCoderPeriod> period_;
+  std::unique_ptr<ICertFormView> view_;
+  Rect bounds_;
+  bool visible_ = false;
+  bool closing_ = false;
+  bool closed_ = false;
+  // The controls hold a loaded certificate (from RecordToControls to ClearControls).
+  bool holdsLoaded_ = false;
+};
+
+}  // namespace plox
