@@ -34,11 +34,7 @@ class FileImportTest : public testing_support::ControllerTest {
   void SetUp() override {
     MakeFolders();
     fs::create_directories(inbox());
-    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
-    for (const auto& entry : fs::directory_iterator(sample)) {
-      fs::copy_file(entry.path(), tables() / entry.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", kStates));
+    CopySampleTables(kStates);
     StartController();
   }
 

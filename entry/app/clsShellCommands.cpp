@@ -119,6 +119,16 @@ void TShellCommands::ProcessAddClick() {
   window_.SetMenuState(4);
 }
 
+void TShellCommands::EditAddClick() {
+  controller_.EditCertificates();
+  window_.SetBusyCursor(true);
+  SetMenuStateAfterCommand();
+  window_.SetMenuState(4);
+  window_.SetBusyCursor(false);
+  // The log belongs to a batch; with none open there is nowhere to write it.
+  if (controller_.FileIsOpen()) controller_.LogAction(action_text::kEditCertificates);
+}
+
 void TShellCommands::SequenceCheckClick() { controller_.SequenceCheck(); }
 
 }  // namespace plox

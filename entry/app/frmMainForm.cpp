@@ -78,6 +78,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
       {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
       {"SequenceCheck", &TfrmMainForm::SequenceCheckClick},
+      {"EditAdd", &TfrmMainForm::EditAddClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
@@ -215,6 +216,10 @@ void TfrmMainForm::RefreshFromState() {
 void TfrmMainForm::FormCreate() {
   state_.Created();
   QScreen* screen = this->screen();
+  if (screen != nullptr) {
+    state_.ScreenWidth = screen->geometry().width();
+    state_.ScreenHeight = screen->geometry().height();
+  }
   int percent = screen != nullptr ? ScreenScalePercent(screen->geometry().width()) : 0;
   if (percent != 0) {
     move(0, 0);
@@ -368,6 +373,14 @@ bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMainForm::ProcessPendingMessages() { QApplication::processEvents(); }
 
+void TfrmMainForm::SetBusyCursor(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (QApplication::overrideCursor() != nullptr) {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
   if (commands_ == nullptr) return;
   (commands_->*command)();
@@ -381,6 +394,7 @@ void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }
 void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
+void TfrmMainForm::EditAddClick() { RunCommand(&TShellCommands::EditAddClick); }
 void TfrmMainForm::SequenceCheckClick() { RunCommand(&TShellCommands::SequenceCheckClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }
