@@ -1,13 +1,14 @@
-// The demo without a display: the data-entry program's controller and its File > Import and
-// Process > All Records commands run over the demo folder with no window. The state input file
-// named on the command line is imported into a new batch, every record is coded against the
-// tables of the demo folder, and the messages, the processing results and the error listing are
-// written to standard output. The program folder (with its settings file) is found as the
+// The demo without a display: the data-entry program's controller and its File > Import,
+// Process > All Records and Tools > Sequence Check commands run over the demo folder with no
+// window. The state input file named on the command line is imported into a new batch, every
+// record is coded against the tables of the demo folder, the batch's certificate numbers are
+// checked, and the messages, the processing results, the error listing and the sequence-check
+// report are written to standard output. The program folder (with its settings file) is found as the
 // program itself finds it (PLOX_PROGRAM_FOLDER).
 //
 //   plox_demo_run <state input file>
 //
-// Exits 0 when the import and the processing run both ended normally.
+// Exits 0 when the import, the processing run and the sequence check all ended normally.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -75,7 +76,8 @@ class DemoDialogs : public ISharedDialogFactory {
   std::unique_ptr<IAboutBox> CreateAboutBox() override { return DefaultSharedDialogs().CreateAboutBox(); }
   std::unique_ptr<IReportViewer> CreateReportViewer() override { return std::make_unique<DemoReportViewer>(); }
   std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() override {
-    return DefaultSharedDialogs().CreateSequenceCheckDlg();
+    // OK as the dialog was preset: the batch's own range, SERIES.
+    return std::make_unique<TUnshownSequenceCheckDlg>(mrOk);
   }
 
  private:
@@ -139,7 +141,9 @@ int main(int argc, char** argv) {
       commands.ProcessAllClick();
       SetProcessResults(nullptr);
       PrintFile("error listing", fs::path(batch).replace_extension(".EER"));
-      ok = results.shown;
+      std::cout << "\nTools > Sequence Check over " << batch << '\n';
+      const bool checked = controller.SequenceCheck();
+      ok = results.shown && checked;
     } else {
       std::cout << "The import did not open a batch.\n";
     }

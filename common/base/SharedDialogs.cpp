@@ -79,21 +79,6 @@ class NoReportViewer : public IReportViewer {
   int ShowModal() override { return mrOk; }
 };
 
-// Keeps the numbers it is given; the report kind is the dialog's first choice, SERIES.
-class NoSequenceCheckDlg : public ISequenceCheckDlg {
- public:
-  void SetBeginNumber(uint32_t n) override { begin_ = n; }
-  void SetEndNumber(uint32_t n) override { end_ = n; }
-  uint32_t GetBeginNumber() const override { return begin_; }
-  uint32_t GetEndNumber() const override { return end_; }
-  int GetReportKind() const override { return 1; }
-  int ShowModal() override { return mrCancel; }
-
- private:
-  uint32_t begin_ = 0;
-  uint32_t end_ = 0;
-};
-
 class NoDialogs : public ISharedDialogFactory {
  public:
   std::unique_ptr<IUtilities> CreateUtilities() override { return std::make_unique<NoUtilities>(); }
@@ -103,7 +88,7 @@ class NoDialogs : public ISharedDialogFactory {
   std::unique_ptr<IAboutBox> CreateAboutBox() override { return std::make_unique<NoAboutBox>(); }
   std::unique_ptr<IReportViewer> CreateReportViewer() override { return std::make_unique<NoReportViewer>(); }
   std::unique_ptr<ISequenceCheckDlg> CreateSequenceCheckDlg() override {
-    return std::make_unique<NoSequenceCheckDlg>();
+    return std::make_unique<TUnshownSequenceCheckDlg>();
   }
 };
 

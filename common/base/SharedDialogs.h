@@ -134,6 +134,24 @@ class ISequenceCheckDlg {
   virtual int ShowModal() = 0;  // mrOk or mrCancel
 };
 
+// A sequence-check dialog without a window (batch mode, the demo): it keeps the numbers it is
+// given, reads SERIES, and answers `result` when shown.
+class TUnshownSequenceCheckDlg : public ISequenceCheckDlg {
+ public:
+  explicit TUnshownSequenceCheckDlg(int result = mrCancel) : result_(result) {}
+  void SetBeginNumber(uint32_t n) override { begin_ = n; }
+  void SetEndNumber(uint32_t n) override { end_ = n; }
+  uint32_t GetBeginNumber() const override { return begin_; }
+  uint32_t GetEndNumber() const override { return end_; }
+  int GetReportKind() const override { return 1; }
+  int ShowModal() override { return result_; }
+
+ private:
+  int result_;
+  uint32_t begin_ = 0;
+  uint32_t end_ = 0;
+};
+
 // Creates the dialogs; each is created per use and freed by the caller.
 class ISharedDialogFactory {
  public:

@@ -130,6 +130,14 @@ TEST_F(SequenceCheckDlgTest, SixDigitsAndTheKeysMoveTheFocus) {
     dlg.BegCertifNumEc()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(dlg.BegCertifNumEc(), "123456");
     EXPECT_EQ(dlg.focusWidget(), dlg.EndCertifNumEc());
+    QTest::keyClicks(dlg.EndCertifNumEc(), "000001");
+    EXPECT_EQ(dlg.focusWidget(), dlg.OkBtn());
+    // An ending below the beginning is refused at OK.
+    QTest::mouseClick(dlg.OkBtn(), Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kBeginGreaterThanEnd});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.focusWidget(), dlg.BegCertifNumEc());
+    dlg.EndCertifNumEc()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(dlg.EndCertifNumEc(), "654321");
     EXPECT_EQ(dlg.focusWidget(), dlg.OkBtn());
     dlg.EndCertifNumEc()->setFocus(Qt::TabFocusReason);

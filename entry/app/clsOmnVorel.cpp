@@ -370,9 +370,8 @@ bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
     Processor = makeRun_();
     if (Processor) Processor->SetExternalsMode(ExternalsMode);
   }
-  // The coding engine asks before each record's external-cause pass whether the coder has
-  // switched it off.
-  external_processing_off = window_ != nullptr && window_->State().ExternProcLblVisible();
+  // The coding engine asks the main window before each record's external-cause pass whether the
+  // coder has switched it off (TShellProcessServices::ExternalProcessingOff).
   const bool completed = Processor && Processor->Run(*MainFile, fs::path(currentFileName_), AIFile.get(), mode);
 
   // The run wrote through its own table handles; the batch is opened again to see the result.

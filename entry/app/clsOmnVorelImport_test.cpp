@@ -13,7 +13,7 @@
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
-#include "common/base/ScriptedDialogs.h"
+#include "entry/app/app_test_support.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/literal/engine_state.h"
@@ -27,40 +27,19 @@ namespace fs = std::filesystem;
 constexpr const char* kStates = "AD0160Aldermoor\r\nBW0261Brightwater\r\n";
 constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 
-using testing_support::ScriptedDialogs;
-
-class FileImportTest : public ::testing::Test {
+class FileImportTest : public testing_support::ControllerTest {
  protected:
   void SetUp() override {
-    fs::create_directories(program());
-    fs::create_directories(data());
-    fs::create_directories(tables());
+    MakeFolders();
     fs::create_directories(inbox());
     const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
     for (const auto& entry : fs::directory_iterator(sample)) {
       fs::copy_file(entry.path(), tables() / entry.path().filename(), fs::copy_options::overwrite_existing);
     }
     ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", kStates));
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
-    controller = std::make_unique<TOmnVorel>(program());
-    controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
-    window = std::make_unique<TStateShellWindow>(*controller);
-    controller->AttachWindow(window.get());
-    commands = std::make_unique<TShellCommands>(*controller, *window);
-  }
-  void TearDown() override {
-    controller->AttachWindow(nullptr);
-    commands.reset();
-    controller.reset();
-    window.reset();
-    current_header_copy.Clear();
+    StartController();
   }
 
-  fs::path program() const { return dir.path() / "prog"; }
-  fs::path data() const { return dir.path() / "data"; }
-  fs::path tables() const { return dir.path() / "tables"; }
   fs::path inbox() const { return dir.path() / "inbox"; }
 
   // The sample state input file under `name` in the inbox, chosen in the import dialog.
@@ -78,15 +57,6 @@ class FileImportTest : public ::testing::Test {
   bool Saw(const std::string& text) const {
     return std::find(dialogs.texts.begin(), dialogs.texts.end(), text) != dialogs.texts.end();
   }
-
-  TestFolder dir;
-  ScriptedDialogs dialogs;
-  ScopedUserDialogs scopedDialogs{dialogs};
-  FakeSharedDialogs shared;
-  ScopedSharedDialogs scopedShared{shared};
-  std::unique_ptr<TOmnVorel> controller;
-  std::unique_ptr<TStateShellWindow> window;
-  std::unique_ptr<TShellCommands> commands;
 };
 
 TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {

@@ -17,6 +17,11 @@ bool TShellProcessServices::MultipleFileRun() const {
 int TShellProcessServices::CurrentFileNumber() const { return controller_.MultiFileIndex; }
 int TShellProcessServices::FileCount() const { return controller_.MultiFileCount; }
 
+bool TShellProcessServices::ExternalProcessingOff() const {
+  IShellWindow* window = controller_.Window();
+  return window != nullptr && window->State().ExternProcLblVisible();
+}
+
 void TShellProcessServices::SetMenuState(int state) {
   if (IShellWindow* window = controller_.Window()) window->SetMenuState(state);
 }

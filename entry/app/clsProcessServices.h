@@ -1,7 +1,7 @@
 // The data-entry program's side of a processing run: the coding engine's run (TProcess) behind
 // the controller's IProcessingRun, and the main-window services the run asks for (table folder,
-// the multiple-file state, the menu state, the batch's action log) answered by the controller and
-// its window.
+// the multiple-file state, the external-cause switch, the menu state, the batch's action log)
+// answered by the controller and its window.
 #pragma once
 
 #include <filesystem>
@@ -37,6 +37,8 @@ class TShellProcessServices : public IProcessShell {
   bool MultipleFileRun() const override;
   int CurrentFileNumber() const override;
   int FileCount() const override;
+  // The main window shows "External cause processing is now turned OFF!".
+  bool ExternalProcessingOff() const override;
   void SetMenuState(int state) override;
   void LogAction(const std::string& text) override;
 

@@ -13,6 +13,7 @@
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/position_lookup.h"
+#include "entry/literal/process_services.h"
 #include "entry/literal/token_scan.h"
 #include "entry/literal/token_stage.h"
 
@@ -514,16 +515,17 @@ void merge_star_joins(ExternalText& text) {
 }
 
 void add_place_suffix(ExternalText& text, char letter) {
+  // The place text is cleaned as the classification cleans it, on a copy: coding never changes
+  // the text the coder keyed.
   std::string cleaned;
   place_of_injury_category(work_record.placeOfInjury.View(), 0, &cleaned);
-  work_record.placeOfInjury = cleaned;
   const std::string_view t = text.View();
   const bool suffix =
       letter == 'K' || (letter == 'O' && (contains(t, "FLOOR") || contains(t, "ROOF") || contains(t, "LANDING")) &&
                         !contains(t, "LADDER") && !contains(t, "GET"));
   if (!suffix) return;
   text.Append(" ");
-  text.Append(work_record.placeOfInjury.View());
+  text.Append(cleaned);
 }
 
 bool codes_compatible(ExternalCode& a, ExternalCode& b) {
@@ -571,7 +573,7 @@ void ExternalCausePass() {
   WriteBack(*st);
 }
 
-bool external_cause_active() { return !external_processing_off && !external_cause_suspended; }
+bool external_cause_active() { return !ProcessShell().ExternalProcessingOff() && !external_cause_suspended; }
 
 void external_cause_step() {
   if (external_cause_active()) ExternalCausePass();

@@ -49,8 +49,8 @@ extern bool submer_seen;
 // The pass over the working state (work_record, line_groups, injury_slots).
 void ExternalCausePass();
 
-// External processing is on (the coder has not turned it off) and no word of the certificate
-// was a prompt answer.
+// External processing is on (the main window does not say that the coder turned it off: asked for
+// each certificate) and no word of the certificate was a prompt answer.
 bool external_cause_active();
 // The external-cause step of the per-record coding: the pass when external_cause_active(), then
 // the suspension of this certificate is lifted.
@@ -74,8 +74,9 @@ void punctuation_to_blanks(ExternalText& text);
 void merge_star_join(ExternalText& text);
 // merge_star_join while the text contains "*".
 void merge_star_joins(ExternalText& text);
-// Cleans the place of injury of work_record in place; for the letter K, and for O when the text
-// tells of a floor, roof or landing but not of a ladder, the place text is appended.
+// For the letter K, and for O when the text tells of a floor, roof or landing but not of a
+// ladder, the place of injury of work_record is appended, cleaned as its classification cleans
+// it; work_record keeps the place as it was keyed.
 void add_place_suffix(ExternalText& text, char letter);
 
 // Whether two candidate codes can stand for one external cause; both lose their trailing blanks.

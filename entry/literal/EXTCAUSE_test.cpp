@@ -143,12 +143,18 @@ TEST_F(ExternalPassTest, CodesAndGuards) {
   EXPECT_TRUE(dialogs.requests.empty());
 }
 
-TEST_F(ExternalPassTest, ThePlaceTextIsCleanedWhenASuffixIsConsidered) {
-  work_record.placeOfInjury = "(HOME)";
+TEST_F(ExternalPassTest, ThePlaceSuffixIsTheCleanedPlaceAndTheKeyedPlaceStays) {
+  work_record.placeOfInjury = "(HOME), YARD";
   Line(0, {{"FELL FROM ROOF", "EXTERN"}});
   ExternalCausePass();
-  EXPECT_EQ(work_record.placeOfInjury.View(), "HOME");
+  EXPECT_EQ(Show(LineNow(0)), Show({{">O01", "905201"}}));
+  EXPECT_EQ(work_record.placeOfInjury.View(), "(HOME), YARD");
   EXPECT_TRUE(work_record.injuryDescription.Empty());
+
+  ExternalText text("FELL FROM ROOF");
+  add_place_suffix(text, 'O');
+  EXPECT_EQ(text.View(), "FELL FROM ROOF HOME YARD");
+  EXPECT_EQ(work_record.placeOfInjury.View(), "(HOME), YARD");
 }
 
 TEST_F(ExternalPassTest, AnAnswerCodeInTheCertificateSuspendsThePass) {

@@ -191,7 +191,9 @@ void TProcessCoder::CodeLine(std::string_view text, int lineCode, bool joined, I
     FixedText<kPhraseWidth> phrase = g.text.View();
     FixedText<6> ern;
     const bool numberText = is_number_text(phrase.View()) != 0;
-    if (phrase.Length() > kWholeLineLookupMaximum || numberText) {
+    // The line is measured without the blanks that frame it: a line of up to 72 characters is
+    // looked up whole.
+    if (TrimBlanks(phrase.View()).size() > kWholeLineLookupMaximum || numberText) {
       ern = kNotFoundErn;
     } else {
       std::string attribute;

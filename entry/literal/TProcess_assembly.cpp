@@ -6,7 +6,6 @@
 
 #include "entry/literal/TProcess.h"
 #include "entry/literal/access.h"
-#include "entry/literal/cause_line.h"
 #include "entry/literal/coded_entity.h"
 
 namespace plox {
@@ -108,18 +107,6 @@ void TProcessCoder::AssembleCauseCodes(int mode, bool recount) {
   EntityShadow = text;
   while (!text.empty() && (text.back() == '*' || text.back() == '/' || text.back() == ';')) text.pop_back();
   EntityText = text;
-
-  // Phrases that the token stage could not process left no slot behind; they are uncoded terms
-  // all the same, so the certificate does not pass as complete.
-  const int32_t unprocessed = standardization_uncoded_terms();
-  if (unprocessed > 0) {
-    if (!recount) {
-      TermsProcessed += unprocessed;
-      IncompleteTerms += unprocessed;
-    }
-    if (mode == kProcessAll) Reject = true;
-    RecordIncomplete = 1;
-  }
 }
 
 void TProcessCoder::AppendModifier(int group, int slot) {

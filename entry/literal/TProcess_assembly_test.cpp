@@ -184,5 +184,32 @@ TEST_F(AssemblyTest, EachUncodedTermIsListedUnderItsCertificate) {
             "   INJ01  FELL OFF A WOBBLER\r\n          WOBBLER\r\n");
 }
 
+// A phrase that the token stage cannot process (here every look-up of a word fails) is one
+// uncoded term: its line's text stays in the coded text, it is counted once and listed once,
+// however often the token stage met it while the certificate was coded.
+TEST_F(AssemblyTest, APhraseTheTokenStageCannotProcessIsOneUncodedTerm) {
+  close_dictionary_tables();
+  set_dictionary_row_source(std::make_shared<UnreadableWordTable>());
+  for (DictTable t : kDictTables)
+    if (t != DictTable::DICT) open_table(t);
+  TestFolder dir;
+  const auto path = dir.path() / "BATCH01.DBF";
+  coder.BuildListingHeading(path, "01/02/03");
+  ASSERT_TRUE(coder.CreateListing(path));
+  const CertRecord out = Code(coder, MakeCertificate("000007", {"ACUTE MYOCARDIAL INFARCTION", "FLIBBER GASTITIS"}));
+  ASSERT_TRUE(coder.CloseListing());
+
+  EXPECT_EQ(Part1(out), "113872/FLIBBER GASTITIS");  // the first line is found whole, in BBD
+  EXPECT_EQ(coder.TermsProcessed, 2);
+  EXPECT_EQ(coder.IncompleteTerms, 1);
+  EXPECT_EQ(coder.IncompleteRecords, 1);
+  EXPECT_TRUE(out.HasFlag(kCertRejected));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(TProcessCoder::ListingPath(path), bytes));
+  EXPECT_EQ(bytes,
+            "\r\n\r\nCertificate: 000007\r\n\r\n"
+            "   0201    FLIBBER GASTITIS \r\n          FLIBBER GASTITIS\r\n");
+}
+
 }  // namespace
 }  // namespace plox::testing_support

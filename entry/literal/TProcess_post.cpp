@@ -8,7 +8,6 @@
 
 #include "common/base/strfuns.h"
 #include "entry/literal/TProcess.h"
-#include "entry/literal/cause_line.h"
 #include "entry/literal/coded_entity.h"
 
 namespace plox {
@@ -111,7 +110,7 @@ void TProcessCoder::DropUncodedInjury(std::string& injury, const std::string& pa
   if (dropped) {
     // The certificate is complete only when no uncoded term is left anywhere on it: a part 1
     // term or another injury term that is still uncoded keeps the record incomplete and rejected.
-    bool remaining = standardization_uncoded_terms() > 0;
+    bool remaining = false;
     for (const line_group& g : line_groups)
       for (const term_slot& s : g.slots)
         if (CauseSlotUncoded(s)) remaining = true;

@@ -14,6 +14,7 @@
 #include "common/base/MessagePump.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/ProgressView.h"
+#include "common/base/strfuns.h"
 #include "common/platform/paths.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/tables_test_support.h"
@@ -607,6 +608,22 @@ TEST_F(RunTest, ExternalsOnWritesTheRecordsThatLeftTermsUncoded) {
             "<ROW CERT=\"2009ZA000003\"><CODIA>XYZZY</CODIA>\r\n</ROW>\r\n"
             "<ROW CERT=\"2009ZA000008\"><CODIA>QWERTY</CODIA>\r\n</ROW>\r\n"
             "</ROWS>\r\n");
+}
+
+// The main window's switch of the external-cause pass is asked for each record: the coder may
+// turn it off or on while the run goes on.
+TEST_F(RunTest, TheExternalCauseSwitchIsReadForEachRecord) {
+  MakeBatch({{"000001", "HIP FRACTURE", "", "FELL FROM LADDER"}, {"000002", "HIP FRACTURE", "", "FELL FROM LADDER"},
+             {"000003", "HIP FRACTURE", "", "FELL FROM LADDER"}});
+  int reads = 0;
+  shell.externalOff = [&reads] { return ++reads == 2; };  // off for the second record alone
+  TProcess p;
+  ASSERT_TRUE(Run(p, kProcessAll));
+  EXPECT_EQ(reads, 3);
+  auto injuryPart = [&](const char* number) { return trim_right(Row(*data, number).codedEntity.View().substr(300)); };
+  EXPECT_EQ(injuryPart("000001"), "905001;905201");  // FROM LADDER coded by the pass
+  EXPECT_EQ(injuryPart("000002"), "905001;");        // ... left to the post rules
+  EXPECT_EQ(injuryPart("000003"), "905001;905201");
 }
 
 TEST_F(RunTest, AnXmlFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {

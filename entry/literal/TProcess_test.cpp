@@ -126,15 +126,17 @@ TEST_F(CodingTest, ALineMarkedAsContinuingIsCodedJoinedOnly) {
 }
 
 TEST_F(CodingTest, WholeLineLookUpUpToSeventyTwoCharacters) {
-  // The framed text of 72 characters is looked up whole: slot 0 holds the line as it stands.
-  const std::string words72 = "ACUTE" + std::string(44, ' ') + "MYOCARDIAL INFARCTION";
+  // A line of 72 characters (74 with the blanks that frame it) is looked up whole: slot 0 holds
+  // the line as it stands.
+  const std::string words72 = "ACUTE" + std::string(46, ' ') + "MYOCARDIAL INFARCTION";
+  ASSERT_EQ(words72.size(), 72u);
   Code(coder, MakeCertificate("000001", {words72}));
   EXPECT_EQ(line_groups[0].slots[0].term, " " + words72 + " ");
   EXPECT_EQ(line_groups[0].slots[0].ern, "113872");
   EXPECT_TRUE(line_groups[0].slots[1].Empty());
 
   // One more blank: the line goes through the positions, whose term is the dictionary's.
-  const std::string words73 = "ACUTE" + std::string(45, ' ') + "MYOCARDIAL INFARCTION";
+  const std::string words73 = "ACUTE" + std::string(47, ' ') + "MYOCARDIAL INFARCTION";
   Code(coder, MakeCertificate("000002", {words73}));
   EXPECT_EQ(line_groups[0].slots[0].term, "ACUTE MYOCARDIAL INFARCTION");
   EXPECT_EQ(line_groups[0].slots[0].ern, "113872");

@@ -211,11 +211,8 @@ void BirthWeightRule(TokenList& list) {
 
 void reset_certificate_standardization() {
   first_category3_index = 0;
-  processing_error_terms = 0;
   found_date_text.Clear();
 }
-
-int32_t standardization_uncoded_terms() { return processing_error_terms; }
 
 void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalText& interval, int no_interval,
                             int line_code) {

@@ -29,14 +29,9 @@ inline constexpr std::string_view kWeaponAbbreviations[][2] = {
 };
 
 // Starts a certificate as the run starts: no line standardized yet (first_category3_index 0), no
-// processing errors counted, no date found. The per-record coding calls it before the first line
-// of every certificate, so that no certificate's coding depends on the one before it.
+// date found. The per-record coding calls it before the first line of every certificate, so that
+// no certificate's coding depends on the one before it.
 void reset_certificate_standardization();
-
-// The uncoded terms that the token stage left behind for the certificate being coded: phrases
-// that could not be processed (their token lists read as empty, so no slot shows them). The
-// assembly of the coded text adds them to the uncoded terms it counts.
-int32_t standardization_uncoded_terms();
 
 // Turns one line of certificate text into its token array (cleared here; the caller reads it up
 // to its end mark). With `no_interval` 0 and an empty interval text, an interval written into the

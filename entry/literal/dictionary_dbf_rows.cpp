@@ -48,12 +48,25 @@ bool folder_holds_dbf_tables(const fs::path& folder) {
   return false;
 }
 
+bool folder_holds_text_tables(const fs::path& folder) {
+  for (DictTable t : kDictTables)
+    if (FindFileNoCase(folder, std::string(dictionary_file_name(t)) + ".txt")) return true;
+  return false;
+}
+
 RowReadResult RecordFileRowSource::ReadTable(const fs::path& folder, DictTable table, TableData& out) {
   out = TableData();
   const std::optional<fs::path> file = DbfOf(folder, table);
-  if (!file) return {RowReadResult::kMissing, {}};
   xbase::Code4 code;  // a context of its own, closed when the table is read
   xbase::code4optimize(code, 1);
+  if (!file) {
+    // The open routine creates a missing table with its index; an empty table has no rows to
+    // read. When it cannot be created (no such folder, no right to write) it stays missing.
+    std::unique_ptr<VorelTable> created;
+    const fs::path path = folder / (std::string(dictionary_file_name(table)) + ".DBF");
+    open_dictionary_dbf(table, code, path.string(), created);
+    return {RowReadResult::kMissing, {}};
+  }
   std::unique_ptr<VorelTable> t;
   const int rc = open_dictionary_dbf(table, code, file->string(), t);
   if (rc == kFieldMissing) return {RowReadResult::kWrongLayout, std::string(TVorelFile::kWrongTypeMessage)};
@@ -87,8 +100,8 @@ RowReadResult RecordFileRowSource::ReadTable(const fs::path& folder, DictTable t
 }
 
 RowReadResult TableFolderRowSource::ReadTable(const fs::path& folder, DictTable table, TableData& out) {
-  if (folder_holds_dbf_tables(folder)) return dbf_.ReadTable(folder, table, out);
-  return text_.ReadTable(folder, table, out);
+  if (folder_holds_text_tables(folder) && !folder_holds_dbf_tables(folder)) return text_.ReadTable(folder, table, out);
+  return dbf_.ReadTable(folder, table, out);
 }
 
 }  // namespace plox

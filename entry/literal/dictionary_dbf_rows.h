@@ -1,8 +1,10 @@
 // The row sources of the dictionary tables kept as FoxPro tables: the record-file source reads
 // "BBD", "DICT", "ERN", "EXT_ERN", "RULEDATA" and "THESAUR" (kind ".DBF", found without regard
 // to letter case) from the table folder through the table layer's open routines, every row in
-// physical order, rows marked deleted included; the table-folder source picks, for each folder,
-// the FoxPro tables when it holds them and the readable text tables otherwise.
+// physical order, rows marked deleted included (the tables' tags have no filter, so a seek finds
+// them); a table that is missing is created empty with its index, as its open routine does. The
+// table-folder source picks, for each folder, the readable text tables when it holds them and no
+// FoxPro table, and the FoxPro tables otherwise.
 #pragma once
 
 #include <filesystem>
@@ -16,9 +18,10 @@ namespace plox {
 
 class RecordFileRowSource : public IDictionaryRowSource {
  public:
-  // A missing table reads as missing (nothing is created); a table without a field of its layout
-  // as the wrong layout; a table that cannot be opened or read as unreadable, with a message.
-  // Character fields come without their trailing blanks, numeric fields without any blanks.
+  // A missing table is created empty, with its index, as "<NAME>.DBF" in the folder, and reads as
+  // missing (also when it cannot be created); a table without a field of its layout reads as the
+  // wrong layout; a table that cannot be opened or read as unreadable, with a message. Character
+  // fields come without their trailing blanks, numeric fields without any blanks.
   RowReadResult ReadTable(const std::filesystem::path& folder, DictTable table, TableData& out) override;
 };
 
@@ -28,9 +31,11 @@ int open_dictionary_dbf(DictTable table, xbase::Code4& code, const std::string& 
 
 // True when the folder holds at least one of the six tables as a ".DBF" file.
 bool folder_holds_dbf_tables(const std::filesystem::path& folder);
+// True when the folder holds at least one of the six tables as a readable text table (".txt").
+bool folder_holds_text_tables(const std::filesystem::path& folder);
 
-// The source of a running program: the FoxPro tables of a folder that holds them, else the
-// readable text tables.
+// The source of a running program: the readable text tables of a folder that holds them and no
+// FoxPro table; else the FoxPro tables, the missing ones created.
 class TableFolderRowSource : public IDictionaryRowSource {
  public:
   RowReadResult ReadTable(const std::filesystem::path& folder, DictTable table, TableData& out) override;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/base/UserDialogs.h"
+#include "common/platform/paths.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/FieldText.h"
 #include "common/tables/clsVorelFile.h"
@@ -180,8 +181,13 @@ TEST_F(SampleDbfTest, MissingDeletedAndWrongTables) {
   ASSERT_EQ(source.ReadTable(dir.path(), DictTable::RULEDATA, data).status, RowReadResult::kRead);
   ASSERT_EQ(data.rows.size(), 2u);  // the deleted row too
   EXPECT_EQ(data.rows[1], (std::vector<std::string>{"B900", "  TEXT"}));
+  // A missing table is created empty with its index, as its open routine does.
   EXPECT_EQ(source.ReadTable(dir.path(), DictTable::ERN, data).status, RowReadResult::kMissing);
-  EXPECT_FALSE(fs::exists(dir.path() / "ERN.DBF"));
+  EXPECT_TRUE(data.rows.empty());
+  EXPECT_TRUE(fs::exists(dir.path() / "ERN.DBF"));
+  EXPECT_TRUE(fs::exists(dir.path() / "ERN.CDX"));
+  EXPECT_EQ(source.ReadTable(dir.path(), DictTable::ERN, data).status, RowReadResult::kRead);
+  EXPECT_TRUE(data.rows.empty());
   const RowReadResult wrong = source.ReadTable(dir.path(), DictTable::DICT, data);
   EXPECT_EQ(wrong.status, RowReadResult::kWrongLayout);
   EXPECT_EQ(wrong.message, TVorelFile::kWrongTypeMessage);
@@ -192,7 +198,25 @@ TEST_F(SampleDbfTest, MissingDeletedAndWrongTables) {
   open_dictionary_tables();
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{std::string(TVorelFile::kWrongTypeMessage)});
   EXPECT_EQ(table_row_count(DictTable::RULEDATA), 2u);
-  EXPECT_NE(seek_rule("B900"), nullptr);
+  EXPECT_NE(seek_rule("B900"), nullptr);  // a deleted row is in the tag, which has no filter
+  for (DictTable t : kDictTables) EXPECT_TRUE(FindFileNoCase(dir.path(), std::string(dictionary_file_name(t)) + ".DBF")) << dictionary_file_name(t);
+
+  // A folder of text tables keeps them: nothing is created beside them; a folder that cannot be
+  // written to stays without tables, and they open empty.
+  close_dictionary_tables();
+  const fs::path text = dir.path() / "text";
+  fs::create_directory(text);
+  for (const auto& e : fs::directory_iterator(kTextTables))
+    if (e.path().extension() == ".txt") fs::copy_file(e.path(), text / e.path().filename());
+  set_table_folder(text);
+  open_dictionary_tables();
+  EXPECT_GT(table_row_count(DictTable::BBD), 0u);
+  EXPECT_FALSE(folder_holds_dbf_tables(text));
+  close_dictionary_tables();
+  set_table_folder(dir.path() / "no such folder");
+  open_dictionary_tables();
+  EXPECT_EQ(table_row_count(DictTable::BBD), 0u);
+  EXPECT_FALSE(fs::exists(dir.path() / "no such folder"));
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ extern HeaderRecord current_header_copy;
 // A word of the certificate was an external-cause prompt answer: the external-cause pass does
 // not run for this certificate. Set by the token rules, cleared once per certificate.
 extern bool external_cause_suspended;
-// The coder has turned external-cause processing off (the main window shows "External cause
-// processing is now turned OFF!").
+// The coder has turned external-cause processing off: the answer of the processing shell's
+// stand-in (process_services.h) where no main window answers.
 extern bool external_processing_off;
 
 // A new position with key 0 and a cleared token array at position_lists[position_count]; 1 when

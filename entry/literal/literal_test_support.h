@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ class DictionaryTest : public ::testing::Test {
 
  private:
   ScopedUserDialogs scoped_;
+};
+
+// The sample tables, except that the word table DICT cannot be read: every read ends in an
+// exception and leaves DICT closed, so that every look-up of a word fails in the same way again.
+class UnreadableWordTable : public IDictionaryRowSource {
+ public:
+  RowReadResult ReadTable(const std::filesystem::path& folder, DictTable table, TableData& out) override {
+    if (table == DictTable::DICT) {
+      close_table(DictTable::DICT);
+      throw std::runtime_error("unreadable");
+    }
+    return text_.ReadTable(folder, table, out);
+  }
+
+ private:
+  TextTableRowSource text_;
 };
 
 // One elookup trace line: the event ("FOUND", "NOTFOUND"), its source line and the key.

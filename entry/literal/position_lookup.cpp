@@ -15,6 +15,7 @@
 #include "entry/literal/place_interval.h"
 #include "entry/literal/stage_links.h"
 #include "entry/literal/token_scan.h"
+#include "entry/literal/token_stage.h"
 #include "entry/literal/word_variants.h"
 
 namespace plox {
@@ -109,6 +110,11 @@ void SetTerm(TermText& term, const FixedText<N>& text) {
 }
 
 line_group* GroupBeingCoded() { return line_group_at(current_line_group); }
+
+std::string_view GroupText() {
+  const line_group* g = GroupBeingCoded();
+  return g != nullptr ? g->text.View() : std::string_view();
+}
 
 }  // namespace
 
@@ -432,10 +438,16 @@ void code_positions(int lineCode, int injury) {
 
     TermText term;
     EntityNumber ern;
+    const bool unprocessed = copy[0].category == -1 && copy[0].word == kProcessingErrorWord;
     const bool gas = contains(text, "GAS") &&
                      (contains(text, "EXPLOSION") || contains(text, "EXP") || contains(text, "NATURAL"));
-    if (gas || (injury != 0 && (one_of(text, {"CAR", "AS", "AT", "ARREST", "ARRESTED", "GAS"}) ||
-                                is_number_text(text) != 0))) {
+    if (unprocessed) {
+      // The token stage could not process the text: it is one uncoded term, the text of its
+      // line, so that it is counted, listed and kept in the coded text like any other.
+      term = TrimBlanks(injury != 0 ? work_record.injuryDescription.View() : GroupText());
+      ern = kNotFoundErn;
+    } else if (gas || (injury != 0 && (one_of(text, {"CAR", "AS", "AT", "ARREST", "ARRESTED", "GAS"}) ||
+                                       is_number_text(text) != 0))) {
       term = text;
       ern = kNotFoundErn;
     } else {

@@ -2,6 +2,7 @@
 
 #include "common/base/UserDialogs.h"
 #include "entry/literal/access.h"
+#include "entry/literal/engine_state.h"
 
 namespace plox {
 
@@ -13,6 +14,7 @@ class ShellStandIn : public IProcessShell {
   bool MultipleFileRun() const override { return false; }
   int CurrentFileNumber() const override { return 0; }
   int FileCount() const override { return 0; }
+  bool ExternalProcessingOff() const override { return external_processing_off; }
   void SetMenuState(int) override {}
   void LogAction(const std::string&) override {}
 };

@@ -1,11 +1,13 @@
 // What a processing run needs of the program around it, as two interfaces that the data-entry
 // shell implements: the main window's services (its table folder, the multiple-file state, the
-// menu state, the batch's action log) and the results form ("Processing Results" with its print
-// question, and the printout of the results). Until the shell installs its own, stand-ins answer:
-// the table folder is the dictionary module's, no multiple-file run, nothing shown, nothing
-// logged, the results answered No.
+// external-cause switch, the menu state, the batch's action log) and the results form
+// ("Processing Results" with its print question, and the printout of the results). Until the
+// shell installs its own, stand-ins answer: the table folder is the dictionary module's, no
+// multiple-file run, the external-cause switch as external_processing_off holds it, nothing
+// shown, nothing logged, the results answered No.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ class IProcessShell {
   virtual bool MultipleFileRun() const = 0;
   virtual int CurrentFileNumber() const = 0;
   virtual int FileCount() const = 0;
+  // True while the main window shows "External cause processing is now turned OFF!": the coder
+  // has switched the external-cause pass off. Asked for every record, since the coder may switch
+  // it while a run goes on.
+  virtual bool ExternalProcessingOff() const = 0;
   // Which menu commands are enabled (the run sets 3 once its results form has closed).
   virtual void SetMenuState(int state) = 0;
   // One line in the open batch's action log (kind .EEL).
@@ -79,6 +85,7 @@ class FakeProcessShell : public IProcessShell {
   bool MultipleFileRun() const override { return multipleFiles; }
   int CurrentFileNumber() const override { return currentFile; }
   int FileCount() const override { return fileCount; }
+  bool ExternalProcessingOff() const override { return externalOff ? externalOff() : false; }
   void SetMenuState(int state) override { menuStates.push_back(state); }
   void LogAction(const std::string& text) override { actions.push_back(text); }
 
@@ -86,6 +93,8 @@ class FakeProcessShell : public IProcessShell {
   bool multipleFiles = false;
   int currentFile = 0;
   int fileCount = 0;
+  // Answers the external-cause switch; empty: on.
+  std::function<bool()> externalOff;
   std::vector<int> menuStates;
   std::vector<std::string> actions;
 };

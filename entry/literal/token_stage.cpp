@@ -14,7 +14,6 @@
 namespace plox {
 
 FixedText<kFoundDateWidth> found_date_text;
-int32_t processing_error_terms = 0;
 
 namespace {
 
@@ -273,7 +272,6 @@ void standardize_text(std::string_view text, TokenList& list) {
     if (!second.Empty()) found_date_text = second.View();
   } catch (...) {
     list.Insert(0, kProcessingErrorWord, -1, 0);
-    ++processing_error_terms;
   }
 }
 

@@ -26,15 +26,12 @@ inline constexpr size_t kFoundDateWidth = 23;
 // year); emptied by the cause-line standardization before each line.
 extern FixedText<kFoundDateWidth> found_date_text;
 
-// The token that stands for a phrase that could not be processed (category -1, at position 0).
+// The token that stands for a phrase that could not be processed (category -1, at position 0, so
+// that the list reads as empty). The position look-up codes such a position as one uncoded term:
+// the text of its line.
 inline constexpr std::string_view kProcessingErrorWord = "REJECT-PROCESSING ERROR";
 // The token of a piece of text longer than a word can be (32 characters).
 inline constexpr std::string_view kWordTooLongWord = "REJECT: WORD TOO LONG";
-
-// Phrases of the certificate being coded that the token stage could not process. Each counts as
-// an uncoded term of the certificate (the certificate is rejected and listed), although its
-// token list reads as empty. Cleared by reset_certificate_standardization (cause_line.h).
-extern int32_t processing_error_terms;
 
 // --- Entry points -------------------------------------------------------------------------------
 
@@ -54,7 +51,7 @@ void standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& coun
 // the delimiters (a piece longer than 32 characters becomes REJECT: WORD TOO LONG; pieces after
 // the 100th are dropped); a final DOT goes; the words are classified; the phrase rules run; a
 // date they found goes to found_date_text. A failure inside leaves one REJECT-PROCESSING ERROR
-// token at position 0 and counts it in processing_error_terms.
+// token at position 0.
 void standardize_text(std::string_view text, TokenList& list);
 
 // A leading list marker of a cause line ("(1)", "2)", "3.", "4,", "1 )" with a digit 1-4) is

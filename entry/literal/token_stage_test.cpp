@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 
 #include "entry/literal/cause_line.h"
@@ -242,28 +241,14 @@ TEST_F(TokenStageRowsTest, ClassificationDetails) {
   EXPECT_EQ(Standardized("ACHES"), "ACHES/7/512");
 }
 
-// A dictionary that cannot be read without an exception.
-class ThrowingRows : public IDictionaryRowSource {
- public:
-  RowReadResult ReadTable(const std::filesystem::path&, DictTable table, TableData& out) override {
-    if (table == DictTable::DICT) throw std::runtime_error("unreadable");
-    out = TableData{};
-    return RowReadResult{RowReadResult::kMissing, {}};
-  }
-};
-
-TEST_F(TokenStageRowsTest, AProcessingErrorIsAnUncodedTerm) {
+TEST_F(TokenStageRowsTest, AFailureLeavesTheProcessingErrorToken) {
   close_dictionary_tables();
-  set_dictionary_row_source(std::make_shared<ThrowingRows>());
-  reset_certificate_standardization();
+  set_dictionary_row_source(std::make_shared<testing_support::UnreadableWordTable>());
   TestList t;
   standardize_tokens("PNEUMONIA", t.tokens, t.count);
   EXPECT_EQ(t.list.Word(0), kProcessingErrorWord);
   EXPECT_EQ(t.list.Category(0), -1);
-  EXPECT_EQ(count_tokens(t.tokens), 0);           // the list reads as empty ...
-  EXPECT_EQ(standardization_uncoded_terms(), 1);  // ... but the term is counted
-  reset_certificate_standardization();
-  EXPECT_EQ(standardization_uncoded_terms(), 0);
+  EXPECT_EQ(count_tokens(t.tokens), 0);  // the list reads as empty
 }
 
 }  // namespace

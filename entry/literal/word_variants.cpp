@@ -194,12 +194,16 @@ void split_off_diseases(TokenArray& tokens, FixedText<kPhraseWidth>& phrase, Fix
     tokens = backup;
     return;
   }
-  // The split-off conditions need a position of their own; without one the position stays whole
-  // and uncoded rather than losing them.
+  // The split-off conditions take a position of their own. When twelve are in use they are
+  // dropped and stay out of the coding, while the rest keeps the term it was found as. The
+  // injury description is held to its four slots so that no word is lost in a position no slot
+  // would hold: there the position stays whole, and uncoded.
   position_list* next = InsertPositionAfter(s);
   if (next == nullptr) {
-    tokens = backup;
-    ern = kNotFoundErn;
+    if (position_count < kPositionCount) {
+      tokens = backup;
+      ern = kNotFoundErn;
+    }
     return;
   }
   position_list* current = position_at(s);

@@ -41,8 +41,9 @@ int depluralize(std::string& word);
 void split_off_word(TokenArray& tokens, FixedText<kPhraseWidth>& phrase, FixedText<6>& ern, int s,
                     std::string_view word);
 // A position not found whole that names several conditions: the conditions that follow the first
-// one move to a new position s + 1 (sorting before s) when the rest is found. When no position can
-// be made the array stays whole and nothing is found.
+// one move to a new position s + 1 (sorting before s) when the rest is found. With twelve
+// positions in use they are dropped and the rest keeps its term; under the injury description's
+// limit of four positions the array stays whole and nothing is found.
 void split_off_diseases(TokenArray& tokens, FixedText<kPhraseWidth>& phrase, FixedText<6>& ern, int s);
 // When every token is codable alone, an AND after each non-connective token (while the array has
 // room), and no AND at the end.

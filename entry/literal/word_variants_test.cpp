@@ -108,7 +108,7 @@ TEST_F(WordVariantsTest, SplitOffWordCodesTheWordAlone) {
   EXPECT_EQ(Positions(), "9:POST PNEUMONIA SEPSIS | 10:PNEUMONIA SEPSIS");
 }
 
-TEST_F(WordVariantsTest, SplitOffDiseasesKeepsThemWhenNoPositionIsFree) {
+TEST_F(WordVariantsTest, SplitOffDiseasesTakeAPositionOfTheirOwnWhenOneIsFree) {
   StartLine("PNEUMONIA SEPSIS");
   ASSERT_EQ(new_position(), 1);
   position_at(1)->order_key = 20;
@@ -126,8 +126,10 @@ TEST_F(WordVariantsTest, SplitOffDiseasesKeepsThemWhenNoPositionIsFree) {
   while (position_count < kPositionCount) ASSERT_EQ(new_position(), 1);
   TokenArray u = position_at(0)->tokens;
   split_off_diseases(u, phrase, ern, 0);
-  EXPECT_EQ(ern.View(), "999999");
-  EXPECT_EQ(Words(u), "PNEUMONIA SEPSIS");
+  // Twelve positions in use: SEPSIS is dropped, PNEUMONIA keeps its code.
+  EXPECT_EQ(ern.View(), "093870");
+  EXPECT_EQ(Words(u), "PNEUMONIA");
+  EXPECT_EQ(position_count, kPositionCount);
   EXPECT_EQ(position_at(0)->order_key, 10);
 }
 
