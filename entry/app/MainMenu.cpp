@@ -78,6 +78,7 @@ constexpr const char* kBuiltCommands[] = {
     "FileImport",
     "FileClose",
     "FileExit",
+    "EditAdd",
     "ProcessAll",
     "ProcessRejects",
     "ProcessAdd",

@@ -25,6 +25,8 @@ class IShellWindow {
   virtual void EndLongCommand() = 0;
   // Lets the window process what is pending (paint, input) during a long command.
   virtual void ProcessPendingMessages() = 0;
+  // The hourglass over the program's windows, and back to the default cursor.
+  virtual void SetBusyCursor(bool /*busy*/) {}
 };
 
 // The window as a plain state: what a command does to the window is only recorded.

@@ -11,6 +11,8 @@
 #include "entry/app/ActionTexts.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/clsProcessServices.h"
+#include "entry/certificate/clsCertificateForms.h"
+#include "entry/certificate/clsEditBrowseCert.h"
 #include "entry/batchfiles/clsQDWExport.h"
 #include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
@@ -47,8 +49,15 @@ bool ExistsNoCase(const std::string& fullName) {
 
 TOmnVorel::TOmnVorel(fs::path programFolder)
     : TVorelBase(std::move(programFolder)),
-      makeRun_([] { return std::make_unique<TEngineProcessingRun>(); }),
-      processServices_(std::make_unique<TShellProcessServices>(*this)) {
+      makeRun_([this] {
+        // The run's review of a certificate opens the certificate form.
+        auto run = std::make_unique<TEngineProcessingRun>();
+        run->Process().CertificateForms = certificateForms_.get();
+        return run;
+      }),
+      processServices_(std::make_unique<TShellProcessServices>(*this)),
+      certHost_(std::make_unique<TCertFormHost>(*this)),
+      certificateForms_(std::make_unique<TCertificateForms>(*certHost_)) {
   SetProcessShell(processServices_.get());
   SetAppName("OmniVOREL");
   SetProductName("OmniVOREL for Windows");
@@ -360,6 +369,31 @@ bool TOmnVorel::ViewReportFile(const std::string& path) {
 }
 
 bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }
+
+// ---- certificates -----------------------------------------------------------------------------
+
+ICertFormHost& TOmnVorel::CertFormHost() { return *certHost_; }
+TCertFormServices& TOmnVorel::CertFormServices() { return certHost_->Services(); }
+
+void TOmnVorel::EditCertificates() {
+  if (!MainFile || !MainFile->IsOpen()) {
+    MessageDlg(kInvalidTableMessage, DlgType::Error, mbOK);
+    return;
+  }
+  // The spelling library is linked into the program: there is no library file to miss.
+  if (!CertFormServices().makeView) return;  // no window for the form
+  TEditBrowseCert form(*certHost_);
+  if (!form.HasWindow()) return;
+  EntryForm = &form;
+  form.SetEditMode(*MainFile);
+  form.ShowModal();
+  EntryForm = nullptr;
+}
+
+void TOmnVorel::RecordCoderStatistics(int32_t start, int32_t count) {
+  CoderPeriods.emplace_back(start, count);
+  if (LoggingOn()) PLOX_TRACE("CoderPeriod", std::to_string(start) + " " + std::to_string(count));
+}
 
 // ---- processing -------------------------------------------------------------------------------
 

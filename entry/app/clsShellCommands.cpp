@@ -57,7 +57,12 @@ void TShellCommands::FileImportClick() {
   if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
   if (result == 1 || result == 2) {
     Reopen();
-    if (controller_.MainFile && controller_.MainFile->IsOpen()) controller_.MainFile->SelectTag(1);
+    if (controller_.MainFile && controller_.MainFile->IsOpen()) {
+      controller_.MainFile->SelectTag(1);
+    } else {
+      // The new batch could not be opened again: no batch, and the menus of no batch.
+      ShowNoBatch();
+    }
   } else if (!controller_.FileIsOpen()) {
     ShowNoBatch();
   } else {
@@ -112,6 +117,16 @@ void TShellCommands::ProcessAddClick() {
   if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
   SetMenuStateAfterCommand();
   window_.SetMenuState(4);
+}
+
+void TShellCommands::EditAddClick() {
+  controller_.EditCertificates();
+  window_.SetBusyCursor(true);
+  SetMenuStateAfterCommand();
+  window_.SetMenuState(4);
+  window_.SetBusyCursor(false);
+  // The log belongs to a batch; with none open there is nowhere to write it.
+  if (controller_.FileIsOpen()) controller_.LogAction(action_text::kEditCertificates);
 }
 
 void TShellCommands::SequenceCheckClick() { controller_.SequenceCheck(); }

@@ -37,6 +37,9 @@ class TShellCommands {
   void ProcessAllClick();
   void ProcessRejectsClick();
   void ProcessAddClick();
+  // Edit > Certificates: the certificate form over the open batch; afterwards the menu by count
+  // and "Edit|Certificates" in the batch's log.
+  void EditAddClick();
   // Tools > Sequence Check: the controller's sequence check over the open batch; the menu keeps
   // its state.
   void SequenceCheckClick();

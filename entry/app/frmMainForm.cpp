@@ -1,5 +1,4 @@
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtStyledLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +19,8 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtStatusClock.h"
+#include "common/dialogs/qtStyledLabel.h"
 #include "entry/app/FileDialogSpec.h"
 #include "entry/app/MainMenu.h"
 #include "entry/app/clsShellCommands.h"
@@ -29,20 +29,6 @@
 namespace plox {
 
 namespace {
-
-QString ClockText(const QDateTime& now) {
-  // The system's short date with "/" between its fields, and its long time without the zone.
-  // A system without a language setting gets the United States' formats.
-  QLocale locale = QLocale::system();
-  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-  QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-  for (QChar& c : dateFormat) {
-    if (c == '.' || c == '-') c = '/';
-  }
-  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-  timeFormat.remove(QLatin1Char('t'));
-  return now.date().toString(dateFormat) + QLatin1Char(' ') + locale.toString(now.time(), timeFormat.trimmed());
-}
 
 ShellKey KeyOf(const QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
@@ -78,6 +64,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
       {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
       {"SequenceCheck", &TfrmMainForm::SequenceCheckClick},
+      {"EditAdd", &TfrmMainForm::EditAddClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
@@ -215,6 +202,10 @@ void TfrmMainForm::RefreshFromState() {
 void TfrmMainForm::FormCreate() {
   state_.Created();
   QScreen* screen = this->screen();
+  if (screen != nullptr) {
+    state_.ScreenWidth = screen->geometry().width();
+    state_.ScreenHeight = screen->geometry().height();
+  }
   int percent = screen != nullptr ? ScreenScalePercent(screen->geometry().width()) : 0;
   if (percent != 0) {
     move(0, 0);
@@ -282,7 +273,7 @@ void TfrmMainForm::RestoreFromRequest() {
 }
 
 void TfrmMainForm::TimerTimer() {
-  state_.SetClockText(ToLatin(ClockText(QDateTime::currentDateTime())));
+  state_.SetClockText(ToLatin(StatusClockText(QDateTime::currentDateTime())));
   panels_[3]->setText(FromLatin(state_.Panels()[3]));
 }
 
@@ -368,6 +359,14 @@ bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMainForm::ProcessPendingMessages() { QApplication::processEvents(); }
 
+void TfrmMainForm::SetBusyCursor(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (QApplication::overrideCursor() != nullptr) {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
   if (commands_ == nullptr) return;
   (commands_->*command)();
@@ -381,6 +380,7 @@ void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }
 void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
+void TfrmMainForm::EditAddClick() { RunCommand(&TShellCommands::EditAddClick); }
 void TfrmMainForm::SequenceCheckClick() { RunCommand(&TShellCommands::SequenceCheckClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }

@@ -48,6 +48,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void BeginLongCommand() override;
   void EndLongCommand() override;
   void ProcessPendingMessages() override;
+  void SetBusyCursor(bool busy) override;
 
   // A later start asked this program to come to the front.
   void RestoreFromRequest();
@@ -94,6 +95,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ProcessRejectsClick();
   void ProcessAddClick();
   void SequenceCheckClick();
+  void EditAddClick();
   void HelpContentsClick();
   void RunCommand(void (TShellCommands::*command)());
 
