@@ -8,7 +8,9 @@
 
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
+#include "common/dialogs/clsSeqCheck.h"
 #include "common/platform/paths.h"
+#include "common/tables/clsDataWrapper.h"
 #include "converter/pass1/RejectReport.h"
 
 namespace plox::vorel200 {
@@ -16,6 +18,11 @@ namespace plox::vorel200 {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where ReadCertificateRange finds the certificate number of a line, and the record length it
+// reads lines by.
+constexpr size_t kSequenceOffset = 6;
+constexpr size_t kSequenceRecordLength = 499;
 
 fs::path ExistingOr(const fs::path& path) {
   if (path.empty()) return path;
@@ -370,6 +377,35 @@ bool TVrl100200::ViewRejectReport() {
   std::string rejects = ExistingOr(JoinPath(RunDataFolder(), files_.batchName + ".VRJ")).string();
   FormatRejectFile(rejects);
   return ViewReportOfKind(".RPT");
+}
+
+bool TVrl100200::SequenceCheck() {
+  const fs::path file = ExistingOr(fs::path(currentFileName_));
+  if (!ExistsNoCase(file)) {
+    ShowMessage(kSequenceCheckNoFileMessage);
+    return false;
+  }
+  bool completed = false;
+  {
+    // The converter's files are read as plain text lines.
+    TDataWrapper wrapper(file, "Quil");
+    TSequenceCheck check(wrapper);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    std::string first, last;
+    ReadCertificateRange(in, first, last, ec ? 0 : static_cast<long long>(size), kSequenceOffset,
+                         kSequenceRecordLength);
+    std::fclose(in);
+    check.SetBeginNumber(TDataWrapper::ToNumber(first));
+    check.SetEndNumber(TDataWrapper::ToNumber(last));
+    completed = check.Run();
+  }
+  if (completed) ViewReportOfKind(".ESQ");
+  else ShowMessage(kSequenceCheckAbortedMessage);
+  ClosePass100Files();
+  return completed;
 }
 
 // ---- helpers ----------------------------------------------------------------------------------

@@ -67,6 +67,9 @@ class TVrl100200 : public TVorelBase {
   // Clears the name and closes the run's files. Always true.
   bool FileClose() override;
   void GetFileSpec(TFileCmDlgInfo& info, int kind) override;
+  // The sequence check of the open file, its range preset from the file's first and last
+  // records; the .ESQ report is shown. True when the check ran to its end.
+  bool SequenceCheck() override;
 
   // ---- the run ----
   // Names the files of a run over the current file; with `open`, opens them as a run's start

@@ -396,6 +396,35 @@ TEST_F(ConverterTest, ReportsAreShownOrSaidToBeMissing) {
   EXPECT_NE(FileBytes(data() / "B1.RPT").find("FILE NAME:  " + (data() / "B1.VRJ").string()), std::string::npos);
 }
 
+TEST_F(ConverterTest, TheSequenceCheckIsPresetWithTheFilesFirstAndLastNumbers) {
+  auto controller = MakeController();
+  EXPECT_FALSE(controller->SequenceCheck());
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{kSequenceCheckNoFileMessage});
+
+  std::string text;
+  for (const char* number : {"000003", "000004", "000007", "000012"}) {
+    text += "2009ZA" + std::string(number) + std::string(492, ' ') + "\r\n";
+  }
+  WriteFileAtomically(data() / "B1.10N", text);
+  controller->SetCurrentFileName((data() / "B1.10N").string());
+  dialogs.sequenceCheckAnswers.push_back({mrOk, std::nullopt, std::nullopt, 0});
+  EXPECT_TRUE(controller->SequenceCheck());
+  ASSERT_EQ(dialogs.sequenceChecks.size(), 1u);
+  EXPECT_EQ(dialogs.sequenceChecks[0].presetBegin, 3u);
+  EXPECT_EQ(dialogs.sequenceChecks[0].presetEnd, 12u);
+  ASSERT_EQ(dialogs.reports.size(), 1u);
+  EXPECT_EQ(dialogs.reports[0].caption, "Viewing File: " + (data() / "B1.ESQ").string());
+  EXPECT_TRUE(fs::exists(data() / "B1.ESQ"));
+
+  // A single record is both the first and the last; Cancel aborts the check.
+  WriteFileAtomically(data() / "B1.10N", "2009ZA000042" + std::string(492, ' ') + "\r\n");
+  EXPECT_FALSE(controller->SequenceCheck());
+  EXPECT_EQ(dialogs.sequenceChecks.back().presetBegin, 42u);
+  EXPECT_EQ(dialogs.sequenceChecks.back().presetEnd, 42u);
+  EXPECT_EQ(messages.Texts().back(), kSequenceCheckAbortedMessage);
+  EXPECT_EQ(dialogs.reports.size(), 1u);
+}
+
 TEST(ReadCertificateRange, FirstAndLastNumbersOfAFixedWidthFile) {
   const auto record = [](const std::string& number) { return "2009ZA" + number + std::string(492, ' ') + "\r\n"; };
   struct Case {
