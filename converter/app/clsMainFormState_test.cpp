@@ -70,17 +70,17 @@ TEST(MenuState, EveryItemInEveryStateWithTheReportFilesPresentOrNot) {
 
 TEST(MenuState, TheFormStateTestsTheFilesBesideTheOpenFileAndSaysAnUnknownState) {
   TestFolder dir;
-  WriteFileAtomically(dir / "b1.2st", "x");
+  WriteFileAtomically(dir / "al10001.2st", "x");
   FakeUserDialogs messages;
   ScopedUserDialogs scoped(messages);
   TMainFormState state("VOREL200");
   // As the window is built, every item is enabled.
   EXPECT_TRUE(state.Enabled("ProcessAll"));
-  state.UpdateMenuState(1, (dir / "B1.10N").string());
+  state.UpdateMenuState(1, (dir / "AL10001.10N").string());
   EXPECT_TRUE(state.Enabled("Reports200Stats"));
   EXPECT_FALSE(state.Enabled("Reports100Stats"));
   EXPECT_TRUE(messages.Texts().empty());
-  state.UpdateMenuState(3, (dir / "B1.10N").string());
+  state.UpdateMenuState(3, (dir / "AL10001.10N").string());
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error In Status"});
   state.UpdateMenuState(1, "");
   EXPECT_FALSE(state.Enabled("Reports200Stats"));
@@ -139,12 +139,12 @@ TEST_F(WindowCommandsTest, CloseAndProcessWithoutAFileSaySo) {
 }
 
 TEST_F(WindowCommandsTest, TheMessageSwitchIsRefusedWhileAFileIsOpenAndTurnsAfterClose) {
-  Make10N("B1.10N", 1);
+  Make10N("AL10001.10N", 1);
   TVrl100200 controller(program());
   TStateConverterWindow window(controller.GetTitle());
   TConverterCommands commands(controller, window);
   commands.FormCreate();
-  dialogs.openAnswers.push_back((data() / "B1.10N").string());
+  dialogs.openAnswers.push_back((data() / "AL10001.10N").string());
   commands.FileOpenClick();
   ASSERT_TRUE(controller.FileIsOpen());
 
@@ -169,22 +169,22 @@ TEST_F(WindowCommandsTest, TheMessageSwitchIsRefusedWhileAFileIsOpenAndTurnsAfte
 }
 
 TEST_F(WindowCommandsTest, AnOpenThatClosedTheFileAndWasCancelledShowsNoFile) {
-  Make10N("B1.10N", 1);
+  Make10N("AL10001.10N", 1);
   TVrl100200 controller(program());
   TStateConverterWindow window(controller.GetTitle());
   TConverterCommands commands(controller, window);
   commands.FormCreate();
-  dialogs.openAnswers.push_back((data() / "B1.10N").string());
+  dialogs.openAnswers.push_back((data() / "AL10001.10N").string());
   commands.FileOpenClick();
   // Open again: Yes to closing the open file, then Cancel in the open dialog.
   messages.Plan(mrYes);
   commands.FileOpenClick();
-  EXPECT_EQ(messages.Texts().back(), "The File " + (data() / "B1.10N").string() + " is still open, close it?");
+  EXPECT_EQ(messages.Texts().back(), "The File " + (data() / "AL10001.10N").string() + " is still open, close it?");
   EXPECT_FALSE(controller.FileIsOpen());
   EXPECT_EQ(window.State().Caption(), "VOREL200");
   EXPECT_EQ(window.State().MenuState(), 0);
   // No to the question keeps the file and its menu.
-  dialogs.openAnswers.push_back((data() / "B1.10N").string());
+  dialogs.openAnswers.push_back((data() / "AL10001.10N").string());
   commands.FileOpenClick();
   messages.Plan(mrNo);
   commands.FileOpenClick();

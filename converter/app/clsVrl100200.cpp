@@ -9,6 +9,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/dialogs/clsSeqCheck.h"
+#include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "common/tables/clsDataWrapper.h"
 #include "converter/pass1/RejectReport.h"
@@ -40,16 +41,6 @@ std::string WithUpperFileName(const std::string& fullName) {
   const fs::path path(fullName);
   if (!path.has_parent_path()) return UpperAscii(fullName);
   return (path.parent_path() / UpperAscii(path.filename().string())).string();
-}
-
-// Deletes the named files of `folder` (each found in any letter case); a name that would leave
-// the folder is never deleted.
-void DeleteRunFiles(const fs::path& folder, const std::vector<std::string>& names) {
-  if (folder.empty()) return;
-  std::error_code ec;
-  for (const std::string& name : names) {
-    if (std::optional<fs::path> found = FindFileNoCase(folder, name)) fs::remove(*found, ec);
-  }
 }
 
 bool EndsWithNoCase(const std::string& text, std::string_view end) {
@@ -240,13 +231,12 @@ void TVrl100200::ClosePass100Files() {
 void TVrl100200::DeleteOldOutputs() {
   if (currentFileName_.empty()) return;
   const fs::path current(currentFileName_);
-  std::vector<std::string> names;
-  for (const char* kind : kOldOutputKinds) names.push_back(ReplaceKind(current.filename(), kind).string());
-  DeleteRunFiles(current.parent_path(), names);
+  DeleteBatchFiles(current.parent_path(), current.stem().string(),
+                   BatchKinds({".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}));
 }
 
 void TVrl100200::DeletePass1Output() {
-  if (!files_.pass1Output.empty()) DeleteRunFiles(files_.dataFolder, {files_.pass1Output.filename().string()});
+  if (!files_.batchName.empty()) DeleteBatchFiles(files_.dataFolder, files_.batchName, BatchKinds({".2IN"}));
 }
 
 void TVrl100200::FinishRunFiles() { vorel200::FinishRunFiles(RunDataFolder()); }

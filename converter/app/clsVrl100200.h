@@ -45,10 +45,6 @@ inline constexpr const char* kLogFirstPassFailed = "**Error** in 100 processing 
 inline constexpr const char* kLogSecondPassFailed = "**Error** in 200 processing file: ";
 inline constexpr const char* kLogProcessed = "File processed: ";
 
-// The kinds the run deletes before it starts: the coding front end's results of the batch go with
-// its earlier converter outputs.
-inline constexpr const char* kOldOutputKinds[] = {".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"};
-
 class TVrl100200 : public TVorelBase {
  public:
   // Loads the "VOREL200" section of PLOX2003.INI in `programFolder` (writing its defaults first
@@ -83,7 +79,9 @@ class TVrl100200 : public TVorelBase {
   // used, that has no records, whose layout is not known or whose first or second pass failed
   // makes it false.
   bool RunBatch(const std::vector<std::string>& arguments);
-  // Deletes the batch's earlier outputs (kOldOutputKinds) beside the current file.
+  // Deletes the batch's earlier outputs beside the current file: .VRJ, .QIN, .QRJ, .OIN, .OBX and
+  // .QMS (the coding front end's results of the batch go with its earlier converter outputs).
+  // Nothing for a file whose name is not a batch name of seven letters or digits.
   void DeleteOldOutputs();
   // Removes the empty by-products of the data folder (FinishRunFiles below).
   void FinishRunFiles();
