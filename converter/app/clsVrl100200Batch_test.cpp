@@ -19,19 +19,14 @@ namespace {
 
 using testing_support::ConverterFolders;
 using testing_support::Entries;
-using testing_support::StandInFirstPass;
 using testing_support::StandInScript;
-using testing_support::StandInSecondPass;
 namespace fs = std::filesystem;
 
 class BatchTest : public ::testing::Test, public ConverterFolders {
  protected:
   // Runs the batch mode over `arguments` and answers its exit status.
   int Run(const std::vector<std::string>& arguments) {
-    TVrl100200 controller(program());
-    controller.SetPasses(std::make_unique<StandInFirstPass>(script), std::make_unique<StandInSecondPass>(script));
-    controller.SetClock([] { return testing_support::kLogTime; });
-    return RunVorel200Batch(controller, arguments);
+    return RunVorel200Batch(*testing_support::StandInController(program(), script), arguments);
   }
   std::string Name(const char* batch) const { return (data() / batch).string(); }
   std::vector<std::string> SecondPasses() const {
@@ -128,11 +123,9 @@ TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
     c.arrange(caseScript, folders);
     folders.Make10N("AL10001.10N", 2);
     folders.Make10N("AL10002.10N", 2);
-    TVrl100200 controller(folders.program());
-    controller.SetPasses(std::make_unique<StandInFirstPass>(caseScript),
-                         std::make_unique<StandInSecondPass>(caseScript));
-    controller.SetClock([] { return testing_support::kLogTime; });
-    EXPECT_EQ(RunVorel200Batch(controller, {"AL10001", "AL10002"}), 1);
+    EXPECT_EQ(RunVorel200Batch(*testing_support::StandInController(folders.program(), caseScript),
+                               {"AL10001", "AL10002"}),
+              1);
     std::string expected = c.log;
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"NAME2", (folders.data() / "AL10002.10N").string()},
                                    {"NAME", (folders.data() / "AL10001.10N").string()}}) {

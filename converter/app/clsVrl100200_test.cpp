@@ -20,20 +20,13 @@ namespace {
 
 using testing_support::ConverterFolders;
 using testing_support::Entries;
-using testing_support::StandInFirstPass;
 using testing_support::StandInScript;
-using testing_support::StandInSecondPass;
 namespace fs = std::filesystem;
 
 class ConverterTest : public ::testing::Test, public ConverterFolders {
  protected:
   // A controller over the folders with the stand-in passes.
-  std::unique_ptr<TVrl100200> MakeController() {
-    auto controller = std::make_unique<TVrl100200>(program());
-    controller->SetPasses(std::make_unique<StandInFirstPass>(script), std::make_unique<StandInSecondPass>(script));
-    controller->SetClock([] { return testing_support::kLogTime; });
-    return controller;
-  }
+  std::unique_ptr<TVrl100200> MakeController() { return testing_support::StandInController(program(), script); }
   // Opens `name` of the data folder through File > Open.
   void Open(TConverterCommands& commands, const std::string& name) {
     dialogs.openAnswers.push_back((data() / name).string());
@@ -283,16 +276,14 @@ TEST_F(ConverterTest, EveryStopOfARunSaysWhyAndLeavesNoOutputOfIt) {
     WriteFileAtomically(folders.data() / "AL10001.QIN", "old");
     FakeUserDialogs caseMessages;
     ScopedUserDialogs scoped(caseMessages);
-    TVrl100200 controller(folders.program());
-    controller.SetPasses(std::make_unique<StandInFirstPass>(caseScript),
-                         std::make_unique<StandInSecondPass>(caseScript));
-    controller.SetMessageFiles(c.messageFiles);
-    controller.SetCurrentFileName((folders.data() / "AL10001.10N").string());
-    EXPECT_EQ(controller.ProcessAll(), c.completed);
+    auto controller = testing_support::StandInController(folders.program(), caseScript);
+    controller->SetMessageFiles(c.messageFiles);
+    controller->SetCurrentFileName((folders.data() / "AL10001.10N").string());
+    EXPECT_EQ(controller->ProcessAll(), c.completed);
     EXPECT_EQ(caseMessages.Texts(), c.texts);
     EXPECT_EQ(Entries(folders.data()), c.left);
-    EXPECT_FALSE(controller.HasProcessingContext());
-    EXPECT_FALSE(controller.RunFiles().AnyOpen());
+    EXPECT_FALSE(controller->HasProcessingContext());
+    EXPECT_FALSE(controller->RunFiles().AnyOpen());
   }
 }
 
