@@ -1,7 +1,5 @@
 #include "converter/app/clsVrl100200.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 #include <system_error>
