@@ -83,6 +83,8 @@ constexpr const char* kBuiltCommands[] = {
     "ProcessRejects",
     "ProcessAdd",
     "SequenceCheck",
+    "Process200",
+    "ProcessMultiple",
     "HelpContents",
 };
 

@@ -95,6 +95,8 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ProcessRejectsClick();
   void ProcessAddClick();
   void SequenceCheckClick();
+  void Process200Click();
+  void ProcessMultipleClick();
   void EditAddClick();
   void HelpContentsClick();
   void RunCommand(void (TShellCommands::*command)());
