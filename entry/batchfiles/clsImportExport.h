@@ -181,6 +181,8 @@ class TImportExport {
   // The 504 characters of one certificate's VOREL100 record (no line end); `placeCode` goes to
   // position 461.
   static std::string Vorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode);
+  // The same into `out`, 504 characters (the writer builds every record in one buffer).
+  static void BuildVorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode, char* out);
   // Positions 0-28 of the .10N and QIN records: data year, alpha state code, certificate number,
   // coder status, lot, section, shipment, "00000000".
   static std::string IdentificationPart(const CertRecord& record, const HeaderRecord& header);
