@@ -128,6 +128,7 @@ class FakeCertHost : public ICertFormHost {
   }
   std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) override {
     if (!withWindow) return nullptr;
+    if (viewFactory) return viewFactory(form);
     auto view = std::make_unique<ScriptedView>(form, events, script);
     lastView = view.get();
     return view;
@@ -155,6 +156,8 @@ class FakeCertHost : public ICertFormHost {
   std::vector<CertRecord> printed;
   LocalDateTime now{2010, 3, 18, 14, 7, 45};
   bool withWindow = true;
+  // Another window than the scripted one (the Qt form).
+  std::function<std::unique_ptr<ICertFormView>(TEditBrowseCert&)> viewFactory;
   std::vector<std::string> events;
   std::deque<ScriptedView::Step> script;
   ScriptedView* lastView = nullptr;

@@ -258,8 +258,8 @@ void TEditBrowseCert::RecordToControls(CertRecord& record) {
     }
     CertRecord scratch;
     HasAIRecord = aiFile->Seek(scratch, record.certNumber.View()) == 0;
-    RefreshView();
     SetFieldsReadOnly(HasAIRecord);
+    RefreshView();  // the status bar's additional-information panel follows the look-up
   } else {
     SetFieldsReadOnly(false);
   }
