@@ -27,6 +27,8 @@ QColor ColorOf(int32_t color) {
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
+  // A caption is never cut: the panel scrolls instead.
+  label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   return label;
 }
 
@@ -81,7 +83,6 @@ void TfrmEditBrowseCert::BuildControls() {
   panel1_ = new QWidget(scroll_);
   panel1_->setObjectName(QStringLiteral("Panel1"));
   panel1_->setAutoFillBackground(true);
-  panel1_->setMinimumSize(kCertFormScrollWidth, kCertFormScrollHeight);
   scroll_->setWidget(panel1_);
   outer->addWidget(scroll_, 1);
 
@@ -144,7 +145,15 @@ void TfrmEditBrowseCert::BuildControls() {
   line({label(kAgeVal), e(kAgeVal), label(kUnitVal), e(kUnitVal), MakeLabel(panel1_, "StateLabel", "State of Death:"),
         labels_[kSODVal]});
   bevel();
-  line({MakeLabel(panel1_, "CausesHeading", "Conditions Causing Death"), MakeLabel(panel1_, "DurationHeading", "Duration")});
+  {
+    auto* headings = new QHBoxLayout();
+    headings->addWidget(MakeLabel(panel1_, "CausesHeading", "Conditions Causing Death"));
+    headings->addStretch(1);
+    QWidget* duration = MakeLabel(panel1_, "DurationHeading", "Duration");
+    duration->setFixedWidth(edits_[kDur1aVal]->width());
+    headings->addWidget(duration);
+    lines->addLayout(headings);
+  }
   const CertControl causes[4][2] = {{kCause1aVal, kDur1aVal}, {kCause1bVal, kDur1bVal}, {kCause1cVal, kDur1cVal},
                                     {kCause1dVal, kDur1dVal}};
   for (const auto& pair : causes) {

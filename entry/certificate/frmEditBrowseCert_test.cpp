@@ -32,7 +32,7 @@ class CertWindowTest : public cert_testing::CertFormTest {
 };
 
 TEST_F(CertWindowTest, TheWindowShowsTheFirstCertificate) {
-  host.OpenBatch("TESTBAT.DBF", true);
+  ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
   CertRecord first = Certificate("000001", "CARDIAC ARREST");
   first.flags = static_cast<int32_t>(kCertContinuedIb | kCertIncomplete);
   first.placeOfInjury = "HOME";
@@ -72,7 +72,7 @@ TEST_F(CertWindowTest, TheWindowShowsTheFirstCertificate) {
 }
 
 TEST_F(CertWindowTest, KeysAndClicksGoThroughTheFormAndTheFocusFollowsIt) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   Append(Certificate("000001", "CARDIAC ARREST"));
   TEditBrowseCert form(host);
   std::vector<std::string> keys;
@@ -107,7 +107,7 @@ TEST_F(CertWindowTest, KeysAndClicksGoThroughTheFormAndTheFocusFollowsIt) {
 }
 
 TEST_F(CertWindowTest, TheWindowsCloseButtonClosesTheFormAndEndsTheModalRun) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   int closeKeys = 0;
