@@ -1,5 +1,4 @@
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtStyledLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,6 +19,8 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtStatusClock.h"
+#include "common/dialogs/qtStyledLabel.h"
 #include "entry/app/FileDialogSpec.h"
 #include "entry/app/MainMenu.h"
 #include "entry/app/clsShellCommands.h"
@@ -29,20 +29,6 @@
 namespace plox {
 
 namespace {
-
-QString ClockText(const QDateTime& now) {
-  // The system's short date with "/" between its fields, and its long time without the zone.
-  // A system without a language setting gets the United States' formats.
-  QLocale locale = QLocale::system();
-  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-  QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-  for (QChar& c : dateFormat) {
-    if (c == '.' || c == '-') c = '/';
-  }
-  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-  timeFormat.remove(QLatin1Char('t'));
-  return now.date().toString(dateFormat) + QLatin1Char(' ') + locale.toString(now.time(), timeFormat.trimmed());
-}
 
 ShellKey KeyOf(const QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
@@ -287,7 +273,7 @@ void TfrmMainForm::RestoreFromRequest() {
 }
 
 void TfrmMainForm::TimerTimer() {
-  state_.SetClockText(ToLatin(ClockText(QDateTime::currentDateTime())));
+  state_.SetClockText(ToLatin(StatusClockText(QDateTime::currentDateTime())));
   panels_[3]->setText(FromLatin(state_.Panels()[3]));
 }
 
