@@ -102,8 +102,6 @@ const TMenuItemDef* FindMenuItem(std::string_view name) {
   return index ? &kItems[*index] : nullptr;
 }
 
-bool IsTopLevelMenu(const TMenuItemDef& item) { return item.menu[0] == '\0'; }
-
 bool IsCommandBuilt(std::string_view name) {
   const TMenuItemDef* item = FindMenuItem(name);
   if (item == nullptr) return false;
