@@ -78,12 +78,16 @@ constexpr const char* kBuiltCommands[] = {
     "FileImport",
     "FileClose",
     "FileExit",
+    "EditBrowse",
     "EditAdd",
     "ProcessAll",
     "ProcessRejects",
     "ProcessAdd",
+    "ReportsError",
     "SequenceCheck",
+    "ToolsOptions",
     "HelpContents",
+    "HelpAbout",
 };
 
 }  // namespace

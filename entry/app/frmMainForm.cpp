@@ -67,8 +67,12 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
       {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
       {"SequenceCheck", &TfrmMainForm::SequenceCheckClick},
+      {"EditBrowse", &TfrmMainForm::EditBrowseClick},
       {"EditAdd", &TfrmMainForm::EditAddClick},
+      {"ReportsError", &TfrmMainForm::ReportsErrorClick},
+      {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
+      {"HelpAbout", &TfrmMainForm::HelpAboutClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
 
@@ -346,6 +350,10 @@ void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRe
 void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
 void TfrmMainForm::EditAddClick() { RunCommand(&TShellCommands::EditAddClick); }
 void TfrmMainForm::SequenceCheckClick() { RunCommand(&TShellCommands::SequenceCheckClick); }
+void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseClick); }
+void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
+void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
+void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 
