@@ -119,72 +119,60 @@ long GroupMatch(const std::string& bytes, size_t length, const std::string& code
   return -1;
 }
 
-void BM_PlainValidCode(benchmark::State& state) {
+// Runs `lookUp` over the queries in turn; its answers are summed so that none is optimised away.
+template <class F>
+void LookUps(benchmark::State& state, F lookUp) {
   Data& d = TheData();
   size_t i = 0;
   long sum = 0;
   for (auto _ : state) {
-    char key[5];
-    Pad(key, d.codes[i++ & (kQueries - 1)]);
-    const long at = Find(d.vcodes, 6, key, 5);
-    sum += at < 0 ? -1 : d.vcodes[static_cast<size_t>(at) + 5] - '0';
+    const size_t q = i++ & (kQueries - 1);
+    sum += lookUp(d, d.codes[q], d.seconds[q]);
   }
   benchmark::DoNotOptimize(sum);
+}
+
+// The baseline answer of a decision table: 0 no match, 1 a match, 2 a match marked 'M'.
+long PlainAnswer(const std::string& bytes, size_t length, const std::string& code, const std::string& second,
+                 size_t lowAt, char kind, size_t maybeAt) {
+  const long at = GroupMatch(bytes, length, code, second, lowAt, kind);
+  return at < 0 ? 0 : bytes[static_cast<size_t>(at) + maybeAt] == 'M' ? 2 : 1;
+}
+
+void BM_PlainValidCode(benchmark::State& state) {
+  LookUps(state, [](Data& d, const std::string& code, const std::string&) {
+    char key[5];
+    Pad(key, code);
+    const long at = Find(d.vcodes, 6, key, 5);
+    return at < 0 ? -1L : d.vcodes[static_cast<size_t>(at) + 5] - '0';
+  });
 }
 
 void BM_LoadValidCode(benchmark::State& state) {
-  Data& d = TheData();
-  size_t i = 0;
-  long sum = 0;
-  for (auto _ : state) sum += plox::quil::LoadValidCode(d.codes[i++ & (kQueries - 1)]);
-  benchmark::DoNotOptimize(sum);
+  LookUps(state, [](Data&, const std::string& code, const std::string&) { return plox::quil::LoadValidCode(code); });
 }
 
 void BM_PlainTableA(benchmark::State& state) {
-  Data& d = TheData();
-  size_t i = 0;
-  long sum = 0;
-  for (auto _ : state) {
-    const size_t q = i++ & (kQueries - 1);
-    const long at = GroupMatch(d.taba, 17, d.codes[q], d.seconds[q], 6, 0);
-    sum += at < 0 ? 0 : d.taba[static_cast<size_t>(at) + 16] == 'M' ? 2 : 1;
-  }
-  benchmark::DoNotOptimize(sum);
+  LookUps(state, [](Data& d, const std::string& code, const std::string& second) {
+    return PlainAnswer(d.taba, 17, code, second, 6, 0, 16);
+  });
 }
 
 void BM_IsDueTo(benchmark::State& state) {
-  Data& d = TheData();
-  size_t i = 0;
-  long sum = 0;
-  for (auto _ : state) {
-    const size_t q = i++ & (kQueries - 1);
-    sum += plox::quil::IsDueTo(d.codes[q], d.seconds[q]);
-  }
-  benchmark::DoNotOptimize(sum);
+  LookUps(state, [](Data&, const std::string& code, const std::string& second) { return plox::quil::IsDueTo(code, second); });
 }
 
 void BM_PlainTableB(benchmark::State& state) {
-  Data& d = TheData();
-  size_t i = 0;
-  long sum = 0;
-  for (auto _ : state) {
-    const size_t q = i++ & (kQueries - 1);
-    const long at = GroupMatch(d.tabb, 28, d.codes[q], d.seconds[q], 11, 'D');
-    sum += at < 0 ? 0 : d.tabb[static_cast<size_t>(at) + 26] == 'M' ? 2 : 1;
-  }
-  benchmark::DoNotOptimize(sum);
+  LookUps(state, [](Data& d, const std::string& code, const std::string& second) {
+    return PlainAnswer(d.tabb, 28, code, second, 11, 'D', 26);
+  });
 }
 
 void BM_LinkThroughTableB(benchmark::State& state) {
-  Data& d = TheData();
-  size_t i = 0;
-  long sum = 0;
   plox::quil::TableBResult result;
-  for (auto _ : state) {
-    const size_t q = i++ & (kQueries - 1);
-    sum += plox::quil::LinkThroughTableB(d.codes[q], d.seconds[q], 'D', result);
-  }
-  benchmark::DoNotOptimize(sum);
+  LookUps(state, [&result](Data&, const std::string& code, const std::string& second) {
+    return plox::quil::LinkThroughTableB(code, second, 'D', result);
+  });
 }
 
 // Seven repetitions each; their medians are compared.
