@@ -39,6 +39,10 @@ std::string ConversionQuestion(const std::string& name) {
 
 bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+std::string CannotOpenMessage(const std::string& name, const std::string& why) {
+  return "The file you have selected, " + name + ", could not be opened (" + why + ").\nPlease re-select.";
+}
+
 }  // namespace
 
 // ---- process-wide settings ----------------------------------------------------------------------
@@ -272,7 +276,14 @@ int TVorelFile::OpenCertificate(bool fromConstructor) {
         ClearErrorCode();
         rc = 0;
         break;
-      default: break;
+      case 0:
+      case kOlderCertLayout:  // the conversion said what became of it
+        break;
+      default:
+        // Not a table, a damaged one, an empty file: named with what the engine found.
+        ShowMessage(CannotOpenMessage(fileName_, main_->OpenProblem()));
+        ClearErrorCode();
+        break;
     }
     if (rc != 0) return rc;
   }

@@ -82,6 +82,9 @@ class TVorelFile {
   static constexpr std::string_view kLockedMessage = "The file you have selected is locked by another user.\nPlease re-select.";
   static constexpr std::string_view kNotDosMessage = "The file you have selected is not a DKVOREL file\nPlease re-select.";
   static constexpr std::string_view kWrongTypeMessage = "File is not of the correct type, please reselect";
+  // A certificate table that opens with none of the results above (not a table, damaged, an
+  // empty file) is refused with "The file you have selected, NAME, could not be opened (REASON).",
+  // REASON being what the engine found, and then "Please re-select." on a line of its own.
   static constexpr std::string_view kNothingToConvertMessage =
       "No additional information file to convert. Data file is ready for use.";
   static constexpr std::string_view kConvertCaption = "Converting DataBase Files...";

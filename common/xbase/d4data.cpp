@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
@@ -313,7 +312,9 @@ int Data4::WriteHeader() {
   if (!headerDirty) return 0;
   StampDate(header.data() + 1);
   PutLe32(header.data() + 4, static_cast<uint32_t>(recCount));
-  if (!file->Write(1, header.data() + 1, 7)) {
+  tableUnsynced = true;
+  // Written through: the header follows the rows it counts, never the other way round.
+  if (!file->WriteNow(1, header.data() + 1, 7)) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
   }
   headerDirty = false;
@@ -324,7 +325,8 @@ int Data4::SetStructuralIndexFlag(bool on) {
   const char before = header[28];
   header[28] = static_cast<char>(on ? (before | 0x01) : (before & ~0x01));
   if (header[28] == before) return 0;
-  if (!file->Write(28, header.data() + 28, 1)) {
+  tableUnsynced = true;
+  if (!file->WriteNow(28, header.data() + 28, 1)) {
     header[28] = before;
     return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
   }
@@ -333,8 +335,10 @@ int Data4::SetStructuralIndexFlag(bool on) {
 }
 
 int Data4::Close() {
-  const int rc = Flush();
-  index.reset();  // the index goes before the files it indexes
+  int rc = Flush();
+  // The index is committed after the rows reach the disk, and goes before the files it indexes.
+  const int indexRc = CloseIndex();
+  if (rc == 0) rc = indexRc;
   memoFile.reset();
   file.reset();
   return rc;
@@ -451,16 +455,16 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   dbf[headerLen - 1] = 0x0D;
   dbf[headerLen] = 0x1A;
 
-  plox::AtomicFile dbfOut(dbfPath);
-  plox::AtomicFile memoOut(memoPath);
-  if (!dbfOut.Open() || !dbfOut.Write(dbf)) return fail(e4create, "File could not be created: " + dbfOut.Error());
+  NewFile4 dbfOut(dbfPath);
+  NewFile4 memoOut(memoPath);
+  if (!dbfOut.Open() || !dbfOut.Write(0, dbf)) return fail(e4create, "File could not be created: " + dbfOut.Error());
   if (hasMemo) {
     std::string fpt(memoHeaderSize, '\0');
     const uint32_t first = memoHeaderSize / memoDefaultBlockSize;
     fpt[3] = static_cast<char>(first);
     fpt[6] = static_cast<char>(memoDefaultBlockSize >> 8);
     fpt[7] = static_cast<char>(memoDefaultBlockSize & 0xFF);
-    if (!memoOut.Open() || !memoOut.Write(fpt) || !memoOut.Commit()) {
+    if (!memoOut.Open() || !memoOut.Write(0, fpt) || !memoOut.Commit()) {
       return fail(e4create, "File could not be created: " + memoOut.Error());
     }
   }

@@ -1,4 +1,34 @@
-// Rows: moving in physical order, changing, storing, appending, pack, zap and flush.
+// Rows: moving in physical order, changing, storing, appending, pack, zap and flush; and the order
+// in which every change reaches the files.
+//
+// The rule, for every write path (append, update, delete and recall, flush, pack, zap, reindex,
+// i4create, memo writes): after a crash, a full disk or a failed write at any point, reopening
+// the table gives each row as it was before the operation or as the operation left it, with the
+// memo texts it pointed to then, and an index that either matches the rows or reports itself
+// damaged (e4index; d4reindex or i4create builds it again). Never an answer that is wrong. Rows
+// held back in memory (code4optimizeWrite) reach the file at a flush or when memory runs short,
+// so after a crash each of them is found as of the last flush or as changed since.
+//
+// The order that gives it:
+//   1. Memo blocks before the row that points to them. A changed memo text goes to new blocks at
+//      the end of the memo file, so that the row on disk points to its old text until the row
+//      itself is written; only a text that is the row's one change and fits its old blocks is
+//      written over them, in one write. The memo file is synced before the table file gets rows
+//      that may point to its new blocks (Data4::WriteBack, Data4::StoreRow).
+//   2. The index's unflushed mark before the first row change (Data4::PrepareRowChange), synced;
+//      the mark goes only when the index is committed after the rows reached the disk (the table
+//      closes, gives its write lock back or closes the index: CommitIndex). A table whose own
+//      index is not open marks that index damaged before its first change.
+//   3. A new index (reindex, i4create, the build after pack and zap) is written whole under a
+//      temporary name and renamed over the old one, after the rows it was built from are synced;
+//      i4create writes no file of empty tags first. The header flag of a new index is written
+//      to the table file at once, after the index exists.
+//   4. A packed or emptied table is written whole under a temporary name, synced and renamed
+//      over the table; before the rename the memo blocks are synced and the old index is marked,
+//      so that a stop between the rename and the new index leaves an index found damaged.
+//   5. The table header (row count, date) after the rows it counts.
+// Syncs are placed only where an order must hold across a power cut; a flush by itself does not
+// sync the table file.
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -134,16 +164,52 @@ int Data4::BeginChange() {
 }
 
 int Data4::StoreRow(long n, bool append) {
-  // Memo texts first, so that the row holds the block numbers of its texts.
+  // Memo texts first, so that the row holds the block numbers of its texts. A text that is stored
+  // already stays where it is. A changed text goes to new blocks, so that the row points to its
+  // old text until the row itself is written; only when it is the row's one change and fits the
+  // old text's blocks is it written over them, one write being then the whole change.
+  Field4* changedMemo = nullptr;
+  int changedMemos = 0;
   for (const auto& f : fields) {
     if (!f->memoPending) continue;
-    const int rc = WriteMemo(*f, f->memoText);
+    if (StoredMemoIs(*f, f->memoText)) {
+      f->memoPending = false;
+      f->memoText.clear();
+      continue;
+    }
+    changedMemo = f.get();
+    ++changedMemos;
+  }
+  const size_t len = record.size();
+  const bool sameRow = !append && oldRecord.size() == len && std::equal(record.begin(), record.end(), oldRecord.begin());
+  if (sameRow && changedMemos == 0) return 0;  // nothing changes
+  const bool memoOnly = sameRow && changedMemos == 1;
+  if (!memoOnly) {
+    const int rc = PrepareRowChange();
+    if (rc != 0) return rc;
+  }
+  for (const auto& f : fields) {
+    if (!f->memoPending) continue;
+    const int rc = WriteMemo(*f, f->memoText, memoOnly && f.get() == changedMemo);
     if (rc != 0) return rc;
     f->memoPending = false;
     f->memoText.clear();
   }
+  if (!append && std::equal(record.begin(), record.end(), oldRecord.begin())) return 0;  // written in place
+  if (!memoOnly && memoFile && memoUnsynced && !file->WriteBuffered()) {
+    // The blocks the row points to are on the disk before the row can be.
+    if (memoFile->Sync() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be synced: " + memoPath.string());
+    }
+    memoUnsynced = false;
+  }
+  if (memoOnly) {
+    // The text did not fit after all: new blocks, and the row changes with it.
+    const int rc = PrepareRowChange();
+    if (rc != 0) return rc;
+  }
   const uint64_t offset = RowOffset(n);
-  const size_t len = record.size();
+  tableUnsynced = true;
   if (append) {
     // The row and the end-of-file mark after it, in one write.
     record.push_back(0x1A);
@@ -179,15 +245,34 @@ int Data4::StoreChanged() {
 int Data4::Flush() {
   const int result = StoreChanged();
   if (result < 0) return result;
-  int rc = WriteHeader();
-  if (rc == 0 && file->Flush() != 0) {
-    rc = Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
-  }
-  if (rc == 0 && memoFile && memoFile->Flush() != 0) {
-    rc = Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
-  }
-  if (rc == 0) rc = FlushIndex(*this);
+  const int rc = WriteBack(false);
   return rc != 0 ? rc : result;
+}
+
+int Data4::WriteBack(bool durable) {
+  if (memoFile) {
+    if (memoFile->Flush() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
+    }
+    if (memoUnsynced) {
+      if (memoFile->Sync() != 0) {
+        return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be synced: " + memoPath.string());
+      }
+      memoUnsynced = false;
+    }
+  }
+  if (file->Flush() != 0) {
+    return Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
+  }
+  const int rc = WriteHeader();
+  if (rc != 0) return rc;
+  if (durable && tableUnsynced) {
+    if (file->Sync() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Table could not be synced: " + path.string());
+    }
+    tableUnsynced = false;
+  }
+  return 0;
 }
 
 bool Data4::BuildImage(bool withRows, std::string* out) const {
@@ -226,6 +311,15 @@ int Data4::RewriteTable(bool withRows) {
   if (!BuildImage(withRows, &image)) {  // only rows can fail to be read
     if (!wasHeld) file->UnlockWrite();
     return Error4(*code, e4read, Error4Kind::kOther, "Rows could not be read for the pack of " + path.string());
+  }
+  // The memo blocks the new table points to are on the disk, and the index is marked out of date,
+  // before the new table takes the name: a stop before the index is built again leaves an index
+  // that reports itself damaged, never the old one over renumbered rows.
+  rc = WriteBack(true);
+  if (rc == 0) rc = PrepareRowChange();
+  if (rc != 0) {
+    if (!wasHeld) file->UnlockWrite();
+    return rc;
   }
   rc = file->ReplaceContent(image);
   if (!wasHeld) file->UnlockWrite();
@@ -270,6 +364,7 @@ int Data4::Unlock() {
   if (file->HeldAlone() && !file->Exclusive()) {
     // Everything this table holds back reaches the files before other writers may come.
     rc = Flush();
+    if (rc == 0) rc = CommitIndex(*this);
     if (file->UnlockWrite() != 0 && rc == 0) rc = e4write;
     if (memoFile && memoFile->UnlockWrite() != 0 && rc == 0) rc = e4write;
   }

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "common/base/FakeSharedDialogs.h"
+#include "common/base/MessagePump.h"
+#include "common/base/ProgressView.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -97,6 +99,32 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
   EXPECT_EQ(trim_right(r.codedEntity.View()).substr(0, 6), "093870");
   EXPECT_TRUE(r.HasFlag(kCertProcessed)) << r.flags;
   EXPECT_NE(FileBytes(data() / "SAMPLE1.EEL").find("Process|All_Records"), std::string::npos);
+}
+
+TEST_F(FileImportTest, AnImportWhoseReopenFailsLeavesMenuStateOne) {
+  ChooseSample("SAMPLE1.E10");
+  // The data folder goes away while the import runs: the new batch cannot be opened again.
+  bool moved = false;
+  struct View : ProgressViewBase {};
+  SetProgressViewFactory([] { return std::make_unique<View>(); });
+  SetProcessMessagesHook([&] {
+    if (!moved) moved = (fs::rename(data(), dir.path() / "moved"), true);
+  });
+  commands->FileImportClick();
+  SetProcessMessagesHook({});
+  SetProgressViewFactory({});
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(Saw(kDataPathMessage));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_FALSE(window->State().LongCommandRunning());
+  EXPECT_EQ(window->State().Caption(), "OmniVOREL");
+  // State 1: the File menu is back, nothing that needs a batch is on.
+  for (const char* on : {"FileMenu", "FileImport", "FileDelete", "ToolsMenu"}) {
+    EXPECT_TRUE(window->State().Menu().Enabled(on)) << on;
+  }
+  for (const char* off : {"FileClose", "EditMenu", "ProcessAll", "FileExport"}) {
+    EXPECT_FALSE(window->State().Menu().Enabled(off)) << off;
+  }
 }
 
 TEST_F(FileImportTest, AShortNameIsAskedForUntilItIsSevenCharactersAndConfirmed) {

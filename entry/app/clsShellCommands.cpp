@@ -57,7 +57,12 @@ void TShellCommands::FileImportClick() {
   if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
   if (result == 1 || result == 2) {
     Reopen();
-    if (controller_.MainFile && controller_.MainFile->IsOpen()) controller_.MainFile->SelectTag(1);
+    if (controller_.MainFile && controller_.MainFile->IsOpen()) {
+      controller_.MainFile->SelectTag(1);
+    } else {
+      // The new batch could not be opened again: no batch, and the menus of no batch.
+      ShowNoBatch();
+    }
   } else if (!controller_.FileIsOpen()) {
     ShowNoBatch();
   } else {
