@@ -37,6 +37,10 @@ struct LongLivedForms {
 }  // namespace
 
 int RunOmnVorel(int argc, char** argv) {
+  if (auto refused = RefuseArguments(argc, argv)) {
+    std::cerr << *refused << '\n';
+    return 2;
+  }
   if (auto error = ApplyProgramFolderFromEnvironment()) {
     std::cerr << "OmnVOREL: " << *error << '\n';
     return 2;
