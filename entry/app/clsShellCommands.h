@@ -14,6 +14,7 @@
 namespace plox {
 
 inline constexpr const char* kVorel200StartText = "Generation of the VOREL200 file will now start.";
+inline constexpr const char* kNoErrorListingText = "There is no Error Listing to View";
 inline constexpr const char* kMultipleStillOpenQuestion = "The File %s is still open. Close it?";
 inline constexpr const char* kMultipleDoneText = "Files successfully processed.";
 inline constexpr const char* kMultipleNotDoneText = "Process Multiple Files did not complete.";
@@ -91,6 +92,18 @@ class TShellCommands {
   // Tools > Sequence Check: the controller's sequence check over the open batch; the menu keeps
   // its state.
   void SequenceCheckClick();
+  // Edit > Header Information: the header dialog in edit mode over the open batch, then menu
+  // state 4.
+  void EditBrowseClick();
+  // View/Reports > Error Listing: the batch's .EER in the report viewer, or "There is no Error
+  // Listing to View".
+  void ReportsErrorClick();
+  // Tools > Options: the options dialog, which on OK writes the settings and applies them; then
+  // the coder-statistics panel, items and menus, the user ID cleared when coder statistics went
+  // off, or asked for at once when they came on; menu state 4.
+  void ToolsOptionsClick();
+  // Help > About: the about box.
+  void HelpAboutClick();
 
   // The Generate VOREL200 File command that Process All hands over to; none: the run ends after
   // its results.

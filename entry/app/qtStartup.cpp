@@ -29,6 +29,7 @@
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
 #include "entry/app/qtInstanceServer.h"
+#include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/literal/access.h"
 
 namespace plox {
@@ -147,12 +148,20 @@ int RunOmnVorel(int argc, char** argv) {
 
     LongLivedForms forms;
     forms.funcKeyFrm = std::make_unique<TFuncKeyFrm>();
+    // The certificate form's window, over the main window, and the function-key card beside it.
+    TCertFormServices& certForms = controller.CertFormServices();
+    certForms.makeView = [&mainForm](TEditBrowseCert& form) {
+      return std::make_unique<TfrmEditBrowseCert>(form, &mainForm);
+    };
+    certForms.keyCardVisible = [&forms] { return forms.funcKeyFrm->isVisible(); };
+    certForms.closeKeyCard = [&forms] { forms.funcKeyFrm->close(); };
 
     splash.reset();
     // Without a window manager "maximised" means nothing: cover the screen's free area as well.
     if (QScreen* screen = mainForm.screen()) mainForm.setGeometry(screen->availableGeometry());
     mainForm.showMaximized();
     QApplication::exec();
+    certForms = TCertFormServices{};
     mainForm.SetCommands(nullptr);
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
