@@ -2,7 +2,8 @@
 // row and rewriting its flags with no file written, in the same run. Both sides walk the batch
 // in certificate-number order and rewrite each row; the writer also builds each VOREL100 record
 // (the place-of-injury classification against the sample dictionary included) and writes the
-// .10N file. Prints certificates per second of both and their ratio (goal: at least 0.7).
+// .10N file. Prints certificates per second of both and their ratio (goal: at least 0.7), and
+// for where the time goes the records built alone and the same bytes written alone.
 //
 //   vorel200_bench [--certs N] [--keep FOLDER]
 //
@@ -33,26 +34,6 @@ namespace fs = std::filesystem;
 using namespace plox;
 using Clock = std::chrono::steady_clock;
 using plox::bench::Seconds;
-
-namespace {
-
-// Reads every live row in certificate-number order and rewrites it with bit 8 set.
-long ReadRewriteFlags(TVorelFile& file) {
-  long rows = 0;
-  CertRecord r;
-  if (file.Count(kCountLive) == 0) return 0;
-  file.First(r);
-  int nav = file.IsOnRow() ? 0 : -1;
-  while (nav != -1) {
-    ++rows;
-    r.SetFlag(kCertWritten10N, true);
-    file.Update(r, r.certNumber.View());
-    nav = file.Next(r);
-  }
-  return rows;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   size_t certs = 100000;
@@ -118,7 +99,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int round = 0; round < 5; ++round) {
     t0 = Clock::now();
-    rows = ReadRewriteFlags(*data);
+    rows = bench_data::ReadRewriteRows(*data, [](CertRecord& r) { r.SetFlag(kCertWritten10N, true); });
     baseline = std::min(baseline, Seconds(t0));
     t0 = Clock::now();
     ok = writer.CreateVorel200InputFile(*data, *ai, tablePath) && ok;
@@ -134,6 +115,17 @@ int main(int argc, char** argv) {
                  .size();
   }
   const double recordsOnly = Seconds(t0);
+
+  // And the file alone: as many bytes written and made durable through the same atomic file.
+  t0 = Clock::now();
+  {
+    AtomicFile file(folder / "BYTES.10N");
+    const std::string line(506, 'x');
+    bool fileOk = file.Open();
+    for (long i = 0; fileOk && i < rows; ++i) fileOk = file.Write(line);
+    ok = fileOk && file.Commit() && ok;
+  }
+  const double fileOnly = Seconds(t0);
   close_dictionary_tables();
 
   const double baseRate = static_cast<double>(rows) / baseline;
@@ -143,6 +135,7 @@ int main(int argc, char** argv) {
               writerRate, bytes, ok ? "ok" : "FAILED");
   std::printf("records alone (in memory):     %zu certs in %.3f s = %.0f cert/s\n", built / 504, recordsOnly,
               static_cast<double>(batch.size()) / recordsOnly);
+  std::printf("the file alone (same bytes):   %ld lines written and synced in %.3f s\n", rows, fileOnly);
   const double ratio = writerRate / baseRate;
   std::printf("writer / baseline throughput: %.2f (goal: at least 0.70: %s)\n", ratio, ratio >= 0.7 ? "met" : "missed");
   return ok && bytes == static_cast<uintmax_t>(rows) * 506 ? 0 : 1;

@@ -256,6 +256,20 @@ TEST_F(MultipleTest, ABatchThatCannotBeOpenedIsSkippedAndCounted) {
   EXPECT_FALSE(dialogs.Saw(kMultipleDoneText));
 }
 
+TEST_F(MultipleTest, TheCommandLineSkipsTheCoderTimeTableWithoutFailing) {
+  MakeBatch("BAT0001");
+  ASSERT_TRUE(WriteFileAtomically(Data("VRLTIME.DBF"), ""));
+  EXPECT_EQ(commands->RunCommandLine({"*"}), kExitDone);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(dialogs.Saw(std::string(TVorelFile::kSpecialFileMessage)));
+  EXPECT_TRUE(fs::exists(Data("BAT0001.10N")));
+  EXPECT_EQ(commands->LastMultiple().batches, 1);
+  // Each argument on its own: a name, then "*" again over every batch.
+  EXPECT_EQ(commands->RunCommandLine({"BAT0001", "*"}), kExitDone);
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(commands->RunCommandLine({"BAT0009"}), kExitBatchFailed);
+}
+
 TEST(BatchArgumentPath, TheRuleOfTheCommandLine) {
   struct Case {
     const char* argument;

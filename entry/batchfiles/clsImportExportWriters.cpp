@@ -115,8 +115,8 @@ std::string Gauge(std::string_view cert, long count, long total) {
   return text;
 }
 
-// The live rows of a batch's main table in certificate-number order, read into `record`, under
-// the percent gauge that moves at most once per percent. Visit answers false to stop.
+// The live rows of a batch's main table in certificate-number order (`total` of them), read into
+// the record, under the percent gauge that moves at most once per percent.
 class GaugedWalk {
  public:
   GaugedWalk(TVorelFile& file, long total, std::string_view title) : file_(file), total_(total) {
@@ -131,10 +131,10 @@ class GaugedWalk {
     started_ = true;
   }
 
-  // Runs `visit` for each row until the rows end, the gauge is cancelled or `visit` stops.
+  // Runs `visit` for each row until the rows end or the gauge is cancelled.
   template <typename Visit>
   void Run(CertRecord& record, Visit&& visit) {
-    if (file_.Count(kCountLive) == 0) return;
+    if (total_ <= 0) return;
     file_.First(record);
     if (!file_.IsOnRow()) return;
     StartGauge();
@@ -146,12 +146,10 @@ class GaugedWalk {
         progress_.setPosition(percent);
         progress_.setProgressText(Gauge(record.certNumber.View(), count_, total_));
       }
-      if (!visit()) return;
+      visit();
       if (file_.Next(record) != 0) return;
     }
   }
-
-  bool Cancelled() const { return progress_.Cancelled(); }
 
  private:
   TVorelFile& file_;
@@ -292,10 +290,17 @@ bool TImportExport::SettleHeader(TVorelFile& mainFile, const fs::path& mainTable
 
 bool TImportExport::MayReplace(const fs::path& path, std::string_view question, bool ask) {
   const std::optional<fs::path> existing = FindFileNoCase(path.parent_path(), path.filename().string());
-  if (!existing) return true;
-  if (ask && MessageDlg(std::string(question), DlgType::Confirmation, mbYes | mbNo) != mrYes) return false;
+  return !existing || !ask || MessageDlg(std::string(question), DlgType::Confirmation, mbYes | mbNo) == mrYes;
+}
+
+bool TImportExport::CommitReplacing(AtomicFile& out) {
+  // The old file of the name goes when the new one stands complete: the rename replaces it, and
+  // one that differs only in letter case is removed then.
+  const fs::path& path = out.Target();
+  const std::optional<fs::path> existing = FindFileNoCase(path.parent_path(), path.filename().string());
+  if (!out.Commit()) return false;
   std::error_code ec;
-  fs::remove(*existing, ec);
+  if (existing && existing->filename() != path.filename()) fs::remove(*existing, ec);
   return true;
 }
 
@@ -333,10 +338,9 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
     writing = writing && out.Write(std::string_view(line, sizeof line));
     record.SetFlag(kCertWritten10N, true);
     (fromAi ? aiFile : mainFile).Update(record, record.certNumber.View());
-    return true;
   });
 
-  if (!writing || !out.Commit()) {
+  if (!writing || !CommitReplacing(out)) {
     ShowMessage(std::string(kVorel200NotWritten) + " (" + out.Error() + ")");
     return false;
   }
@@ -401,10 +405,9 @@ bool TImportExport::CreateQuilInputFile(TVorelFile& mainFile, const std::string&
     line.resize(kQinLength, ' ');
     line += "\r\n";
     writing = writing && out.Write(line);
-    return true;
   });
 
-  if (!writing || !out.Commit()) {
+  if (!writing || !CommitReplacing(out)) {
     ShowMessage(std::string(kQuilNotWritten) + " (" + out.Error() + ")");
     return false;
   }
