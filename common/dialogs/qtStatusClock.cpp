@@ -1,6 +1,8 @@
 #include "common/dialogs/qtStatusClock.h"
 
+#include <QLabel>
 #include <QLocale>
+#include <QStatusBar>
 
 namespace plox {
 
@@ -14,6 +16,19 @@ QString StatusClockText(const QDateTime& now) {
   QString timeFormat = locale.timeFormat(QLocale::LongFormat);
   timeFormat.remove(QLatin1Char('t'));
   return now.date().toString(dateFormat) + QLatin1Char(' ') + locale.toString(now.time(), timeFormat.trimmed());
+}
+
+std::vector<QLabel*> AddStatusPanels(QStatusBar* bar, std::span<const int> widths) {
+  std::vector<QLabel*> panels;
+  for (const int width : widths) {
+    auto* panel = new QLabel(bar);
+    panel->setObjectName(QStringLiteral("Panel%1").arg(panels.size()));
+    panel->setFixedWidth(width);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addWidget(panel);
+    panels.push_back(panel);
+  }
+  return panels;
 }
 
 }  // namespace plox

@@ -9,45 +9,43 @@ namespace {
 constexpr bool kSep = true;
 constexpr bool kNoSep = false;
 
-// name, menu, caption, short-cut, help context, separator after, visible
-constexpr TConverterMenuItem kItems[] = {
-    {"FileMenu", "", "&File", "", 78, kNoSep, true},
-    {"FileOpen", "FileMenu", "&Open", "F2", 79, kNoSep, true},
-    {"FileClose", "FileMenu", "&Close", "Ctrl+F4", 85, kSep, true},
-    {"FileExit", "FileMenu", "E&xit", "Alt+X", 86, kNoSep, true},
+// name, menu, caption, short-cut, help context, separator after, visible, enabled
+constexpr TMenuItemDef kItems[] = {
+    {"FileMenu", "", "&File", "", 78, kNoSep, true, true},
+    {"FileOpen", "FileMenu", "&Open", "F2", 79, kNoSep, true, true},
+    {"FileClose", "FileMenu", "&Close", "Ctrl+F4", 85, kSep, true, true},
+    {"FileExit", "FileMenu", "E&xit", "Alt+X", 86, kNoSep, true, true},
 
-    {"ProcessMenu", "", "&Process", "", 81, kNoSep, true},
-    {"ProcessAll", "ProcessMenu", "&All Records", "", 81, kNoSep, true},
+    {"ProcessMenu", "", "&Process", "", 81, kNoSep, true, true},
+    {"ProcessAll", "ProcessMenu", "&All Records", "", 81, kNoSep, true, true},
 
-    {"ReportsMenu", "", "&View/Reports", "", 166, kNoSep, true},
-    {"ReportsRejects", "ReportsMenu", "VOREL &Rejects", "", 84, kNoSep, true},
-    {"Reports100Stats", "ReportsMenu", "VOREL &100 Statistics", "", 82, kNoSep, true},
-    {"Reports200Stats", "ReportsMenu", "VOREL &200 Statistics", "", 83, kNoSep, true},
+    {"ReportsMenu", "", "&View/Reports", "", 166, kNoSep, true, true},
+    {"ReportsRejects", "ReportsMenu", "VOREL &Rejects", "", 84, kNoSep, true, true},
+    {"Reports100Stats", "ReportsMenu", "VOREL &100 Statistics", "", 82, kNoSep, true, true},
+    {"Reports200Stats", "ReportsMenu", "VOREL &200 Statistics", "", 83, kNoSep, true, true},
 
-    {"ToolsMenu", "", "&Tools", "", 10, kNoSep, true},
-    {"SequenceCheck", "ToolsMenu", "Sequence &Check", "", 80, kNoSep, true},
-    {"ToolsOptions", "ToolsMenu", "&Options", "", 87, kNoSep, true},
+    {"ToolsMenu", "", "&Tools", "", 10, kNoSep, true, true},
+    {"SequenceCheck", "ToolsMenu", "Sequence &Check", "", 80, kNoSep, true, true},
+    {"ToolsOptions", "ToolsMenu", "&Options", "", 87, kNoSep, true, true},
 
-    {"HelpMenu", "", "&Help", "", 16, kNoSep, true},
-    {"HelpContents", "HelpMenu", "&Contents", "F1", 10, kNoSep, true},
-    {"HelpIndex", "HelpMenu", "&Index", "", 90, kSep, false},
-    {"HelpAbout", "HelpMenu", "&About", "", 91, kNoSep, true},
+    {"HelpMenu", "", "&Help", "", 16, kNoSep, true, true},
+    {"HelpContents", "HelpMenu", "&Contents", "F1", 10, kNoSep, true, true},
+    {"HelpIndex", "HelpMenu", "&Index", "", 90, kSep, false, true},
+    {"HelpAbout", "HelpMenu", "&About", "", 91, kNoSep, true, true},
 };
 
 constexpr const char* kTopMenus[] = {"FileMenu", "ProcessMenu", "ReportsMenu", "ToolsMenu", "HelpMenu"};
 
 }  // namespace
 
-std::span<const TConverterMenuItem> ConverterMenuItems() { return kItems; }
+std::span<const TMenuItemDef> ConverterMenuItems() { return kItems; }
 
-const TConverterMenuItem* FindConverterMenuItem(std::string_view name) {
-  for (const TConverterMenuItem& item : kItems) {
+const TMenuItemDef* FindConverterMenuItem(std::string_view name) {
+  for (const TMenuItemDef& item : kItems) {
     if (name == item.name) return &item;
   }
   return nullptr;
 }
-
-bool IsTopLevel(const TConverterMenuItem& item) { return item.menu[0] == '\0'; }
 
 TMenuStateResult MenuStateFor(int state, const std::function<bool(const char* kind)>& reportExists) {
   TMenuStateResult result;

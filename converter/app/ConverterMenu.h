@@ -9,22 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/base/MenuItemDef.h"
+
 namespace plox::vorel200 {
 
-struct TConverterMenuItem {
-  const char* name;      // "FileOpen"; the window's action carries it as object name
-  const char* menu;      // the top-level menu it belongs to; empty for a top-level menu
-  const char* caption;   // with "&" before the mnemonic letter
-  const char* shortcut;  // "F2", "Ctrl+F4", ... or empty
-  int helpContext;
-  bool separatorAfter;
-  bool visible;
-};
-
 // Every item, each top-level menu followed by its items.
-std::span<const TConverterMenuItem> ConverterMenuItems();
-const TConverterMenuItem* FindConverterMenuItem(std::string_view name);
-bool IsTopLevel(const TConverterMenuItem& item);
+std::span<const TMenuItemDef> ConverterMenuItems();
+const TMenuItemDef* FindConverterMenuItem(std::string_view name);
 
 inline constexpr int kMenuStateRunning = -1;
 inline constexpr int kMenuStateNoFile = 0;

@@ -10,7 +10,7 @@ namespace plox::vorel200 {
 
 TMainFormState::TMainFormState(std::string title) : title_(std::move(title)), caption_(title_) {
   // Every item as the window is built, until the first menu state.
-  for (const TConverterMenuItem& item : ConverterMenuItems()) enabled_.insert(item.name);
+  for (const TMenuItemDef& item : ConverterMenuItems()) enabled_.insert(item.name);
 }
 
 bool TMainFormState::UpdateCaption(const std::string& name) {

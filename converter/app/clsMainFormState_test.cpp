@@ -70,17 +70,17 @@ TEST(MenuState, EveryItemInEveryStateWithTheReportFilesPresentOrNot) {
 
 TEST(MenuState, TheFormStateTestsTheFilesBesideTheOpenFileAndSaysAnUnknownState) {
   TestFolder dir;
-  WriteFileAtomically(dir / "b1.2st", "x");
+  WriteFileAtomically(dir / "al10001.2st", "x");
   FakeUserDialogs messages;
   ScopedUserDialogs scoped(messages);
   TMainFormState state("VOREL200");
   // As the window is built, every item is enabled.
   EXPECT_TRUE(state.Enabled("ProcessAll"));
-  state.UpdateMenuState(1, (dir / "B1.10N").string());
+  state.UpdateMenuState(1, (dir / "AL10001.10N").string());
   EXPECT_TRUE(state.Enabled("Reports200Stats"));
   EXPECT_FALSE(state.Enabled("Reports100Stats"));
   EXPECT_TRUE(messages.Texts().empty());
-  state.UpdateMenuState(3, (dir / "B1.10N").string());
+  state.UpdateMenuState(3, (dir / "AL10001.10N").string());
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error In Status"});
   state.UpdateMenuState(1, "");
   EXPECT_FALSE(state.Enabled("Reports200Stats"));
@@ -106,29 +106,38 @@ TEST(MenuTable, CaptionsShortcutsAndHelpContexts) {
   };
   ASSERT_EQ(ConverterMenuItems().size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
-    const TConverterMenuItem& item = ConverterMenuItems()[i];
+    const TMenuItemDef& item = ConverterMenuItems()[i];
     EXPECT_STREQ(item.name, rows[i].name);
     EXPECT_STREQ(item.caption, rows[i].caption);
     EXPECT_STREQ(item.shortcut, rows[i].shortcut);
     EXPECT_EQ(item.helpContext, rows[i].help) << item.name;
     EXPECT_EQ(item.separatorAfter, std::string(item.name) == "FileClose" || std::string(item.name) == "HelpIndex");
-    EXPECT_EQ(item.visible, std::string(item.name) != "HelpIndex");
+    EXPECT_EQ(item.visibleAtDesign, std::string(item.name) != "HelpIndex");
   }
 }
 
+// The commands over a controller of the folders and a window as plain state, as the window is
+// created.
 class WindowCommandsTest : public ::testing::Test, public testing_support::ConverterFolders {
  protected:
+  void SetUp() override { commands.FormCreate(); }
+  // File > Open of a fixture AL10001.10N.
+  void OpenFixture() {
+    Make10N("AL10001.10N", 1);
+    dialogs.openAnswers.push_back((data() / "AL10001.10N").string());
+    commands.FileOpenClick();
+  }
+
   FakeUserDialogs messages;
   ScopedUserDialogs scopedMessages{messages};
   FakeSharedDialogs dialogs;
   ScopedSharedDialogs scopedDialogs{dialogs};
+  TVrl100200 controller{program()};
+  TStateConverterWindow window{controller.GetTitle()};
+  TConverterCommands commands{controller, window};
 };
 
 TEST_F(WindowCommandsTest, CloseAndProcessWithoutAFileSaySo) {
-  TVrl100200 controller(program());
-  TStateConverterWindow window(controller.GetTitle());
-  TConverterCommands commands(controller, window);
-  commands.FormCreate();
   EXPECT_EQ(window.State().Caption(), "VOREL200");
   EXPECT_EQ(window.State().Panels()[1], "F1-Help");
   commands.FileCloseClick();
@@ -139,13 +148,7 @@ TEST_F(WindowCommandsTest, CloseAndProcessWithoutAFileSaySo) {
 }
 
 TEST_F(WindowCommandsTest, TheMessageSwitchIsRefusedWhileAFileIsOpenAndTurnsAfterClose) {
-  Make10N("B1.10N", 1);
-  TVrl100200 controller(program());
-  TStateConverterWindow window(controller.GetTitle());
-  TConverterCommands commands(controller, window);
-  commands.FormCreate();
-  dialogs.openAnswers.push_back((data() / "B1.10N").string());
-  commands.FileOpenClick();
+  OpenFixture();
   ASSERT_TRUE(controller.FileIsOpen());
 
   commands.MessageSwitchKey();
@@ -169,22 +172,16 @@ TEST_F(WindowCommandsTest, TheMessageSwitchIsRefusedWhileAFileIsOpenAndTurnsAfte
 }
 
 TEST_F(WindowCommandsTest, AnOpenThatClosedTheFileAndWasCancelledShowsNoFile) {
-  Make10N("B1.10N", 1);
-  TVrl100200 controller(program());
-  TStateConverterWindow window(controller.GetTitle());
-  TConverterCommands commands(controller, window);
-  commands.FormCreate();
-  dialogs.openAnswers.push_back((data() / "B1.10N").string());
-  commands.FileOpenClick();
+  OpenFixture();
   // Open again: Yes to closing the open file, then Cancel in the open dialog.
   messages.Plan(mrYes);
   commands.FileOpenClick();
-  EXPECT_EQ(messages.Texts().back(), "The File " + (data() / "B1.10N").string() + " is still open, close it?");
+  EXPECT_EQ(messages.Texts().back(), "The File " + (data() / "AL10001.10N").string() + " is still open, close it?");
   EXPECT_FALSE(controller.FileIsOpen());
   EXPECT_EQ(window.State().Caption(), "VOREL200");
   EXPECT_EQ(window.State().MenuState(), 0);
   // No to the question keeps the file and its menu.
-  dialogs.openAnswers.push_back((data() / "B1.10N").string());
+  dialogs.openAnswers.push_back((data() / "AL10001.10N").string());
   commands.FileOpenClick();
   messages.Plan(mrNo);
   commands.FileOpenClick();
@@ -193,9 +190,6 @@ TEST_F(WindowCommandsTest, AnOpenThatClosedTheFileAndWasCancelledShowsNoFile) {
 }
 
 TEST_F(WindowCommandsTest, ExitAsksAndNoKeepsTheProgram) {
-  TVrl100200 controller(program());
-  TStateConverterWindow window(controller.GetTitle());
-  TConverterCommands commands(controller, window);
   messages.Plan(mrNo);
   EXPECT_FALSE(commands.FormCloseQuery());
   messages.Plan(mrYes);
@@ -207,9 +201,6 @@ TEST_F(WindowCommandsTest, ExitAsksAndNoKeepsTheProgram) {
 }
 
 TEST_F(WindowCommandsTest, OptionsAndAboutGoToTheFileBaseClass) {
-  TVrl100200 controller(program());
-  TStateConverterWindow window(controller.GetTitle());
-  TConverterCommands commands(controller, window);
   dialogs.optionsResult = mrCancel;
   commands.ToolsOptionsClick();
   commands.HelpAboutClick();

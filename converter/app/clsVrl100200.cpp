@@ -1,14 +1,15 @@
 #include "converter/app/clsVrl100200.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
+#include "common/dialogs/clsSeqCheck.h"
+#include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
+#include "common/tables/clsDataWrapper.h"
 #include "converter/pass1/RejectReport.h"
 
 namespace plox::vorel200 {
@@ -16,6 +17,11 @@ namespace plox::vorel200 {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where ReadCertificateRange finds the certificate number of a line, and the record length it
+// reads lines by.
+constexpr size_t kSequenceOffset = 6;
+constexpr size_t kSequenceRecordLength = 499;
 
 fs::path ExistingOr(const fs::path& path) {
   if (path.empty()) return path;
@@ -33,16 +39,6 @@ std::string WithUpperFileName(const std::string& fullName) {
   const fs::path path(fullName);
   if (!path.has_parent_path()) return UpperAscii(fullName);
   return (path.parent_path() / UpperAscii(path.filename().string())).string();
-}
-
-// Deletes the named files of `folder` (each found in any letter case); a name that would leave
-// the folder is never deleted.
-void DeleteRunFiles(const fs::path& folder, const std::vector<std::string>& names) {
-  if (folder.empty()) return;
-  std::error_code ec;
-  for (const std::string& name : names) {
-    if (std::optional<fs::path> found = FindFileNoCase(folder, name)) fs::remove(*found, ec);
-  }
 }
 
 bool EndsWithNoCase(const std::string& text, std::string_view end) {
@@ -233,13 +229,12 @@ void TVrl100200::ClosePass100Files() {
 void TVrl100200::DeleteOldOutputs() {
   if (currentFileName_.empty()) return;
   const fs::path current(currentFileName_);
-  std::vector<std::string> names;
-  for (const char* kind : kOldOutputKinds) names.push_back(ReplaceKind(current.filename(), kind).string());
-  DeleteRunFiles(current.parent_path(), names);
+  DeleteBatchFiles(current.parent_path(), current.stem().string(),
+                   BatchKinds({".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}));
 }
 
 void TVrl100200::DeletePass1Output() {
-  if (!files_.pass1Output.empty()) DeleteRunFiles(files_.dataFolder, {files_.pass1Output.filename().string()});
+  if (!files_.batchName.empty()) DeleteBatchFiles(files_.dataFolder, files_.batchName, BatchKinds({".2IN"}));
 }
 
 void TVrl100200::FinishRunFiles() { vorel200::FinishRunFiles(RunDataFolder()); }
@@ -370,6 +365,35 @@ bool TVrl100200::ViewRejectReport() {
   std::string rejects = ExistingOr(JoinPath(RunDataFolder(), files_.batchName + ".VRJ")).string();
   FormatRejectFile(rejects);
   return ViewReportOfKind(".RPT");
+}
+
+bool TVrl100200::SequenceCheck() {
+  const fs::path file = ExistingOr(fs::path(currentFileName_));
+  if (!ExistsNoCase(file)) {
+    ShowMessage(kSequenceCheckNoFileMessage);
+    return false;
+  }
+  bool completed = false;
+  {
+    // The converter's files are read as plain text lines.
+    TDataWrapper wrapper(file, "Quil");
+    TSequenceCheck check(wrapper);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    std::string first, last;
+    ReadCertificateRange(in, first, last, ec ? 0 : static_cast<long long>(size), kSequenceOffset,
+                         kSequenceRecordLength);
+    std::fclose(in);
+    check.SetBeginNumber(TDataWrapper::ToNumber(first));
+    check.SetEndNumber(TDataWrapper::ToNumber(last));
+    completed = check.Run();
+  }
+  if (completed) ViewReportOfKind(".ESQ");
+  else ShowMessage(kSequenceCheckAbortedMessage);
+  ClosePass100Files();
+  return completed;
 }
 
 // ---- helpers ----------------------------------------------------------------------------------

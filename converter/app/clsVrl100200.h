@@ -45,10 +45,6 @@ inline constexpr const char* kLogFirstPassFailed = "**Error** in 100 processing 
 inline constexpr const char* kLogSecondPassFailed = "**Error** in 200 processing file: ";
 inline constexpr const char* kLogProcessed = "File processed: ";
 
-// The kinds the run deletes before it starts: the coding front end's results of the batch go with
-// its earlier converter outputs.
-inline constexpr const char* kOldOutputKinds[] = {".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"};
-
 class TVrl100200 : public TVorelBase {
  public:
   // Loads the "VOREL200" section of PLOX2003.INI in `programFolder` (writing its defaults first
@@ -67,6 +63,9 @@ class TVrl100200 : public TVorelBase {
   // Clears the name and closes the run's files. Always true.
   bool FileClose() override;
   void GetFileSpec(TFileCmDlgInfo& info, int kind) override;
+  // The sequence check of the open file, its range preset from the file's first and last
+  // records; the .ESQ report is shown. True when the check ran to its end.
+  bool SequenceCheck() override;
 
   // ---- the run ----
   // Names the files of a run over the current file; with `open`, opens them as a run's start
@@ -80,7 +79,9 @@ class TVrl100200 : public TVorelBase {
   // used, that has no records, whose layout is not known or whose first or second pass failed
   // makes it false.
   bool RunBatch(const std::vector<std::string>& arguments);
-  // Deletes the batch's earlier outputs (kOldOutputKinds) beside the current file.
+  // Deletes the batch's earlier outputs beside the current file: .VRJ, .QIN, .QRJ, .OIN, .OBX and
+  // .QMS (the coding front end's results of the batch go with its earlier converter outputs).
+  // Nothing for a file whose name is not a batch name of seven letters or digits.
   void DeleteOldOutputs();
   // Removes the empty by-products of the data folder (FinishRunFiles below).
   void FinishRunFiles();

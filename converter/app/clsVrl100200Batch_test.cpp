@@ -19,19 +19,14 @@ namespace {
 
 using testing_support::ConverterFolders;
 using testing_support::Entries;
-using testing_support::StandInFirstPass;
 using testing_support::StandInScript;
-using testing_support::StandInSecondPass;
 namespace fs = std::filesystem;
 
 class BatchTest : public ::testing::Test, public ConverterFolders {
  protected:
   // Runs the batch mode over `arguments` and answers its exit status.
   int Run(const std::vector<std::string>& arguments) {
-    TVrl100200 controller(program());
-    controller.SetPasses(std::make_unique<StandInFirstPass>(script), std::make_unique<StandInSecondPass>(script));
-    controller.SetClock([] { return testing_support::kLogTime; });
-    return RunVorel200Batch(controller, arguments);
+    return RunVorel200Batch(*testing_support::StandInController(program(), script), arguments);
   }
   std::string Name(const char* batch) const { return (data() / batch).string(); }
   std::vector<std::string> SecondPasses() const {
@@ -48,54 +43,54 @@ class BatchTest : public ::testing::Test, public ConverterFolders {
 };
 
 TEST_F(BatchTest, MessageFilesFromTheSwitchOnForEveryBatchAfterIt) {
-  Make10N("B1.10N", 2);
-  Make10N("B2.10N", 3);
-  EXPECT_EQ(Run({"$", "B1", "B2"}), 0);
+  Make10N("AL10001.10N", 2);
+  Make10N("AL10002.10N", 3);
+  EXPECT_EQ(Run({"$", "AL10001", "AL10002"}), 0);
   EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "File processed:  - " + Name("B1.10N") + "\r\n"
-                   "File processed:  - " + Name("B2.10N") + "\r\n");
-  EXPECT_EQ(SecondPasses(), (std::vector<std::string>{"SecondPass B1.2IN -> B1.QIN, B1.VRJ, B1.2ST with messages",
-                                                       "SecondPass B2.2IN -> B2.QIN, B2.VRJ, B2.2ST with messages"}));
-  EXPECT_TRUE(fs::exists(data() / "B1.2IN"));
-  EXPECT_TRUE(fs::exists(data() / "B2.3MS"));
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n");
+  EXPECT_EQ(SecondPasses(), (std::vector<std::string>{"SecondPass AL10001.2IN -> AL10001.QIN, AL10001.VRJ, AL10001.2ST with messages",
+                                                       "SecondPass AL10002.2IN -> AL10002.QIN, AL10002.VRJ, AL10002.2ST with messages"}));
+  EXPECT_TRUE(fs::exists(data() / "AL10001.2IN"));
+  EXPECT_TRUE(fs::exists(data() / "AL10002.3MS"));
   // No table listing in batch mode, and no message box.
-  EXPECT_FALSE(fs::exists(data() / "B1.TBV"));
+  EXPECT_FALSE(fs::exists(data() / "AL10001.TBV"));
   EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST_F(BatchTest, ABatchBeforeTheSwitchRunsWithoutMessageFiles) {
-  Make10N("B1.10N", 2);
-  Make10N("B2.10N", 3);
-  EXPECT_EQ(Run({"B1", "$", "B2"}), 0);
+  Make10N("AL10001.10N", 2);
+  Make10N("AL10002.10N", 3);
+  EXPECT_EQ(Run({"AL10001", "$", "AL10002"}), 0);
   EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "File processed:  - " + Name("B1.10N") + "\r\n"
-                   "File processed:  - " + Name("B2.10N") + "\r\n");
-  EXPECT_EQ(SecondPasses(), (std::vector<std::string>{"SecondPass B1.2IN -> B1.QIN, B1.VRJ, B1.2ST",
-                                                       "SecondPass B2.2IN -> B2.QIN, B2.VRJ, B2.2ST with messages"}));
-  EXPECT_FALSE(fs::exists(data() / "B1.2IN"));
-  EXPECT_TRUE(fs::exists(data() / "B2.2IN"));
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n");
+  EXPECT_EQ(SecondPasses(), (std::vector<std::string>{"SecondPass AL10001.2IN -> AL10001.QIN, AL10001.VRJ, AL10001.2ST",
+                                                       "SecondPass AL10002.2IN -> AL10002.QIN, AL10002.VRJ, AL10002.2ST with messages"}));
+  EXPECT_FALSE(fs::exists(data() / "AL10001.2IN"));
+  EXPECT_TRUE(fs::exists(data() / "AL10002.2IN"));
 }
 
 TEST_F(BatchTest, AMissingBatchIsLoggedAndTheOthersStillRun) {
-  Make10N("B1.10N", 2);
-  Make10N("b2.10n", 3);  // found in any letter case, named in capitals
-  EXPECT_EQ(Run({"/some/folder/B1.10N", "B9", "b2.txt"}), 1);
+  Make10N("AL10001.10N", 2);
+  Make10N("al10002.10n", 3);  // found in any letter case, named in capitals
+  EXPECT_EQ(Run({"/some/folder/AL10001.10N", "AL10009", "al10002.txt"}), 1);
   EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "File processed:  - " + Name("B1.10N") + "\r\n"
-                   "**ERROR** File not found:  - " + Name("B9.10N") + "\r\n"
-                   "File processed:  - " + Name("B2.10N") + "\r\n");
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
+                   "**ERROR** File not found:  - " + Name("AL10009.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n");
   EXPECT_EQ(SecondPasses().size(), 2u);
-  EXPECT_TRUE(fs::exists(data() / "B2.QIN"));
+  EXPECT_TRUE(fs::exists(data() / "AL10002.QIN"));
 }
 
 TEST_F(BatchTest, AFailedSecondPassFailsTheBatch) {
-  Make10N("B1.10N", 2);
+  Make10N("AL10001.10N", 2);
   script.secondPassFails = true;
-  EXPECT_EQ(Run({"B1"}), 1);
+  EXPECT_EQ(Run({"AL10001"}), 1);
   EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "**Error** in 200 processing file:  - " + Name("B1.10N") + "\r\n"
-                   "File processed:  - " + Name("B1.10N") + "\r\n");
-  EXPECT_EQ(Entries(data()), (std::vector<std::string>{"B1.10N", "B1.1ST", "VRL2BAT.LOG"}));
+                   "**Error** in 200 processing file:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n");
+  EXPECT_EQ(Entries(data()), (std::vector<std::string>{"AL10001.10N", "AL10001.1ST", "VRL2BAT.LOG"}));
 }
 
 TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
@@ -126,16 +121,14 @@ TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
     ConverterFolders folders;
     StandInScript caseScript;
     c.arrange(caseScript, folders);
-    folders.Make10N("B1.10N", 2);
-    folders.Make10N("B2.10N", 2);
-    TVrl100200 controller(folders.program());
-    controller.SetPasses(std::make_unique<StandInFirstPass>(caseScript),
-                         std::make_unique<StandInSecondPass>(caseScript));
-    controller.SetClock([] { return testing_support::kLogTime; });
-    EXPECT_EQ(RunVorel200Batch(controller, {"B1", "B2"}), 1);
+    folders.Make10N("AL10001.10N", 2);
+    folders.Make10N("AL10002.10N", 2);
+    EXPECT_EQ(RunVorel200Batch(*testing_support::StandInController(folders.program(), caseScript),
+                               {"AL10001", "AL10002"}),
+              1);
     std::string expected = c.log;
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"NAME2", (folders.data() / "B2.10N").string()},
-                                   {"NAME", (folders.data() / "B1.10N").string()}}) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"NAME2", (folders.data() / "AL10002.10N").string()},
+                                   {"NAME", (folders.data() / "AL10001.10N").string()}}) {
       for (size_t at = expected.find(from); at != std::string::npos; at = expected.find(from, at + to.size())) {
         expected.replace(at, from.size(), to);
       }
@@ -146,13 +139,13 @@ TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
 }
 
 TEST_F(BatchTest, TheLogIsAppendedRunAfterRun) {
-  Make10N("B1.10N", 1);
-  EXPECT_EQ(Run({"B1"}), 0);
-  EXPECT_EQ(Run({"B7"}), 1);
+  Make10N("AL10001.10N", 1);
+  EXPECT_EQ(Run({"AL10001"}), 0);
+  EXPECT_EQ(Run({"AL10007"}), 1);
   EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "File processed:  - " + Name("B1.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
                    "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "**ERROR** File not found:  - " + Name("B7.10N") + "\r\n");
+                   "**ERROR** File not found:  - " + Name("AL10007.10N") + "\r\n");
 }
 
 }  // namespace

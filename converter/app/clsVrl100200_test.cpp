@@ -20,20 +20,13 @@ namespace {
 
 using testing_support::ConverterFolders;
 using testing_support::Entries;
-using testing_support::StandInFirstPass;
 using testing_support::StandInScript;
-using testing_support::StandInSecondPass;
 namespace fs = std::filesystem;
 
 class ConverterTest : public ::testing::Test, public ConverterFolders {
  protected:
   // A controller over the folders with the stand-in passes.
-  std::unique_ptr<TVrl100200> MakeController() {
-    auto controller = std::make_unique<TVrl100200>(program());
-    controller->SetPasses(std::make_unique<StandInFirstPass>(script), std::make_unique<StandInSecondPass>(script));
-    controller->SetClock([] { return testing_support::kLogTime; });
-    return controller;
-  }
+  std::unique_ptr<TVrl100200> MakeController() { return testing_support::StandInController(program(), script); }
   // Opens `name` of the data folder through File > Open.
   void Open(TConverterCommands& commands, const std::string& name) {
     dialogs.openAnswers.push_back((data() / name).string());
@@ -81,26 +74,26 @@ TEST_F(ConverterTest, TheFileSetFollowsBothSwitches) {
     bool messageFiles;
     const char* rejectFile;
   };
-  for (const Case& c : {Case{true, false, "B1.VRJ"}, Case{false, false, "B1.2RJ"}, Case{true, true, "B1.VRJ"},
-                        Case{false, true, "B1.2RJ"}}) {
+  for (const Case& c : {Case{true, false, "AL10001.VRJ"}, Case{false, false, "AL10001.2RJ"}, Case{true, true, "AL10001.VRJ"},
+                        Case{false, true, "AL10001.2RJ"}}) {
     SCOPED_TRACE(std::string(c.rejectFile) + (c.messageFiles ? " with messages" : ""));
     WriteSettings({}, c.multipleCause);
-    Make10N("B1.10N", 2);
+    Make10N("AL10001.10N", 2);
     auto controller = MakeController();
     controller->SetMessageFiles(c.messageFiles);
-    controller->SetCurrentFileName((data() / "B1.10N").string());
+    controller->SetCurrentFileName((data() / "AL10001.10N").string());
 
     // At File > Open only the names.
     controller->SetRunFileNames();
     const TFirstPassFiles& files = controller->RunFiles();
-    EXPECT_EQ(files.batchName, "B1");
+    EXPECT_EQ(files.batchName, "AL10001");
     EXPECT_EQ(files.rejectFile, data() / c.rejectFile);
-    EXPECT_EQ(files.statistics, data() / "B1.1ST");
-    EXPECT_EQ(files.messages, data() / "B1.1MS");
-    EXPECT_EQ(files.rawRejects, data() / "B1.1RJ");
-    EXPECT_EQ(files.invalidErns, data() / "B1.1EE");
-    EXPECT_EQ(files.qinFile, data() / "B1.QIN");
-    EXPECT_EQ(files.pass2Statistics, data() / "B1.2ST");
+    EXPECT_EQ(files.statistics, data() / "AL10001.1ST");
+    EXPECT_EQ(files.messages, data() / "AL10001.1MS");
+    EXPECT_EQ(files.rawRejects, data() / "AL10001.1RJ");
+    EXPECT_EQ(files.invalidErns, data() / "AL10001.1EE");
+    EXPECT_EQ(files.qinFile, data() / "AL10001.QIN");
+    EXPECT_EQ(files.pass2Statistics, data() / "AL10001.2ST");
     EXPECT_EQ(files.tableFolder1, tables());
     EXPECT_EQ(files.tableFolder2, tables());
     EXPECT_FALSE(files.AnyOpen());
@@ -119,14 +112,14 @@ TEST_F(ConverterTest, TheFileSetFollowsBothSwitches) {
     EXPECT_EQ(names.multipleCauseActive, c.multipleCause);
     controller->ClosePass100Files();
     EXPECT_FALSE(files.AnyOpen());
-    EXPECT_TRUE(fs::exists(data() / "B1.2IN"));
+    EXPECT_TRUE(fs::exists(data() / "AL10001.2IN"));
   }
   EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST_F(ConverterTest, AMissingInputReadsAsEmptyAndAnUncreatableOutputIsReported) {
   auto controller = MakeController();
-  controller->SetCurrentFileName((data() / "B9.10N").string());
+  controller->SetCurrentFileName((data() / "AL10009.10N").string());
   controller->SetRunFileNames(true);
   EXPECT_EQ(controller->RunFiles().inputStream, nullptr);
   EXPECT_TRUE(controller->RunFiles().pass1OutputFile.IsOpen());
@@ -137,23 +130,30 @@ TEST_F(ConverterTest, AMissingInputReadsAsEmptyAndAnUncreatableOutputIsReported)
   controller->SetDataPath((data() / "gone").string());
   controller->SetRunFileNames(true);
   const std::string gone = (data() / "gone").string();
-  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Cannot open " + gone + "/B9.2IN No such file or directory",
-                                                         "Cannot open " + gone + "/B9.1TE No such file or directory"}));
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Cannot open " + gone + "/AL10009.2IN No such file or directory",
+                                                         "Cannot open " + gone + "/AL10009.1TE No such file or directory"}));
   EXPECT_FALSE(controller->RunFiles().pass1OutputFile.IsOpen());
   controller->ClosePass100Files();
   EXPECT_EQ(messages.Texts().size(), 2u);
 }
 
 TEST_F(ConverterTest, DeleteOldOutputsRemovesExactlyTheSixKindsOfThisBatch) {
-  for (const char* name : {"B1.VRJ", "B1.QIN", "b1.qrj", "B1.OIN", "B1.OBX", "B1.QMS",  // the six
-                           "B1.10N", "B1.2ST", "B1.1ST", "B1.RPT", "B2.QIN", "B1X.QIN", "B1.QIN.BAK"}) {
+  for (const char* name : {"AL10001.VRJ", "AL10001.QIN", "al10001.qrj", "AL10001.OIN", "AL10001.OBX", "AL10001.QMS",  // the six
+                           "AL10001.10N", "AL10001.2ST", "AL10001.1ST", "AL10001.RPT", "AL10002.QIN", "AL10001X.QIN", "AL10001.QIN.BAK"}) {
     WriteFileAtomically(data() / name, "x");
   }
   auto controller = MakeController();
-  controller->SetCurrentFileName((data() / "B1.10N").string());
+  // Not a batch name: nothing goes.
+  controller->SetCurrentFileName((data() / "AL1000.10N").string());
+  WriteFileAtomically(data() / "AL1000.QIN", "x");
   controller->DeleteOldOutputs();
-  EXPECT_EQ(Entries(data()), (std::vector<std::string>{"B1.10N", "B1.1ST", "B1.2ST", "B1.QIN.BAK", "B1.RPT",
-                                                         "B1X.QIN", "B2.QIN"}));
+  EXPECT_TRUE(fs::exists(data() / "AL1000.QIN"));
+  fs::remove(data() / "AL1000.QIN");
+
+  controller->SetCurrentFileName((data() / "AL10001.10N").string());
+  controller->DeleteOldOutputs();
+  EXPECT_EQ(Entries(data()), (std::vector<std::string>{"AL10001.10N", "AL10001.1ST", "AL10001.2ST", "AL10001.QIN.BAK", "AL10001.RPT",
+                                                         "AL10001X.QIN", "AL10002.QIN"}));
 }
 
 TEST(FinishRunFiles, RemovesTheEmptyByProductsOfTheWholeFolder) {
@@ -164,11 +164,11 @@ TEST(FinishRunFiles, RemovesTheEmptyByProductsOfTheWholeFolder) {
     bool kept;
   };
   const Case cases[] = {
-      {"B1.1TE", 0, false},           {"B1.1EE", 0, false},         {"B1.1RJ", 0, false},
-      {"B1.1MS", 0, false},           {"OTHER.TXT", 0, false},      {"B2.QIN", 0, true},
-      {"b3.qin", 0, true},            {"B1.QIN", 261, true},        {"B1.VRJ", 99, false},
-      {"b2.vrj", 0, false},           {"B1X.VRJ", 263, true},       {"B1.VRJ.OLD", 50, true},
-      {"B1.1ST", 40, true},           {"X.OIN.123.1.tmp$", 0, true}, {"B1.VRJ.77.2.TMP$", 10, true},
+      {"AL10001.1TE", 0, false},           {"AL10001.1EE", 0, false},         {"AL10001.1RJ", 0, false},
+      {"AL10001.1MS", 0, false},           {"OTHER.TXT", 0, false},      {"AL10002.QIN", 0, true},
+      {"al10003.qin", 0, true},            {"AL10001.QIN", 261, true},        {"AL10001.VRJ", 99, false},
+      {"al10002.vrj", 0, false},           {"AL10001X.VRJ", 263, true},       {"AL10001.VRJ.OLD", 50, true},
+      {"AL10001.1ST", 40, true},           {"X.OIN.123.1.tmp$", 0, true}, {"AL10001.VRJ.77.2.TMP$", 10, true},
   };
   for (const Case& c : cases) ASSERT_TRUE(WriteFileAtomically(dir / c.name, std::string(c.size, 'x')));
   fs::create_directory(dir / "EMPTYDIR.1TE");
@@ -186,14 +186,14 @@ TEST(FinishRunFiles, RemovesTheEmptyByProductsOfTheWholeFolder) {
 }
 
 TEST_F(ConverterTest, ProcessAllRunsBothPassesAndLeavesTheReports) {
-  Make10N("B1.10N", 3);
-  WriteFileAtomically(data() / "B1.QRJ", "old rejects of the coding front end");
-  WriteFileAtomically(data() / "B2.QIN", "");
+  Make10N("AL10001.10N", 3);
+  WriteFileAtomically(data() / "AL10001.QRJ", "old rejects of the coding front end");
+  WriteFileAtomically(data() / "AL10002.QIN", "");
   auto controller = MakeController();
   TStateConverterWindow window(controller->GetTitle());
   TConverterCommands commands(*controller, window);
   commands.FormCreate();
-  Open(commands, "B1.10N");
+  Open(commands, "AL10001.10N");
   EXPECT_FALSE(window.State().Enabled("Reports200Stats"));
 
   commands.ProcessAllClick();
@@ -201,13 +201,13 @@ TEST_F(ConverterTest, ProcessAllRunsBothPassesAndLeavesTheReports) {
   EXPECT_EQ(script.calls,
             (std::vector<std::string>{"FreeDictionary", "PrepareDictionary", "OpenDictionaryTable", "Run",
                                       "WriteStatistics", "FreeDictionary", "CloseProcessingTables",
-                                      "SecondPass B1.2IN -> B1.QIN, B1.VRJ, B1.2ST"}));
+                                      "SecondPass AL10001.2IN -> AL10001.QIN, AL10001.VRJ, AL10001.2ST"}));
   EXPECT_FALSE(controller->SecondPassAllowed());
   EXPECT_FALSE(controller->HasProcessingContext());
   // The .2IN goes without the message files; the empty .1TE goes; the empty QIN of B2 stays; the
   // table listing is written beside the file.
-  EXPECT_EQ(Entries(data()), (std::vector<std::string>{"B1.10N", "B1.1ST", "B1.2ST", "B1.QIN", "B1.TBV", "B1.VRJ",
-                                                         "B2.QIN"}));
+  EXPECT_EQ(Entries(data()), (std::vector<std::string>{"AL10001.10N", "AL10001.1ST", "AL10001.2ST", "AL10001.QIN", "AL10001.TBV", "AL10001.VRJ",
+                                                         "AL10002.QIN"}));
   EXPECT_EQ(window.State().MenuState(), 1);
   for (const char* item : {"Reports100Stats", "Reports200Stats", "ReportsRejects", "ProcessAll"}) {
     EXPECT_TRUE(window.State().Enabled(item)) << item;
@@ -216,16 +216,16 @@ TEST_F(ConverterTest, ProcessAllRunsBothPassesAndLeavesTheReports) {
 }
 
 TEST_F(ConverterTest, WithMessageFilesTheRunKeepsThe2INAndMergesTheMessages) {
-  Make10N("B1.10N", 2);
+  Make10N("AL10001.10N", 2);
   auto controller = MakeController();
   controller->SetMessageFiles(true);
-  controller->SetCurrentFileName((data() / "B1.10N").string());
+  controller->SetCurrentFileName((data() / "AL10001.10N").string());
   ASSERT_TRUE(controller->ProcessAll());
-  EXPECT_EQ(FileBytes(data() / "B1.2IN"), "2IN record 1\r\n2IN record 2\r\n");
-  EXPECT_EQ(FileBytes(data() / "B1.1MS"), "message 1\r\nmessage 2\r\n");
-  EXPECT_TRUE(fs::exists(data() / "B1.3MS"));
-  EXPECT_FALSE(fs::exists(data() / "B1.1RJ"));  // empty by-products go
-  EXPECT_FALSE(fs::exists(data() / "B1.1EE"));
+  EXPECT_EQ(FileBytes(data() / "AL10001.2IN"), "2IN record 1\r\n2IN record 2\r\n");
+  EXPECT_EQ(FileBytes(data() / "AL10001.1MS"), "message 1\r\nmessage 2\r\n");
+  EXPECT_TRUE(fs::exists(data() / "AL10001.3MS"));
+  EXPECT_FALSE(fs::exists(data() / "AL10001.1RJ"));  // empty by-products go
+  EXPECT_FALSE(fs::exists(data() / "AL10001.1EE"));
   EXPECT_EQ(script.calls.back(), "MergeMessageFiles");
 }
 
@@ -247,52 +247,50 @@ TEST_F(ConverterTest, EveryStopOfARunSaysWhyAndLeavesNoOutputOfIt) {
        false,
        {kTablesMessage},
        false,
-       {"B1.10N"}},
+       {"AL10001.10N"}},
       {"word list missing",
        [](StandInScript& s, ConverterFolders&) { s.dictionaryLoads = false; },
        false,
        {kDictionaryFailureMessage, kTablesMessage},
        false,
-       {"B1.10N"}},
+       {"AL10001.10N"}},
       {"no records", [](StandInScript& s, ConverterFolders&) { s.recordsRead = 0; }, false, {kNoRecordsMessage}, true,
-       {"B1.10N", "B1.TBV"}},
+       {"AL10001.10N", "AL10001.TBV"}},
       {"first pass cancelled", [](StandInScript& s, ConverterFolders&) { s.cancelFirstPass = true; }, false, {},
-       false, {"B1.10N"}},
+       false, {"AL10001.10N"}},
       {"first pass cancelled with message files", [](StandInScript& s, ConverterFolders&) { s.cancelFirstPass = true; },
-       true, {}, false, {"B1.10N", "B1.1MS", "B1.2IN"}},
+       true, {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
       {"second pass failed", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; }, false, {}, false,
-       {"B1.10N", "B1.1ST"}},
+       {"AL10001.10N", "AL10001.1ST"}},
       {"second pass failed with message files", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; },
-       true, {}, false, {"B1.10N", "B1.1MS", "B1.1ST", "B1.2IN"}},
+       true, {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.1ST", "AL10001.2IN"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ConverterFolders folders;
     StandInScript caseScript;
     c.arrange(caseScript, folders);
-    folders.Make10N("B1.10N", 2);
+    folders.Make10N("AL10001.10N", 2);
     // An earlier conversion of the batch is removed by the run whatever happens.
-    WriteFileAtomically(folders.data() / "B1.VRJ", std::string(150, 'x'));
-    WriteFileAtomically(folders.data() / "B1.QIN", "old");
+    WriteFileAtomically(folders.data() / "AL10001.VRJ", std::string(150, 'x'));
+    WriteFileAtomically(folders.data() / "AL10001.QIN", "old");
     FakeUserDialogs caseMessages;
     ScopedUserDialogs scoped(caseMessages);
-    TVrl100200 controller(folders.program());
-    controller.SetPasses(std::make_unique<StandInFirstPass>(caseScript),
-                         std::make_unique<StandInSecondPass>(caseScript));
-    controller.SetMessageFiles(c.messageFiles);
-    controller.SetCurrentFileName((folders.data() / "B1.10N").string());
-    EXPECT_EQ(controller.ProcessAll(), c.completed);
+    auto controller = testing_support::StandInController(folders.program(), caseScript);
+    controller->SetMessageFiles(c.messageFiles);
+    controller->SetCurrentFileName((folders.data() / "AL10001.10N").string());
+    EXPECT_EQ(controller->ProcessAll(), c.completed);
     EXPECT_EQ(caseMessages.Texts(), c.texts);
     EXPECT_EQ(Entries(folders.data()), c.left);
-    EXPECT_FALSE(controller.HasProcessingContext());
-    EXPECT_FALSE(controller.RunFiles().AnyOpen());
+    EXPECT_FALSE(controller->HasProcessingContext());
+    EXPECT_FALSE(controller->RunFiles().AnyOpen());
   }
 }
 
 TEST_F(ConverterTest, ARunAfterACancelledOneWorksNormally) {
-  Make10N("B1.10N", 2);
+  Make10N("AL10001.10N", 2);
   auto controller = MakeController();
-  controller->SetCurrentFileName((data() / "B1.10N").string());
+  controller->SetCurrentFileName((data() / "AL10001.10N").string());
   script.cancelFirstPass = true;
   EXPECT_FALSE(controller->ProcessAll());
   script.cancelFirstPass = false;
@@ -301,8 +299,8 @@ TEST_F(ConverterTest, ARunAfterACancelledOneWorksNormally) {
   EXPECT_EQ(script.calls,
             (std::vector<std::string>{"FreeDictionary", "PrepareDictionary", "OpenDictionaryTable", "Run",
                                       "WriteStatistics", "FreeDictionary", "CloseProcessingTables",
-                                      "SecondPass B1.2IN -> B1.QIN, B1.VRJ, B1.2ST"}));
-  EXPECT_TRUE(fs::exists(data() / "B1.QIN"));
+                                      "SecondPass AL10001.2IN -> AL10001.QIN, AL10001.VRJ, AL10001.2ST"}));
+  EXPECT_TRUE(fs::exists(data() / "AL10001.QIN"));
   EXPECT_TRUE(messages.Texts().empty());
 }
 
@@ -348,8 +346,8 @@ TEST(ConverterSettings, WithoutCvternTheTablePathIsResetWithTwoMessages) {
 }
 
 TEST_F(ConverterTest, TheDestructorStoresTheFileAndTurnsTheReopeningOff) {
-  WriteSettings("AutoOpenLastFileOpened=true\r\nLastFileOpened=" + (data() / "B1.10N").string() + "\r\n");
-  Make10N("B1.10N", 1);
+  WriteSettings("AutoOpenLastFileOpened=true\r\nLastFileOpened=" + (data() / "AL10001.10N").string() + "\r\n");
+  Make10N("AL10001.10N", 1);
   {
     auto controller = MakeController();
     // Reopened at construction: the window shows it with the menu of an open file.
@@ -357,7 +355,7 @@ TEST_F(ConverterTest, TheDestructorStoresTheFileAndTurnsTheReopeningOff) {
     TStateConverterWindow window(controller->GetTitle());
     TConverterCommands commands(*controller, window);
     commands.FormCreate();
-    EXPECT_EQ(window.State().Caption(), "VOREL200-" + (data() / "B1.10N").string());
+    EXPECT_EQ(window.State().Caption(), "VOREL200-" + (data() / "AL10001.10N").string());
     EXPECT_EQ(window.State().MenuState(), 1);
     EXPECT_EQ(window.State().Panels()[1], "F1-Help");
     commands.FileCloseClick();
@@ -377,23 +375,52 @@ TEST_F(ConverterTest, NewFilesCannotBeMade) {
 }
 
 TEST_F(ConverterTest, ReportsAreShownOrSaidToBeMissing) {
-  Make10N("B1.10N", 1);
-  WriteFileAtomically(data() / "B1.2ST", "statistics\r\n");
+  Make10N("AL10001.10N", 1);
+  WriteFileAtomically(data() / "AL10001.2ST", "statistics\r\n");
   auto controller = MakeController();
-  controller->SetCurrentFileName((data() / "B1.10N").string());
+  controller->SetCurrentFileName((data() / "AL10001.10N").string());
   EXPECT_TRUE(controller->ViewReportOfKind(".2ST"));
   ASSERT_EQ(dialogs.reports.size(), 1u);
-  EXPECT_EQ(dialogs.reports[0].caption, "Viewing File: " + (data() / "B1.2ST").string());
+  EXPECT_EQ(dialogs.reports[0].caption, "Viewing File: " + (data() / "AL10001.2ST").string());
   EXPECT_FALSE(controller->ViewReportOfKind(".1ST"));
   EXPECT_EQ(messages.Texts(),
-            std::vector<std::string>{"The File:" + (data() / "B1.1ST").string() + ", could not be found."});
+            std::vector<std::string>{"The File:" + (data() / "AL10001.1ST").string() + ", could not be found."});
 
   // The rejects: the .VRJ formatted into the .RPT, which is shown.
-  WriteFileAtomically(data() / "B1.VRJ", "2009ZA000007" + std::string(249, ' ') + "\r\n");
+  WriteFileAtomically(data() / "AL10001.VRJ", "2009ZA000007" + std::string(249, ' ') + "\r\n");
   EXPECT_TRUE(controller->ViewRejectReport());
   ASSERT_EQ(dialogs.reports.size(), 2u);
-  EXPECT_EQ(dialogs.reports[1].caption, "Viewing File: " + (data() / "B1.RPT").string());
-  EXPECT_NE(FileBytes(data() / "B1.RPT").find("FILE NAME:  " + (data() / "B1.VRJ").string()), std::string::npos);
+  EXPECT_EQ(dialogs.reports[1].caption, "Viewing File: " + (data() / "AL10001.RPT").string());
+  EXPECT_NE(FileBytes(data() / "AL10001.RPT").find("FILE NAME:  " + (data() / "AL10001.VRJ").string()), std::string::npos);
+}
+
+TEST_F(ConverterTest, TheSequenceCheckIsPresetWithTheFilesFirstAndLastNumbers) {
+  auto controller = MakeController();
+  EXPECT_FALSE(controller->SequenceCheck());
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{kSequenceCheckNoFileMessage});
+
+  std::string text;
+  for (const char* number : {"000003", "000004", "000007", "000012"}) {
+    text += "2009ZA" + std::string(number) + std::string(492, ' ') + "\r\n";
+  }
+  WriteFileAtomically(data() / "AL10001.10N", text);
+  controller->SetCurrentFileName((data() / "AL10001.10N").string());
+  dialogs.sequenceCheckAnswers.push_back({mrOk, std::nullopt, std::nullopt, 0});
+  EXPECT_TRUE(controller->SequenceCheck());
+  ASSERT_EQ(dialogs.sequenceChecks.size(), 1u);
+  EXPECT_EQ(dialogs.sequenceChecks[0].presetBegin, 3u);
+  EXPECT_EQ(dialogs.sequenceChecks[0].presetEnd, 12u);
+  ASSERT_EQ(dialogs.reports.size(), 1u);
+  EXPECT_EQ(dialogs.reports[0].caption, "Viewing File: " + (data() / "AL10001.ESQ").string());
+  EXPECT_TRUE(fs::exists(data() / "AL10001.ESQ"));
+
+  // A single record is both the first and the last; Cancel aborts the check.
+  WriteFileAtomically(data() / "AL10001.10N", "2009ZA000042" + std::string(492, ' ') + "\r\n");
+  EXPECT_FALSE(controller->SequenceCheck());
+  EXPECT_EQ(dialogs.sequenceChecks.back().presetBegin, 42u);
+  EXPECT_EQ(dialogs.sequenceChecks.back().presetEnd, 42u);
+  EXPECT_EQ(messages.Texts().back(), kSequenceCheckAbortedMessage);
+  EXPECT_EQ(dialogs.reports.size(), 1u);
 }
 
 TEST(ReadCertificateRange, FirstAndLastNumbersOfAFixedWidthFile) {
@@ -422,8 +449,8 @@ TEST(ReadCertificateRange, FirstAndLastNumbersOfAFixedWidthFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestFolder dir;
-    ASSERT_TRUE(WriteFileAtomically(dir / "B1.10N", c.text));
-    std::FILE* file = std::fopen((dir / "B1.10N").c_str(), "rb");
+    ASSERT_TRUE(WriteFileAtomically(dir / "AL10001.10N", c.text));
+    std::FILE* file = std::fopen((dir / "AL10001.10N").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::string first, last;
     EXPECT_EQ(ReadCertificateRange(file, first, last, static_cast<long long>(c.text.size()), 6, 499), c.found);

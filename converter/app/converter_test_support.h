@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,15 @@ class StandInSecondPass : public ISecondPass {
 };
 
 inline constexpr LocalDateTime kLogTime{2010, 10, 7, 9, 30, 0};
+
+// A controller of the program folder with the stand-in passes of `script` and the log's clock at
+// kLogTime.
+inline std::unique_ptr<TVrl100200> StandInController(const fs::path& program, StandInScript& script) {
+  auto controller = std::make_unique<TVrl100200>(program);
+  controller->SetPasses(std::make_unique<StandInFirstPass>(script), std::make_unique<StandInSecondPass>(script));
+  controller->SetClock([] { return kLogTime; });
+  return controller;
+}
 
 // A program folder with PLOX2003.INI ("VOREL200" section), Data and Tables (the sample BBD and
 // ERN, an empty CVTERN.2K8).

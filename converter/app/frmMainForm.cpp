@@ -7,16 +7,17 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "common/base/clsHelp.h"
+#include <algorithm>
+
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
+#include "common/dialogs/qtMenuBar.h"
 #include "common/dialogs/qtStatusClock.h"
 #include "common/dialogs/qtStyledLabel.h"
 #include "converter/app/ConverterMenu.h"
@@ -84,41 +85,18 @@ void TfrmMainForm::BuildControls() {
   bar->setObjectName(QStringLiteral("StatusBar"));
   bar->setSizeGripEnabled(false);
   bar->setAutoFillBackground(true);
-  for (int i = 0; i < 3; ++i) {
-    panels_[i] = new QLabel(bar);
-    panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-    panels_[i]->setFixedWidth(kPanelWidths[i]);
-    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    bar->addWidget(panels_[i]);
-  }
+  const std::vector<QLabel*> panels = AddStatusPanels(bar, kPanelWidths);
+  std::copy(panels.begin(), panels.end(), panels_);
 }
 
 void TfrmMainForm::BuildMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
-  QMenu* current = nullptr;
-  for (const TConverterMenuItem& item : ConverterMenuItems()) {
-    const QString name = QString::fromLatin1(item.name);
-    if (IsTopLevel(item)) {
-      current = bar->addMenu(QString::fromLatin1(item.caption));
-      current->setObjectName(name);
-      current->menuAction()->setObjectName(name);
-      current->menuAction()->setProperty("helpContext", item.helpContext);
-      current->installEventFilter(this);
-      menus_[item.name] = current;
-      actions_[item.name] = current->menuAction();
-      continue;
-    }
-    QAction* action = current->addAction(QString::fromLatin1(item.caption));
-    action->setObjectName(name);
-    action->setProperty("helpContext", item.helpContext);
-    if (item.shortcut[0] != '\0') action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
-    action->setVisible(item.visible);
-    actions_[item.name] = action;
-    const std::string itemName = item.name;
-    connect(action, &QAction::triggered, this, [this, itemName] { RunItem(itemName); });
-    if (item.separatorAfter) current->addSeparator();
-  }
+  TMenuBarParts parts = BuildMenuBar(
+      bar, ConverterMenuItems(), this, [](const std::string&) { return true; },
+      [this](const std::string& name) { RunItem(name); });
+  actions_ = std::move(parts.actions);
+  menus_ = std::move(parts.menus);
 }
 
 void TfrmMainForm::RunItem(const std::string& name) {
@@ -202,23 +180,9 @@ void TfrmMainForm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
-  // F1 on a highlighted menu item opens the help at that item's context (rather than the
-  // contents, which F1 opens as the short-cut of Help > Contents).
-  const bool f1 = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
-  if (f1 && event->type() == QEvent::ShortcutOverride && qobject_cast<QMenu*>(watched) != nullptr) {
-    event->accept();
-    return true;
-  }
-  if (f1) {
-    if (auto* menu = qobject_cast<QMenu*>(watched)) {
-      QAction* active = menu->activeAction();
-      const int context = active != nullptr ? active->property("helpContext").toInt() : kFormHelpContext;
-      menu->close();
-      ShowHelp(context);
-      return true;
-    }
-  }
+  // F1 on a highlighted menu item opens the help at that item's context; the form's own context
+  // when none is highlighted.
+  if (MenuHelpKey(watched, event, kFormHelpContext)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 

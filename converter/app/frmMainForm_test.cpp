@@ -45,7 +45,7 @@ class ConverterWindowTest : public ::testing::Test, public testing_support::Conv
 };
 
 TEST_F(ConverterWindowTest, OpenProcessAndViewTheReports) {
-  Make10N("B1.10N", 4);
+  Make10N("AL10001.10N", 4);
   TSharedDialogsSetup sharedDialogs;
   TVrl100200 controller(program());
   controller.SetPasses(std::make_unique<StandInFirstPass>(script), std::make_unique<StandInSecondPass>(script));
@@ -79,12 +79,12 @@ TEST_F(ConverterWindowTest, OpenProcessAndViewTheReports) {
       EXPECT_EQ(dialog->windowTitle(), "Open");
       auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(name, nullptr);
-      QTest::keyClicks(name, QStringLiteral("B1.10N"));
+      QTest::keyClicks(name, QStringLiteral("AL10001.10N"));
       QTest::keyClick(name, Qt::Key_Return);
     });
     form.Action("FileOpen")->trigger();
   }
-  const std::string file = (data() / "B1.10N").string();
+  const std::string file = (data() / "AL10001.10N").string();
   EXPECT_EQ(form.windowTitle().toStdString(), "VOREL200-" + file);
   EXPECT_TRUE(form.Action("ProcessAll")->isEnabled());
   EXPECT_FALSE(form.Action("Reports200Stats")->isEnabled());
@@ -102,7 +102,7 @@ TEST_F(ConverterWindowTest, OpenProcessAndViewTheReports) {
     driver.Then([&](QWidget* shown) {
       auto* viewer = dynamic_cast<TReportViewerDlg*>(shown);
       ASSERT_NE(viewer, nullptr);
-      EXPECT_EQ(viewer->windowTitle().toStdString(), "Viewing File: " + (data() / "B1.2ST").string());
+      EXPECT_EQ(viewer->windowTitle().toStdString(), "Viewing File: " + (data() / "AL10001.2ST").string());
       EXPECT_TRUE(viewer->RichEdit()->toPlainText().contains("second-pass statistics"));
       QTest::mouseClick(viewer->CancelBtn(), Qt::LeftButton);
     });

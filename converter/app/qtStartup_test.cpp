@@ -56,33 +56,33 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 TEST(ConverterProcess, BatchModeConvertsEveryNamedBatchWithoutADisplay) {
   Session session;
   session.WithoutDisplay();
-  session.Make10N("B1.10N");
-  session.Make10N("B2.10N");
+  session.Make10N("AL10001.10N");
+  session.Make10N("AL10002.10N");
   WriteFileAtomically(session.Data() / "VRL2BAT.LOG", "an earlier run\r\n");
-  EXPECT_EQ(session.Run({"$", "B1", "B2"}), 0);
+  EXPECT_EQ(session.Run({"$", "AL10001", "AL10002"}), 0);
   const std::string log = FileBytes(session.Data() / "VRL2BAT.LOG");
   EXPECT_EQ(log.rfind("an earlier run\r\nBATCH RAN ON.....: ", 0), 0u) << log;
-  EXPECT_TRUE(Contains(log, "\r\nFile processed:  - " + (session.Data() / "B1.10N").string() + "\r\nFile processed:  - " +
-                                (session.Data() / "B2.10N").string() + "\r\n"))
+  EXPECT_TRUE(Contains(log, "\r\nFile processed:  - " + (session.Data() / "AL10001.10N").string() + "\r\nFile processed:  - " +
+                                (session.Data() / "AL10002.10N").string() + "\r\n"))
       << log;
 }
 
 TEST(ConverterProcess, AMissingBatchFailsTheRun) {
   Session session;
   session.WithoutDisplay();
-  session.Make10N("B1.10N");
-  session.Make10N("B2.10N");
-  EXPECT_EQ(session.Run({"B1", "B9", "B2"}), 1);
+  session.Make10N("AL10001.10N");
+  session.Make10N("AL10002.10N");
+  EXPECT_EQ(session.Run({"AL10001", "AL10009", "AL10002"}), 1);
   const std::string log = FileBytes(session.Data() / "VRL2BAT.LOG");
-  EXPECT_TRUE(Contains(log, "**ERROR** File not found:  - " + (session.Data() / "B9.10N").string() + "\r\n")) << log;
-  EXPECT_TRUE(Contains(log, "File processed:  - " + (session.Data() / "B2.10N").string())) << log;
+  EXPECT_TRUE(Contains(log, "**ERROR** File not found:  - " + (session.Data() / "AL10009.10N").string() + "\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "File processed:  - " + (session.Data() / "AL10002.10N").string())) << log;
 }
 
 TEST(ConverterProcess, AProgramFolderThatIsNoFolderStopsTheStart) {
   Session session;
   session.Env().insert("PLOX_PROGRAM_FOLDER", QString::fromStdString((session.Folder() / "missing").string()));
   QByteArray errors;
-  EXPECT_EQ(session.Run({"B1"}, &errors), 2);
+  EXPECT_EQ(session.Run({"AL10001"}, &errors), 2);
   EXPECT_TRUE(errors.contains("PLOX_PROGRAM_FOLDER names no folder")) << errors.toStdString();
   EXPECT_FALSE(fs::exists(session.Data() / "VRL2BAT.LOG"));
 }

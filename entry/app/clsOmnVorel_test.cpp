@@ -525,6 +525,61 @@ TEST_F(OmnVorelTest, ABatchTableThatCannotBeOpenedIsNamedWithTheReasonAndNothing
   }
 }
 
+TEST_F(OmnVorelTest, OptionsTurningCoderStatisticsOnAsksTheUserIdAndOffClearsIt) {
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  controller->AttachWindow(&window);
+  TShellCommands commands(*controller, window);
+  window.State().Shown();
+  int asked = 0;
+  window.SetUserIdAsker([&]() -> std::optional<std::string> {
+    ++asked;
+    return std::string("QZWRAL");  // the reserved ID switches external-cause processing off
+  });
+  EXPECT_FALSE(window.State().Menu().Enabled("ReportsCoder"));
+
+  shared.optionsEdit = [](FakeSharedDialogs::OptionsValues& v) { v.coderStatActive = true; };
+  commands.ToolsOptionsClick();
+  ASSERT_EQ(shared.options.size(), 1u);
+  EXPECT_EQ(shared.options[0].program, "OmniVOREL");
+  EXPECT_TRUE(shared.options[0].dataPathEnabled);  // no batch open
+  EXPECT_TRUE(controller->CoderStatActive());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(window.State().Panels()[1], "User ID: QZWRAL");
+  EXPECT_EQ(window.State().Panels()[2], "Coder Statistics On");
+  EXPECT_TRUE(window.State().ExternProcLblVisible());
+  EXPECT_TRUE(window.State().Menu().Enabled("ReportsCoder"));
+  EXPECT_TRUE(window.State().Menu().Enabled("ExportCoderStatistics1"));
+
+  // Unchanged: nothing is asked again.
+  shared.optionsEdit = [](FakeSharedDialogs::OptionsValues&) {};
+  commands.ToolsOptionsClick();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(window.State().UserId(), "QZWRAL");
+
+  shared.optionsEdit = [](FakeSharedDialogs::OptionsValues& v) { v.coderStatActive = false; };
+  commands.ToolsOptionsClick();
+  EXPECT_FALSE(controller->CoderStatActive());
+  EXPECT_EQ(window.State().UserId(), "");
+  EXPECT_EQ(window.State().Panels()[1], "");
+  EXPECT_EQ(window.State().Panels()[2], "Coder Statistics Off");
+  EXPECT_FALSE(window.State().ExternProcLblVisible());  // external-cause processing back on
+  EXPECT_FALSE(window.State().Menu().Enabled("ReportsCoder"));
+  EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("CoderStatActive=false"), std::string::npos);
+  controller->AttachWindow(nullptr);
+}
+
+TEST_F(OmnVorelTest, HelpAboutShowsTheProgramsNameAndVersion) {
+  auto controller = MakeController();
+  TStateShellWindow window(*controller);
+  TShellCommands commands(*controller, window);
+  commands.HelpAboutClick();
+  ASSERT_EQ(shared.abouts.size(), 1u);
+  EXPECT_EQ(shared.abouts[0].productName, "OmniVOREL for Windows");
+  EXPECT_EQ(shared.abouts[0].version, "2010.10");
+  EXPECT_EQ(shared.abouts[0].caption, "About OmniVOREL for Windows");
+}
+
 TEST_F(OmnVorelTest, OpeningByAnEmptyNameOpensNothing) {
   MakeBatch("AL10001");
   auto controller = MakeController();

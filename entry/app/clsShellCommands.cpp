@@ -1,6 +1,7 @@
 #include "entry/app/clsShellCommands.h"
 
 #include "common/base/Utilfuns.h"
+#include "common/platform/paths.h"
 #include "entry/app/ActionTexts.h"
 
 namespace plox {
@@ -130,5 +131,36 @@ void TShellCommands::EditAddClick() {
 }
 
 void TShellCommands::SequenceCheckClick() { controller_.SequenceCheck(); }
+
+void TShellCommands::EditBrowseClick() {
+  controller_.EditHeaderInformation(true);
+  window_.SetMenuState(4);
+}
+
+void TShellCommands::ReportsErrorClick() {
+  const std::string current = controller_.CurrentFileName();
+  const fs::path listing = ReplaceKind(fs::path(current), ".EER");
+  if (!current.empty() && FindFileNoCase(listing.parent_path(), listing.filename().string())) {
+    controller_.ViewReportFile(listing.string());
+  } else {
+    ShowMessage(kNoErrorListingText);
+  }
+}
+
+void TShellCommands::ToolsOptionsClick() {
+  TMainWindowState& state = window_.State();
+  const bool wasOn = controller_.CoderStatActive();
+  controller_.EditOptions();
+  const bool on = controller_.CoderStatActive();
+  if (!on) state.ClearUserId();
+  state.Shown();  // the coder-statistics panel, its two items and the menus that hold them
+  if (on && !wasOn) {
+    state.SetFirstActivation(true);
+    window_.PromptUserIdNow();
+  }
+  window_.SetMenuState(4);
+}
+
+void TShellCommands::HelpAboutClick() { controller_.ShowAbout(); }
 
 }  // namespace plox
