@@ -60,7 +60,7 @@ std::vector<SelectionCase> Batch() {
   };
 }
 
-class BatchTest : public SelectionTest {
+class FixtureBatchTest : public SelectionTest {
  protected:
   std::vector<std::string> Input() {
     std::vector<std::string> records;
@@ -88,7 +88,7 @@ const std::vector<std::string> kRejected = {"000002", "000005", "000006", "00000
                                             "000022", "000024", "000026", "000027", "000028", "000029", "000031",
                                             "000032", "000033", "000034", "000035", "000036", "000038"};
 
-TEST_F(BatchTest, TheFixtureBatchThroughTheStage) {
+TEST_F(FixtureBatchTest, TheFixtureBatchThroughTheStage) {
   WriteInput(Input());
   RunQuilInput();
   ASSERT_EQ(LastStageOutcome().end, StageEnd::kFinished);
@@ -140,7 +140,7 @@ void CorrectTheInput(std::vector<std::string>& records) {
   }
 }
 
-TEST_F(BatchTest, TheRejectsRerunAfterACorrection) {
+TEST_F(FixtureBatchTest, TheRejectsRerunAfterACorrection) {
   std::vector<std::string> input = Input();
   WriteInput(input);
   RunQuilInput();
