@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
@@ -286,14 +287,40 @@ int Data4::OpenMemo(const fs::path& folder) {
   int rc = File4::Open(*found, file->Writable(), file->Exclusive(), &memoFile, &why);
   if (rc != 0) return Error4(*code, rc, Error4Kind::kOpen, why);
   memoPath = *found;
-  char head[memoBlockHeader];
-  if (!memoFile->Read(0, head, sizeof head)) {
+  char head[kMemoStampAt + 4] = {};
+  if (!memoFile->Read(0, head, memoBlockHeader)) {
     return Error4(*code, e4data, Error4Kind::kOpen, "Not a memo file (too short): " + memoPath.string());
   }
+  memoFile->Read(kMemoStampAt, head + kMemoStampAt, 4);
   nextBlock = Be32(head);
   blockSize = Be16(head + 6);
   if (blockSize == 0) {
     return Error4(*code, e4data, Error4Kind::kOpen, "Not a memo file (block size 0): " + memoPath.string());
+  }
+  // A pack stopped between renaming the table and its memo file: the new memo file is still
+  // under its temporary name, with the table's mark. It takes its name now.
+  const uint32_t tableStamp = Le32(header.data() + kPairStampAt);
+  if (tableStamp == 0 || Be32(head + kMemoStampAt) == tableStamp) return 0;
+  std::error_code ec;
+  const std::string prefix = memoPath.filename().string() + ".";
+  for (const auto& entry : fs::directory_iterator(memoPath.parent_path(), ec)) {
+    const std::string candidate = entry.path().filename().string();
+    if (candidate.size() <= prefix.size() + 5 || candidate.compare(0, prefix.size(), prefix) != 0 ||
+        candidate.compare(candidate.size() - 5, 5, ".tmp$") != 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) {
+      continue;
+    }
+    std::string bytes;
+    if (!plox::ReadWholeFile(entry.path(), bytes) || bytes.size() < memoHeaderSize ||
+        Be32(bytes.data() + kMemoStampAt) != tableStamp) {
+      continue;
+    }
+    memoFile.reset();
+    if (!Rename4(entry.path(), memoPath) || !SyncFolder4(memoPath.parent_path())) {
+      return Error4(*code, e4data, Error4Kind::kOpen,
+                    "The memo file is older than its table (a pack was stopped) and the pack's own memo file " +
+                        entry.path().string() + " could not take its place: " + memoPath.string());
+    }
+    return OpenMemo(folder);
   }
   return 0;
 }

@@ -31,6 +31,7 @@
 // sync the table file.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "common/xbase/bytes4.h"
@@ -275,66 +276,172 @@ int Data4::WriteBack(bool durable) {
   return 0;
 }
 
-bool Data4::BuildImage(bool withRows, std::string* out) const {
-  const size_t len = record.size();
-  const long rows = withRows ? recCount : 0;
-  out->assign(header.begin(), header.end());
-  out->reserve(header.size() + static_cast<size_t>(rows) * len + 1);
-  RowScanner scanner(*this);
-  long kept = 0;
-  for (long n = 1; n <= rows; ++n) {
-    const std::string_view row = scanner.Row(n);
-    if (row.empty()) return false;
-    if (row[0] == '*') continue;
-    out->append(row);
-    ++kept;
+namespace {
+
+// A new file written from its front in large pieces.
+class Stream4 {
+ public:
+  explicit Stream4(NewFile4* out) : out_(out) {}
+  bool Append(std::string_view bytes) {
+    buffer_.append(bytes.data(), bytes.size());
+    return buffer_.size() < kPiece || Drain();
   }
-  // The header of the new file: its row count and the date of the change.
-  PutLe32(out->data() + 4, static_cast<uint32_t>(kept));
-  StampDate(out->data() + 1);
-  out->push_back(0x1A);
-  return true;
-}
+  bool Finish() { return Drain(); }
+
+ private:
+  static constexpr size_t kPiece = 1 << 20;
+  bool Drain() {
+    if (buffer_.empty() || out_ == nullptr) return true;
+    if (!out_->Write(written_, buffer_)) return false;
+    written_ += buffer_.size();
+    buffer_.clear();
+    return true;
+  }
+  NewFile4* out_;
+  std::string buffer_;
+  uint64_t written_ = 0;
+};
+
+uint64_t Blocks(uint64_t bytes, uint64_t blockSize) { return (bytes + blockSize - 1) / blockSize; }
+
+// The mark that a packed table and its memo file share: the next after the table's last (never 0).
+uint32_t NextPairStamp(uint32_t last) { return last == 0xFFFFFFFFu ? 1 : last + 1; }
+
+}  // namespace
 
 int Data4::RewriteTable(bool withRows) {
+  const char* what = withRows ? "packed" : "emptied";
   if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   int rc = LeaveRow();
   if (rc < 0) return rc;
   const bool wasHeld = file->HeldAlone();
+  const bool memoWasHeld = !memoFile || memoFile->HeldAlone();
   rc = file->LockWrite();
-  if (rc != 0) {
-    return Error4(*code, rc, Error4Kind::kOther,
-                  std::string("Table is in use and cannot be ") + (withRows ? "packed: " : "emptied: ") +
-                      path.string());
-  }
-  std::string image;
-  if (!BuildImage(withRows, &image)) {  // only rows can fail to be read
+  if (rc == 0 && memoFile) rc = memoFile->LockWrite();
+  auto unlock = [&] {
     if (!wasHeld) file->UnlockWrite();
-    return Error4(*code, e4read, Error4Kind::kOther, "Rows could not be read for the pack of " + path.string());
-  }
-  // The memo blocks the new table points to are on the disk, and the index is marked out of date,
-  // before the new table takes the name: a stop before the index is built again leaves an index
-  // that reports itself damaged, never the old one over renumbered rows.
-  rc = WriteBack(true);
-  if (rc == 0) rc = PrepareRowChange();
+    if (!memoWasHeld && memoFile) memoFile->UnlockWrite();
+  };
   if (rc != 0) {
-    if (!wasHeld) file->UnlockWrite();
+    unlock();
+    return Error4(*code, rc, Error4Kind::kOther, std::string("Table is in use and cannot be ") + what + ": " + path.string());
+  }
+  auto fail = [&](int code4, const std::string& text) {
+    unlock();
+    return Error4(*code, code4, Error4Kind::kOther, text);
+  };
+
+  // The new files under temporary names: the rows that are not deleted, and their memo texts
+  // copied one after another into a new memo file, the rows pointing to the copies. Both carry
+  // one new mark, so that a table and a memo file of different packs are known as such.
+  std::unique_ptr<NewFile4> tableOut;
+  std::unique_ptr<NewFile4> memoOut;
+  if (file->BeginContent(&tableOut) != 0 || (memoFile && memoFile->BeginContent(&memoOut) != 0)) {
+    return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
+  }
+  const uint32_t stamp = memoFile ? NextPairStamp(Le32(header.data() + kPairStampAt)) : 0;
+  std::string head(header.begin(), header.end());
+  if (memoFile) PutLe32(head.data() + kPairStampAt, stamp);
+  Stream4 rows(tableOut.get());
+  Stream4 memos(memoOut.get());
+  const uint64_t bs = blockSize;
+  uint64_t memoNext = Blocks(memoHeaderSize, bs);
+  bool ok = rows.Append(head) && memos.Append(std::string(static_cast<size_t>(memoNext * bs), '\0'));
+  RowScanner scanner(*this);
+  std::string row;
+  std::string text;
+  std::string block;
+  long kept = 0;
+  for (long n = 1; ok && withRows && n <= recCount; ++n) {
+    const std::string_view stored = scanner.Row(n);
+    if (stored.empty()) return fail(e4read, "Rows could not be read for the pack of " + path.string());
+    if (stored[0] == '*') continue;
+    row.assign(stored.data(), stored.size());
+    for (const auto& f : fields) {
+      if (!f->memo) continue;
+      const long from = MemoBlockOf(*f, row.data());
+      if (from < 0) {
+        return fail(e4read, "Memo field " + f->name + " of row " + std::to_string(n) +
+                                " holds no block number; the table cannot be packed: " + path.string());
+      }
+      uint32_t to = 0;
+      if (from > 0) {
+        char type[4];
+        if (ReadMemoBlock(static_cast<uint32_t>(from), &text) != 0 ||
+            !memoFile->Read(static_cast<uint64_t>(from) * bs, type, sizeof type)) {
+          return fail(e4read, "Memo of row " + std::to_string(n) + " could not be read; the table cannot be packed: " +
+                                  path.string());
+        }
+        if (!text.empty()) {
+          const uint64_t need = Blocks(memoBlockHeader + text.size(), bs);
+          if (memoNext + need > 0xFFFFFFFFull) return fail(e4write, "Memo file is full: " + memoPath.string());
+          block.assign(type, sizeof type);
+          block.resize(memoBlockHeader);
+          PutBe32(block.data() + 4, static_cast<uint32_t>(text.size()));
+          block += text;
+          block.resize(static_cast<size_t>(need * bs), '\0');
+          ok = ok && memos.Append(block);
+          to = static_cast<uint32_t>(memoNext);
+          memoNext += need;
+        }
+      }
+      SetMemoBlockIn(*f, row.data(), to);
+    }
+    ok = ok && rows.Append(row);
+    ++kept;
+  }
+  ok = ok && rows.Append(std::string(1, '\x1A')) && rows.Finish() && memos.Finish();
+  // The headers: the row count and the date of the change; the memo file's next free block, its
+  // block size and the mark.
+  PutLe32(head.data() + 4, static_cast<uint32_t>(kept));
+  StampDate(head.data() + 1);
+  ok = ok && tableOut->Write(0, head);
+  if (memoOut) {
+    char memoHead[12] = {};
+    PutBe32(memoHead, static_cast<uint32_t>(memoNext));
+    memoHead[6] = static_cast<char>(bs >> 8);
+    memoHead[7] = static_cast<char>(bs & 0xFF);
+    PutBe32(memoHead + kMemoStampAt, stamp);
+    ok = ok && memoOut->Write(0, std::string_view(memoHead, sizeof memoHead));
+  }
+  ok = ok && tableOut->Sync() && (!memoOut || memoOut->Sync());
+  if (!ok) return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
+
+  // The index is marked out of date before the new table takes the name: a stop before it is
+  // built again leaves an index that reports itself damaged, never the old one over renumbered
+  // rows. The table is renamed first, then its memo file: a stop between the two leaves the new
+  // memo file under its temporary name, which the next open puts in place (OpenMemo).
+  rc = PrepareRowChange();
+  if (rc != 0) {
+    unlock();
     return rc;
   }
-  rc = file->ReplaceContent(image);
-  if (!wasHeld) file->UnlockWrite();
-  if (rc != 0) {
-    return Error4(*code, rc, Error4Kind::kOther,
-                  std::string(withRows ? "Packed" : "Emptied") + " table could not be written: " + path.string());
+  if (file->Replace(*tableOut) != 0) {
+    return fail(e4write, std::string("The ") + what + " table could not take its name: " + path.string());
   }
-  std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
-  recCount = static_cast<long>(Le32(header.data() + 4));
+  std::copy(head.begin(), head.end(), header.begin());
+  recCount = kept;
   headerDirty = false;
+  tableUnsynced = false;
   recNo = 0;
   eof = false;
   bof = false;
   changed = false;
   BlankRecord();
+  if (memoFile && memoFile->Replace(*memoOut) != 0) {
+    // The table is the new one; its memo file is left under its temporary name for the next open
+    // to put in place, and this table reads no memo until then.
+    memoOut->Keep();
+    unlock();
+    memoFile.reset();
+    RebuildTags();
+    return Error4(*code, e4write, Error4Kind::kOther,
+                  "The memo file of the " + std::string(what) + " table could not take its name; open the table "
+                  "again to finish: " + memoPath.string());
+  }
+  unlock();
+  nextBlock = static_cast<uint32_t>(memoNext);
+  memoUnsynced = false;
   return RebuildTags();
 }
 

@@ -260,12 +260,20 @@ bool NewFile4::Write(uint64_t offset, std::string_view bytes) {
   return true;
 }
 
+bool NewFile4::Sync() {
+  if (fd_ < 0) return false;
+  if (!Sync4(fd_)) return Fail("cannot sync " + temp_.string());
+  return true;
+}
+
 bool NewFile4::Commit() {
   if (fd_ < 0) return false;
   if (!Sync4(fd_)) return Fail("cannot sync " + temp_.string());
   if (!Rename4(temp_, target_)) return Fail("cannot rename " + temp_.string() + " to " + target_.string());
   committed_ = true;
-  if (!SyncFolder4(target_.parent_path())) return Fail("cannot sync the folder of " + target_.string());
+  // The file has its name now, whatever the sync of the folder answers: it only decides whether
+  // the rename would outlive a power cut, and nothing here could undo it.
+  SyncFolder4(target_.parent_path());
   return true;
 }
 
@@ -658,15 +666,21 @@ void File4::UnlockAppend() {
   appendLocked_ = false;
 }
 
-int File4::ReplaceContent(std::string_view bytes) {
+int File4::BeginContent(std::unique_ptr<NewFile4>* out) {
   if (!writable_ || !fdWritable_) return e4write;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return e4write;
-  NewFile4 out(path_);
-  if (!out.Open(static_cast<unsigned>(st.st_mode & 07777)) || !out.Write(0, bytes)) return e4write;
+  auto file = std::make_unique<NewFile4>(path_);
+  if (!file->Open(static_cast<unsigned>(st.st_mode & 07777))) return e4write;
+  *out = std::move(file);
+  return 0;
+}
+
+int File4::Replace(NewFile4& content) {
+  if (!writable_ || !fdWritable_ || content.Fd() < 0) return e4write;
   // The open lock is taken on the new file before it gets the name, so no other open slips in.
   // The open description locks of `fd` stay when the temporary file's own descriptor closes.
-  int fd = ::open(out.TempPath().c_str(), O_RDWR | O_CLOEXEC);
+  int fd = ::open(content.TempPath().c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return e4write;
   const short type = HeldAlone() ? F_WRLCK : F_RDLCK;
   struct stat nst {};
@@ -675,7 +689,7 @@ int File4::ReplaceContent(std::string_view bytes) {
     ::close(fd);
     return e4write;
   }
-  if (!out.Commit()) {
+  if (!content.Commit()) {
     ::close(fd);
     return e4write;
   }
@@ -693,21 +707,22 @@ int File4::ReplaceContent(std::string_view bytes) {
     dev_ = nst.st_dev;
     ino_ = nst.st_ino;
   }
-  if (buffered_) {
-    // The buffer may be smaller than the new content: nothing of the old one is kept.
-    Unmap();
-    size_ = 0;
-    if (!EnsureCapacity(std::max<uint64_t>(bytes.size(), 1))) {
-      DropBuffer();
-    } else if (!bytes.empty()) {
-      std::memcpy(mem_, bytes.data(), bytes.size());
-    }
-    std::fill(dirty_.begin(), dirty_.end(), 0);
-    anyDirty_ = false;
-  }
-  size_ = bytes.size();
+  // Nothing of the old content is kept in memory; a buffered file is read again as it is used.
+  const bool wasBuffered = buffered_;
+  const bool writes = writeBuffered_;
+  DropBuffer();
+  size_ = static_cast<uint64_t>(nst.st_size);
   diskSize_ = size_;
+  if (wasBuffered) StartBuffering(writes);
   return 0;
+}
+
+int File4::ReplaceContent(std::string_view bytes) {
+  std::unique_ptr<NewFile4> content;
+  int rc = BeginContent(&content);
+  if (rc != 0) return rc;
+  if (!content->Write(0, bytes)) return e4write;
+  return Replace(*content);
 }
 
 }  // namespace xbase

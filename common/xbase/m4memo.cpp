@@ -36,8 +36,8 @@ long Data4::MemoBlockOf(const Field4& f, const char* image) const {
   return block > 0xFFFFFFFFL ? -1 : block;
 }
 
-void Data4::SetMemoBlock(const Field4& f, uint32_t block) {
-  char* p = record.data() + f.offset;
+void Data4::SetMemoBlockIn(const Field4& f, char* image, uint32_t block) const {
+  char* p = image + f.offset;
   if (f.binaryMemo) {
     PutLe32(p, block);
     return;

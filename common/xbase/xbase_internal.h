@@ -64,9 +64,13 @@ class NewFile4 {
   // Creates the temporary file with the given permissions. False on failure (Error() says why).
   bool Open(unsigned mode = 0666);
   bool Write(uint64_t offset, std::string_view bytes);
+  bool Sync();
   // Syncs the temporary file, renames it over the target and syncs the folder. False on failure:
-  // the target is then as it was (unless only the last sync of the folder failed).
+  // the target is then as it was.
   bool Commit();
+  // The temporary file stays when this object goes, committed or not (what a later open needs
+  // to finish an interrupted pack).
+  void Keep() { committed_ = true; }
   int Fd() const { return fd_; }
   const std::filesystem::path& TempPath() const { return temp_; }
   const std::string& Error() const { return error_; }
@@ -154,8 +158,14 @@ class File4 {
   bool LockAppend();
   void UnlockAppend();
 
-  // Replaces the whole content through a temporary file renamed over this one; the lock is
-  // taken on the new file before the rename, so no other open slips in. 0 or e4write.
+  // A new content for the file: a temporary file beside it, with its permissions, to be written
+  // and then put in its place by Replace. 0 or e4write.
+  int BeginContent(std::unique_ptr<NewFile4>* out);
+  // Renames the new content over this file and goes on with it (the lock is taken on the new file
+  // before the rename, so no other open slips in); what was held in memory of the old content
+  // goes. 0 or e4write (the file is then as it was).
+  int Replace(NewFile4& content);
+  // Both at once for bytes in memory.
   int ReplaceContent(std::string_view bytes);
 
  private:
@@ -222,6 +232,13 @@ struct TableLayout {
 // trustedCount is what can be read); e4data when it is not a table we can read (`why` says why).
 int ParseTableHeader(std::string_view bytes, uint64_t fileSize, TableLayout* layout,
                      std::string* why);
+
+// A packed table and its memo file carry one mark of their pack: bytes 20-23 of the table header
+// (little-endian) and 8-11 of the memo header (big-endian), both reserved in FoxPro's formats. A
+// table whose mark is set and differs from its memo file's was stopped between the two renames of
+// its pack; the open finishes the pack (Data4::OpenMemo). 0: no mark.
+inline constexpr int kPairStampAt = 20;
+inline constexpr int kMemoStampAt = 8;
 
 // Memo file header and blocks.
 inline constexpr int memoHeaderSize = 512;
@@ -367,7 +384,8 @@ class Data4 final : public Expr4Source {
   int LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const;
   // The block number held by memo field `f` in `image`; 0 for none, -1 when it is not a number.
   long MemoBlockOf(const Field4& f, const char* image) const;
-  void SetMemoBlock(const Field4& f, uint32_t block);
+  void SetMemoBlock(const Field4& f, uint32_t block) { SetMemoBlockIn(f, record.data(), block); }
+  void SetMemoBlockIn(const Field4& f, char* image, uint32_t block) const;
   // Writes `text` for field `f` in one write: with `inPlace`, over the blocks the row holds when
   // it fits them, else in new blocks at the end of the memo file. Updates the block number in the
   // record buffer.
@@ -415,11 +433,9 @@ class Data4 final : public Expr4Source {
   int OpenMemo(const std::filesystem::path& folder);
   int WriteHeader();
   int WriteMemoHeader();
-  // The whole table file with the rows that are not deleted (none without `withRows`); false
-  // when a row could not be read.
-  bool BuildImage(bool withRows, std::string* out) const;
-  // Pack (`withRows`) and zap: the file replaced by its new image, the table on no row and every
-  // tag built again.
+  // Pack (`withRows`) and zap: the table file replaced by the rows that are not deleted (none
+  // without `withRows`) and the memo file by their memo texts, the table on no row and every tag
+  // built again.
   int RewriteTable(bool withRows);
 };
 
