@@ -87,7 +87,9 @@ TEST(FirstPassRecords, ADuplicateIsDroppedAndCountedOnlyAsADuplicate) {
   EXPECT_EQ(out.counters.recordsRejected, 0);
   EXPECT_EQ(out.counters.reasons[2], 1);
   for (int reason = 1; reason <= 14; ++reason) {
-    if (reason != 2) EXPECT_EQ(out.counters.reasons[static_cast<size_t>(reason)], 0) << reason;
+    if (reason != 2) {
+      EXPECT_EQ(out.counters.reasons[static_cast<size_t>(reason)], 0) << reason;
+    }
   }
   // The record's copy and its five messages, then the duplicate's copy and nothing else.
   int lines = 0;
@@ -198,6 +200,7 @@ TEST(FirstPassRecords, TheHeaderFieldsOfBothLayoutsInOneRecord) {
   // data ends in the record's end mark.
   EXPECT_EQ(r.substr(385, 45), std::string(" 10") + Padded("AD-0042", 12) + Padded("HOSPICE WARD", 29) + ".");
 
+  runner.CopyTables();  // with the state table
   const PassOutput old = runner.Run({Vorel100(2002)
                                          .Set("state", "05")
                                          .Set("sex", "1")
@@ -288,6 +291,7 @@ TEST(LoadStateTable, AMissingTableIsSaidAtEveryNumericRecordAndTheCodeStays) {
 
 TEST(LoadStateTable, ANumberTheTableDoesNotListKeepsItsDigits) {
   PassRunner runner;
+  runner.CopyTables();
   const PassOutput out = runner.Run({Vorel100(2002).Set("state", "42").Set("part1", "102310").Line()});
   ASSERT_EQ(out.in2.size(), 1u);
   EXPECT_EQ(out.in2[0].substr(4, 2), "42");

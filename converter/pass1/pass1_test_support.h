@@ -23,9 +23,10 @@ namespace fs = std::filesystem;
 
 inline constexpr LocalDateTime kRunTime{2010, 10, 7, 9, 30, 0};
 
-// The sample table folder the build fills (dictionary tables, word files, SUBERN.FIL, state
-// table).
+// The sample table folder the build fills (dictionary tables, word files, SUBERN.FIL), and the
+// sample state table.
 inline fs::path SampleTables() { return fs::path(PLOX_BINARY_DIR) / "sample" / "Tables"; }
+inline fs::path SampleStateTable() { return fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "States03.txt"; }
 
 // A VOREL100 record: blanks, then each named field written at its place in the layout. Fields:
 // year state cert coder lot section shipment filler code manner place activity sex month day age
@@ -131,12 +132,13 @@ class PassRunner {
   }
   fs::path Data() const { return dir_.path() / "Data"; }
   const fs::path& Tables() const { return tables_; }
-  // Uses a copy of the sample table folder from now on.
+  // Uses a copy of the sample table folder, with the sample state table, from now on.
   void CopyTables() {
     const fs::path copy = dir_.path() / "Tables";
     fs::create_directories(copy);
     for (const auto& entry : fs::directory_iterator(SampleTables()))
       fs::copy_file(entry.path(), copy / entry.path().filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(SampleStateTable(), copy / "States03.txt", fs::copy_options::overwrite_existing);
     tables_ = copy;
   }
   TFirstPass& Pass() { return pass_; }
