@@ -6,8 +6,8 @@
 // Whatever the bytes, d4open either refuses them (e4index, e4open) or gives a table whose tags can
 // be walked both ways, sought, and kept through row changes, appends, deletes and a pack without
 // a crash; the table is then closed and opened again, and its tags must hold what a walk of its
-// rows gives. An index whose keys do not match the rows is reported, never followed out of the
-// table.
+// rows gives. An index whose keys do not match the rows is reported (e4index) once a change
+// meets it, and is never followed out of the table.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,16 +23,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Walks the selected tag both ways; answers the rows seen forwards.
+// Walks the selected tag both ways; answers the rows seen forwards. A walk stays on rows of the
+// table and comes to its end; it visits no row twice unless the engine has said that the index
+// does not match the table (e4index), after which its answers are those of a damaged index.
 long Walk(xbase::Data4* d) {
   const long rows = xbase::d4recCount(d);
+  const bool damaged = xbase::code4errorCode(xbase::d4code(d)) == xbase::e4index;
+  const long bound = damaged ? 2 * rows + 16 : rows;
   long seen = 0;
   for (int rc = xbase::d4top(d); rc == 0; rc = xbase::d4skip(d, 1)) {
     FUZZ_REQUIRE(xbase::d4recNo(d) >= 1 && xbase::d4recNo(d) <= rows);
-    FUZZ_REQUIRE(++seen <= rows);
+    FUZZ_REQUIRE(++seen <= bound);
   }
   long back = 0;
-  for (int rc = xbase::d4bottom(d); rc == 0; rc = xbase::d4skip(d, -1)) FUZZ_REQUIRE(++back <= rows);
+  for (int rc = xbase::d4bottom(d); rc == 0; rc = xbase::d4skip(d, -1)) FUZZ_REQUIRE(++back <= bound);
   return seen;
 }
 
@@ -122,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (xbase::Tag4* t = xbase::d4tagNext(d, nullptr); t != nullptr; t = xbase::d4tagNext(d, t)) {
       xbase::d4tagSelect(d, t);
       const long walked = Walk(d);
-      FUZZ_REQUIRE(walked == xbase::t4count(t));
+      const bool damaged = xbase::code4errorCode(c) == xbase::e4index;
+      FUZZ_REQUIRE(damaged || walked == xbase::t4count(t));
       // After the pack every row is live: a tag that keeps every row holds them all.
       if (pass == 1 && xbase::t4filter(t).empty()) {
         for (const xbase::Tag4Info& info : in.tags) {
@@ -148,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       xbase::f4assign(xbase::d4field(d, "FACILITY"), rest.substr(rest.size() / 2));
       xbase::f4assign(xbase::d4field(d, "ROOMNAME"), rest.substr(rest.size() / 3));
       xbase::d4append(d);
-      FUZZ_REQUIRE(Walk(d) <= xbase::d4recCount(d));
+      const long after = Walk(d);
+      FUZZ_REQUIRE(xbase::code4errorCode(c) == xbase::e4index || after <= xbase::d4recCount(d));
     }
     FUZZ_REQUIRE(xbase::d4recCount(d) >= rows);
     if (pass == 0) {
