@@ -3,10 +3,7 @@
 // a missing input, a full disk and a failed write, and the ends of a run as the stage outcome.
 #include "coding/engine/oblonix_stage.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "coding/engine/obx_listings.h"
@@ -196,25 +193,14 @@ TEST_F(StageRunTest, OutOfDiskSpaceKeepsTheRecordsWritten) {
   EXPECT_EQ(Counted("  TOTAL RECORDS READ"), 2);
 }
 
-// Runs the stage in a child whose files may not grow beyond `limit` bytes; answers the stage's
-// result and the stop cause as result * 100 + cause.
-int RunWithFileSizeLimit(rlim_t limit) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit r {limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &r);
-    const int result = RunOblonix(false);
-    ::_exit(result * 100 + static_cast<int>(LastStageOutcome().cause));
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(StageRunTest, AFailedWriteEndsTheRunAndTheObxKeepsItsWholeRecords) {
   WriteOin(GoldenInput());
-  EXPECT_EQ(RunWithFileSizeLimit(3 * 409 + 200), 100 + static_cast<int>(StopCause::kWriteFailure));
+  // The stage's result and the stop cause, as result * 100 + cause.
+  const int ended = testing::RunWithFileSizeLimit(3 * 409 + 200, [] {
+    const int result = RunOblonix(false);
+    return result * 100 + static_cast<int>(LastStageOutcome().cause);
+  });
+  EXPECT_EQ(ended, 100 + static_cast<int>(StopCause::kWriteFailure));
   const std::string obx = bytes("ABC1234.OBX");
   EXPECT_EQ(obx.size(), 3u * 409u);
   EXPECT_EQ(obx.substr(2 * 409 + 407, 2), "\r\n");

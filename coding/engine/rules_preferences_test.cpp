@@ -66,6 +66,19 @@ TEST_F(PreferencesTest, PoisoningAndAspiration) {
            "08  MANUAL UC:        QUIL UC: A35",
            "09  TUC = A35",
        }},
+      {.name = "a tetanus code on a line that was closed up is found at its new place", .codes = "/A35 W19& /X470",
+       .state = 0,
+       .cause = "A35",
+       .trace = {
+           "02  Intentional Reject = ' '   Place of Inj = ' '",
+           "03  Is A35 due to X470? YES",
+           "04  Is W19 due to X470? YES",
+           "05  Select Initial TUC = X470  - GenPrin",
+           "06  TUC is Poisoning or Aspiration. Prefer W19   - Amp E-code",
+           "07  Reselecting Tetenus. Prefer A35",
+           "08  MANUAL UC:        QUIL UC: A35",
+           "09  TUC = A35",
+       }},
   });
 }
 
