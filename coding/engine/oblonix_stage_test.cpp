@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "coding/engine/oblonix_axis.h"
 #include "coding/engine/obx_listings.h"
 #include "coding/engine/oblonix_test_support.h"
+#include "common/base/strfuns.h"
 
 namespace plox::quil {
 namespace {
@@ -247,6 +249,24 @@ TEST_F(StageRunTest, TheEndsOfARunAsTheStageOutcome) {
     EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutputNotCreated);
     EXPECT_EQ(Texts().back(), "Unable to open file - " + file("ABC1234.OBX").string());
   }
+}
+
+// The sample tables of the demo translate the codes its certificates get.
+TEST_F(StageRunTest, TheSampleTablesTranslateTheSampleCertificates) {
+  SetRunFileNames(file("ABC1234.QIN").string(), (fs::path(PLOX_BINARY_DIR) / "sample" / "Tables").string() + "/");
+  WriteOin({OinRecord("000101", "I219", {"11I219", "21I251", "61I10"}),  // coronary disease left out
+            OinRecord("000104", "I500", {"11I500", "21I119"}),           // with hypertensive heart disease
+            OinRecord("000107", "I64", {"11I64", "21I709"}),             // stroke with atherosclerosis
+            OinRecord("000135", "N19", {"11N19", "21I10"}),              // renal failure with hypertension
+            OinRecord("000102", "J189", {"11J189", "21F03"}),            // ambivalent: rule 2 leaves the digit 2
+            OinRecord("000125", "N19", {"11N19", "21F03", "22G309"}),    // dementia with Alzheimer's disease
+            OinRecord("000128", "R99", {"11R99"})});
+  ASSERT_EQ(RunOblonix(false), 1);
+  std::vector<std::string> axes;
+  for (const std::string& line : Lines("ABC1234.OBX")) axes.push_back(trim_right(line.substr(215, kRecordAxisLength)));
+  EXPECT_EQ(axes, (std::vector<std::string>{"3I219 I10", "3I500 I110", "3I64  I639", "3N19  I120", "4J189 F03",
+                                            "3N19  G309", " R99"}));
+  EXPECT_TRUE(Texts().empty());
 }
 
 // The listings: 5 records give one page with a full line and a line of one pair; an empty .OBX
