@@ -2,27 +2,13 @@
 
 #include <algorithm>
 
+#include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
 
 namespace plox {
 
 namespace {
-
-// Every occurrence of `from` replaced by `to`, searching again from the start after each.
-bool ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  bool changed = false;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
-    std::string next;
-    next.reserve(text.size() + to.size());
-    next.append(text, 0, at);
-    next.append(to);
-    next.append(text, at + from.size(), std::string::npos);
-    text.swap(next);
-    changed = true;
-  }
-  return changed;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -93,14 +79,12 @@ void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, st
 // --- Writer ---
 
 void clean_coded_separators(std::string& text) {
+  // Every replacement shortens the text, so the text's own length is room enough.
+  static constexpr std::string_view kCleanUps[][2] = {{"/*", "*"}, {";*", "*"}, {"/;", "/"}, {";/", "/"}, {";;", ";"}};
   std::string shadow;
   do {
     shadow = text;
-    ReplaceAll(text, "/*", "*");
-    ReplaceAll(text, ";*", "*");
-    ReplaceAll(text, "/;", "/");
-    ReplaceAll(text, ";/", "/");
-    ReplaceAll(text, ";;", ";");
+    for (const auto& c : kCleanUps) replace_every(text, c[0], c[1], text.size());
   } while (text != shadow);
 }
 

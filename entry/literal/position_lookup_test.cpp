@@ -8,7 +8,12 @@
 #include <chrono>
 #include <string>
 
+#include <random>
+#include <vector>
+
 #include "entry/literal/connective_test_support.h"
+#include "entry/literal/position_search_reference.h"
+#include "entry/literal/token_stage.h"
 
 namespace plox {
 namespace {
@@ -209,11 +214,13 @@ TEST_F(PositionLookupTest, CodePositionsFillsTheSlots) {
 }
 
 // Twelve positions of long words that the dictionary does not know, each with twenty optional
-// words: every search ends at its bound and leaves a bounded, uncoded slot.
+// words, all different: every search ends at its bound and leaves a bounded, uncoded slot. (The
+// words are marked as having synonyms: a candidate may take such a word as its synonym or drop
+// it, so the search cannot rule them out before it tries them.)
 TokenArray WorstCaseTokens(int line) {
   std::string text;
-  for (int i = 0; i < 10; ++i) text += "UNKNOWNWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":9 ";
-  for (int i = 0; i < 20; ++i) text += "OPTIONALWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":2:1 ";
+  for (int i = 0; i < 10; ++i) text += "UNKNOWNWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":9:4 ";
+  for (int i = 0; i < 20; ++i) text += "OPTIONALWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":2:5 ";
   return MakeTokens(text);
 }
 
@@ -249,6 +256,162 @@ TEST_F(PositionLookupTest, WorstCasePositionOnTheMonotonicClock) {
   EXPECT_GE(seconds, 1.9);  // whole seconds: between two and three seconds of search
   EXPECT_LT(seconds, 4.0);
   EXPECT_EQ(ern.View(), "999999");
+}
+
+// Phrases of the sample dictionary's words (qualifiers, optional words, synonyms, plural and
+// abbreviable words, SUBACUTE, numbers, words no key holds), repeated and mixed: the search
+// gives the answer that trying every candidate in turn gives, and leaves the tokens as it does.
+TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
+  const std::vector<std::string> vocabulary = {
+      "ACUTE", "CHRONIC", "A", "C", "SEVERE", "CONGESTIVE", "LEFT", "RIGHT", "UPPER", "PRIMARY", "HISTORY",
+      "CARDIAC", "RENAL", "CA", "HEART", "FAILURE", "PNEUMONIA", "PNEUMONIAS", "LUNG", "CANCER", "FRACTURES",
+      "HIP", "SUBACUTE", "ENDOCARDITIS", "MYOCARDIAL", "INFARCTION", "SEPSIS", "12", "1", "0401", "2003",
+      "QUAXITIS", "FALL", "HEAD", "INJURY", "BOWEL", "OBSTRUCTION", "SMALL", "CARCINOMA", "METASTATIC", "M",
+      "HYPERTENSIVE", "DISEASE", "PENDING", "FELL", "FROM", "LADDER", "ROOF"};
+  std::mt19937 random(20261219);
+  int searched = 0;
+  for (int c = 0; c < 600; ++c) {
+    std::string phrase;
+    const int words = 1 + static_cast<int>(random() % 6);
+    for (int i = 0; i < words; ++i) phrase += vocabulary[random() % vocabulary.size()] + " ";
+    TokenArray tokens;
+    int32_t count = 0;
+    standardize_tokens(phrase, tokens, count);
+    if (count_tokens(tokens) > 7) continue;
+    const int injury = static_cast<int>(random() % 4 == 0);
+    TokenArray mine = tokens;
+    TokenArray theirs = tokens;
+    TermText term;
+    EntityNumber ern;
+    TermText wantTerm;
+    EntityNumber wantErn;
+    lookup_position(mine, term, ern, -1, 0, injury);
+    testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
+    EXPECT_FALSE(last_position_search().timedOut) << phrase;
+    EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
+    EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
+    EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
+    if (last_position_search().candidates > 0) ++searched;
+  }
+  EXPECT_GT(searched, 150);
+}
+
+// A dictionary made so that many candidates are keys: of a few words (optional ones, qualifiers,
+// variants with synonyms, plural and abbreviable words), keys of one to three words in any
+// order, with site and injury attributes. Candidates of equal score, refusals and qualifiers
+// meet often; the search still answers as trying every candidate in turn does.
+class SearchOverManyKeysTest : public testing_support::DictionaryTest {
+ protected:
+  SearchOverManyKeysTest() {
+    std::mt19937 random(7);
+    struct W {
+      const char* word;
+      int category;
+      int attributes;
+    };
+    const std::vector<W> words = {
+        {"ACUTE", 1, 1},    {"CHRONIC", 1, 1}, {"A", 1, 1},      {"SEVERE", 2, 1},  {"LEFT", 2, 1},
+        {"UPPER", 2, 1},    {"OLD", 2, 1},     {"BIG", 4, 4},    {"HEAD", 5, 0},    {"KNEE", 5, 4},
+        {"LUNG", 5, 1024},  {"PAIN", 7, 0},    {"SORE", 7, 0},   {"SORES", 7, 0},   {"FRACTURE", 7, 0},
+        {"FRACTURES", 7, 0}, {"TUMOR", 8, 0},  {"SCAR", 9, 0},   {"WOUND", 9, 4},   {"RIGHT", 2, 1},
+        {"ELECTROPHYSIOLOGIC", 2, 1}, {"HEPATOSPLENOMEGALY", 2, 1}, {"THROMBOCYTOPENIC", 2, 1}};
+    std::vector<std::vector<std::string>> dict;
+    for (const W& w : words) {
+      std::string key = w.word;
+      while (key.size() < 3) key.push_back('_');
+      dict.push_back({key, w.word, std::to_string(w.category), std::to_string(w.attributes), "0", "0"});
+    }
+    rows->SetRows(DictTable::DICT, dict);
+    rows->SetRows(DictTable::THESAUR, {{"BIG#S", "LARGE", "0", "0", "0", "0"},
+                                       {"KNEE#S", "PATELLA", "0", "0", "0", "0"},
+                                       {"WOUND#S", "SCAR", "0", "0", "0", "0"}});
+    std::vector<std::string> parts = {"ACUTE", "CHRONIC", "A", "SEVERE", "LEFT", "LT", "UPPER", "OLD",   "BIG",
+                                      "LARGE", "HEAD",    "KNEE", "PATELLA", "LUNG", "PAIN", "SORE", "FX",
+                                      "FRACTURE", "TUMOR", "SCAR", "WOUND", "RT", "ELECTROPHYSIOLOGIC",
+                                      "HEPATOSPLENOMEGALY", "THROMBOCYTOPENIC"};
+    const char* attributes[] = {"0", "1", "3", "5", "6", "9", "A"};
+    std::vector<std::vector<std::string>> bbd;
+    for (int k = 0; k < 400; ++k) {
+      std::string key;
+      const int n = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < n; ++i) key += parts[random() % parts.size()];
+      if (key.size() < 3) key += std::string(3 - key.size(), '_');
+      char ern[8];
+      std::snprintf(ern, sizeof ern, "%06d", 100000 + k);
+      bbd.push_back({ern, attributes[random() % 7], "0", key});
+    }
+    rows->SetRows(DictTable::BBD, bbd);
+    open_dictionary_tables();
+    vocabulary_.clear();
+    for (const W& w : words) vocabulary_.emplace_back(w.word);
+  }
+  std::vector<std::string> vocabulary_;
+};
+
+TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
+  std::mt19937 random(11);
+  int found = 0;
+  for (int c = 0; c < 500; ++c) {
+    std::string phrase;
+    const int words = 2 + static_cast<int>(random() % 6);
+    for (int i = 0; i < words; ++i) phrase += vocabulary_[random() % vocabulary_.size()] + " ";
+    const TokenArray tokens = testing_support::MakeTokens(phrase);
+    const int injury = static_cast<int>(random() % 4 == 0);
+    TokenArray mine = tokens;
+    TokenArray theirs = tokens;
+    TermText term;
+    EntityNumber ern;
+    TermText wantTerm;
+    EntityNumber wantErn;
+    lookup_position(mine, term, ern, -1, 0, injury);
+    testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
+    EXPECT_FALSE(last_position_search().timedOut) << phrase;
+    EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
+    EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
+    EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
+    if (ern != kNotFoundErn && last_position_search().candidates > 0) ++found;
+  }
+  EXPECT_GT(found, 100);
+}
+
+// Candidates of up to 77 characters are looked up, longer ones are not, whatever their score;
+// a variant that takes a short synonym can bring a candidate within the width.
+TEST_F(SearchOverManyKeysTest, CandidatesAreLookedUpUpToSeventySevenCharacters) {
+  const std::string w1(32, 'P');  // optional words of 32 characters
+  const std::string w2(32, 'Q');
+  const std::string v(30, 'V');   // a word whose synonym is KNEE
+  rows->SetRows(DictTable::BBD, {{"000001", "0", "0", w1 + w2 + "OBSTRUCTION"},
+                                 {"000002", "0", "0", w1 + w2 + "ACUTEOBSTRUCTION"},
+                                 {"000003", "0", "0", w1 + "KNEESHORTWORDSOBSTRUCTION"}});
+  rows->SetRows(DictTable::THESAUR, {{v + "#S", "KNEE", "0", "0", "0", "0"}});
+  close_dictionary_tables();
+  open_dictionary_tables();
+  auto look = [](const std::string& tokens) {
+    TokenArray t = testing_support::MakeTokens(tokens);
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, -1, 0, 0);
+    return ern.Str() + " " + term.Str();
+  };
+  // 77 characters: found. With ACUTE it would score higher, but its 83 characters are too many.
+  EXPECT_EQ(look(w1 + ":2:1 " + w2 + ":2:1 ACUTE:1:1 OBSTRUCTION:7"), "000001 " + w1 + " " + w2 + " OBSTRUCTION");
+  // The variant as its synonym: 60 characters (86 with the word itself).
+  EXPECT_EQ(look(w1 + ":2:1 " + v + ":5:4 SHORTWORDS:2:1 OBSTRUCTION:7"), "000003 " + w1 + " KNEE SHORTWORDS OBSTRUCTION");
+}
+
+// Two candidates of the same score: the first stays, a later one must beat its score.
+TEST_F(SearchOverManyKeysTest, OfCandidatesOfEqualScoreTheFirstStays) {
+  rows->SetRows(DictTable::BBD, {{"000001", "0", "0", "SEVEREPAIN"}, {"000002", "0", "0", "PAINOLD"}});
+  close_bbd_table();
+  open_bbd_table();
+  // SEVERE and OLD are optional words of category 2 that do not stand side by side: SEVERE PAIN
+  // (score 9) comes first, PAIN OLD (also 9) does not replace it.
+  TokenArray t = testing_support::MakeTokens("SEVERE PAIN OLD");
+  TermText term;
+  EntityNumber ern;
+  lookup_position(t, term, ern, -1, 0, 0);
+  EXPECT_EQ(term.View(), "SEVERE PAIN");
+  EXPECT_EQ(ern.View(), "000001");
 }
 
 TEST(PositionLookupServices, SwapEqualCategoryPairs) {
