@@ -414,6 +414,49 @@ TEST_F(SearchOverManyKeysTest, OfCandidatesOfEqualScoreTheFirstStays) {
   EXPECT_EQ(ern.View(), "000001");
 }
 
+// The C and CHRONIC modifiers are left off a term that itself begins with C or CHRONIC: the
+// whole phrase found as it stands, or CHRONIC taken as its synonym C.
+class ModifierExceptionsTest : public testing_support::DictionaryTest {
+ protected:
+  ModifierExceptionsTest() {
+    rows->SetRows(DictTable::DICT, {{"C__", "C", "1", "1", "0", "0"},
+                                    {"CHRONIC", "CHRONIC", "1", "5", "0", "0"},
+                                    {"PNEUMONIA", "PNEUMONIA", "7", "0", "0", "0"},
+                                    {"COUGH", "COUGH", "7", "0", "0", "0"},
+                                    {"BRONCHITIS", "BRONCHITIS", "7", "0", "0", "0"},
+                                    {"ASTHMA", "ASTHMA", "7", "0", "0", "0"}});
+    rows->SetRows(DictTable::THESAUR, {{"CHRONIC#S", "C", "0", "0", "0", "0"}});
+    rows->SetRows(DictTable::BBD, {{"000001", "0", "0", "CPNEUMONIA"},
+                                   {"000003", "0", "0", "CHRONICCOUGH"},
+                                   {"000004", "0", "0", "COUGH"},
+                                   {"000005", "0", "0", "CBRONCHITIS"},
+                                   {"000006", "0", "0", "ASTHMA"}});
+    open_dictionary_tables();
+  }
+};
+
+TEST_F(ModifierExceptionsTest, CAndChronicModifiers) {
+  struct Case {
+    const char* tokens;
+    const char* term;
+    const char* ern;
+  } cases[] = {
+      {"C PNEUMONIA", "C PNEUMONIA", "000001"},          // found whole, beginning with "C "
+      {"C COUGH", "000004&772", "999999"},               // COUGH found without its C
+      {"CHRONIC COUGH", "CHRONIC COUGH", "000003"},      // found whole, beginning with CHRONIC
+      {"CHRONIC BRONCHITIS", "C BRONCHITIS", "000005"},  // found as C BRONCHITIS
+      {"CHRONIC ASTHMA", "000006&703", "999999"},
+  };
+  for (const Case& c : cases) {
+    TokenArray t = testing_support::MakeTokens(c.tokens);
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, 0, 0, 0);
+    EXPECT_EQ(term.View(), c.term) << c.tokens;
+    EXPECT_EQ(ern.View(), c.ern) << c.tokens;
+  }
+}
+
 TEST(PositionLookupServices, SwapEqualCategoryPairs) {
   TokenArray t = MakeTokens("A:5 B:5 C:5 D:7 E:7");
   swap_equal_category_pair(t, 5, 1);

@@ -95,6 +95,8 @@ TEST_F(TokenStageTest, StandardizedTokens) {
       {"NO PNEUMONIA", ""},                      // word rule 109
       {"WHAT?", "WHAT/7/512 OR/4/512"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN FALL", "REJECT:_WORD_TOO_LONG/7/512 FALL/7/8"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF/7/512"},  // 32 characters
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG", "REJECT:_WORD_TOO_LONG/7/512"},          // 33
       {"N/A", ""},  // a line that is only "not applicable"
       {"S/P FALL", "SP/7/512 FALL/7/8"},
   };
