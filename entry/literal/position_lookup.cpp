@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,10 @@ using namespace token_scan;
 namespace {
 
 PositionSearchStats stats;
+
+// Candidates of a search small enough to walk without ruling any out by its words.
+constexpr double kSmallSearch = 4096;
+double word_checks_from = kSmallSearch;
 
 constexpr size_t kLookupWidth = 78;  // longer phrases are never looked up
 
@@ -332,10 +337,16 @@ class VariantSearch {
       return false;
     plural_ = plural;
     formVariants_ = 1 << ((plural ? 1 : 0) + (counts_.abbreviation ? 1 : 0));
+    // A small search is walked as it stands; ruling candidates out by their words and lengths
+    // pays off only for a large one.
+    const double size = (counts_.pairs + 1.0) * std::ldexp(1.0, std::min(counts_.optional, 64)) *
+                        std::ldexp(1.0, std::min(counts_.variants, 64)) * (formVariants_ + 1.0);
+    wordChecks_ = size > word_checks_from;
+    lengthBound_ = wordChecks_;
+    if (!wordChecks_) return true;
     // A phrase holding PENDING is sought as PENDING whatever else it holds: while a candidate may
     // hold such a word, no other word rules it out.
     bool anyPending = false;
-    lengthBound_ = true;
     for (SearchWord& w : words_) {
       size_t shortest = std::string::npos;
       for (const std::string* form : Forms(w)) {
@@ -487,7 +498,7 @@ class VariantSearch {
       if (!choosable_[static_cast<size_t>(k) - 1]) return;
     }
     // The words rule candidates out only while none of them may hold PENDING.
-    const bool check = !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
+    const bool check = wordChecks_ && !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
     if (check && w.optional && Dead(w)) return;
     chosen_.push_back(id);
     if (!check || EndCanBeFound())
@@ -591,7 +602,7 @@ class VariantSearch {
   void BuildText(int f, bool& qualifier) {
     text_.clear();
     key_.clear();
-    keyCheckable_ = true;
+    keyCheckable_ = wordChecks_;
     int j = 0;
     for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
       SearchWord& w = words_[static_cast<size_t>(*it)];
@@ -693,6 +704,7 @@ class VariantSearch {
   std::vector<int32_t> prefix_;
   std::vector<int> maxScore_;
   static constexpr int kNoScore = INT_MIN / 4;
+  bool wordChecks_ = false;
   std::vector<std::array<int, kLookupWidth + 1>> mostWithin_;
   bool lengthBound_ = true;
   std::vector<int> variantsBefore_;
@@ -803,6 +815,8 @@ void ApplyModifierRules(PositionLookUp& L) {
 }  // namespace
 
 const PositionSearchStats& last_position_search() { return stats; }
+
+void set_search_word_checks_from(double candidates) { word_checks_from = candidates < 0 ? kSmallSearch : candidates; }
 
 void swap_equal_category_pair(TokenArray& tokens, int count, int n) {
   count = std::clamp(count, 0, kTokenCount);

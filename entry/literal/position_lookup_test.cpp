@@ -261,6 +261,13 @@ TEST_F(PositionLookupTest, WorstCasePositionOnTheMonotonicClock) {
 // Phrases of the sample dictionary's words (qualifiers, optional words, synonyms, plural and
 // abbreviable words, SUBACUTE, numbers, words no key holds), repeated and mixed: the search
 // gives the answer that trying every candidate in turn gives, and leaves the tokens as it does.
+// Both differential tests run the search as it runs a small search and as it runs a large one
+// (ruling candidates out by their words and lengths).
+struct WordChecksFrom {
+  explicit WordChecksFrom(double candidates) { set_search_word_checks_from(candidates); }
+  ~WordChecksFrom() { set_search_word_checks_from(-1); }
+};
+
 TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
   const std::vector<std::string> vocabulary = {
       "ACUTE", "CHRONIC", "A", "C", "SEVERE", "CONGESTIVE", "LEFT", "RIGHT", "UPPER", "PRIMARY", "HISTORY",
@@ -268,32 +275,44 @@ TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       "HIP", "SUBACUTE", "ENDOCARDITIS", "MYOCARDIAL", "INFARCTION", "SEPSIS", "12", "1", "0401", "2003",
       "QUAXITIS", "FALL", "HEAD", "INJURY", "BOWEL", "OBSTRUCTION", "SMALL", "CARCINOMA", "METASTATIC", "M",
       "HYPERTENSIVE", "DISEASE", "PENDING", "FELL", "FROM", "LADDER", "ROOF"};
-  std::mt19937 random(20261219);
-  int searched = 0;
-  for (int c = 0; c < 600; ++c) {
-    std::string phrase;
-    const int words = 1 + static_cast<int>(random() % 6);
-    for (int i = 0; i < words; ++i) phrase += vocabulary[random() % vocabulary.size()] + " ";
-    TokenArray tokens;
-    int32_t count = 0;
-    standardize_tokens(phrase, tokens, count);
-    if (count_tokens(tokens) > 7) continue;
-    const int injury = static_cast<int>(random() % 4 == 0);
-    TokenArray mine = tokens;
-    TokenArray theirs = tokens;
-    TermText term;
-    EntityNumber ern;
-    TermText wantTerm;
-    EntityNumber wantErn;
-    lookup_position(mine, term, ern, -1, 0, injury);
-    testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
-    EXPECT_FALSE(last_position_search().timedOut) << phrase;
-    EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
-    EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
-    EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
-    if (last_position_search().candidates > 0) ++searched;
+  // Phrases found only through the rewrites of the look-up (SMALLBOWEL to BOWEL, CEREBRAL to
+  // CEREBRO, M_ for M, SUICIDE to >SUI, ...) or as short keys padded with "_", behind optional
+  // words that the search leaves out.
+  const std::vector<std::string> rewritten = {
+      "SEVERE SMALL BOWEL OBSTRUCTION", "ACUTE CEREBRAL HEMORRHAGE",  "SEVERE CORONARY ARTERY DISEASE",
+      "SEVERE METASTATIC CARCINOMA",    "LEFT M CARCINOMA",           "SEVERE SUICIDE",
+      "ACUTE HOMICIDE",                 "SEVERE SELF INFLICTED",      "SEVERE DM",
+      "ACUTE TB",                       "SEVERE MI",                  "UPPER PENDING AUTOPSY"};
+  for (double from : {-1.0, 0.0}) {
+    WordChecksFrom checks(from);
+    std::mt19937 random(20261219);
+    int searched = 0;
+    for (int c = 0; c < 600 + static_cast<int>(rewritten.size()); ++c) {
+      std::string phrase;
+      const int words = 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < words; ++i) phrase += vocabulary[random() % vocabulary.size()] + " ";
+      if (c >= 600) phrase = rewritten[static_cast<size_t>(c - 600)];
+      TokenArray tokens;
+      int32_t count = 0;
+      standardize_tokens(phrase, tokens, count);
+      if (count_tokens(tokens) > 7) continue;
+      const int injury = static_cast<int>(random() % 4 == 0);
+      TokenArray mine = tokens;
+      TokenArray theirs = tokens;
+      TermText term;
+      EntityNumber ern;
+      TermText wantTerm;
+      EntityNumber wantErn;
+      lookup_position(mine, term, ern, -1, 0, injury);
+      testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
+      EXPECT_FALSE(last_position_search().timedOut) << phrase;
+      EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
+      EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
+      EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
+      if (last_position_search().candidates > 0) ++searched;
+    }
+    EXPECT_GT(searched, 150);
   }
-  EXPECT_GT(searched, 150);
 }
 
 // A dictionary made so that many candidates are keys: of a few words (optional ones, qualifiers,
@@ -349,34 +368,38 @@ class SearchOverManyKeysTest : public testing_support::DictionaryTest {
 };
 
 TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
-  std::mt19937 random(11);
-  int found = 0;
-  for (int c = 0; c < 500; ++c) {
-    std::string phrase;
-    const int words = 2 + static_cast<int>(random() % 6);
-    for (int i = 0; i < words; ++i) phrase += vocabulary_[random() % vocabulary_.size()] + " ";
-    const TokenArray tokens = testing_support::MakeTokens(phrase);
-    const int injury = static_cast<int>(random() % 4 == 0);
-    TokenArray mine = tokens;
-    TokenArray theirs = tokens;
-    TermText term;
-    EntityNumber ern;
-    TermText wantTerm;
-    EntityNumber wantErn;
-    lookup_position(mine, term, ern, -1, 0, injury);
-    testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
-    EXPECT_FALSE(last_position_search().timedOut) << phrase;
-    EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
-    EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
-    EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
-    if (ern != kNotFoundErn && last_position_search().candidates > 0) ++found;
+  for (double from : {-1.0, 0.0}) {
+    WordChecksFrom checks(from);
+    std::mt19937 random(11);
+    int found = 0;
+    for (int c = 0; c < 500; ++c) {
+      std::string phrase;
+      const int words = 2 + static_cast<int>(random() % 6);
+      for (int i = 0; i < words; ++i) phrase += vocabulary_[random() % vocabulary_.size()] + " ";
+      const TokenArray tokens = testing_support::MakeTokens(phrase);
+      const int injury = static_cast<int>(random() % 4 == 0);
+      TokenArray mine = tokens;
+      TokenArray theirs = tokens;
+      TermText term;
+      EntityNumber ern;
+      TermText wantTerm;
+      EntityNumber wantErn;
+      lookup_position(mine, term, ern, -1, 0, injury);
+      testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
+      EXPECT_FALSE(last_position_search().timedOut) << phrase;
+      EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
+      EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
+      EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
+      if (ern != kNotFoundErn && last_position_search().candidates > 0) ++found;
+    }
+    EXPECT_GT(found, 100);
   }
-  EXPECT_GT(found, 100);
 }
 
 // Candidates of up to 77 characters are looked up, longer ones are not, whatever their score;
 // a variant that takes a short synonym can bring a candidate within the width.
 TEST_F(SearchOverManyKeysTest, CandidatesAreLookedUpUpToSeventySevenCharacters) {
+  WordChecksFrom checks(0);  // as in a large search, where candidates too long are ruled out
   const std::string w1(32, 'P');  // optional words of 32 characters
   const std::string w2(32, 'Q');
   const std::string v(30, 'V');   // a word whose synonym is KNEE
