@@ -268,6 +268,29 @@ struct WordChecksFrom {
   ~WordChecksFrom() { set_search_word_checks_from(-1); }
 };
 
+// The plain look-up of the tokens and the reference give the same term and entity number and
+// leave the tokens in the same order, the search within its bound.
+struct Compared {
+  bool searched = false;
+  bool found = false;
+};
+Compared AnswersAsTheReference(const TokenArray& tokens, int injury, const std::string& label) {
+  TokenArray mine = tokens;
+  TokenArray theirs = tokens;
+  TermText term;
+  EntityNumber ern;
+  TermText wantTerm;
+  EntityNumber wantErn;
+  lookup_position(mine, term, ern, -1, 0, injury);
+  const Compared c{last_position_search().candidates > 0, ern != kNotFoundErn};
+  testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
+  EXPECT_FALSE(last_position_search().timedOut) << label;
+  EXPECT_EQ(term.View(), wantTerm.View()) << label << " injury " << injury;
+  EXPECT_EQ(ern.View(), wantErn.View()) << label << " injury " << injury;
+  EXPECT_EQ(Words(mine), Words(theirs)) << label;
+  return c;
+}
+
 TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
   const std::vector<std::string> vocabulary = {
       "ACUTE", "CHRONIC", "A", "C", "SEVERE", "CONGESTIVE", "LEFT", "RIGHT", "UPPER", "PRIMARY", "HISTORY",
@@ -297,19 +320,7 @@ TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       standardize_tokens(phrase, tokens, count);
       if (count_tokens(tokens) > 7) continue;
       const int injury = static_cast<int>(random() % 4 == 0);
-      TokenArray mine = tokens;
-      TokenArray theirs = tokens;
-      TermText term;
-      EntityNumber ern;
-      TermText wantTerm;
-      EntityNumber wantErn;
-      lookup_position(mine, term, ern, -1, 0, injury);
-      testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
-      EXPECT_FALSE(last_position_search().timedOut) << phrase;
-      EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
-      EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
-      EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
-      if (last_position_search().candidates > 0) ++searched;
+      if (AnswersAsTheReference(tokens, injury, phrase).searched) ++searched;
     }
     EXPECT_GT(searched, 150);
   }
@@ -378,19 +389,8 @@ TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       for (int i = 0; i < words; ++i) phrase += vocabulary_[random() % vocabulary_.size()] + " ";
       const TokenArray tokens = testing_support::MakeTokens(phrase);
       const int injury = static_cast<int>(random() % 4 == 0);
-      TokenArray mine = tokens;
-      TokenArray theirs = tokens;
-      TermText term;
-      EntityNumber ern;
-      TermText wantTerm;
-      EntityNumber wantErn;
-      lookup_position(mine, term, ern, -1, 0, injury);
-      testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
-      EXPECT_FALSE(last_position_search().timedOut) << phrase;
-      EXPECT_EQ(term.View(), wantTerm.View()) << phrase << " injury " << injury;
-      EXPECT_EQ(ern.View(), wantErn.View()) << phrase << " injury " << injury;
-      EXPECT_EQ(Words(mine), Words(theirs)) << phrase;
-      if (ern != kNotFoundErn && last_position_search().candidates > 0) ++found;
+      const Compared compared = AnswersAsTheReference(tokens, injury, phrase);
+      if (compared.found && compared.searched) ++found;
     }
     EXPECT_GT(found, 100);
   }
