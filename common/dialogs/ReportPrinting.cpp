@@ -3,7 +3,7 @@
 namespace plox {
 
 std::vector<ReportPage> ReportPages(const std::vector<std::string>& lines) {
-  constexpr int kLinesPerPageLimit = 60;
+  constexpr int kLinesPerPageLimit = kReportLinesPerPage + 1;
   std::vector<ReportPage> pages(1);
   int counter = 0;
   for (const std::string& source : lines) {

@@ -12,6 +12,9 @@ namespace plox {
 
 using ReportPage = std::vector<std::string>;
 
+// The lines of a full page.
+inline constexpr int kReportLinesPerPage = 59;
+
 std::vector<ReportPage> ReportPages(const std::vector<std::string>& lines);
 
 // Where the pages go: the default printer in the program, a recorder in the tests.

@@ -1,6 +1,7 @@
 #include "common/dialogs/dlgProgress.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -121,12 +122,29 @@ void TProgressDlg::PaintStyle(int style, int32_t fillColor) {
   }
 }
 
-void TProgressDlg::PaintTextLine(const std::string& text) { textLbl_->setText(FromLatin(text)); }
+void TProgressDlg::PaintTextLine(const std::string& text) {
+  textLbl_->setText(FromLatin(text));
+  FitTextLine();
+}
+
+void TProgressDlg::FitTextLine() {
+  // The form keeps its size and the line its place; a text wider than the line is shown in a
+  // smaller type, never cut.
+  QFont font = this->font();
+  const QString text = textLbl_->text();
+  const int room = textLbl_->contentsRect().width();
+  constexpr qreal kSmallest = 5.0;
+  while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > kSmallest) {
+    font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.5));
+  }
+  textLbl_->setFont(font);
+}
 
 void TProgressDlg::PaintShowText(bool on) {
   if (on) {
     setFixedSize(kWidth, kHeightWithText);
     textLbl_->setGeometry(45, 46, kWidth - 45 - 8, textLbl_->height());
+    FitTextLine();
     textLbl_->show();
     cancelBtn_->move(118, 78);
   } else {

@@ -72,6 +72,8 @@ class TProgressDlg : public QDialog, public ProgressViewBase {
   void PaintCentre() override;
 
  private:
+  void FitTextLine();
+
   QPointer<QWidget> mainWindow_;
   QProgressBar* progBar_ = nullptr;
   TGauge* gauge_ = nullptr;

@@ -99,6 +99,42 @@ TEST_F(ProgressDlgTest, EstimatedTimeKeepsTheTextLine) {
   EXPECT_TRUE(form->TextLbl()->text().startsWith("Seconds remaining: ")) << form->TextLbl()->text().toStdString();
 }
 
+TEST_F(ProgressDlgTest, EveryTextOfTheRunsFitsTheLineWithoutBeingCut) {
+  TProgressDialog progress;
+  progress.SetProgressTitle("Loading File ABCDEFG.E10. (ESC to Exit)");
+  progress.SetProgressTextVisible(true);
+  ASSERT_TRUE(progress.Execute());
+  TProgressDlg* form = Form();
+  ASSERT_NE(form, nullptr);
+  const QLabel* line = form->TextLbl();
+  auto fits = [&](const QString& text) {
+    EXPECT_EQ(line->text(), text);
+    EXPECT_LE(line->geometry().right(), form->width() - 1) << text.toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(text), line->contentsRect().width()) << text.toStdString();
+    EXPECT_LE(line->fontMetrics().height(), line->height()) << text.toStdString();
+  };
+  // The import's and the processing run's texts at their widest, then a short one again.
+  for (const char* text : {"CERT# 003773 -- Record # 003774 of 000016", "CERT# 999999 -- Record # 999999 of 999999",
+                           "CERT# WWWWWW -- Record # 999999 of 999999", "Record 1"}) {
+    progress.setProgressText(text);
+    fits(QString::fromLatin1(text));
+  }
+  EXPECT_EQ(line->font(), form->font());  // a short text in the form's own type
+
+  // The estimate of the time remaining.
+  TProgressDialog timed;
+  timed.SetProgressTextVisible(true);
+  timed.SetShowEstTime(true);
+  ASSERT_TRUE(timed.Execute());
+  form = Form();
+  ASSERT_NE(form, nullptr);
+  line = form->TextLbl();
+  timed.setPosition(1);
+  timed.setPosition(2);
+  fits(line->text());
+  EXPECT_TRUE(line->text().startsWith("Seconds remaining: ") || line->text().startsWith("Minutes remaining: "));
+}
+
 TEST_F(ProgressDlgTest, CentredOverTheMainWindow) {
   mainWindow.setGeometry(100, 80, 800, 600);
   mainWindow.show();

@@ -1,6 +1,7 @@
 #include "common/dialogs/dlgReportVwr.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/DialogHelp.h"
@@ -19,17 +22,91 @@
 
 namespace plox {
 
-QFont ReportFont() {
-  QFont font(QStringLiteral("Courier New"));
+namespace {
+
+// True when the face gives every character the same advance, as the columns of a report need
+// (the face's own "fixed pitch" mark is not enough: some monospaced faces leave it unset, and a
+// substitute face may carry it wrongly).
+bool HasEqualAdvances(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const qreal narrow = metrics.horizontalAdvance(QStringLiteral("iiii"));
+  const qreal wide = metrics.horizontalAdvance(QStringLiteral("WWWW"));
+  return narrow > 0 && qAbs(narrow - wide) < 0.01 * wide;
+}
+
+QFont FaceOfPixelSize(const QString& family, int pixels) {
+  QFont font(family);
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
-  font.setPixelSize(16);
-  if (!QFontInfo(font).fixedPitch()) {
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(16);
-    return fixed;
-  }
+  font.setPixelSize(pixels);
   return font;
+}
+
+// The widest report line: the 80 columns of the listings, or more when a line is longer.
+int ReportColumns(const std::vector<ReportPage>& pages) {
+  size_t columns = 80;
+  for (const ReportPage& page : pages) {
+    for (const std::string& line : page) columns = std::max(columns, line.size());
+  }
+  return static_cast<int>(columns);
+}
+
+}  // namespace
+
+QFont ReportFont() {
+  constexpr int kPixels = 16;
+  QStringList families = {QStringLiteral("Courier New"),
+                          QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                          QStringLiteral("DejaVu Sans Mono"),
+                          QStringLiteral("Liberation Mono"),
+                          QStringLiteral("Noto Sans Mono"),
+                          QStringLiteral("Noto Mono"),
+                          QStringLiteral("Monospace")};
+  families += QFontDatabase::families();
+  for (const QString& family : families) {
+    const QFont font = FaceOfPixelSize(family, kPixels);
+    if (HasEqualAdvances(font)) return font;
+  }
+  return FaceOfPixelSize(families.front(), kPixels);
+}
+
+QFont FitReportFont(const QFont& face, QPaintDevice* device, const QRect& area, int lines, int columns) {
+  QFont font = face;
+  // From the size that the lines' height allows, down until the widest line fits as well.
+  int pixels = std::max(1, area.height() / std::max(1, lines));
+  const QString widest(columns, QLatin1Char('W'));
+  for (; pixels > 1; --pixels) {
+    font.setPixelSize(pixels);
+    const QFontMetricsF metrics(font, device);
+    if (metrics.height() * lines <= area.height() && metrics.horizontalAdvance(widest) <= area.width()) break;
+  }
+  font.setPixelSize(pixels);
+  return font;
+}
+
+bool PaintReportPages(QPrinter& printer, const std::vector<ReportPage>& pages) {
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  // The canvas takes the viewer's face, at the size at which a page's lines and the widest line
+  // fit the printable area of the paper.
+  const QRect area(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+  const QFont font = FitReportFont(ReportFont(), &printer, area, kReportLinesPerPage, ReportColumns(pages));
+  painter.setFont(font);
+  const QFontMetricsF metrics(font, &printer);
+  bool first = true;
+  for (const ReportPage& page : pages) {
+    if (!first && !printer.newPage()) {
+      painter.end();
+      return false;
+    }
+    first = false;
+    qreal y = 0;
+    for (const std::string& line : page) {
+      painter.drawText(QPointF(0, y + metrics.ascent()), FromLatin(line));
+      y += metrics.height();
+    }
+  }
+  return painter.end();
 }
 
 bool TQtReportPrinter::Print(const std::string& title, const std::vector<ReportPage>& pages) {
@@ -39,27 +116,7 @@ bool TQtReportPrinter::Print(const std::string& title, const std::vector<ReportP
     if (choose.exec() != QDialog::Accepted) return false;
   }
   printer.setDocName(FromLatin(title));
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  // The canvas takes the viewer's font at its size in points.
-  QFont font = ReportFont();
-  font.setPointSizeF(12.0);
-  painter.setFont(font);
-  const QFontMetrics metrics(font, &printer);
-  bool first = true;
-  for (const ReportPage& page : pages) {
-    if (!first && !printer.newPage()) {
-      painter.end();
-      return false;
-    }
-    first = false;
-    int y = 0;
-    for (const std::string& line : page) {
-      painter.drawText(0, y + metrics.ascent(), FromLatin(line));
-      y += metrics.height();
-    }
-  }
-  return painter.end();
+  return PaintReportPages(printer, pages);
 }
 
 TReportViewerDlg::TReportViewerDlg(QWidget* owner, ReportPrinterFactory printers)

@@ -14,7 +14,10 @@
 #include "common/base/SharedDialogs.h"
 #include "common/dialogs/ReportPrinting.h"
 
+class QPaintDevice;
 class QPlainTextEdit;
+class QPrinter;
+class QRect;
 class QPushButton;
 
 namespace plox {
@@ -68,7 +71,15 @@ class TReportViewerDlg : public QDialog, public IReportViewer {
   QPushButton* helpBtn_ = nullptr;
 };
 
-// The viewer's font: "Courier New", 16 pixels high, or the system's fixed-pitch font.
+// The viewer's font, 16 pixels high: "Courier New" when its characters have equal advances, else
+// the first face that has them (the system's fixed-pitch face, then the common monospaced faces,
+// then any installed face).
 QFont ReportFont();
+// `face` at the largest pixel size at which `lines` lines of its height and `columns` of its
+// widest character fit `area` of `device`.
+QFont FitReportFont(const QFont& face, QPaintDevice* device, const QRect& area, int lines, int columns);
+// Paints the pages on the printer, one sheet each, in the viewer's face fitted to the printable
+// area: a page's 59 lines, and the 80 columns of a listing (or its longest line), always fit.
+bool PaintReportPages(QPrinter& printer, const std::vector<ReportPage>& pages);
 
 }  // namespace plox

@@ -3,17 +3,22 @@
 #include "common/dialogs/dlgReportVwr.h"
 
 #include <QPlainTextEdit>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "common/base/UserDialogs.h"
 #include "common/base/clsVorelBase.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "common/platform/test_folder.h"
+#include "common/xbase/xbase_testing.h"
 
 namespace plox {
 namespace {
@@ -69,7 +74,8 @@ TEST_F(ReportViewerTest, ViewReportShowsTheFileAndPrintsIt) {
     EXPECT_EQ(viewer->Lines(), (Lines{"ERROR LISTING", "", "line\twith tab", "\fPAGE 2", "last"}));
     EXPECT_TRUE(viewer->RichEdit()->isReadOnly());
     EXPECT_EQ(viewer->RichEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_TRUE(QFontInfo(viewer->RichEdit()->font()).fixedPitch());
+    const QFontMetricsF face(viewer->RichEdit()->font());  // what the operator sees: even columns
+    EXPECT_DOUBLE_EQ(face.horizontalAdvance("iiii"), face.horizontalAdvance("WWWW"));
     EXPECT_EQ(viewer->RichEdit()->document()->blockCount(), 5);
     QTest::mouseClick(viewer->PrintBtn(), Qt::LeftButton);
   });
@@ -117,6 +123,54 @@ TEST_F(ReportViewerTest, MissingFileIsReported) {
   viewer.LoadFile(missing);
   EXPECT_EQ(messages.Texts(), Lines{"Cannot open file \"" + missing + "\"."});
   EXPECT_TRUE(viewer.Lines().empty());
+}
+
+// A report of 130 full lines, each ending in its own mark, printed into a PDF on the paper of
+// `size`; answers the text of each page as pdftotext reads it.
+std::vector<std::string> PrintedPages(const std::filesystem::path& pdf, QPageSize::PageSizeId size,
+                                      const std::vector<std::string>& lines) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  printer.setPageSize(QPageSize(size));
+  EXPECT_TRUE(PaintReportPages(printer, ReportPages(lines)));
+  const std::filesystem::path text = pdf.string() + ".txt";
+  const int rc = xbase::testing::RunProgram({"/usr/bin/pdftotext", "-layout", pdf.string(), text.string()},
+                                            pdf.string() + ".out");
+  EXPECT_EQ(rc, 0);
+  std::vector<std::string> pages;
+  const std::string all = FileBytes(text);
+  size_t start = 0;
+  for (size_t ff = all.find('\f'); ff != std::string::npos; ff = all.find('\f', start)) {
+    pages.push_back(all.substr(start, ff - start));
+    start = ff + 1;
+  }
+  return pages;
+}
+
+TEST_F(ReportViewerTest, EveryLineAndColumnOfAFullPageIsOnPaperOfEitherSize) {
+  if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 130; ++n) {
+    char mark[8];
+    std::snprintf(mark, sizeof mark, "%03d", n);
+    std::string line = std::string("LINE") + mark + " ";
+    while (line.size() < 76) line += "abcdefghij"[line.size() % 10];
+    line = line.substr(0, 76) + "E" + mark;  // column 80 holds the last digit of the mark
+    lines.push_back(line);
+  }
+  for (const auto& [size, name] : {std::pair{QPageSize::A4, "A4"}, std::pair{QPageSize::Letter, "Letter"}}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> pages = PrintedPages(dir / (std::string(name) + ".pdf"), size, lines);
+    ASSERT_EQ(pages.size(), 3u);
+    int line = 0;
+    for (size_t page = 0; page < pages.size(); ++page) {
+      const int count = page < 2 ? 59 : 12;
+      for (int i = 0; i < count; ++i, ++line) {
+        EXPECT_NE(pages[page].find(lines[line]), std::string::npos) << "page " << page + 1 << ": " << lines[line];
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/platform/atomic_file.h"
 
 #include <stdlib.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,12 @@ bool ResetPeakResidentMemory() {
   clear << "5";
   clear.flush();
   return static_cast<bool>(clear);
+}
+
+bool BecomeOrdinaryUser() {
+  if (::geteuid() != 0) return true;
+  constexpr uid_t kNobody = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::geteuid() == kNobody;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

@@ -40,6 +40,12 @@ unsigned long long PeakResidentBytes();
 // Starts the peak over from the memory resident now; false when the system does not allow it.
 bool ResetPeakResidentMemory();
 
+// For a forked child that must meet file permissions as an ordinary user does: when the process
+// runs as root, it becomes the unprivileged user "nobody" (root is not stopped by a read-only
+// folder). False when that is refused. The folders the child works in must then be open to
+// others (TestFolder makes its folder for its owner only).
+bool BecomeOrdinaryUser();
+
 // Sets (or, for a null value, removes) an environment variable and restores it at the end of the
 // scope.
 class ScopedEnv {

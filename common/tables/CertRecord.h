@@ -23,6 +23,7 @@ enum CertFlag : uint32_t {
   kCertProcessed = 1u << 10,
   kCertExternalAnswer = 1u << 12,
   kCertContinuedPartII = 1u << 16,
+  kCertReview = 1u << 17,  // the review flag '2' of the .10N record
 };
 
 struct CauseLine {

@@ -39,6 +39,10 @@ std::string ConversionQuestion(const std::string& name) {
 
 bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+std::string CannotOpenMessage(const std::string& name, const std::string& why) {
+  return "The file you have selected, " + name + ", could not be opened (" + why + ").\nPlease re-select.";
+}
+
 }  // namespace
 
 // ---- process-wide settings ----------------------------------------------------------------------
@@ -188,9 +192,11 @@ int TVorelFile::OpenKindTable(const std::string& path) {
 
 void TVorelFile::ClearErrorCode() { xbase::code4errorCode(code_, 0); }
 
-bool TVorelFile::IsSpecialFileName() const {
-  return EqualsNoCase(fileName_, "VRLTIME.DBF") || EqualsNoCase(fileName_, "MASTTIME.DBF");
+bool TVorelFile::IsSpecialTableName(std::string_view fileName) {
+  return EqualsNoCase(fileName, "VRLTIME.DBF") || EqualsNoCase(fileName, "MASTTIME.DBF");
 }
+
+bool TVorelFile::IsSpecialFileName() const { return IsSpecialTableName(fileName_); }
 
 fs::path TVorelFile::HeaderPath() const {
   if (headerFile_) return headerFile_->Path();
@@ -272,7 +278,14 @@ int TVorelFile::OpenCertificate(bool fromConstructor) {
         ClearErrorCode();
         rc = 0;
         break;
-      default: break;
+      case 0:
+      case kOlderCertLayout:  // the conversion said what became of it
+        break;
+      default:
+        // Not a table, a damaged one, an empty file: named with what the engine found.
+        ShowMessage(CannotOpenMessage(fileName_, main_->OpenProblem()));
+        ClearErrorCode();
+        break;
     }
     if (rc != 0) return rc;
   }

@@ -82,6 +82,9 @@ class TVorelFile {
   static constexpr std::string_view kLockedMessage = "The file you have selected is locked by another user.\nPlease re-select.";
   static constexpr std::string_view kNotDosMessage = "The file you have selected is not a DKVOREL file\nPlease re-select.";
   static constexpr std::string_view kWrongTypeMessage = "File is not of the correct type, please reselect";
+  // A certificate table that opens with none of the results above (not a table, damaged, an
+  // empty file) is refused with "The file you have selected, NAME, could not be opened (REASON).",
+  // REASON being what the engine found, and then "Please re-select." on a line of its own.
   static constexpr std::string_view kNothingToConvertMessage =
       "No additional information file to convert. Data file is ready for use.";
   static constexpr std::string_view kConvertCaption = "Converting DataBase Files...";
@@ -110,6 +113,10 @@ class TVorelFile {
   int CreateTable();
   // Frees the table object of the kind (closing its table first) and clears the open flag.
   void DeleteTable();
+
+  // The names of the program's own tables that are never opened as certificate tables (the
+  // coder-time tables VRLTIME.DBF and MASTTIME.DBF), in any letter case.
+  static bool IsSpecialTableName(std::string_view fileName);
 
   // ---- state ----
   bool IsOpen() const { return open_; }

@@ -180,6 +180,24 @@ TEST_F(VorelFileTest, ABatchHeldExclusivelyCannotBeOpenedByAnotherProcess) {
             0);
 }
 
+TEST_F(VorelFileTest, ABatchAnotherProcessHasOpenIsReportedLocked) {
+  { TVorelFile made(code, "BATCH01.DBF", data(), kMainFile); }
+  // Another program reads the batch (shared): the exclusive open is refused by its lock.
+  xbase::Code4 reader;
+  reader.readOnly = 1;
+  reader.autoOpen = 0;
+  ASSERT_NE(xbase::d4open(reader, (data() / "BATCH01.DBF").string()), nullptr);
+  const int child = InChild([&] {
+    FakeUserDialogs childDialogs;
+    ScopedUserDialogs scoped(childDialogs);
+    xbase::Code4 other;
+    TVorelFile f(other, data(), kMainFile);
+    const int rc = f.Open("BATCH01.DBF");
+    return !f.IsOpen() && childDialogs.Texts() == std::vector<std::string>{std::string(TVorelFile::kLockedMessage)} ? rc : 1;
+  });
+  EXPECT_EQ(child, xbase::r4locked);
+}
+
 TEST_F(VorelFileTest, AnOlderTableIsConvertedWithItsRowsAndOnlyItsOwnFilesGo) {
   BuildOlderTable("BATCH01.DBF");
   WriteHeader("BATCH01.HDR");

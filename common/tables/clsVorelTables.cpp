@@ -1,6 +1,7 @@
 #include "common/tables/clsVorelTables.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "common/platform/paths.h"
@@ -31,6 +32,44 @@ struct NotedSettings {
   int autoOpen;
   int safety;
 };
+
+// While it lives, what the engine reports of a failed open or create is kept here instead of
+// going to the context's own sink (the open routines show no message).
+class EngineReports {
+ public:
+  explicit EngineReports(Code4& code)
+      : code_(code), sink_(std::move(code.errorSink)), openError_(code.openError), createError_(code.createError),
+        offError_(code.offError) {
+    code_.errorSink = [this](int, const std::string& text) {
+      if (text_.empty()) text_ = text;
+    };
+    code_.openError = 1;
+    code_.createError = 1;
+    code_.offError = 0;
+  }
+  ~EngineReports() {
+    code_.errorSink = std::move(sink_);
+    code_.openError = openError_;
+    code_.createError = createError_;
+    code_.offError = offError_;
+  }
+  EngineReports(const EngineReports&) = delete;
+  EngineReports& operator=(const EngineReports&) = delete;
+  // The first report, or the engine's code when it gave no text.
+  std::string Text() const { return text_.empty() ? "error " + std::to_string(code_.errorCode) : text_; }
+
+ private:
+  Code4& code_;
+  std::function<void(int, const std::string&)> sink_;
+  int openError_;
+  int createError_;
+  int offError_;
+  std::string text_;
+};
+
+std::string IndexNameOf(const std::string& fileName) {
+  return fs::path(fileName).filename().replace_extension(".CDX").string();
+}
 
 }  // namespace
 
@@ -69,17 +108,67 @@ void VorelTable::ClearHandles() {
   for (const TagSlot& s : TagSlots()) *s.handle = nullptr;
 }
 
+bool VorelTable::BuildIndex(Code4& code, Data4* table, bool& indexUnfit) {
+  xbase::code4errorCode(code, 0);
+  if (xbase::i4create(table, {}, Tags()) != nullptr) return true;
+  if (xbase::code4errorCode(code) == xbase::e4expr) {
+    indexUnfit = true;
+    xbase::code4errorCode(code, 0);
+  }
+  return false;
+}
+
+bool VorelTable::BuildIndexThroughWritableOpen(Code4& code, const std::string& fileName, bool& indexUnfit) {
+  xbase::d4close(data);
+  data = nullptr;
+  EngineReports reports(code);
+  const int readOnly = xbase::code4readOnly(code, 0);
+  const int exclusive = xbase::code4exclusive(code, 1);
+  xbase::code4errorCode(code, 0);
+  Data4* writable = xbase::d4open(code, fileName);
+  bool built = false;
+  if (writable == nullptr) {
+    openProblem_ = "its index " + IndexNameOf(fileName) +
+                   " could not be built: the table could not be opened for writing (" + reports.Text() + ")";
+  } else {
+    built = BuildIndex(code, writable, indexUnfit);
+    if (!built && !indexUnfit) {
+      openProblem_ = "its index " + IndexNameOf(fileName) + " could not be built (" + reports.Text() + ")";
+    }
+    const int rc = xbase::code4errorCode(code);
+    xbase::d4close(writable);
+    xbase::code4errorCode(code, rc);
+  }
+  xbase::code4readOnly(code, readOnly);
+  xbase::code4exclusive(code, exclusive);
+  if (!built) return indexUnfit;
+  // A repeated key left out of a unique tag is no failure here.
+  if (xbase::code4errorCode(code) == xbase::r4unique) xbase::code4errorCode(code, 0);
+  data = xbase::d4open(code, fileName);
+  if (data != nullptr && xbase::i4open(data) == nullptr) {
+    openProblem_ = "its new index " + IndexNameOf(fileName) + " could not be opened (" + reports.Text() + ")";
+    xbase::d4close(data);
+    data = nullptr;
+  }
+  if (data == nullptr && openProblem_.empty()) openProblem_ = reports.Text();
+  return data != nullptr;
+}
+
 int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool certificateTable, bool& indexUnfit) {
   Close();
+  openProblem_.clear();
   indexUnfit = false;
+  // Failed opens and creates are not reported through the context; what the engine says of them
+  // is kept for OpenProblem.
+  xbase::code4openError(code, 0);
+  xbase::code4createError(code, 0);
+  EngineReports reports(code);
   const NotedSettings noted{code.autoOpen, code.safety};
   auto putBack = [&] {
     code.safety = noted.safety;
     code.autoOpen = noted.autoOpen;
   };
   xbase::code4autoOpen(code, 0);
-  xbase::code4openError(code, 0);
-  xbase::code4createError(code, 0);
   xbase::code4errorCode(code, 0);
   if (OpenMode() == TableOpenMode::kSharedReadOnly) {
     xbase::code4exclusive(code, 0);
@@ -107,11 +196,18 @@ int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool cert
   bool indexOpen = false;
   if (opened) indexOpen = xbase::i4open(data) != nullptr;
   if (data != nullptr && (!opened || !indexOpen)) {
-    xbase::code4errorCode(code, 0);
-    if (xbase::i4create(data, {}, Tags()) == nullptr && xbase::code4errorCode(code) == xbase::e4expr) {
-      indexUnfit = true;
-      xbase::code4errorCode(code, 0);
+    if (opened && code.readOnly != 0) {
+      if (!BuildIndexThroughWritableOpen(code, fileName, indexUnfit) && xbase::code4errorCode(code) == 0) {
+        xbase::code4errorCode(code, xbase::e4create);
+      }
+    } else {
+      EngineReports indexReports(code);
+      if (!BuildIndex(code, data, indexUnfit) && !indexUnfit) {
+        openProblem_ = "its index " + IndexNameOf(fileName) + " could not be built (" + indexReports.Text() + ")";
+      }
     }
+    // The unique tags of the dictionary and state tables leave a repeated key out of the tag.
+    if (!certificateTable && xbase::code4errorCode(code) == xbase::r4unique) xbase::code4errorCode(code, 0);
   }
   putBack();
 
@@ -119,6 +215,7 @@ int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool cert
   const bool accepted = rc == 0 || (certificateTable && rc == xbase::r4unique && data != nullptr);
   if (!accepted || data == nullptr) {
     Close();
+    if (openProblem_.empty()) openProblem_ = reports.Text();
     return rc != 0 ? rc : xbase::e4open;
   }
   return rc;

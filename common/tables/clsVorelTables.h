@@ -54,6 +54,10 @@ class VorelTable {
   // Answers the engine's result; 0 when it was not open.
   int Close();
 
+  // Why the last open failed, in words, when the engine said more than its code (the index of a
+  // table that could not be built, and what the engine answered); empty otherwise.
+  const std::string& OpenProblem() const { return openProblem_; }
+
   // The layout: the field list (for d4create) and the tag list (for i4create).
   std::vector<xbase::Field4Info> Fields();
   std::vector<xbase::Tag4Info> Tags();
@@ -71,6 +75,11 @@ class VorelTable {
   // table closed. A table whose fields do not fit the tag list (a key or filter names a field it
   // lacks) stays open without an index, with `indexUnfit` set, so that the field check names
   // what is missing; the caller closes it.
+  // A table opened read-only (its open mode, or a context that an earlier shared read-only open
+  // left read-only) cannot take a new index: when its index is missing or damaged, a short
+  // exclusive writable open builds it, and the table is then opened again in its own mode. Only
+  // when that fails (the folder is not writable, another program holds the table) does the open
+  // fail, with OpenProblem() saying why.
   int OpenOrCreate(xbase::Code4& code, const std::string& fileName, bool certificateTable, bool& indexUnfit);
   // The open routine of the dictionary, state and coder-time tables: OpenOrCreate, then every
   // field bound with a check and the tags.
@@ -83,6 +92,15 @@ class VorelTable {
   // Closes a table whose index could not be built for its fields; answers e4expr.
   int CloseUnfit(xbase::Code4& code);
   void ClearHandles();
+
+ private:
+  // Builds the index of the read-only table `data` through a writable open of its own and opens
+  // the table again as the context says; false (the table closed) when that cannot be done.
+  bool BuildIndexThroughWritableOpen(xbase::Code4& code, const std::string& fileName, bool& indexUnfit);
+  // Builds the index of the open table from the tag list; false when the build failed.
+  bool BuildIndex(xbase::Code4& code, xbase::Data4* table, bool& indexUnfit);
+
+  std::string openProblem_;
 };
 
 // The dictionary tables, the state table and the coder-time table: each Open(context, file name)

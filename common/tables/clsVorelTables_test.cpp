@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "common/platform/paths.h"
+#include "common/platform/test_folder.h"
 #include "common/tables/tables_test_support.h"
 
 namespace plox {
@@ -268,6 +271,102 @@ TEST_F(TablesTest, AfterTheKeyTextTableTheContextOpensReadOnly) {
   EXPECT_EQ(code.readOnly, 1);
   ASSERT_EQ(xbase::d4top(rule.data), 0);
   EXPECT_NE(xbase::f4assign(rule.RULE, "changed"), 0);
+}
+
+// The names of a folder's entries.
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(TablesTest, ATableOpenedReadOnlyWithoutItsIndexGetsItThroughAShortWritableOpen) {
+  const fs::path folder = data() / "Dictionary";
+  fs::create_directory(folder);
+  // Tables as another tool writes them: rows, no index. The key text is there twice; the tag
+  // keeps the first row.
+  BuildTable(folder / "BBD.DBF", FieldsOf<BBD_TBL>(),
+             {{"000001", "1", "0", "CANCER"}, {"000002", "1", "0", "CANCER"}, {"000003", "6", "0", "FALL"}});
+  BuildTable(folder / "ERN.DBF", FieldsOf<ERN_TBL>(), {{"113872", "MYOCARDIAL INFARCTION"}});
+  BuildTable(folder / "DICT.DBF", FieldsOf<DICT_TBL>(), {{"OR_", "OR", "0", "0", "0", "0"}});
+  ASSERT_FALSE(fs::exists(folder / "BBD.CDX"));
+
+  BBD_TBL bbd;
+  ASSERT_EQ(bbd.Open(code, (folder / "BBD.DBF").string()), 0) << bbd.OpenProblem();
+  ERN_TBL ern;
+  ASSERT_EQ(ern.Open(code, (folder / "ERN.DBF").string()), 0) << ern.OpenProblem();
+  DICT_TBL dict;  // exclusive, but in a context that the key-text table left read-only
+  ASSERT_EQ(dict.Open(code, (folder / "DICT.DBF").string()), 0) << dict.OpenProblem();
+  EXPECT_EQ(code.readOnly, 1);  // the tables stand open as their mode says
+  EXPECT_EQ(code.exclusive, 1);
+  EXPECT_EQ(code4errorCode(code), 0);
+  EXPECT_TRUE(reports.empty());
+
+  xbase::d4tagSelect(bbd.data, bbd.KEYTXT_TAG);
+  ASSERT_EQ(xbase::d4seek(bbd.data, "CANCER"), 0);
+  EXPECT_EQ(xbase::f4str(bbd.ERN), "000001");
+  EXPECT_EQ(xbase::t4count(bbd.KEYTXT_TAG), 2);
+  EXPECT_NE(xbase::f4assign(bbd.ERN, "999999"), 0);  // still read-only
+  xbase::d4tagSelect(ern.data, ern.ERN_TAG);
+  EXPECT_EQ(xbase::d4seek(ern.data, "113872"), 0);
+  xbase::d4tagSelect(dict.data, dict.SUBDICT_TAG);
+  EXPECT_EQ(xbase::d4seek(dict.data, "OR_"), 0);
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"BBD.CDX", "BBD.DBF", "DICT.CDX", "DICT.DBF", "ERN.CDX",
+                                                       "ERN.DBF"}));
+}
+
+TEST_F(TablesTest, AMissingIndexThatCannotBeBuiltFailsTheOpenWithTheReason) {
+  const fs::path folder = data() / "Dictionary";
+  fs::create_directory(folder);
+  BuildTable(folder / "BBD.DBF", FieldsOf<BBD_TBL>(), {{"000001", "1", "0", "CANCER"}});
+  BuildTable(folder / "DICT.DBF", FieldsOf<DICT_TBL>(), {{"OR_", "OR", "0", "0", "0", "0"}});
+  const std::vector<std::string> before = Entries(folder);
+
+  // A folder that cannot be written, of tables that can.
+  for (const char* name : {"BBD.DBF", "DICT.DBF"}) fs::permissions(folder / name, fs::perms(0666));
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::permissions(folder, fs::perms(0555));
+  const fs::path problems = tables() / "problems.txt";
+  fs::permissions(tables(), fs::perms(0777));
+  const int child = InChild([&] {
+    if (!BecomeOrdinaryUser()) return 3;
+    std::ofstream out(problems);
+    Code4 c;
+    BBD_TBL bbd;
+    const int bbdRc = bbd.Open(c, (folder / "BBD.DBF").string());
+    out << bbd.OpenProblem() << "\n";
+    Code4 d;
+    DICT_TBL dict;
+    const int dictRc = dict.Open(d, (folder / "DICT.DBF").string());
+    out << dict.OpenProblem() << "\n";
+    return bbdRc != 0 && !bbd.IsOpen() && dictRc != 0 && !dict.IsOpen() ? 0 : 1;
+  });
+  fs::permissions(folder, fs::perms(0755));
+  ASSERT_NE(child, 3) << "could not become an ordinary user";
+  EXPECT_EQ(child, 0);
+  const std::string text = FileBytes(problems);
+  EXPECT_NE(text.find("its index BBD.CDX could not be built ("), std::string::npos) << text;
+  EXPECT_NE(text.find("its index DICT.CDX could not be built ("), std::string::npos) << text;
+  EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
+  EXPECT_EQ(Entries(folder), before);
+
+  // A table another program holds open: the writable open is refused.
+  Code4 other;
+  other.exclusive = 0;
+  other.readOnly = 1;
+  other.autoOpen = 0;
+  xbase::Data4* held = xbase::d4open(other, (folder / "BBD.DBF").string());
+  ASSERT_NE(held, nullptr);
+  const int blocked = InChild([&] {
+    Code4 c;
+    BBD_TBL bbd;
+    const int rc = bbd.Open(c, (folder / "BBD.DBF").string());
+    return rc != 0 && bbd.OpenProblem().find("could not be opened for writing") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(blocked, 0);
+  xbase::d4close(held);
+  EXPECT_EQ(Entries(folder), before);
 }
 
 }  // namespace

@@ -216,8 +216,10 @@ class CdxFile {
   // Writes a new file with the tags (all empty) and opens it for writing. e4create when the file
   // exists and `replace` is false or it cannot be written; e4parm for a bad tag list (names empty,
   // too long or repeated, key lengths out of range, expressions longer than a header holds).
+  // Without `writeNow` nothing is written yet: the tags are built first and the first Flush writes
+  // the whole file at once, so that no file of empty tags is ever left under the name.
   int Create(const std::filesystem::path& path, const std::vector<CdxTagInfo>& tags,
-             bool replace);
+             bool replace, bool writeNow = true);
   // 0; e4open when the file cannot be read; e4index when it is not a sound CDX file.
   int Open(const std::filesystem::path& path, bool readOnly, const KeyTypeOf& keyTypeOf = {});
   // The same checks over bytes in memory, with no file behind them: changes stay in memory and
@@ -228,12 +230,23 @@ class CdxFile {
   // reach the disk before Flush answers. 0 or e4write.
   int Flush(bool sync = true);
   // Marks the file on disk as holding changes not yet written back: a mark in the reserved bytes
-  // of the file header, which the next Flush clears when it writes the header last. A file that
-  // is opened with the mark set is damaged (its writer stopped before writing its changes), so
-  // that a crash between changes and their write-back never leaves an index that silently
-  // misses rows. 0 or e4write.
+  // of the file header, synced, which the next Flush clears when it writes the header last (after
+  // the nodes, which a flush with `sync` syncs first). A file that is opened with the mark set is
+  // damaged (its writer stopped before writing its changes), so that a crash between changes and
+  // their write-back never leaves an index that silently misses rows. 0 or e4write.
   int MarkUnflushed();
   int Close();  // Flush, then forget everything; the result of the flush
+  void Discard();  // forget everything without writing (the file is being replaced)
+
+  // The tags of the file at `path` as its directory and tag headers describe them, whether or not
+  // its nodes are sound or it carries the unflushed mark: what a rebuild of a damaged index needs.
+  // 0; e4open when it cannot be read; e4index when not even the tag headers can be read.
+  static int ReadTagList(const std::filesystem::path& path, std::vector<CdxTagInfo>* tags,
+                         std::string* why);
+  // Sets the unflushed mark in the file at `path` (synced), so that it is found damaged when next
+  // opened: for an index whose table changes while the index is not open. 0 when it is marked or
+  // there is no such file; e4write when it cannot be.
+  static int MarkDamaged(const std::filesystem::path& path, std::string* why);
 
   bool IsOpen() const { return open_; }
   bool ReadOnly() const;
@@ -250,7 +263,8 @@ class CdxFile {
 
  private:
   friend class CdxTag;
-  int Load(std::string_view bytes, const KeyTypeOf& keyTypeOf);
+  // With `tagsOnly`, the directory and tag headers only (no trees, no unflushed mark check).
+  int Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsOnly);
   int Damaged(const std::string& why);
   void Reset();
   void Relayout();

@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/xbase/cdxnode.h"
 #include "common/xbase/xbase.h"
@@ -255,7 +254,7 @@ CdxTag* CdxFile::FindTag(std::string_view name) {
   return nullptr;
 }
 
-int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
+int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsOnly) {
   store_ = std::make_unique<CdxStore>();
   CdxStore& st = *store_;
   if (bytes.size() < static_cast<size_t>(kHeaderBytes)) return Damaged("shorter than its header");
@@ -266,7 +265,7 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
   st.use[0] = st.use[1] = SlotUse::kHeader;
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
 
-  if (std::memcmp(b + kMarkAt, kMark, sizeof kMark) == 0)
+  if (!tagsOnly && std::memcmp(b + kMarkAt, kMark, sizeof kMark) == 0)
     return Damaged("changes were not written back (the program writing it stopped)");
   const int dirLen = Le16(b + 12);
   if ((b[14] & (kOptCompact | kOptCompound)) != (kOptCompact | kOptCompound))
@@ -335,6 +334,10 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
     auto tag = std::unique_ptr<CdxTag>(new CdxTag(*this, info));
     tag->headerSlot_ = e.headerSlot;
     tag->headerDirty_ = false;
+    if (tagsOnly) {
+      tags_.push_back(std::move(tag));
+      continue;
+    }
     if (!loader.Load(tag->fmt_, info.unique, Le32(h), SlotUse::kNode, &tag->root_, &tag->count_, &why))
       return Damaged("tag " + e.name + ": " + why);
     if (loader.Overfull()) repack.push_back(tag.get());
@@ -376,7 +379,7 @@ int CdxFile::Open(const std::filesystem::path& path, bool readOnly, const KeyTyp
     ::close(fd);
     return e4open;
   }
-  const int rc = Load(bytes, keyTypeOf);
+  const int rc = Load(bytes, keyTypeOf, false);
   if (rc != 0) {
     ::close(fd);
     return rc;
@@ -393,15 +396,61 @@ int CdxFile::Open(const std::filesystem::path& path, bool readOnly, const KeyTyp
 int CdxFile::OpenImage(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
   Close();
   error_.clear();
-  const int rc = Load(bytes, keyTypeOf);
+  const int rc = Load(bytes, keyTypeOf, false);
   if (rc == 0) imageOnly_ = true;
   return rc;
+}
+
+int CdxFile::ReadTagList(const std::filesystem::path& path, std::vector<CdxTagInfo>* tags,
+                         std::string* why) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    ok = PreadAll(fd, bytes.data(), bytes.size(), 0);
+  }
+  if (fd >= 0) ::close(fd);
+  if (!ok) {
+    *why = ErrnoText(path.string());
+    return e4open;
+  }
+  CdxFile file;
+  const int rc = file.Load(bytes, {}, true);
+  if (rc != 0) {
+    *why = file.error_;
+    return rc;
+  }
+  tags->clear();
+  for (const auto& t : file.tags_) tags->push_back(t->info_);
+  file.Reset();
+  return 0;
+}
+
+int CdxFile::MarkDamaged(const std::filesystem::path& path, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    *why = ErrnoText(path.string());
+    return errno == ENOENT ? 0 : e4write;
+  }
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0 && st.st_size >= kHeaderBytes;
+  const bool ok = !sized || (PwriteAll(fd, kMark, sizeof kMark, kMarkAt) && Sync4(fd));
+  if (!ok) *why = ErrnoText(path.string());
+  ::close(fd);
+  return ok ? 0 : e4write;
+}
+
+void CdxFile::Discard() {
+  error_.clear();
+  Reset();
 }
 
 // ---- creating -----------------------------------------------------------------------------------
 
 int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagInfo>& tags,
-                    bool replace) {
+                    bool replace, bool writeNow) {
   Close();
   error_.clear();
   std::vector<CdxTagInfo> tagList = tags;
@@ -448,6 +497,7 @@ int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagI
   store_->changed = true;
   path_ = path;
   open_ = true;
+  if (!writeNow) return 0;
   const int rc = Flush();
   if (rc != 0) {
     const std::string why = error_;
@@ -583,8 +633,9 @@ int CdxFile::WriteInPlace(bool sync) {
     }
     t->headerDirty_ = false;
   }
+  // The nodes reach the disk before the file header, which clears the unflushed mark.
   EncodeFileHeader(buf, dirRoot_, version_);
-  if (!PwriteAll(fd_, buf, kHeaderBytes, 0) || (sync && ::fdatasync(fd_) != 0)) {
+  if ((sync && !Sync4(fd_)) || !PwriteAll(fd_, buf, kHeaderBytes, 0)) {
     error_ = ErrnoText(path_.string());
     return e4write;
   }
@@ -594,7 +645,8 @@ int CdxFile::WriteInPlace(bool sync) {
 
 int CdxFile::MarkUnflushed() {
   if (!open_ || fd_ < 0 || !store_ || store_->readOnly || imageOnly_) return 0;
-  if (!PwriteAll(fd_, kMark, sizeof kMark, kMarkAt)) {
+  // On the disk before any change it covers can be.
+  if (!PwriteAll(fd_, kMark, sizeof kMark, kMarkAt) || !Sync4(fd_)) {
     error_ = ErrnoText(path_.string());
     return e4write;
   }
@@ -609,7 +661,7 @@ int CdxFile::Flush(bool sync) {
   Relayout();
   const std::string bytes = Serialize();
   std::string why;
-  if (!plox::WriteFileAtomically(path_, bytes, &why)) {
+  if (!WriteNewFile4(path_, bytes, &why)) {
     error_ = why;
     return e4write;
   }

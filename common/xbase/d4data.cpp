@@ -287,14 +287,40 @@ int Data4::OpenMemo(const fs::path& folder) {
   int rc = File4::Open(*found, file->Writable(), file->Exclusive(), &memoFile, &why);
   if (rc != 0) return Error4(*code, rc, Error4Kind::kOpen, why);
   memoPath = *found;
-  char head[memoBlockHeader];
-  if (!memoFile->Read(0, head, sizeof head)) {
+  char head[kMemoStampAt + 4] = {};
+  if (!memoFile->Read(0, head, memoBlockHeader)) {
     return Error4(*code, e4data, Error4Kind::kOpen, "Not a memo file (too short): " + memoPath.string());
   }
+  memoFile->Read(kMemoStampAt, head + kMemoStampAt, 4);
   nextBlock = Be32(head);
   blockSize = Be16(head + 6);
   if (blockSize == 0) {
     return Error4(*code, e4data, Error4Kind::kOpen, "Not a memo file (block size 0): " + memoPath.string());
+  }
+  // A pack stopped between renaming the table and its memo file: the new memo file is still
+  // under its temporary name, with the table's mark. It takes its name now.
+  const uint32_t tableStamp = Le32(header.data() + kPairStampAt);
+  if (tableStamp == 0 || Be32(head + kMemoStampAt) == tableStamp) return 0;
+  std::error_code ec;
+  const std::string prefix = memoPath.filename().string() + ".";
+  for (const auto& entry : fs::directory_iterator(memoPath.parent_path(), ec)) {
+    const std::string candidate = entry.path().filename().string();
+    if (candidate.size() <= prefix.size() + 5 || candidate.compare(0, prefix.size(), prefix) != 0 ||
+        candidate.compare(candidate.size() - 5, 5, ".tmp$") != 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) {
+      continue;
+    }
+    std::string bytes;
+    if (!plox::ReadWholeFile(entry.path(), bytes) || bytes.size() < memoHeaderSize ||
+        Be32(bytes.data() + kMemoStampAt) != tableStamp) {
+      continue;
+    }
+    memoFile.reset();
+    if (!Rename4(entry.path(), memoPath) || !SyncFolder4(memoPath.parent_path())) {
+      return Error4(*code, e4data, Error4Kind::kOpen,
+                    "The memo file is older than its table (a pack was stopped) and the pack's own memo file " +
+                        entry.path().string() + " could not take its place: " + memoPath.string());
+    }
+    return OpenMemo(folder);
   }
   return 0;
 }
@@ -313,7 +339,9 @@ int Data4::WriteHeader() {
   if (!headerDirty) return 0;
   StampDate(header.data() + 1);
   PutLe32(header.data() + 4, static_cast<uint32_t>(recCount));
-  if (!file->Write(1, header.data() + 1, 7)) {
+  tableUnsynced = true;
+  // Written through: the header follows the rows it counts, never the other way round.
+  if (!file->WriteNow(1, header.data() + 1, 7)) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
   }
   headerDirty = false;
@@ -324,7 +352,8 @@ int Data4::SetStructuralIndexFlag(bool on) {
   const char before = header[28];
   header[28] = static_cast<char>(on ? (before | 0x01) : (before & ~0x01));
   if (header[28] == before) return 0;
-  if (!file->Write(28, header.data() + 28, 1)) {
+  tableUnsynced = true;
+  if (!file->WriteNow(28, header.data() + 28, 1)) {
     header[28] = before;
     return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
   }
@@ -333,8 +362,10 @@ int Data4::SetStructuralIndexFlag(bool on) {
 }
 
 int Data4::Close() {
-  const int rc = Flush();
-  index.reset();  // the index goes before the files it indexes
+  int rc = Flush();
+  // The index is committed after the rows reach the disk, and goes before the files it indexes.
+  const int indexRc = CloseIndex();
+  if (rc == 0) rc = indexRc;
   memoFile.reset();
   file.reset();
   return rc;
@@ -451,16 +482,16 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   dbf[headerLen - 1] = 0x0D;
   dbf[headerLen] = 0x1A;
 
-  plox::AtomicFile dbfOut(dbfPath);
-  plox::AtomicFile memoOut(memoPath);
-  if (!dbfOut.Open() || !dbfOut.Write(dbf)) return fail(e4create, "File could not be created: " + dbfOut.Error());
+  NewFile4 dbfOut(dbfPath);
+  NewFile4 memoOut(memoPath);
+  if (!dbfOut.Open() || !dbfOut.Write(0, dbf)) return fail(e4create, "File could not be created: " + dbfOut.Error());
   if (hasMemo) {
     std::string fpt(memoHeaderSize, '\0');
     const uint32_t first = memoHeaderSize / memoDefaultBlockSize;
     fpt[3] = static_cast<char>(first);
     fpt[6] = static_cast<char>(memoDefaultBlockSize >> 8);
     fpt[7] = static_cast<char>(memoDefaultBlockSize & 0xFF);
-    if (!memoOut.Open() || !memoOut.Write(fpt) || !memoOut.Commit()) {
+    if (!memoOut.Open() || !memoOut.Write(0, fpt) || !memoOut.Commit()) {
       return fail(e4create, "File could not be created: " + memoOut.Error());
     }
   }

@@ -1,4 +1,6 @@
-// Open modes between processes and between contexts of one process.
+// Open modes between processes and between contexts of one process: an exclusive holder shuts
+// every other open out (70); an exclusive open refused by other opens, and a second writer, are
+// told the table is locked (50).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,8 +99,10 @@ TEST_F(LockTest, SharedReadOnlyOpensAreWelcomeEverywhere) {
   Data4* e = d4open(b, name);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(ChildOpen(name, 0, 1), 0);
-  EXPECT_EQ(ChildOpen(name, 1, 0), e4open);
-  EXPECT_EQ(ChildOpen(name, 1, 1), e4open);
+  // An exclusive open is refused by the readers' locks: locked (50), not "could not open".
+  EXPECT_EQ(ChildOpen(name, 1, 0), r4locked);
+  EXPECT_EQ(ChildOpen(name, 1, 1), r4locked);
+  EXPECT_EQ(ChildOpen(name, 0, 0), 0);  // one writer beside the readers
 
   // code4optAll buffers the read-only tables and keeps them shared.
   a.optimize = 1;
@@ -135,26 +139,35 @@ TEST_F(LockTest, ASecondContextOfThisProcessIsShutOutToo) {
   EXPECT_NE(d4open(b, name), nullptr);
 }
 
-TEST_F(LockTest, SharedWritersTakeTurnsForAppendsAndPackNeedsTheTableAlone) {
+// Shared opens that may write: one at a time. A second is refused as locked (50), in this process
+// and in another, so that no writer's index is ever written over another's.
+TEST_F(LockTest, OneSharedWriterAtATimeBesideAnyReaders) {
   Code4 a;
   Code4 b;
+  b.openError = 0;
   Data4* d = d4open(a, name);
-  Data4* e = d4open(b, name);
   ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4open(b, name), nullptr);
+  EXPECT_EQ(b.errorCode, r4locked);
+  EXPECT_EQ(ChildOpen(name, 0, 0), r4locked);
+  EXPECT_EQ(ChildOpen(name, 1, 0), r4locked);
+  b.errorCode = 0;
+  b.readOnly = 1;
+  Data4* e = d4open(b, name);  // readers are welcome
   ASSERT_NE(e, nullptr);
-  for (Data4* t : {d, e, d}) {
-    d4appendStart(t);
-    f4memoAssign(d4field(t, "M"), "by " + std::to_string(d4recCount(t)));
-    ASSERT_EQ(d4append(t), 0);
+  EXPECT_EQ(ChildOpen(name, 0, 1), 0);
+  for (int i = 1; i <= 2; ++i) {
+    d4appendStart(d);
+    f4memoAssign(d4field(d, "M"), "by " + std::to_string(i));
+    ASSERT_EQ(d4append(d), 0);
   }
-  EXPECT_EQ(d4recCount(d), 4);
-  EXPECT_EQ(d4recCount(e), 4);
+  EXPECT_EQ(d4recCount(e), 3);  // the reader sees the writer's rows
   std::vector<std::string> memos;
   for (int rc = d4top(e); rc == 0; rc = d4skip(e, 1)) memos.push_back(f4memoStr(d4field(e, "M")));
-  EXPECT_EQ(memos, (std::vector<std::string>{"text", "by 1", "by 2", "by 3"}));
+  EXPECT_EQ(memos, (std::vector<std::string>{"text", "by 1", "by 2"}));
 
   a.offError = 1;
-  EXPECT_EQ(d4pack(d), r4locked);
+  EXPECT_EQ(d4pack(d), r4locked);  // pack and code4optAll need the table alone
   EXPECT_EQ(code4optAll(a), r4locked);
   d4close(e);
   a.optimize = 1;
@@ -167,21 +180,87 @@ TEST_F(LockTest, SharedWritersTakeTurnsForAppendsAndPackNeedsTheTableAlone) {
   d4skip(d, 1);
   EXPECT_EQ(code4unlock(a), 0);  // and given back, with what was held back written
 
-  // Another process appends; this table sees its row and memo, nothing stale.
+  // A reader in another process sees what was held back.
+  EXPECT_EQ(InChild([&] {
+              Code4 other;
+              other.readOnly = 1;
+              Data4* t = d4open(other, name);
+              return t != nullptr && d4go(t, 2) == 0 && f4memoStr(d4field(t, "M")) == "held back until the unlock" ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(d4pack(d), 0);
+  d4close(d);
+
+  // Once the writer closed, another may write.
   EXPECT_EQ(InChild([&] {
               Code4 other;
               Data4* t = d4open(other, name);
-              if (t == nullptr || d4go(t, 2) != 0 || f4memoStr(d4field(t, "M")) != "held back until the unlock") return 1;
+              if (t == nullptr) return 1;
               d4appendStart(t);
               f4memoAssign(d4field(t, "M"), "from the child");
               return d4append(t) == 0 && d4close(t) == 0 ? 0 : 2;
             }),
             0);
-  EXPECT_EQ(d4recCount(d), 5);
-  d4go(d, 5);
+  d = d4open(a, name);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4recCount(d), 4);
+  d4go(d, 4);
   EXPECT_EQ(f4memoStr(d4field(d, "M")), "from the child");
-  EXPECT_EQ(d4pack(d), 0);
   d4close(d);
+}
+
+// A reader that uses the index holds a copy of it that would not follow a writer's changes: while
+// one of them has the table, the other is refused as locked. Readers without the index stay
+// welcome beside the writer.
+TEST_F(LockTest, AWriterAndReadersOfTheIndexKeepApart) {
+  const std::string indexed = (dir / "INDEXED").string();
+  {
+    Code4 c;
+    Data4* d = d4create(c, indexed, {{"K", 'C', 4, 0}}, {{"K", "K", "", 0, false}});
+    ASSERT_NE(d, nullptr);
+    d4appendStart(d);
+    f4assign(d4field(d, "K"), "one");
+    ASSERT_EQ(d4append(d), 0);
+    ASSERT_EQ(d4close(d), 0);
+  }
+  auto childReads = [&](int autoOpen) {
+    return InChild([&] {
+      Code4 other;
+      other.readOnly = 1;
+      other.autoOpen = autoOpen;
+      other.openError = 0;
+      Data4* t = d4open(other, indexed);
+      return t == nullptr ? other.errorCode : 0;
+    });
+  };
+  Code4 w;
+  Data4* d = d4open(w, indexed);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(childReads(1), r4locked);
+  EXPECT_EQ(childReads(0), 0);
+  Code4 r;
+  r.readOnly = 1;
+  r.openError = 0;
+  EXPECT_EQ(d4open(r, indexed), nullptr);
+  EXPECT_EQ(r.errorCode, r4locked);
+  d4close(d);
+
+  r.errorCode = 0;
+  Data4* e = d4open(r, indexed);  // now the index may be read ...
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(d4seek(e, "one"), 0);
+  w.openError = 0;
+  EXPECT_EQ(d4open(w, indexed), nullptr);  // ... and no one writes meanwhile
+  EXPECT_EQ(w.errorCode, r4locked);
+  EXPECT_EQ(InChild([&] {
+              Code4 other;
+              other.openError = 0;
+              return d4open(other, indexed) == nullptr ? other.errorCode : 0;
+            }),
+            r4locked);
+  d4close(e);
+  w.errorCode = 0;
+  EXPECT_NE(d4open(w, indexed), nullptr);
 }
 
 }  // namespace

@@ -218,6 +218,86 @@ TEST_F(ReadersTest, APythonDbfFoxProTableReadsAndGrowsThroughTheEngine) {
   EXPECT_EQ(lastExit, 0) << output;
 }
 
+// Memo texts as python3-dbf reads them: per row, the hex of each memo field's text.
+const char kMemoScript[] = R"PY(
+import sys
+try:
+    import dbf
+except ImportError:
+    sys.exit(3)
+table = dbf.Table(sys.argv[1])
+table.open(dbf.READ_ONLY)
+for rec in table:
+    print('|'.join((rec[name] or '').encode('cp1252').hex() for name in ('a', 'b')))
+table.close()
+)PY";
+
+TEST_F(ReadersTest, AThousandMemoRewritesThenAPackLeaveOnlyTheLiveTexts) {
+  const std::string name = (dir / "REWRITE").string();
+  c.exclusive = 1;
+  c.optimize = 1;
+  c.optimizeWrite = 1;
+  Data4* d = d4create(c, name, {{"K", 'C', 4, 0}, {"N", 'N', 6, 0}, {"A", 'M', 10, 0}, {"B", 'M', 10, 0}});
+  ASSERT_NE(d, nullptr);
+  constexpr int kRows = 6;
+  std::vector<std::vector<std::string>> texts(kRows, std::vector<std::string>(2));
+  for (int r = 0; r < kRows; ++r) {
+    d4appendStart(d);
+    f4assign(d4field(d, "K"), "r" + std::to_string(r));
+    ASSERT_EQ(d4append(d), 0);
+  }
+  // Each round gives every memo a new text of another length; every third round changes a number
+  // of the row too (the rewrite of a text that fits then also goes to new blocks).
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 1000; ++round) {
+    for (int r = 0; r < kRows; ++r) {
+      d4go(d, r + 1);
+      for (int m = 0; m < 2; ++m) {
+        std::string text(5 + next() % 400, static_cast<char>('a' + (round + r + m) % 26));
+        text += " round " + std::to_string(round);
+        f4memoAssign(d4field(d, m == 0 ? "A" : "B"), text);
+        texts[static_cast<size_t>(r)][static_cast<size_t>(m)] = text;
+      }
+      if (round % 3 == 0) f4assignLong(d4field(d, "N"), round);
+    }
+  }
+  d4go(d, 3);
+  d4delete(d);  // its texts go with it
+  ASSERT_EQ(d4flush(d), 0);
+  const size_t grown = FileBytes(dir / "REWRITE.FPT").size();
+  ASSERT_EQ(d4pack(d), 0);
+  ASSERT_EQ(d4close(d), 0);
+  texts.erase(texts.begin() + 2);
+
+  size_t live = 0;
+  size_t bound = 512;
+  std::vector<std::string> expected;
+  for (const auto& row : texts) {
+    for (const std::string& t : row) {
+      live += t.size();
+      bound += (t.size() / 64 + 2) * 64;  // within two blocks of the text
+    }
+    expected.push_back(Hex(row[0]) + "|" + Hex(row[1]));
+  }
+  const size_t packed = FileBytes(dir / "REWRITE.FPT").size();
+  EXPECT_LE(packed, bound) << "live text " << live;
+  EXPECT_GT(grown, 20 * packed);  // the rewrites had grown it
+
+  d = d4open(c, name);
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> ours;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+    ours.push_back(Hex(f4memoStr(d4field(d, "A"))) + "|" + Hex(f4memoStr(d4field(d, "B"))));
+  }
+  d4close(d);
+  EXPECT_EQ(ours, expected);
+  std::string output;
+  if (!RunPython(kMemoScript, {name + ".DBF"}, &output)) GTEST_SKIP() << "python3-dbf is not installed";
+  ASSERT_EQ(lastExit, 0) << output;
+  EXPECT_EQ(Lines(output), expected);
+}
+
 class ForeignTablesTest : public ::testing::Test {
  protected:
   plox::TestFolder dir;

@@ -1,6 +1,37 @@
-// Rows: moving in physical order, changing, storing, appending, pack, zap and flush.
+// Rows: moving in physical order, changing, storing, appending, pack, zap and flush; and the order
+// in which every change reaches the files.
+//
+// The rule, for every write path (append, update, delete and recall, flush, pack, zap, reindex,
+// i4create, memo writes): after a crash, a full disk or a failed write at any point, reopening
+// the table gives each row as it was before the operation or as the operation left it, with the
+// memo texts it pointed to then, and an index that either matches the rows or reports itself
+// damaged (e4index; d4reindex or i4create builds it again). Never an answer that is wrong. Rows
+// held back in memory (code4optimizeWrite) reach the file at a flush or when memory runs short,
+// so after a crash each of them is found as of the last flush or as changed since.
+//
+// The order that gives it:
+//   1. Memo blocks before the row that points to them. A changed memo text goes to new blocks at
+//      the end of the memo file, so that the row on disk points to its old text until the row
+//      itself is written; only a text that is the row's one change and fits its old blocks is
+//      written over them, in one write. The memo file is synced before the table file gets rows
+//      that may point to its new blocks (Data4::WriteBack, Data4::StoreRow).
+//   2. The index's unflushed mark before the first row change (Data4::PrepareRowChange), synced;
+//      the mark goes only when the index is committed after the rows reached the disk (the table
+//      closes, gives its write lock back or closes the index: CommitIndex). A table whose own
+//      index is not open marks that index damaged before its first change.
+//   3. A new index (reindex, i4create, the build after pack and zap) is written whole under a
+//      temporary name and renamed over the old one, after the rows it was built from are synced;
+//      i4create writes no file of empty tags first. The header flag of a new index is written
+//      to the table file at once, after the index exists.
+//   4. A packed or emptied table is written whole under a temporary name, synced and renamed
+//      over the table; before the rename the memo blocks are synced and the old index is marked,
+//      so that a stop between the rename and the new index leaves an index found damaged.
+//   5. The table header (row count, date) after the rows it counts.
+// Syncs are placed only where an order must hold across a power cut; a flush by itself does not
+// sync the table file.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "common/xbase/bytes4.h"
@@ -134,16 +165,52 @@ int Data4::BeginChange() {
 }
 
 int Data4::StoreRow(long n, bool append) {
-  // Memo texts first, so that the row holds the block numbers of its texts.
+  // Memo texts first, so that the row holds the block numbers of its texts. A text that is stored
+  // already stays where it is. A changed text goes to new blocks, so that the row points to its
+  // old text until the row itself is written; only when it is the row's one change and fits the
+  // old text's blocks is it written over them, one write being then the whole change.
+  Field4* changedMemo = nullptr;
+  int changedMemos = 0;
   for (const auto& f : fields) {
     if (!f->memoPending) continue;
-    const int rc = WriteMemo(*f, f->memoText);
+    if (StoredMemoIs(*f, f->memoText)) {
+      f->memoPending = false;
+      f->memoText.clear();
+      continue;
+    }
+    changedMemo = f.get();
+    ++changedMemos;
+  }
+  const size_t len = record.size();
+  const bool sameRow = !append && oldRecord.size() == len && std::equal(record.begin(), record.end(), oldRecord.begin());
+  if (sameRow && changedMemos == 0) return 0;  // nothing changes
+  const bool memoOnly = sameRow && changedMemos == 1;
+  if (!memoOnly) {
+    const int rc = PrepareRowChange();
+    if (rc != 0) return rc;
+  }
+  for (const auto& f : fields) {
+    if (!f->memoPending) continue;
+    const int rc = WriteMemo(*f, f->memoText, memoOnly && f.get() == changedMemo);
     if (rc != 0) return rc;
     f->memoPending = false;
     f->memoText.clear();
   }
+  if (!append && std::equal(record.begin(), record.end(), oldRecord.begin())) return 0;  // written in place
+  if (!memoOnly && memoFile && memoUnsynced && !file->WriteBuffered()) {
+    // The blocks the row points to are on the disk before the row can be.
+    if (memoFile->Sync() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be synced: " + memoPath.string());
+    }
+    memoUnsynced = false;
+  }
+  if (memoOnly) {
+    // The text did not fit after all: new blocks, and the row changes with it.
+    const int rc = PrepareRowChange();
+    if (rc != 0) return rc;
+  }
   const uint64_t offset = RowOffset(n);
-  const size_t len = record.size();
+  tableUnsynced = true;
   if (append) {
     // The row and the end-of-file mark after it, in one write.
     record.push_back(0x1A);
@@ -179,68 +246,202 @@ int Data4::StoreChanged() {
 int Data4::Flush() {
   const int result = StoreChanged();
   if (result < 0) return result;
-  int rc = WriteHeader();
-  if (rc == 0 && file->Flush() != 0) {
-    rc = Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
-  }
-  if (rc == 0 && memoFile && memoFile->Flush() != 0) {
-    rc = Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
-  }
-  if (rc == 0) rc = FlushIndex(*this);
+  const int rc = WriteBack(false);
   return rc != 0 ? rc : result;
 }
 
-bool Data4::BuildImage(bool withRows, std::string* out) const {
-  const size_t len = record.size();
-  const long rows = withRows ? recCount : 0;
-  out->assign(header.begin(), header.end());
-  out->reserve(header.size() + static_cast<size_t>(rows) * len + 1);
-  RowScanner scanner(*this);
-  long kept = 0;
-  for (long n = 1; n <= rows; ++n) {
-    const std::string_view row = scanner.Row(n);
-    if (row.empty()) return false;
-    if (row[0] == '*') continue;
-    out->append(row);
-    ++kept;
+int Data4::WriteBack(bool durable) {
+  if (memoFile) {
+    if (memoFile->Flush() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
+    }
+    if (memoUnsynced) {
+      if (memoFile->Sync() != 0) {
+        return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be synced: " + memoPath.string());
+      }
+      memoUnsynced = false;
+    }
   }
-  // The header of the new file: its row count and the date of the change.
-  PutLe32(out->data() + 4, static_cast<uint32_t>(kept));
-  StampDate(out->data() + 1);
-  out->push_back(0x1A);
-  return true;
+  if (file->Flush() != 0) {
+    return Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
+  }
+  const int rc = WriteHeader();
+  if (rc != 0) return rc;
+  if (durable && tableUnsynced) {
+    if (file->Sync() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Table could not be synced: " + path.string());
+    }
+    tableUnsynced = false;
+  }
+  return 0;
 }
 
+namespace {
+
+// A new file written from its front in large pieces.
+class Stream4 {
+ public:
+  explicit Stream4(NewFile4* out) : out_(out) {}
+  bool Append(std::string_view bytes) {
+    buffer_.append(bytes.data(), bytes.size());
+    return buffer_.size() < kPiece || Drain();
+  }
+  bool Finish() { return Drain(); }
+
+ private:
+  static constexpr size_t kPiece = 1 << 20;
+  bool Drain() {
+    if (buffer_.empty() || out_ == nullptr) return true;
+    if (!out_->Write(written_, buffer_)) return false;
+    written_ += buffer_.size();
+    buffer_.clear();
+    return true;
+  }
+  NewFile4* out_;
+  std::string buffer_;
+  uint64_t written_ = 0;
+};
+
+uint64_t Blocks(uint64_t bytes, uint64_t blockSize) { return (bytes + blockSize - 1) / blockSize; }
+
+// The mark that a packed table and its memo file share: the next after the table's last (never 0).
+uint32_t NextPairStamp(uint32_t last) { return last == 0xFFFFFFFFu ? 1 : last + 1; }
+
+}  // namespace
+
 int Data4::RewriteTable(bool withRows) {
+  const char* what = withRows ? "packed" : "emptied";
   if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   int rc = LeaveRow();
   if (rc < 0) return rc;
   const bool wasHeld = file->HeldAlone();
+  const bool memoWasHeld = !memoFile || memoFile->HeldAlone();
   rc = file->LockWrite();
-  if (rc != 0) {
-    return Error4(*code, rc, Error4Kind::kOther,
-                  std::string("Table is in use and cannot be ") + (withRows ? "packed: " : "emptied: ") +
-                      path.string());
-  }
-  std::string image;
-  if (!BuildImage(withRows, &image)) {  // only rows can fail to be read
+  if (rc == 0 && memoFile) rc = memoFile->LockWrite();
+  auto unlock = [&] {
     if (!wasHeld) file->UnlockWrite();
-    return Error4(*code, e4read, Error4Kind::kOther, "Rows could not be read for the pack of " + path.string());
-  }
-  rc = file->ReplaceContent(image);
-  if (!wasHeld) file->UnlockWrite();
+    if (!memoWasHeld && memoFile) memoFile->UnlockWrite();
+  };
   if (rc != 0) {
-    return Error4(*code, rc, Error4Kind::kOther,
-                  std::string(withRows ? "Packed" : "Emptied") + " table could not be written: " + path.string());
+    unlock();
+    return Error4(*code, rc, Error4Kind::kOther, std::string("Table is in use and cannot be ") + what + ": " + path.string());
   }
-  std::copy(image.begin(), image.begin() + static_cast<long>(header.size()), header.begin());
-  recCount = static_cast<long>(Le32(header.data() + 4));
+  auto fail = [&](int code4, const std::string& text) {
+    unlock();
+    return Error4(*code, code4, Error4Kind::kOther, text);
+  };
+
+  // The new files under temporary names: the rows that are not deleted, and their memo texts
+  // copied one after another into a new memo file, the rows pointing to the copies. Both carry
+  // one new mark, so that a table and a memo file of different packs are known as such.
+  std::unique_ptr<NewFile4> tableOut;
+  std::unique_ptr<NewFile4> memoOut;
+  if (file->BeginContent(&tableOut) != 0 || (memoFile && memoFile->BeginContent(&memoOut) != 0)) {
+    return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
+  }
+  const uint32_t stamp = memoFile ? NextPairStamp(Le32(header.data() + kPairStampAt)) : 0;
+  std::string head(header.begin(), header.end());
+  if (memoFile) PutLe32(head.data() + kPairStampAt, stamp);
+  Stream4 rows(tableOut.get());
+  Stream4 memos(memoOut.get());
+  const uint64_t bs = blockSize;
+  uint64_t memoNext = Blocks(memoHeaderSize, bs);
+  bool ok = rows.Append(head) && memos.Append(std::string(static_cast<size_t>(memoNext * bs), '\0'));
+  RowScanner scanner(*this);
+  std::string row;
+  std::string text;
+  std::string block;
+  long kept = 0;
+  for (long n = 1; ok && withRows && n <= recCount; ++n) {
+    const std::string_view stored = scanner.Row(n);
+    if (stored.empty()) return fail(e4read, "Rows could not be read for the pack of " + path.string());
+    if (stored[0] == '*') continue;
+    row.assign(stored.data(), stored.size());
+    for (const auto& f : fields) {
+      if (!f->memo) continue;
+      const long from = MemoBlockOf(*f, row.data());
+      if (from < 0) {
+        return fail(e4read, "Memo field " + f->name + " of row " + std::to_string(n) +
+                                " holds no block number; the table cannot be packed: " + path.string());
+      }
+      uint32_t to = 0;
+      if (from > 0) {
+        char type[4];
+        if (ReadMemoBlock(static_cast<uint32_t>(from), &text) != 0 ||
+            !memoFile->Read(static_cast<uint64_t>(from) * bs, type, sizeof type)) {
+          return fail(e4read, "Memo of row " + std::to_string(n) + " could not be read; the table cannot be packed: " +
+                                  path.string());
+        }
+        if (!text.empty()) {
+          const uint64_t need = Blocks(memoBlockHeader + text.size(), bs);
+          if (memoNext + need > 0xFFFFFFFFull) return fail(e4write, "Memo file is full: " + memoPath.string());
+          block.assign(type, sizeof type);
+          block.resize(memoBlockHeader);
+          PutBe32(block.data() + 4, static_cast<uint32_t>(text.size()));
+          block += text;
+          block.resize(static_cast<size_t>(need * bs), '\0');
+          ok = ok && memos.Append(block);
+          to = static_cast<uint32_t>(memoNext);
+          memoNext += need;
+        }
+      }
+      SetMemoBlockIn(*f, row.data(), to);
+    }
+    ok = ok && rows.Append(row);
+    ++kept;
+  }
+  ok = ok && rows.Append(std::string(1, '\x1A')) && rows.Finish() && memos.Finish();
+  // The headers: the row count and the date of the change; the memo file's next free block, its
+  // block size and the mark.
+  PutLe32(head.data() + 4, static_cast<uint32_t>(kept));
+  StampDate(head.data() + 1);
+  ok = ok && tableOut->Write(0, head);
+  if (memoOut) {
+    char memoHead[12] = {};
+    PutBe32(memoHead, static_cast<uint32_t>(memoNext));
+    memoHead[6] = static_cast<char>(bs >> 8);
+    memoHead[7] = static_cast<char>(bs & 0xFF);
+    PutBe32(memoHead + kMemoStampAt, stamp);
+    ok = ok && memoOut->Write(0, std::string_view(memoHead, sizeof memoHead));
+  }
+  ok = ok && tableOut->Sync() && (!memoOut || memoOut->Sync());
+  if (!ok) return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
+
+  // The index is marked out of date before the new table takes the name: a stop before it is
+  // built again leaves an index that reports itself damaged, never the old one over renumbered
+  // rows. The table is renamed first, then its memo file: a stop between the two leaves the new
+  // memo file under its temporary name, which the next open puts in place (OpenMemo).
+  rc = PrepareRowChange();
+  if (rc != 0) {
+    unlock();
+    return rc;
+  }
+  if (file->Replace(*tableOut) != 0) {
+    return fail(e4write, std::string("The ") + what + " table could not take its name: " + path.string());
+  }
+  std::copy(head.begin(), head.end(), header.begin());
+  recCount = kept;
   headerDirty = false;
+  tableUnsynced = false;
   recNo = 0;
   eof = false;
   bof = false;
   changed = false;
   BlankRecord();
+  if (memoFile && memoFile->Replace(*memoOut) != 0) {
+    // The table is the new one; its memo file is left under its temporary name for the next open
+    // to put in place, and this table reads no memo until then.
+    memoOut->Keep();
+    unlock();
+    memoFile.reset();
+    RebuildTags();
+    return Error4(*code, e4write, Error4Kind::kOther,
+                  "The memo file of the " + std::string(what) + " table could not take its name; open the table "
+                  "again to finish: " + memoPath.string());
+  }
+  unlock();
+  nextBlock = static_cast<uint32_t>(memoNext);
+  memoUnsynced = false;
   return RebuildTags();
 }
 
@@ -270,6 +471,7 @@ int Data4::Unlock() {
   if (file->HeldAlone() && !file->Exclusive()) {
     // Everything this table holds back reaches the files before other writers may come.
     rc = Flush();
+    if (rc == 0) rc = CommitIndex(*this);
     if (file->UnlockWrite() != 0 && rc == 0) rc = e4write;
     if (memoFile && memoFile->UnlockWrite() != 0 && rc == 0) rc = e4write;
   }

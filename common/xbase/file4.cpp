@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "common/platform/atomic_file.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 // Lock bytes lie far past any table data, so that they never stand in the way of reading.
 constexpr off_t kOpenLockByte = 0x7FFFFFFE;
 constexpr off_t kAppendLockByte = 0x7FFFFFFD;
+constexpr off_t kWriterLockByte = 0x7FFFFFFC;
 constexpr uint64_t kPage = 64 * 1024;
 constexpr uint64_t kHugePage = 2 * 1024 * 1024;
 
@@ -83,6 +84,8 @@ struct RegEntry {
   pid_t pid = 0;
   int exclusive = 0;
   int shared = 0;
+  int writers = 0;       // shared opens that may write
+  int indexReaders = 0;  // read-only shared opens that use the table's index
 };
 
 std::mutex& RegistryMutex() {
@@ -106,7 +109,7 @@ RegEntry* FindEntry(const RegKey& key) {
   return &it->second;
 }
 
-void Unregister(const RegKey& key, bool exclusive) {
+void Unregister(const RegKey& key, bool exclusive, bool writer) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
   RegEntry* e = FindEntry(key);
   if (e == nullptr) return;
@@ -114,6 +117,7 @@ void Unregister(const RegKey& key, bool exclusive) {
     --e->exclusive;
   } else {
     --e->shared;
+    if (writer) --e->writers;
   }
   if (e->exclusive <= 0 && e->shared <= 0) Registry().erase(key);
 }
@@ -136,7 +140,152 @@ bool PreadAll(int fd, void* dst, size_t count, uint64_t offset) {
   return true;
 }
 
+// ---- the fault seam ----
+
+namespace {
+
+struct FaultPlan {
+  long passed = 0;
+  long at = 0;
+  Fault4 mode = Fault4::kNone;
+};
+
+FaultPlan& Plan() {
+  static FaultPlan plan;
+  return plan;
+}
+
+// One I/O point: false (errno set to `error`) when the plan makes it fail.
+bool PassPoint(int error) {
+  FaultPlan& p = Plan();
+  const long n = ++p.passed;
+  switch (p.mode) {
+    case Fault4::kNone: return true;
+    case Fault4::kStop:
+      if (n == p.at) ::_exit(fault4StopExit);
+      return true;
+    case Fault4::kFail:
+      if (n != p.at) return true;
+      break;
+    case Fault4::kFailFrom:
+      if (n < p.at) return true;
+      break;
+  }
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
+void fault4Arm(long at, Fault4 mode) {
+  Plan().passed = 0;
+  Plan().at = at;
+  Plan().mode = mode;
+}
+
+void fault4Disarm() { Plan().mode = Fault4::kNone; }
+
+long fault4Points() { return Plan().passed; }
+
+bool Sync4(int fd) {
+  if (!PassPoint(EIO)) return false;
+  int rc;
+  do {
+    rc = ::fdatasync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool SyncFolder4(const fs::path& folder) {
+  if (!PassPoint(EIO)) return false;
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  ::close(fd);
+  return rc == 0;
+}
+
+bool Truncate4(int fd, uint64_t size) {
+  if (!PassPoint(ENOSPC)) return false;
+  int rc;
+  do {
+    rc = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool Rename4(const fs::path& from, const fs::path& to) {
+  if (!PassPoint(EIO)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// ---- new files ----
+
+NewFile4::~NewFile4() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool NewFile4::Fail(const std::string& what) {
+  if (error_.empty()) error_ = what + ": " + std::strerror(errno);
+  return false;
+}
+
+bool NewFile4::Open(unsigned mode) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = target_.filename().string() + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(counter++) + ".tmp$";
+    const fs::path candidate = target_.parent_path() / name;
+    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return Fail("cannot create " + candidate.string());
+    }
+    fd_ = fd;
+    temp_ = candidate;
+    return true;
+  }
+  errno = EEXIST;
+  return Fail("cannot create a temporary file beside " + target_.string());
+}
+
+bool NewFile4::Write(uint64_t offset, std::string_view bytes) {
+  if (fd_ < 0) return false;
+  if (!PwriteAll(fd_, bytes.data(), bytes.size(), offset)) return Fail("cannot write " + temp_.string());
+  return true;
+}
+
+bool NewFile4::Sync() {
+  if (fd_ < 0) return false;
+  if (!Sync4(fd_)) return Fail("cannot sync " + temp_.string());
+  return true;
+}
+
+bool NewFile4::Commit() {
+  if (fd_ < 0) return false;
+  if (!Sync4(fd_)) return Fail("cannot sync " + temp_.string());
+  if (!Rename4(temp_, target_)) return Fail("cannot rename " + temp_.string() + " to " + target_.string());
+  committed_ = true;
+  // The file has its name now, whatever the sync of the folder answers: it only decides whether
+  // the rename would outlive a power cut, and nothing here could undo it.
+  SyncFolder4(target_.parent_path());
+  return true;
+}
+
+bool WriteNewFile4(const fs::path& target, std::string_view bytes, std::string* why, unsigned mode) {
+  NewFile4 out(target);
+  const bool ok = out.Open(mode) && out.Write(0, bytes) && out.Commit();
+  if (!ok && why != nullptr) *why = out.Error();
+  return ok;
+}
+
 bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
+  if (!PassPoint(ENOSPC)) return false;
   const char* p = static_cast<const char*>(src);
   while (count > 0) {
     ssize_t n = ::pwrite(fd, p, count, static_cast<off_t>(offset));
@@ -152,11 +301,13 @@ bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
 }
 
 File4::~File4() {
+  // What is held back and was not flushed is let go, as a stopped program would: the table
+  // decides when and in which order its files are written.
+  UnlockIndexReading();
   if (fd_ >= 0) {
-    Flush();
     Unmap();
     ::close(fd_);
-    Unregister(RegKey{dev_, ino_}, exclusive_);
+    Unregister(RegKey{dev_, ino_}, exclusive_, writable_ && !exclusive_);
   }
   if (own_ != nullptr) ::munmap(own_, capacity_);
 }
@@ -200,18 +351,20 @@ bool File4::Materialize() {
 
 int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique_ptr<File4>* out,
                 std::string* why) {
-  auto fail = [&](const std::string& text) {
+  auto fail = [&](const std::string& text, int code = e4open) {
     if (why != nullptr) *why = text + ": " + path.string();
-    return e4open;
+    return code;
   };
   std::lock_guard<std::mutex> lock(RegistryMutex());
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fail("File does not exist");
   if (!S_ISREG(st.st_mode)) return fail("Not a file");
   RegKey key{st.st_dev, st.st_ino};
+  const bool writer = writable && !exclusive;
   if (RegEntry* e = FindEntry(key)) {
     if (e->exclusive > 0) return fail("File is open exclusively");
-    if (exclusive) return fail("File is in use");
+    if (exclusive) return fail("File is in use", r4locked);
+    if (writer && (e->writers > 0 || e->indexReaders > 0)) return fail("File is in use by another table", r4locked);
   }
 
   // An exclusive open needs a descriptor open for writing to hold a write lock, even when the
@@ -230,8 +383,17 @@ int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique
   }
   const short type = (exclusive && fdWritable) ? F_WRLCK : F_RDLCK;
   if (!LockByte(fd, kSetLock, type, kOpenLockByte)) {
+    // Refused by another program: one that holds the file alone (70), or one that has it open
+    // while this open wants it alone (50, locked).
+    struct flock held = ByteLock(type, kOpenLockByte);
+    const bool heldAlone = ::fcntl(fd, kGetLock, &held) != 0 || held.l_type == F_WRLCK;
     ::close(fd);
-    return fail(exclusive ? "File is in use" : "File is open exclusively");
+    return heldAlone ? fail("File is open exclusively") : fail("File is in use", r4locked);
+  }
+  // One writer at a time: a shared open that may write holds the writer's lock for its life.
+  if (writer && !LockByte(fd, kSetLock, F_WRLCK, kWriterLockByte)) {
+    ::close(fd);
+    return fail("File is in use by another program", r4locked);
   }
 
   std::unique_ptr<File4> f(new File4());
@@ -250,6 +412,7 @@ int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique
     ++e.exclusive;
   } else {
     ++e.shared;
+    if (writer) ++e.writers;
   }
   *out = std::move(f);
   return 0;
@@ -348,6 +511,28 @@ bool File4::Write(uint64_t offset, const void* src, size_t count) {
   return true;
 }
 
+bool File4::WriteNow(uint64_t offset, const void* src, size_t count) {
+  if (!writeBuffered_) return Write(offset, src, count);
+  const uint64_t end = offset + count;
+  if (!Materialize() || (end > size_ && !EnsureCapacity(end))) return false;
+  if (!WriteThrough(offset, src, count)) return false;
+  if (end > size_) {
+    // A gap between the copy's end and these bytes stays to be written with the copy.
+    if (offset > size_) {
+      std::memset(mem_ + size_, 0, offset - size_);
+      MarkDirty(size_, offset - size_);
+    }
+    size_ = end;
+  }
+  std::memcpy(mem_ + offset, src, count);
+  return true;
+}
+
+int File4::Sync() {
+  if (fd_ < 0 || !fdWritable_) return 0;
+  return Sync4(fd_) ? 0 : e4write;
+}
+
 bool File4::Truncate(uint64_t size) {
   if (!writable_ || !fdWritable_) return false;
   if (buffered_) {
@@ -360,7 +545,7 @@ bool File4::Truncate(uint64_t size) {
     size_ = size;
     if (writeBuffered_) return true;
   }
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  if (!Truncate4(fd_, size)) return false;
   size_ = size;
   diskSize_ = size;
   return true;
@@ -417,7 +602,7 @@ int File4::Flush() {
     anyDirty_ = false;
   }
   if (diskSize_ != size_) {
-    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return e4write;
+    if (!Truncate4(fd_, size_)) return e4write;
     diskSize_ = size_;
   }
   return 0;
@@ -449,6 +634,25 @@ int File4::UnlockWrite() {
   return 0;
 }
 
+int File4::LockIndexReading() {
+  if (exclusive_ || writable_ || indexReading_) return 0;
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  RegEntry* e = FindEntry(RegKey{dev_, ino_});
+  if (e != nullptr && e->writers > 0) return r4locked;
+  if (!LockByte(fd_, kSetLock, F_RDLCK, kWriterLockByte)) return r4locked;
+  if (e != nullptr) ++e->indexReaders;
+  indexReading_ = true;
+  return 0;
+}
+
+void File4::UnlockIndexReading() {
+  if (!indexReading_) return;
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  LockByte(fd_, kSetLock, F_UNLCK, kWriterLockByte);
+  if (RegEntry* e = FindEntry(RegKey{dev_, ino_})) --e->indexReaders;
+  indexReading_ = false;
+}
+
 bool File4::LockAppend() {
   if (HeldAlone()) return true;
   if (!fdWritable_) return false;
@@ -462,23 +666,30 @@ void File4::UnlockAppend() {
   appendLocked_ = false;
 }
 
-int File4::ReplaceContent(std::string_view bytes) {
+int File4::BeginContent(std::unique_ptr<NewFile4>* out) {
   if (!writable_ || !fdWritable_) return e4write;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return e4write;
-  plox::AtomicFile out(path_);
-  if (!out.Open(static_cast<unsigned>(st.st_mode & 07777)) || !out.Write(bytes)) return e4write;
-  if (std::fflush(out.Stream()) != 0) return e4write;
-  int fd = ::open(out.TempPath().c_str(), O_RDWR | O_CLOEXEC);
+  auto file = std::make_unique<NewFile4>(path_);
+  if (!file->Open(static_cast<unsigned>(st.st_mode & 07777))) return e4write;
+  *out = std::move(file);
+  return 0;
+}
+
+int File4::Replace(NewFile4& content) {
+  if (!writable_ || !fdWritable_ || content.Fd() < 0) return e4write;
+  // The open lock is taken on the new file before it gets the name, so no other open slips in.
+  // The open description locks of `fd` stay when the temporary file's own descriptor closes.
+  int fd = ::open(content.TempPath().c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return e4write;
   const short type = HeldAlone() ? F_WRLCK : F_RDLCK;
   struct stat nst {};
-  if (::fstat(fd, &nst) != 0 || !LockByte(fd, kSetLock, type, kOpenLockByte)) {
+  if (::fstat(fd, &nst) != 0 || !LockByte(fd, kSetLock, type, kOpenLockByte) ||
+      (!exclusive_ && !LockByte(fd, kSetLock, F_WRLCK, kWriterLockByte))) {
     ::close(fd);
     return e4write;
   }
-  // The open description locks of `fd` survive the temporary file's own descriptor closing.
-  if (!out.Commit()) {
+  if (!content.Commit()) {
     ::close(fd);
     return e4write;
   }
@@ -496,21 +707,22 @@ int File4::ReplaceContent(std::string_view bytes) {
     dev_ = nst.st_dev;
     ino_ = nst.st_ino;
   }
-  if (buffered_) {
-    // The buffer may be smaller than the new content: nothing of the old one is kept.
-    Unmap();
-    size_ = 0;
-    if (!EnsureCapacity(std::max<uint64_t>(bytes.size(), 1))) {
-      DropBuffer();
-    } else if (!bytes.empty()) {
-      std::memcpy(mem_, bytes.data(), bytes.size());
-    }
-    std::fill(dirty_.begin(), dirty_.end(), 0);
-    anyDirty_ = false;
-  }
-  size_ = bytes.size();
+  // Nothing of the old content is kept in memory; a buffered file is read again as it is used.
+  const bool wasBuffered = buffered_;
+  const bool writes = writeBuffered_;
+  DropBuffer();
+  size_ = static_cast<uint64_t>(nst.st_size);
   diskSize_ = size_;
+  if (wasBuffered) StartBuffering(writes);
   return 0;
+}
+
+int File4::ReplaceContent(std::string_view bytes) {
+  std::unique_ptr<NewFile4> content;
+  int rc = BeginContent(&content);
+  if (rc != 0) return rc;
+  if (!content->Write(0, bytes)) return e4write;
+  return Replace(*content);
 }
 
 }  // namespace xbase

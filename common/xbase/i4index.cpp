@@ -6,10 +6,12 @@
 // expressions may not read memo fields: a memo rewritten in place would change the key of the
 // row as it was stored, and the old entry could no longer be found.
 //
-// Write-back: changes stay in memory until the table is flushed or closed. Before the first
-// change after a write-back the file gets the mark of unwritten changes (CdxFile::MarkUnflushed),
+// Write-back: changes stay in memory until the index is committed (the table closes, gives its
+// write lock back, or the index closes), always after the table's rows reached the disk. Before
+// the first row change the file carries the mark of unwritten changes (Data4::PrepareRowChange),
 // so that an index whose writer stopped in between is found damaged when next opened and is
-// rebuilt from the rows, never trusted with rows missing.
+// rebuilt from the rows, never trusted with rows missing. A build writes the whole file anew under
+// a temporary name, renamed over the old one only when complete.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -158,7 +160,11 @@ int RemoveEntry(Data4& d, Tag4& t, const std::string& key, long n) {
   const auto r = static_cast<uint32_t>(n);
   const int rc = t.cdx->Remove(key, r);
   if (rc == cdxNoEntry) {
-    if (!t.Unique()) return OutOfStep(d, t, "row " + std::to_string(n) + " was missing");
+    // A row that a unique tag left out has its key held by another row; a row whose key no row
+    // holds was entered under another key (its row changed outside the index).
+    if (!t.Unique() || t.probe.Seek(key) != r4found) {
+      return OutOfStep(d, t, "row " + std::to_string(n) + " was missing");
+    }
     if (t.leftOutKnown) t.leftOut.erase({key, r});  // it was left out: nothing to take away
     return 0;
   }
@@ -280,7 +286,9 @@ fs::path StructuralIndexPath(const Data4& d, const std::string& name, bool* exis
   return plox::JoinPath(folder, file);
 }
 
-int OpenIndex(Data4& d, const fs::path& path) {
+namespace {
+
+int ReadIndex(Data4& d, const fs::path& path) {
   Code4& c = *d.code;
   auto index = std::make_unique<Index4>(d);
   index->path = path;
@@ -333,6 +341,18 @@ int OpenIndex(Data4& d, const fs::path& path) {
   return 0;
 }
 
+}  // namespace
+
+int OpenIndex(Data4& d, const fs::path& path) {
+  if (d.file->LockIndexReading() != 0) {
+    return Error4(*d.code, r4locked, Error4Kind::kOpen,
+                  "Index cannot be read while another program writes the table: " + path.string());
+  }
+  const int rc = ReadIndex(d, path);
+  if (rc != 0) d.file->UnlockIndexReading();
+  return rc;
+}
+
 int OpenStructuralIndex(Data4& d) {
   bool exists = false;
   const fs::path path = StructuralIndexPath(d, {}, &exists);
@@ -379,17 +399,16 @@ int RebuildIndex(Data4& d, size_t* leftOut) {
     t.leftOutKnown = false;
     t.cursorRow = 0;
   }
-  if (index.file.Flush(false) != 0) {
-    return Error4(*d.code, e4write, Error4Kind::kOther, "Index could not be written: " + index.file.ErrorText());
-  }
-  index.marked = false;
-  return 0;
+  return CommitIndex(d);
 }
 
-int FlushIndex(Data4& d) {
+int CommitIndex(Data4& d) {
   if (!d.index) return 0;
   Index4& index = *d.index;
-  if (index.file.Flush(false) != 0) {
+  // The rows the index describes reach the disk before the index says it describes them.
+  const int rc = d.WriteBack(true);
+  if (rc != 0) return rc;
+  if (index.file.Flush(true) != 0) {
     return Error4(*d.code, e4write, Error4Kind::kOther, "Index could not be written: " + index.file.ErrorText());
   }
   index.marked = false;
@@ -410,12 +429,6 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
       const bool newIn = t.EntryOf(after, &t.newKey);
       if (oldIn == newIn && (!oldIn || t.oldKey == t.newKey)) continue;  // the tag is unchanged
       if (t.cursorRow == n) t.cursorRow = 0;  // its place moved: found again from the new key
-      if (!idx.marked) {
-        if (idx.file.MarkUnflushed() != 0) {
-          return Error4(*code, e4write, Error4Kind::kOther, "Index could not be written: " + idx.file.ErrorText());
-        }
-        idx.marked = true;
-      }
       int rc = oldIn ? RemoveEntry(*this, t, t.oldKey, n) : 0;
       if (rc == 0 && newIn) rc = AddEntry(*this, t, t.newKey, n);
       if (rc != 0 && result == 0) result = rc;
@@ -429,6 +442,41 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
 }
 
 int Data4::RebuildTags() { return RebuildIndex(*this, nullptr); }
+
+int Data4::PrepareRowChange() {
+  if (index) {
+    if (index->marked) return 0;
+    if (index->file.MarkUnflushed() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Index could not be written: " + index->file.ErrorText());
+    }
+    index->marked = true;
+    return 0;
+  }
+  // The table's own index is not open: when it exists it would no longer match the rows, so it
+  // is marked damaged and built again when next opened.
+  if (indexGuarded) return 0;
+  bool exists = false;
+  const fs::path cdx = StructuralIndexPath(*this, {}, &exists);
+  if (exists) {
+    std::string why;
+    if (CdxFile::MarkDamaged(cdx, &why) != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Index could not be marked out of date: " + why);
+    }
+  }
+  indexGuarded = true;
+  return 0;
+}
+
+int Data4::CloseIndex() {
+  const int rc = CommitIndex(*this);
+  // An index that could not be committed is left as its file is (marked), not written as it goes.
+  if (rc != 0 && index) index->file.Discard();
+  selectedTag = nullptr;
+  index.reset();
+  indexGuarded = false;
+  if (file) file->UnlockIndexReading();
+  return rc;
+}
 
 // ---- operations ---------------------------------------------------------------------------------
 
@@ -490,13 +538,16 @@ Index4* i4create(Data4* d, const std::string& name, const std::vector<Tag4Info>&
   const int stored = StorePending(*d);
   if (stored < 0) return nullptr;
   d->selectedTag = nullptr;
+  // The index open now is replaced: what it holds in memory is not written. Its file keeps its
+  // mark, if it has one, until the new file takes its name.
+  if (d->index) d->index->file.Discard();
   d->index.reset();
 
   auto index = std::make_unique<Index4>(*d);
   index->path = path;
   std::vector<CdxTagInfo> infos;
   for (const Parsed& p : parsed) infos.push_back(p.info);
-  if (index->file.Create(path, infos, true) != 0) {
+  if (index->file.Create(path, infos, true, false) != 0) {
     return fail(e4create, "Index file could not be created: " + index->file.ErrorText());
   }
   for (size_t i = 0; i < parsed.size(); ++i) {
@@ -524,17 +575,39 @@ int i4close(Index4* i) {
   if (i == nullptr) return e4parm;
   Data4& d = *i->data;
   if (d.index.get() != i) return e4parm;
-  const int rc = FlushIndex(d);
-  d.selectedTag = nullptr;
-  d.index.reset();
-  return rc;
+  return d.CloseIndex();
 }
 
 int d4reindex(Data4* d) {
   if (d == nullptr) return e4parm;
-  if (!d->index) return 0;
   if (!d->file->Writable()) {
     return Error4(*d->code, e4write, Error4Kind::kOther, "Table is open read-only: " + d->path.string());
+  }
+  if (!d->index) {
+    // The table's own index could not be opened (it reports itself damaged): built again from the
+    // tags its file describes. Nothing to do for a table without one.
+    bool exists = false;
+    const fs::path path = StructuralIndexPath(*d, {}, &exists);
+    if (!exists) return 0;
+    std::vector<CdxTagInfo> infos;
+    std::string why;
+    if (CdxFile::ReadTagList(path, &infos, &why) != 0) {
+      return Error4(*d->code, e4index, Error4Kind::kOther,
+                    "Index cannot be rebuilt, its tags cannot be read (" + why + "): " + path.string());
+    }
+    std::vector<Tag4Info> tags;
+    for (const CdxTagInfo& info : infos) {
+      tags.push_back({info.name, info.expression, info.filter, info.unique ? r4uniqueContinue : 0, info.descending});
+    }
+    Code4& c = *d->code;
+    const int safety = c.safety;
+    c.safety = 0;
+    const int error = c.errorCode;
+    Index4* rebuilt = i4create(d, {}, tags);
+    c.safety = safety;
+    if (rebuilt == nullptr) return c.errorCode != 0 ? c.errorCode : e4index;
+    c.errorCode = error;  // a repeated key of a unique tag is no failure of the rebuild
+    return 0;
   }
   const int stored = StorePending(*d);
   if (stored < 0) return stored;

@@ -100,8 +100,9 @@ std::filesystem::path StructuralIndexPath(const Data4& d, const std::string& nam
 // Builds every tag of the table's index from the rows and writes the file. `leftOut` (when given)
 // receives the number of rows a unique tag left out. 0 or an error (reported).
 int RebuildIndex(Data4& d, size_t* leftOut);
-// Writes back the index's changes (Data4::Flush). 0 or e4write (reported).
-int FlushIndex(Data4& d);
+// Writes back the index's changes, after the table's rows reached the disk, and clears its
+// unflushed mark. 0 or e4write (reported).
+int CommitIndex(Data4& d);
 
 // The stored rows of a table one after another (a build, a scan): views into the table file
 // when it is in memory, else read a block of rows at a time.

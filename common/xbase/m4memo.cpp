@@ -36,8 +36,8 @@ long Data4::MemoBlockOf(const Field4& f, const char* image) const {
   return block > 0xFFFFFFFFL ? -1 : block;
 }
 
-void Data4::SetMemoBlock(const Field4& f, uint32_t block) {
-  char* p = record.data() + f.offset;
+void Data4::SetMemoBlockIn(const Field4& f, char* image, uint32_t block) const {
+  char* p = image + f.offset;
   if (f.binaryMemo) {
     PutLe32(p, block);
     return;
@@ -134,13 +134,31 @@ std::string Data4::MemoText(int index) const {
 int Data4::WriteMemoHeader() {
   char head[4];
   PutBe32(head, nextBlock);
+  memoUnsynced = true;
   if (!memoFile->Write(0, head, sizeof head)) {
     return Error4(*code, e4write, Error4Kind::kOther, "Memo file header could not be written: " + memoPath.string());
   }
   return 0;
 }
 
-int Data4::WriteMemo(const Field4& f, std::string_view text) {
+bool Data4::StoredMemoIs(const Field4& f, std::string_view text) const {
+  const long block = MemoBlockOf(f, record.data());
+  if (block == 0) return text.empty();
+  if (block < 0 || !memoFile) return false;
+  const uint64_t at = static_cast<uint64_t>(block) * blockSize;
+  const uint64_t size = memoFile->Size();
+  char head[memoBlockHeader];
+  if (at < memoHeaderSize || at > size || size - at < memoBlockHeader || !memoFile->Read(at, head, sizeof head)) {
+    return false;
+  }
+  const uint64_t len = Be32(head + 4);
+  if (len != text.size() || len > size - at - memoBlockHeader) return false;
+  if (const char* view = memoFile->View(at + memoBlockHeader, len)) return std::memcmp(view, text.data(), len) == 0;
+  std::string stored(len, '\0');
+  return memoFile->Read(at + memoBlockHeader, stored.data(), len) && stored == text;
+}
+
+int Data4::WriteMemo(const Field4& f, std::string_view text, bool inPlace) {
   if (!memoFile || !memoFile->Writable()) {
     return Error4(*code, e4write, Error4Kind::kOther, "Memo file cannot be written: " + path.string());
   }
@@ -154,26 +172,18 @@ int Data4::WriteMemo(const Field4& f, std::string_view text) {
   }
   const uint64_t bs = blockSize;
   const uint64_t need = CeilDiv(memoBlockHeader + text.size(), bs);
-  char head[memoBlockHeader];
-  PutBe32(head, 1);
-  PutBe32(head + 4, static_cast<uint32_t>(text.size()));
-  static const char zeros[512] = {};
-  auto writeAt = [&](uint64_t offset, uint64_t padTo) {
-    if (!memoFile->Write(offset, head, sizeof head) ||
-        !memoFile->Write(offset + memoBlockHeader, text.data(), text.size())) {
-      return false;
-    }
-    for (uint64_t at = offset + memoBlockHeader + text.size(); at < padTo;) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, padTo - at));
-      if (!memoFile->Write(at, zeros, n)) return false;
-      at += n;
-    }
-    return true;
-  };
+  // The block header, the text and the rest of its last block, written at once.
+  std::string& out = memoScratch;
+  out.assign(memoBlockHeader, '\0');
+  PutBe32(out.data(), 1);
+  PutBe32(out.data() + 4, static_cast<uint32_t>(text.size()));
+  out.append(text.data(), text.size());
+  out.resize(static_cast<size_t>(need * bs), '\0');
+  memoUnsynced = true;
 
   // In place, when the text fits the blocks the row's old text holds. The old text must lie
   // whole inside the file past its header: a block number out of place is never written over.
-  if (old > 0) {
+  if (inPlace && old > 0) {
     const uint64_t offset = static_cast<uint64_t>(old) * bs;
     const uint64_t size = memoFile->Size();
     char oldHead[memoBlockHeader];
@@ -182,7 +192,7 @@ int Data4::WriteMemo(const Field4& f, std::string_view text) {
       const uint64_t oldLen = Be32(oldHead + 4);
       if (oldLen <= size - offset - memoBlockHeader &&
           need <= CeilDiv(memoBlockHeader + oldLen, bs)) {
-        if (!writeAt(offset, offset + need * bs)) {
+        if (!memoFile->Write(offset, out.data(), out.size())) {
           return Error4(*code, e4write, Error4Kind::kOther, "Memo could not be written: " + memoPath.string());
         }
         return 0;
@@ -203,7 +213,7 @@ int Data4::WriteMemo(const Field4& f, std::string_view text) {
   int rc = 0;
   if (first + need > 0xFFFFFFFFull) {
     rc = Error4(*code, e4write, Error4Kind::kOther, "Memo file is full: " + memoPath.string());
-  } else if (!writeAt(first * bs, (first + need) * bs)) {
+  } else if (!memoFile->Write(first * bs, out.data(), out.size())) {
     rc = Error4(*code, e4write, Error4Kind::kOther, "Memo could not be written: " + memoPath.string());
   } else {
     nextBlock = static_cast<uint32_t>(first + need);

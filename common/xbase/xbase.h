@@ -10,6 +10,20 @@
 //
 // Results: operations that move or change answer the result codes below; failures also set the
 // context's error code (code4errorCode), which stays set until it is cleared.
+//
+// Crash safety: every write path keeps one rule (written out with the write order in d4row.cpp):
+// after a crash, a full disk or a failed write at any point, a reopened table holds each row as
+// it was before the operation or after it, and an index that matches the rows or reports itself
+// damaged (e4index), which d4reindex or i4create repairs; never a wrong answer.
+//
+// Sharing between programs (and contexts of one program): a table opened exclusively shuts out
+// every other open, which fails with e4open (70). A table may be opened shared by any number of
+// readers and at most one writer: a second shared open that may write is refused with r4locked
+// (50), and so is an exclusive open while others have the table open. A reader that uses the
+// table's index (autoOpen, i4open) and a writer keep apart the same way (r4locked for whichever
+// comes second), because a reader's index is read once and would not follow the writer's
+// changes; readers without the index read the rows as the writer leaves them. The engine has no
+// record locks: with one writer per table no two programs ever write the same row.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +107,7 @@ class Code4 {
   int optimize = 0;          // 1: table and memo files are buffered in memory while open
   int optimizeWrite = 0;     // 1: writes are buffered too, written back on flush and close
   // An index is always held in memory while open; its changes are written back when its table
-  // is flushed or closed.
+  // closes (or gives back its write lock, or the index closes), after the rows.
   std::string dateFormat = "MM/DD/CCYY";
 
   // Where reported errors go (when openError / createError allow and offError is 0).
@@ -128,8 +142,9 @@ int code4initUndo(Code4& c);   // close everything and drop the named calculatio
 // ---- tables -----------------------------------------------------------------------------------
 // The name may be given with or without ".DBF"; an existing file is found without regard to the
 // letter case of its name. Null on failure, with the context's error code set: e4open when the
-// table or its memo file is missing, unreadable or in use (opened exclusively elsewhere, or an
-// exclusive open of a table open elsewhere), e4data when it is not a table. A table whose file
+// table or its memo file is missing, unreadable or opened exclusively elsewhere; r4locked when
+// another open's lock refuses this one (an exclusive open of a table open elsewhere, a second
+// writer, a writer beside readers of the index); e4data when it is not a table. A table whose file
 // holds fewer rows than its header counts opens with e4read set and only the rows it holds.
 // With autoOpen, a table whose header flags a structural index opens with it; the open fails
 // (e4open, e4index) when that index is missing or damaged.
@@ -170,7 +185,11 @@ int d4append(Data4* d);
 int d4delete(Data4* d);   // marks the current row deleted
 int d4recall(Data4* d);   // clears the mark
 int d4pack(Data4* d);     // removes deleted rows and rebuilds every tag
-int d4reindex(Data4* d);  // rebuilds every tag (the changed row is stored first); 0 or an error
+// Rebuilds every tag (the changed row is stored first); 0 or an error. When the table's own index
+// could not be opened (damaged), builds it again from the tags its file describes.
+int d4reindex(Data4* d);
+// Writes the changed row and what is held back in memory to the files. The index is written when
+// it is committed: when the table closes (or gives back its write lock, or i4close).
 int d4flush(Data4* d);
 int d4zap(Data4* d);      // removes every row
 // The row copy: fills the row being changed in `to` (usually one started with d4appendStart)

@@ -33,6 +33,59 @@ namespace xbase {
 // transfers. False on an error, and for a read that meets the end of the file.
 bool PreadAll(int fd, void* dst, size_t count, uint64_t offset);
 bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset);
+// The other calls that change files. Every one of them, and every PwriteAll, is one I/O point of
+// the fault seam below. False (errno set) on failure.
+bool Sync4(int fd);                   // the file's data reaches the disk (fdatasync)
+bool SyncFolder4(const std::filesystem::path& folder);  // its names (renames) reach the disk
+bool Truncate4(int fd, uint64_t size);
+bool Rename4(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// ---- the fault seam -----------------------------------------------------------------------------
+// Tests count the engine's I/O points (writes, syncs, truncations, renames) and make one of them
+// go wrong: the Nth point from the arming on fails (kFail: that one only; kFailFrom: that one and
+// every later one, as a full disk does) with nothing written, or the process ends there at once
+// (kStop, exit status fault4StopExit), as a killed program does. Process-wide; forked children
+// arm it for themselves.
+enum class Fault4 { kNone, kFail, kFailFrom, kStop };
+inline constexpr int fault4StopExit = 86;
+void fault4Arm(long at, Fault4 mode);  // counting starts again from 0
+void fault4Disarm();                   // counting goes on, nothing fails
+long fault4Points();                   // the points passed since the last arm
+
+// A new file written under a temporary name in the target's folder (the name ends in ".tmp$", the
+// suite's mark of a file still being written) and renamed over the target when complete.
+class NewFile4 {
+ public:
+  explicit NewFile4(std::filesystem::path target) : target_(std::move(target)) {}
+  ~NewFile4();  // removes the temporary file unless it was committed
+  NewFile4(const NewFile4&) = delete;
+  NewFile4& operator=(const NewFile4&) = delete;
+
+  // Creates the temporary file with the given permissions. False on failure (Error() says why).
+  bool Open(unsigned mode = 0666);
+  bool Write(uint64_t offset, std::string_view bytes);
+  bool Sync();
+  // Syncs the temporary file, renames it over the target and syncs the folder. False on failure:
+  // the target is then as it was.
+  bool Commit();
+  // The temporary file stays when this object goes, committed or not (what a later open needs
+  // to finish an interrupted pack).
+  void Keep() { committed_ = true; }
+  int Fd() const { return fd_; }
+  const std::filesystem::path& TempPath() const { return temp_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Fail(const std::string& what);
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::string error_;
+};
+// The whole file in one call, as NewFile4 writes it. False on failure (`why` says why).
+bool WriteNewFile4(const std::filesystem::path& target, std::string_view bytes, std::string* why,
+                   unsigned mode = 0666);
 
 // One open table file (DBF, FPT, later CDX) with its open lock, optionally held in memory.
 //
@@ -59,7 +112,7 @@ class File4 {
   bool Writable() const { return writable_; }
   bool Exclusive() const { return exclusive_; }
   // The file may be written without other writers: exclusive, or a shared open that holds the
-  // write lock for now (LockWrite).
+  // write lock at the moment (LockWrite).
   bool HeldAlone() const { return exclusive_ || upgraded_; }
   bool Buffered() const { return buffered_; }
   bool WriteBuffered() const { return writeBuffered_; }
@@ -78,6 +131,10 @@ class File4 {
   }
   // Writes (extending the file as needed; a gap is zero-filled). False on failure or read-only.
   bool Write(uint64_t offset, const void* src, size_t count);
+  // Writes to the file at once, also when writes are held back (the copy in memory follows).
+  bool WriteNow(uint64_t offset, const void* src, size_t count);
+  // What was written reaches the disk (what is held back is not written by this). 0 or e4write.
+  int Sync();
   bool Truncate(uint64_t size);
 
   // Holds the whole file in memory: mapped while it is only read, copied at the first write;
@@ -92,12 +149,23 @@ class File4 {
   int LockWrite();
   // Gives the write lock of LockWrite back (buffered writes are flushed first).
   int UnlockWrite();
+  // A read-only shared open that uses the table's index keeps writers away meanwhile, since its
+  // copy of the index would not follow their changes: 0, or r4locked while a writer has the file
+  // open (the writer's own open is then refused in turn). Released with the file.
+  int LockIndexReading();
+  void UnlockIndexReading();
   // Serialises appends of several shared writers (no-ops when the file is held alone).
   bool LockAppend();
   void UnlockAppend();
 
-  // Replaces the whole content through a temporary file renamed over this one; the lock is
-  // taken on the new file before the rename, so no other open slips in. 0 or e4write.
+  // A new content for the file: a temporary file beside it, with its permissions, to be written
+  // and then put in its place by Replace. 0 or e4write.
+  int BeginContent(std::unique_ptr<NewFile4>* out);
+  // Renames the new content over this file and goes on with it (the lock is taken on the new file
+  // before the rename, so no other open slips in); what was held in memory of the old content
+  // goes. 0 or e4write (the file is then as it was).
+  int Replace(NewFile4& content);
+  // Both at once for bytes in memory.
   int ReplaceContent(std::string_view bytes);
 
  private:
@@ -118,6 +186,7 @@ class File4 {
   bool exclusive_ = false;
   bool upgraded_ = false;
   bool appendLocked_ = false;
+  bool indexReading_ = false;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
 
@@ -163,6 +232,13 @@ struct TableLayout {
 // trustedCount is what can be read); e4data when it is not a table we can read (`why` says why).
 int ParseTableHeader(std::string_view bytes, uint64_t fileSize, TableLayout* layout,
                      std::string* why);
+
+// A packed table and its memo file carry one mark of their pack: bytes 20-23 of the table header
+// (little-endian) and 8-11 of the memo header (big-endian), both reserved in FoxPro's formats. A
+// table whose mark is set and differs from its memo file's was stopped between the two renames of
+// its pack; the open finishes the pack (Data4::OpenMemo). 0: no mark.
+inline constexpr int kPairStampAt = 20;
+inline constexpr int kMemoStampAt = 8;
 
 // Memo file header and blocks.
 inline constexpr int memoHeaderSize = 512;
@@ -268,11 +344,21 @@ class Data4 final : public Expr4Source {
   // Stores the current row when it was changed (a started append is left alone): what StoreRow
   // answers, 0 when there was nothing to store. The row stays changed only when it failed.
   int StoreChanged();
+  // Before the first byte of a changed row can reach the table file: the index open on the table
+  // carries its unflushed mark on disk, and the table's own index, when it exists but is not
+  // open, is marked damaged. 0 or e4write.
+  int PrepareRowChange();
   // The one place every stored row passes, after its bytes reached the table file: `oldImage` is
   // empty for an append. Index maintenance goes here; the answer is 0 (a unique tag that leaves
   // a repeated key out does not refuse the row) or an error (e4index when the index turns out not
   // to match the table).
   int NotifyRowWrite(long recNo, std::string_view oldImage, std::string_view newImage);
+  // What is held back in memory reaches the files in the order the rows need: the memo file first
+  // (synced when the table file then gets rows that may point to its new blocks), then the rows,
+  // then the table header. With `durable`, both files are synced at the end. 0 or e4write.
+  int WriteBack(bool durable);
+  // Commits the index (after the rows) and closes it. 0 or the first error.
+  int CloseIndex();
   // After pack and zap: every tag must be built again from the rows.
   int RebuildTags();
   // Header byte 28, bit 0x01: the table has a structural CDX. Written to the file at once.
@@ -298,10 +384,15 @@ class Data4 final : public Expr4Source {
   int LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const;
   // The block number held by memo field `f` in `image`; 0 for none, -1 when it is not a number.
   long MemoBlockOf(const Field4& f, const char* image) const;
-  void SetMemoBlock(const Field4& f, uint32_t block);
-  // Writes `text` for field `f`: in place when it fits the blocks the row holds, else in new
-  // blocks at the end of the memo file. Updates the block number in the record buffer.
-  int WriteMemo(const Field4& f, std::string_view text);
+  void SetMemoBlock(const Field4& f, uint32_t block) { SetMemoBlockIn(f, record.data(), block); }
+  void SetMemoBlockIn(const Field4& f, char* image, uint32_t block) const;
+  // Writes `text` for field `f` in one write: with `inPlace`, over the blocks the row holds when
+  // it fits them, else in new blocks at the end of the memo file. Updates the block number in the
+  // record buffer.
+  int WriteMemo(const Field4& f, std::string_view text, bool inPlace);
+  // True when the row as stored (the record buffer's block number) holds exactly `text` for `f`;
+  // false also when its block cannot be read (nothing is reported).
+  bool StoredMemoIs(const Field4& f, std::string_view text) const;
 
   // ---- state ----
   Code4* code;
@@ -312,9 +403,13 @@ class Data4 final : public Expr4Source {
   TableLayout layout;
   std::vector<char> header;  // the header bytes (headerLen)
   bool headerDirty = false;  // count or date changed since the header was written
+  bool memoUnsynced = false;  // the memo file was written since it was last synced
+  bool tableUnsynced = false;  // the table file was written since it was last synced
+  bool indexGuarded = false;  // the unopened own index was marked damaged (or there is none)
   long recCount = 0;
   uint32_t blockSize = memoDefaultBlockSize;
   uint32_t nextBlock = 0;  // next free memo block, as written to the memo header
+  std::string memoScratch;  // a memo block being written
 
   std::vector<std::unique_ptr<Field4>> fields;
   std::vector<ExprField> exprFields;
@@ -338,11 +433,9 @@ class Data4 final : public Expr4Source {
   int OpenMemo(const std::filesystem::path& folder);
   int WriteHeader();
   int WriteMemoHeader();
-  // The whole table file with the rows that are not deleted (none without `withRows`); false
-  // when a row could not be read.
-  bool BuildImage(bool withRows, std::string* out) const;
-  // Pack (`withRows`) and zap: the file replaced by its new image, the table on no row and every
-  // tag built again.
+  // Pack (`withRows`) and zap: the table file replaced by the rows that are not deleted (none
+  // without `withRows`) and the memo file by their memo texts, the table on no row and every tag
+  // built again.
   int RewriteTable(bool withRows);
 };
 

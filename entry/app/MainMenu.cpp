@@ -78,11 +78,18 @@ constexpr const char* kBuiltCommands[] = {
     "FileImport",
     "FileClose",
     "FileExit",
+    "EditBrowse",
+    "EditAdd",
     "ProcessAll",
     "ProcessRejects",
     "ProcessAdd",
+    "ReportsError",
     "SequenceCheck",
+    "Process200",
+    "ProcessMultiple",
+    "ToolsOptions",
     "HelpContents",
+    "HelpAbout",
 };
 
 }  // namespace
@@ -100,8 +107,6 @@ const TMenuItemDef* FindMenuItem(std::string_view name) {
   auto index = MenuItemIndex(name);
   return index ? &kItems[*index] : nullptr;
 }
-
-bool IsTopLevelMenu(const TMenuItemDef& item) { return item.menu[0] == '\0'; }
 
 bool IsCommandBuilt(std::string_view name) {
   const TMenuItemDef* item = FindMenuItem(name);

@@ -9,18 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace plox {
+#include "common/base/MenuItemDef.h"
 
-struct TMenuItemDef {
-  const char* name;      // the item's name ("FileOpen"); the form's action carries it as object name
-  const char* menu;      // the top-level menu it belongs to ("FileMenu"); empty for a top-level menu
-  const char* caption;   // with "&" before the mnemonic letter
-  const char* shortcut;  // "Ctrl+F2", "F2", ... or empty
-  int helpContext;       // 0: none
-  bool separatorAfter;
-  bool visibleAtDesign;
-  bool enabledAtDesign;
-};
+namespace plox {
 
 // Every item, top-level menus included, in the order of the window: each top-level menu is
 // followed by its items.
@@ -29,9 +20,6 @@ std::span<const TMenuItemDef> MainMenuItems();
 // The index of a named item in MainMenuItems(); nothing for an unknown name.
 std::optional<std::size_t> MenuItemIndex(std::string_view name);
 const TMenuItemDef* FindMenuItem(std::string_view name);
-
-// True for a top-level menu (which opens its items and runs no command).
-bool IsTopLevelMenu(const TMenuItemDef& item);
 
 // Whether the command behind an item exists yet. An item whose command is not built stays
 // disabled whatever the menu state says, so that no item does nothing when chosen. Top-level

@@ -4,6 +4,8 @@
 // (frmMainForm) implements it; batch runs and tests use TStateShellWindow over a plain state.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "entry/app/clsMainWindowState.h"
@@ -25,6 +27,11 @@ class IShellWindow {
   virtual void EndLongCommand() = 0;
   // Lets the window process what is pending (paint, input) during a long command.
   virtual void ProcessPendingMessages() = 0;
+  // The hourglass over the program's windows, and back to the default cursor.
+  virtual void SetBusyCursor(bool /*busy*/) {}
+  // The window's activation step run at once: the user-ID prompt when coder statistics are on and
+  // it is due (TMainWindowState::FirstActivation). A window without a person does nothing.
+  virtual void PromptUserIdNow() {}
 };
 
 // The window as a plain state: what a command does to the window is only recorded.
@@ -38,9 +45,15 @@ class TStateShellWindow : public IShellWindow {
   void BeginLongCommand() override { state_.BeginLongCommand(); }
   void EndLongCommand() override { state_.EndLongCommand(); }
   void ProcessPendingMessages() override {}
+  // Asks with `asker` (set by tests); without one the prompt is not run.
+  void PromptUserIdNow() override {
+    if (askUserId_) state_.PromptUserId(askUserId_);
+  }
+  void SetUserIdAsker(std::function<std::optional<std::string>()> asker) { askUserId_ = std::move(asker); }
 
  private:
   TMainWindowState state_;
+  std::function<std::optional<std::string>()> askUserId_;
 };
 
 }  // namespace plox

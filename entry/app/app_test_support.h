@@ -35,6 +35,15 @@ class ControllerTest : public ::testing::Test {
                                     "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
                                         "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
   }
+  // The sample dictionary's tables and a state table of these lines in the table folder.
+  void CopySampleTables(const std::string& states) {
+    const std::filesystem::path sample = std::filesystem::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+    for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+      std::filesystem::copy_file(entry.path(), tables() / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", states));
+  }
   // The controller over the program folder (its action log stamped 03/18/2010, 02:07:45 PM), its
   // window and the commands.
   void StartController() {

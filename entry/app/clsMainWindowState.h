@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/Utilfuns.h"
 #include "entry/app/clsMenuState.h"
 
 namespace plox {
@@ -134,6 +135,11 @@ class TMainWindowState {
   std::string DataPath;
   std::string TablePath;
   const std::string HelpFileName = "PLOXHELP.HLP";
+  // The last bounds of the certificate form (all zero: none yet); the next one opens with them.
+  Rect EntryFormBounds;
+  // The screen the window stands on (0: not known).
+  int ScreenWidth = 0;
+  int ScreenHeight = 0;
 
   // The four status panels: "F1-Help", the user ID, coder statistics, the clock (the form fills
   // panel 3 from its timer).

@@ -11,6 +11,8 @@
 #include "entry/app/ActionTexts.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/clsProcessServices.h"
+#include "entry/certificate/clsCertificateForms.h"
+#include "entry/certificate/clsEditBrowseCert.h"
 #include "entry/batchfiles/clsQDWExport.h"
 #include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
@@ -47,8 +49,15 @@ bool ExistsNoCase(const std::string& fullName) {
 
 TOmnVorel::TOmnVorel(fs::path programFolder)
     : TVorelBase(std::move(programFolder)),
-      makeRun_([] { return std::make_unique<TEngineProcessingRun>(); }),
-      processServices_(std::make_unique<TShellProcessServices>(*this)) {
+      makeRun_([this] {
+        // The run's review of a certificate opens the certificate form.
+        auto run = std::make_unique<TEngineProcessingRun>();
+        run->Process().CertificateForms = certificateForms_.get();
+        return run;
+      }),
+      processServices_(std::make_unique<TShellProcessServices>(*this)),
+      certHost_(std::make_unique<TCertFormHost>(*this)),
+      certificateForms_(std::make_unique<TCertificateForms>(*certHost_)) {
   SetProcessShell(processServices_.get());
   SetAppName("OmniVOREL");
   SetProductName("OmniVOREL for Windows");
@@ -257,8 +266,11 @@ bool TOmnVorel::FileOpen() {
   } else {
     currentFileName_ = lastFileOpened_;
     if (currentFileName_.empty()) return false;
-    if (!ExistsNoCase(currentFileName_)) {
+    // The batch is opened in the data folder, where a missing table would be made: a name the
+    // data folder does not hold is not opened.
+    if (!ExistsNoCase(fs::path(dataPath_), FileNameOf(currentFileName_))) {
       ShowMessage("Previous File " + currentFileName_ + " Not Found!");
+      currentFileName_.clear();
       return false;
     }
     chosen = true;
@@ -301,6 +313,12 @@ bool TOmnVorel::FileOpen(const std::string& fileName, bool open) {
     SetMenuState(1);
   }
   if (fileName.empty()) return false;
+  // Opening makes a missing table; only File > New and the commands that write a new table
+  // make one.
+  if (open && !ExistsNoCase(fs::path(dataPath_), FileNameOf(fileName))) {
+    ShowMessage("Previous File " + fileName + " Not Found!");
+    return false;
+  }
   currentFileName_ = fileName;
   AIFileName.clear();
   const bool opened = OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), true, open);
@@ -359,7 +377,36 @@ bool TOmnVorel::ViewReportFile(const std::string& path) {
   return false;
 }
 
+void TOmnVorel::WriteErnFile() {
+  if (ernFileWriter_) ernFileWriter_();
+}
+
 bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }
+
+// ---- certificates -----------------------------------------------------------------------------
+
+ICertFormHost& TOmnVorel::CertFormHost() { return *certHost_; }
+TCertFormServices& TOmnVorel::CertFormServices() { return certHost_->Services(); }
+
+void TOmnVorel::EditCertificates() {
+  if (!MainFile || !MainFile->IsOpen()) {
+    MessageDlg(kInvalidTableMessage, DlgType::Error, mbOK);
+    return;
+  }
+  // The spelling library is linked into the program: there is no library file to miss.
+  if (!CertFormServices().makeView) return;  // no window for the form
+  TEditBrowseCert form(*certHost_);
+  if (!form.HasWindow()) return;
+  EntryForm = &form;
+  form.SetEditMode(*MainFile);
+  form.ShowModal();
+  EntryForm = nullptr;
+}
+
+void TOmnVorel::RecordCoderStatistics(int32_t start, int32_t count) {
+  CoderPeriods.emplace_back(start, count);
+  if (LoggingOn()) PLOX_TRACE("CoderPeriod", std::to_string(start) + " " + std::to_string(count));
+}
 
 // ---- processing -------------------------------------------------------------------------------
 

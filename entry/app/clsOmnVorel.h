@@ -9,9 +9,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/base/clsHeaderInfo.h"
 #include "common/base/clsVorelBase.h"
@@ -21,6 +24,7 @@
 #include "entry/app/ProcessingRun.h"
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsActionLog.h"
+#include "entry/app/clsCertFormHost.h"
 #include "entry/app/clsMainWindowState.h"
 
 namespace plox {
@@ -38,6 +42,10 @@ inline constexpr const char* kWritingBusyCaption = "Writing to Database...";
 inline constexpr const char* kWritingBusyText = "For very large files, this\ncould take a few minutes.\nPlease Wait...";
 
 class TShellProcessServices;
+class TCertificateForms;
+class TEditBrowseCert;
+
+inline constexpr const char* kInvalidTableMessage = "The database table is invalid!";
 
 class TOmnVorel : public TVorelBase, public IShellController {
  public:
@@ -101,6 +109,28 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // makes the Process commands run nothing.
   void SetProcessingRunFactory(ProcessingRunFactory factory) { makeRun_ = std::move(factory); }
 
+  // ---- certificates ----
+  // Edit > Certificates: the certificate form on the open batch, in edit mode, shown modally and
+  // held in EntryForm while it is shown. Without an open main table the error box "The database
+  // table is invalid!"; without a window for the form (batch mode) nothing more.
+  void EditCertificates();
+  // One work period of the coder at the certificate form: its start (seconds since midnight)
+  // and the certificates saved in it. The default step keeps it in CoderPeriods.
+  void RecordCoderStatistics(int32_t start, int32_t count);
+  // The certificate form's view of the program, and the services the program's windows give it
+  // (the form's window, the function-key card, printing, the clock).
+  ICertFormHost& CertFormHost();
+  TCertFormServices& CertFormServices();
+
+  // ---- the files for the later stages ----
+  // The .ERN file of the open batch, which Generate VOREL200 File writes outside batch mode. The
+  // listings install the writer; without one the step writes nothing.
+  void SetErnFileWriter(std::function<void()> writer) { ernFileWriter_ = std::move(writer); }
+  void WriteErnFile();
+  // The flag with which the open-file operation takes LastFileOpened instead of asking (Process
+  // Multiple opens each batch so).
+  void SetOpeningLastFile(bool on) { openingLastFile_ = on; }
+
   // ---- action log ----
   // One line into the .EEL beside the batch named by the current file name. Always true.
   bool LogAction(const std::string& text);
@@ -146,6 +176,10 @@ class TOmnVorel : public TVorelBase, public IShellController {
   int MultiFileIndex = 0;
   int MultiFileCount = 0;
   std::string DeletedFileName;
+  // The certificate form while Edit > Certificates shows it, else null.
+  TEditBrowseCert* EntryForm = nullptr;
+  // The work periods recorded, in turn (start, certificates).
+  std::vector<std::pair<int32_t, int32_t>> CoderPeriods;
 
  private:
   // The steps the three Process commands share: the run, then the batch reopened by its path.
@@ -158,7 +192,11 @@ class TOmnVorel : public TVorelBase, public IShellController {
   ProcessingRunFactory makeRun_;
   // What a run asks of the main window; installed for the controller's life.
   std::unique_ptr<TShellProcessServices> processServices_;
+  std::unique_ptr<TCertFormHost> certHost_;
+  // The certificate forms of a processing run's review of a certificate.
+  std::unique_ptr<TCertificateForms> certificateForms_;
   TActionLog actionLog_;
+  std::function<void()> ernFileWriter_;
   bool dictOpened_ = false;
 };
 

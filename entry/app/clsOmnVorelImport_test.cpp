@@ -9,6 +9,8 @@
 #include <map>
 
 #include "common/base/FakeSharedDialogs.h"
+#include "common/base/MessagePump.h"
+#include "common/base/ProgressView.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -32,11 +34,7 @@ class FileImportTest : public testing_support::ControllerTest {
   void SetUp() override {
     MakeFolders();
     fs::create_directories(inbox());
-    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
-    for (const auto& entry : fs::directory_iterator(sample)) {
-      fs::copy_file(entry.path(), tables() / entry.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", kStates));
+    CopySampleTables(kStates);
     StartController();
   }
 
@@ -103,6 +101,32 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
   EXPECT_NE(FileBytes(data() / "SAMPLE1.EEL").find("Process|All_Records"), std::string::npos);
 }
 
+TEST_F(FileImportTest, AnImportWhoseReopenFailsLeavesMenuStateOne) {
+  ChooseSample("SAMPLE1.E10");
+  // The data folder goes away while the import runs: the new batch cannot be opened again.
+  bool moved = false;
+  struct View : ProgressViewBase {};
+  SetProgressViewFactory([] { return std::make_unique<View>(); });
+  SetProcessMessagesHook([&] {
+    if (!moved) moved = (fs::rename(data(), dir.path() / "moved"), true);
+  });
+  commands->FileImportClick();
+  SetProcessMessagesHook({});
+  SetProgressViewFactory({});
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(Saw(kDataPathMessage));
+  EXPECT_FALSE(controller->FileIsOpen());
+  EXPECT_FALSE(window->State().LongCommandRunning());
+  EXPECT_EQ(window->State().Caption(), "OmniVOREL");
+  // State 1: the File menu is back, nothing that needs a batch is on.
+  for (const char* on : {"FileMenu", "FileImport", "FileDelete", "ToolsMenu"}) {
+    EXPECT_TRUE(window->State().Menu().Enabled(on)) << on;
+  }
+  for (const char* off : {"FileClose", "EditMenu", "ProcessAll", "FileExport"}) {
+    EXPECT_FALSE(window->State().Menu().Enabled(off)) << off;
+  }
+}
+
 TEST_F(FileImportTest, AShortNameIsAskedForUntilItIsSevenCharactersAndConfirmed) {
   ChooseSample("AB.E10");
   ASSERT_TRUE(WriteFileAtomically(data() / "TAKEN01.DBF", "x"));
@@ -138,6 +162,12 @@ TEST_F(FileImportTest, ANameThatIsNotLettersAndDigitsIsAskedForAndCancelMakesNot
 }
 
 TEST_F(FileImportTest, AnOpenBatchKeptOpenChangesNothing) {
+  {
+    // Opening by name opens only a batch that is there.
+    xbase::Code4 code;
+    TVorelFile made(code, "OPEN001.DBF", data(), kMainFile);
+    ASSERT_TRUE(made.IsOpen());
+  }
   ASSERT_TRUE(controller->FileOpen((data() / "OPEN001.DBF").string()));
   dialogs.answers["The File "] = {mrNo};
   ChooseSample("SAMPLE1.E10");

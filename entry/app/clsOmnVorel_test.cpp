@@ -4,6 +4,7 @@
 // scripted processing run.
 #include "common/base/ScriptedDialogs.h"
 #include "entry/app/clsOmnVorel.h"
+#include "entry/batchfiles/clsImportExport.h"
 #include "entry/batchfiles/clsQDWExport.h"
 
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <deque>
 #include <map>
+#include <sstream>
 
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/TraceLog.h"
@@ -28,6 +30,8 @@
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/clsHeaderChecks.h"
 #include "entry/app/clsShellCommands.h"
+#include "common/xbase/xbase_testing.h"
+#include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/process_services.h"
 
@@ -109,6 +113,19 @@ class OmnVorelTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // A controller with its window as a plain state and the menu commands over them; the window is
+  // detached at the end.
+  struct Shell {
+    explicit Shell(std::unique_ptr<TOmnVorel> made)
+        : controller(std::move(made)), window(*controller), commands(*controller, window) {
+      controller->AttachWindow(&window);
+    }
+    ~Shell() { controller->AttachWindow(nullptr); }
+    std::unique_ptr<TOmnVorel> controller;
+    TStateShellWindow window;
+    TShellCommands commands;
+  };
+
   std::unique_ptr<TOmnVorel> MakeController() {
     auto controller = std::make_unique<TOmnVorel>(program());
     controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
@@ -479,6 +496,95 @@ TEST_F(OmnVorelTest, OpeningByNameTakesAnInvalidHeaderWithoutTheDialog) {
   EXPECT_NE(log.find("File|Close\r\n"), std::string::npos) << log;
 }
 
+TEST_F(OmnVorelTest, ABatchTableThatCannotBeOpenedIsNamedWithTheReasonAndNothingChanges) {
+  MakeBatch("AL10001", 2);
+  const std::string table = FileBytes(data() / "AL10001.DBF");
+  ASSERT_GT(table.size(), 10u);
+  // The damaged table keeps its memo file, so that what is wrong is the table itself: its header
+  // says the field descriptions take more room than the file has.
+  std::filesystem::copy_file(data() / "AL10001.FPT", data() / "DAMAGE1.FPT");
+  std::string damaged = table;
+  damaged[8] = '\xFF';
+  damaged[9] = '\x7F';
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"EMPTY01.DBF", ""},
+      {"NOTATB1.DBF", "This is a letter, not a table.\r\n"},
+      {"DAMAGE1.DBF", damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(data() / c.name, c.bytes);
+    const std::vector<std::string> before = DataFiles();
+    Shell shell(MakeController());
+    dialogs.texts.clear();
+    shared.openAnswers.push_back((data() / c.name).string());
+    shell.commands.FileOpenClick();
+    EXPECT_FALSE(shell.controller->FileIsOpen());
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    const std::string start = std::string("The file you have selected, ") + c.name + ", could not be opened (";
+    EXPECT_EQ(dialogs.texts[0].rfind(start, 0), 0u) << dialogs.texts[0];
+    EXPECT_GT(dialogs.texts[0].size(), start.size() + std::string(").\nPlease re-select.").size() + 3) << dialogs.texts[0];
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_EQ(FileBytes(data() / c.name), c.bytes);
+    EXPECT_FALSE(shell.window.State().Menu().Enabled("FileClose"));  // state 1: no batch
+  }
+}
+
+TEST_F(OmnVorelTest, OptionsTurningCoderStatisticsOnAsksTheUserIdAndOffClearsIt) {
+  Shell shell(MakeController());
+  TOmnVorel& controller = *shell.controller;
+  TStateShellWindow& window = shell.window;
+  window.State().Shown();
+  int asked = 0;
+  window.SetUserIdAsker([&]() -> std::optional<std::string> {
+    ++asked;
+    return std::string("QZWRAL");  // the reserved ID switches external-cause processing off
+  });
+  EXPECT_FALSE(window.State().Menu().Enabled("ReportsCoder"));
+
+  shared.optionsEdit = [](FakeSharedDialogs::OptionsValues& v) { v.coderStatActive = true; };
+  shell.commands.ToolsOptionsClick();
+  ASSERT_EQ(shared.options.size(), 1u);
+  EXPECT_EQ(shared.options[0].program, "OmniVOREL");
+  EXPECT_TRUE(shared.options[0].dataPathEnabled);  // no batch open
+  EXPECT_TRUE(controller.CoderStatActive());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(window.State().Panels()[1], "User ID: QZWRAL");
+  EXPECT_EQ(window.State().Panels()[2], "Coder Statistics On");
+  EXPECT_TRUE(window.State().ExternProcLblVisible());
+  EXPECT_TRUE(window.State().Menu().Enabled("ReportsCoder"));
+  EXPECT_TRUE(window.State().Menu().Enabled("ExportCoderStatistics1"));
+
+  // Unchanged: nothing is asked again.
+  shared.optionsEdit = [](FakeSharedDialogs::OptionsValues&) {};
+  shell.commands.ToolsOptionsClick();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(window.State().UserId(), "QZWRAL");
+
+  shared.optionsEdit = [](FakeSharedDialogs::OptionsValues& v) { v.coderStatActive = false; };
+  shell.commands.ToolsOptionsClick();
+  EXPECT_FALSE(controller.CoderStatActive());
+  EXPECT_EQ(window.State().UserId(), "");
+  EXPECT_EQ(window.State().Panels()[1], "");
+  EXPECT_EQ(window.State().Panels()[2], "Coder Statistics Off");
+  EXPECT_FALSE(window.State().ExternProcLblVisible());  // external-cause processing back on
+  EXPECT_FALSE(window.State().Menu().Enabled("ReportsCoder"));
+  EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("CoderStatActive=false"), std::string::npos);
+}
+
+TEST_F(OmnVorelTest, HelpAboutShowsTheProgramsNameAndVersion) {
+  Shell shell(MakeController());
+  shell.commands.HelpAboutClick();
+  ASSERT_EQ(shared.abouts.size(), 1u);
+  EXPECT_EQ(shared.abouts[0].productName, "OmniVOREL for Windows");
+  EXPECT_EQ(shared.abouts[0].version, "2010.10");
+  EXPECT_EQ(shared.abouts[0].caption, "About OmniVOREL for Windows");
+}
+
 TEST_F(OmnVorelTest, OpeningByAnEmptyNameOpensNothing) {
   MakeBatch("AL10001");
   auto controller = MakeController();
@@ -696,6 +802,176 @@ TEST_F(OmnVorelTest, ProcessAllCodesTheBatchAgainstTheSampleDictionary) {
   EXPECT_TRUE(window.State().Menu().Enabled("Process200"));
   EXPECT_TRUE(window.State().Menu().Enabled("ProcessAdd"));
   controller->AttachWindow(nullptr);
+}
+
+// The sample dictionary's rows written again by python3-dbf, as another tool writes tables:
+// dBASE III tables without any index file.
+const char kRewriteTablesScript[] = R"PY(
+import os, sys
+try:
+    import dbf
+except ImportError:
+    sys.exit(3)
+source, target = sys.argv[1], sys.argv[2]
+for name in ['BBD', 'DICT', 'ERN', 'EXT_ERN', 'RULEDATA', 'THESAUR']:
+    old = dbf.Table(os.path.join(source, name + '.DBF'))
+    old.open(dbf.READ_ONLY)
+    specs = []
+    for field in old.field_names:
+        info = old.field_info(field)
+        kind = info[0] if isinstance(info[0], str) else chr(info[0])
+        specs.append('%s N(%d,%d)' % (field, info[1], info[2]) if kind == 'N' else '%s C(%d)' % (field, info[1]))
+    new = dbf.Table(os.path.join(target, name + '.DBF'), ';'.join(specs))
+    new.open(dbf.READ_WRITE)
+    for row in old:
+        new.append(tuple(row))
+    new.close()
+    old.close()
+)PY";
+
+// What a Process All leaves of the sample batch, and the boxes it showed.
+struct CodedBatch {
+  std::vector<std::string> rows;  // number, coded entity string and flags of each certificate
+  std::string errorListing;
+  std::vector<std::string> boxes;
+};
+
+class DictionaryTablesTest : public OmnVorelTest {
+ protected:
+  // The sample state input file imported into `batch`, then Process All over the table folder as
+  // it stands; `tables` holds the state table of the sample beside the dictionary.
+  CodedBatch ImportAndProcess(const std::string& batch) {
+    Write(tables() / "States03.txt", std::string(kStates) + "AD0160Aldermoor\r\n");
+    {
+      xbase::Code4 code;
+      TVorelFile main(code, data(), kMainFile);
+      TVorelFile ai(code, batch + "A.DBF", data(), kMainFile);
+      TImportExport importer(tables().string());
+      importer.SetToday([] { return std::string("06152010"); });
+      const std::string input = (dir / (batch + ".E10")).string();
+      std::filesystem::copy_file(std::string(PLOX_SOURCE_DIR) + "/sample/data/SAMPLE1.E10", input);
+      EXPECT_EQ(importer.ImportE10File(main, (data() / (batch + ".DBF")).string(), ai, input), 2);
+    }
+    dialogs.texts.clear();
+    CodedBatch out;
+    EXPECT_TRUE(ProcessAll(batch, [&](TOmnVorel& controller) {
+      CertRecord r;
+      if (!controller.MainFile || !controller.MainFile->IsOpen() || controller.MainFile->First(r) != 0) return;
+      do {
+        out.rows.push_back(r.certNumber.Str() + "|" + trim_right(r.codedEntity.View()) + "|" + std::to_string(r.flags));
+      } while (controller.MainFile->Next(r) == 0);
+    }));
+    close_dictionary_tables();
+    out.errorListing = FileBytes(data() / (batch + ".EER"));
+    for (size_t at = out.errorListing.find(batch); at != std::string::npos; at = out.errorListing.find(batch, at)) {
+      out.errorListing.replace(at, batch.size(), "<batch>");
+    }
+    out.boxes = dialogs.texts;
+    return out;
+  }
+
+  // Process All over the batch through a controller of its own (the engine's run), the results
+  // form recorded; `read` sees the batch afterwards. False when the batch did not open.
+  bool ProcessAll(const std::string& batch, const std::function<void(TOmnVorel&)>& read = {}) {
+    Shell shell(std::make_unique<TOmnVorel>(program()));
+    FakeProcessResults results;
+    SetProcessResults(&results);
+    const bool opened = shell.controller->FileOpen((data() / (batch + ".DBF")).string());
+    if (opened) shell.commands.ProcessAllClick();
+    SetProcessResults(nullptr);
+    if (opened && read) read(*shell.controller);
+    return opened;
+  }
+
+  // The sample tables replaced by the rows python3-dbf wrote, without index files. False when
+  // python3-dbf is not there.
+  bool RewriteTablesWithAnotherTool() {
+    const std::filesystem::path staging = dir / "rewritten";
+    std::filesystem::create_directories(staging);
+    const int rc = xbase::testing::RunProgram(
+        {"/usr/bin/python3", "-c", kRewriteTablesScript, tables().string(), staging.string()}, dir / "python.txt");
+    if (rc == 3 || rc < 0) return false;
+    EXPECT_EQ(rc, 0) << FileBytes(dir / "python.txt");
+    for (const auto& entry : std::filesystem::directory_iterator(tables())) {
+      const std::string kind = UpperAscii(entry.path().extension().string());
+      if (kind == ".DBF" || kind == ".CDX") std::filesystem::remove(entry.path());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(staging)) {
+      std::filesystem::copy_file(entry.path(), tables() / entry.path().filename());
+    }
+    return true;
+  }
+};
+
+TEST_F(DictionaryTablesTest, TablesWithoutIndexesWrittenByAnotherToolCodeTheSampleBatchTheSame) {
+  CopySampleTables(tables());
+  const CodedBatch own = ImportAndProcess("SAMPLEA");
+  ASSERT_FALSE(own.rows.empty());
+  EXPECT_NE(own.rows[0].find("|1"), std::string::npos) << own.rows[0];  // coded, not rejected
+  EXPECT_EQ(own.boxes, std::vector<std::string>{});
+
+  if (!RewriteTablesWithAnotherTool()) GTEST_SKIP() << "python3-dbf is not installed";
+  ASSERT_FALSE(std::filesystem::exists(tables() / "BBD.CDX"));
+  const CodedBatch other = ImportAndProcess("SAMPLEB");
+  EXPECT_EQ(other.rows, own.rows);
+  EXPECT_EQ(other.errorListing, own.errorListing);
+  EXPECT_EQ(other.boxes, std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(tables() / "BBD.CDX"));  // built on the first open
+}
+
+TEST_F(DictionaryTablesTest, AReadOnlyTableFolderNamesEachTableWhoseIndexCannotBeBuilt) {
+  CopySampleTables(tables());
+  if (!RewriteTablesWithAnotherTool()) GTEST_SKIP() << "python3-dbf is not installed";
+  // The batch and the boxes' record are open to the ordinary user the child becomes.
+  const CodedBatch before = ImportAndProcess("SAMPLEA");  // builds the six indexes
+  ASSERT_EQ(before.boxes, std::vector<std::string>{});
+  std::filesystem::remove(tables() / "BBD.CDX");
+  auto openToOthers = [](const std::filesystem::path& folder) {
+    std::filesystem::permissions(folder, std::filesystem::perms(0777));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms(0666));
+    }
+  };
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  openToOthers(data());
+  openToOthers(program());
+  openToOthers(tables());
+  std::filesystem::permissions(tables(), std::filesystem::perms(0555));
+
+  struct Case {
+    std::vector<std::string> withoutIndex;
+  };
+  const Case cases[] = {{{"BBD"}}, {{"BBD", "DICT", "ERN", "EXT_ERN", "RULEDATA", "THESAUR"}}};
+  for (const Case& c : cases) {
+    std::filesystem::permissions(tables(), std::filesystem::perms(0777));
+    for (const std::string& table : c.withoutIndex) std::filesystem::remove(tables() / (table + ".CDX"));
+    std::filesystem::permissions(tables(), std::filesystem::perms(0555));
+    const std::filesystem::path boxes = data() / "boxes.txt";
+    const int rc = InChild([&] {
+      if (!BecomeOrdinaryUser()) return 3;
+      dialogs.texts.clear();
+      if (!ProcessAll("SAMPLEA")) return 1;
+      std::ofstream out(boxes);
+      for (const std::string& text : dialogs.texts) out << text << "\n";
+      return 0;
+    });
+    ASSERT_EQ(rc, 0);
+    std::vector<std::string> shown;
+    std::istringstream lines(FileBytes(boxes));
+    for (std::string line; std::getline(lines, line);) shown.push_back(line);
+    // One box for each table, naming it and the reason; none for the tables that opened.
+    ASSERT_EQ(shown.size(), c.withoutIndex.size()) << FileBytes(boxes);
+    for (const std::string& table : c.withoutIndex) {
+      const std::string start = table + ".DBF could not be opened: its index " + table + ".CDX could not be built (";
+      EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                              [&](const std::string& text) {
+                                return text.rfind(start, 0) == 0 && text.find("Permission denied") != std::string::npos;
+                              }),
+                1)
+          << table << "\n" << FileBytes(boxes);
+    }
+  }
+  std::filesystem::permissions(tables(), std::filesystem::perms(0755));
 }
 
 TEST_F(OmnVorelTest, TheTraceLogNamedInTheSettingsGetsTheStartAndEachOpen) {

@@ -1,6 +1,7 @@
 #include "entry/app/clsShellCommands.h"
 
 #include "common/base/Utilfuns.h"
+#include "common/platform/paths.h"
 #include "entry/app/ActionTexts.h"
 
 namespace plox {
@@ -57,7 +58,12 @@ void TShellCommands::FileImportClick() {
   if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
   if (result == 1 || result == 2) {
     Reopen();
-    if (controller_.MainFile && controller_.MainFile->IsOpen()) controller_.MainFile->SelectTag(1);
+    if (controller_.MainFile && controller_.MainFile->IsOpen()) {
+      controller_.MainFile->SelectTag(1);
+    } else {
+      // The new batch could not be opened again: no batch, and the menus of no batch.
+      ShowNoBatch();
+    }
   } else if (!controller_.FileIsOpen()) {
     ShowNoBatch();
   } else {
@@ -114,6 +120,47 @@ void TShellCommands::ProcessAddClick() {
   window_.SetMenuState(4);
 }
 
+void TShellCommands::EditAddClick() {
+  controller_.EditCertificates();
+  window_.SetBusyCursor(true);
+  SetMenuStateAfterCommand();
+  window_.SetMenuState(4);
+  window_.SetBusyCursor(false);
+  // The log belongs to a batch; with none open there is nowhere to write it.
+  if (controller_.FileIsOpen()) controller_.LogAction(action_text::kEditCertificates);
+}
+
 void TShellCommands::SequenceCheckClick() { controller_.SequenceCheck(); }
+
+void TShellCommands::EditBrowseClick() {
+  controller_.EditHeaderInformation(true);
+  window_.SetMenuState(4);
+}
+
+void TShellCommands::ReportsErrorClick() {
+  const std::string current = controller_.CurrentFileName();
+  const fs::path listing = ReplaceKind(fs::path(current), ".EER");
+  if (!current.empty() && FindFileNoCase(listing.parent_path(), listing.filename().string())) {
+    controller_.ViewReportFile(listing.string());
+  } else {
+    ShowMessage(kNoErrorListingText);
+  }
+}
+
+void TShellCommands::ToolsOptionsClick() {
+  TMainWindowState& state = window_.State();
+  const bool wasOn = controller_.CoderStatActive();
+  controller_.EditOptions();
+  const bool on = controller_.CoderStatActive();
+  if (!on) state.ClearUserId();
+  state.Shown();  // the coder-statistics panel, its two items and the menus that hold them
+  if (on && !wasOn) {
+    state.SetFirstActivation(true);
+    window_.PromptUserIdNow();
+  }
+  window_.SetMenuState(4);
+}
+
+void TShellCommands::HelpAboutClick() { controller_.ShowAbout(); }
 
 }  // namespace plox

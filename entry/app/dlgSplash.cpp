@@ -1,5 +1,4 @@
 #include "entry/app/dlgSplash.h"
-#include "entry/app/qtStyledLabel.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtStyledLabel.h"
 #include "entry/app/qtCopyAnimation.h"
 
 namespace plox {

@@ -1,5 +1,4 @@
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtStyledLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,9 +16,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtMenuBar.h"
+#include "common/dialogs/qtStatusClock.h"
+#include "common/dialogs/qtStyledLabel.h"
 #include "entry/app/FileDialogSpec.h"
 #include "entry/app/MainMenu.h"
 #include "entry/app/clsShellCommands.h"
@@ -29,20 +32,6 @@
 namespace plox {
 
 namespace {
-
-QString ClockText(const QDateTime& now) {
-  // The system's short date with "/" between its fields, and its long time without the zone.
-  // A system without a language setting gets the United States' formats.
-  QLocale locale = QLocale::system();
-  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-  QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-  for (QChar& c : dateFormat) {
-    if (c == '.' || c == '-') c = '/';
-  }
-  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-  timeFormat.remove(QLatin1Char('t'));
-  return now.date().toString(dateFormat) + QLatin1Char(' ') + locale.toString(now.time(), timeFormat.trimmed());
-}
 
 ShellKey KeyOf(const QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
@@ -78,7 +67,14 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
       {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
       {"SequenceCheck", &TfrmMainForm::SequenceCheckClick},
+      {"Process200", &TfrmMainForm::Process200Click},
+      {"ProcessMultiple", &TfrmMainForm::ProcessMultipleClick},
+      {"EditBrowse", &TfrmMainForm::EditBrowseClick},
+      {"EditAdd", &TfrmMainForm::EditAddClick},
+      {"ReportsError", &TfrmMainForm::ReportsErrorClick},
+      {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
+      {"HelpAbout", &TfrmMainForm::HelpAboutClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
 
@@ -131,44 +127,19 @@ void TfrmMainForm::BuildControls() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar"));
   bar->setSizeGripEnabled(false);
-  for (int i = 0; i < 4; ++i) {
-    panels_[i] = new QLabel(bar);
-    panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-    panels_[i]->setFixedWidth(kStatusPanelWidth);
-    panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    bar->addWidget(panels_[i]);
-  }
+  const int widths[4] = {kStatusPanelWidth, kStatusPanelWidth, kStatusPanelWidth, kStatusPanelWidth};
+  const std::vector<QLabel*> panels = AddStatusPanels(bar, widths);
+  std::copy(panels.begin(), panels.end(), panels_);
 }
 
 void TfrmMainForm::BuildMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
-  QMenu* current = nullptr;
-  for (const TMenuItemDef& item : MainMenuItems()) {
-    const QString name = QString::fromLatin1(item.name);
-    if (IsTopLevelMenu(item)) {
-      current = bar->addMenu(QString::fromLatin1(item.caption));
-      current->setObjectName(name);
-      current->menuAction()->setObjectName(name);
-      current->menuAction()->setProperty("helpContext", item.helpContext);
-      current->installEventFilter(this);
-      menus_[item.name] = current;
-      actions_[item.name] = current->menuAction();
-      continue;
-    }
-    QAction* action = current->addAction(QString::fromLatin1(item.caption));
-    action->setObjectName(name);
-    action->setProperty("helpContext", item.helpContext);
-    if (item.shortcut[0] != '\0') action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
-    action->setVisible(item.visibleAtDesign);
-    actions_[item.name] = action;
-    auto handler = handlers_.find(item.name);
-    if (handler != handlers_.end()) {
-      auto member = handler->second;
-      connect(action, &QAction::triggered, this, [this, member] { (this->*member)(); });
-    }
-    if (item.separatorAfter) current->addSeparator();
-  }
+  TMenuBarParts parts = BuildMenuBar(
+      bar, MainMenuItems(), this, [this](const std::string& name) { return handlers_.count(name) > 0; },
+      [this](const std::string& name) { (this->*handlers_.at(name))(); });
+  actions_ = std::move(parts.actions);
+  menus_ = std::move(parts.menus);
 }
 
 void TfrmMainForm::BuildFileDialogs() {
@@ -215,6 +186,10 @@ void TfrmMainForm::RefreshFromState() {
 void TfrmMainForm::FormCreate() {
   state_.Created();
   QScreen* screen = this->screen();
+  if (screen != nullptr) {
+    state_.ScreenWidth = screen->geometry().width();
+    state_.ScreenHeight = screen->geometry().height();
+  }
   int percent = screen != nullptr ? ScreenScalePercent(screen->geometry().width()) : 0;
   if (percent != 0) {
     move(0, 0);
@@ -282,7 +257,7 @@ void TfrmMainForm::RestoreFromRequest() {
 }
 
 void TfrmMainForm::TimerTimer() {
-  state_.SetClockText(ToLatin(ClockText(QDateTime::currentDateTime())));
+  state_.SetClockText(ToLatin(StatusClockText(QDateTime::currentDateTime())));
   panels_[3]->setText(FromLatin(state_.Panels()[3]));
 }
 
@@ -348,25 +323,19 @@ void TfrmMainForm::keyPressEvent(QKeyEvent* event) {
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
   // F1 on a highlighted menu item opens the help at that item's context (rather than the
   // contents, which F1 opens as the short-cut of Help > Contents).
-  const bool f1 = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1;
-  if (f1 && event->type() == QEvent::ShortcutOverride && qobject_cast<QMenu*>(watched) != nullptr) {
-    event->accept();
-    return true;
-  }
-  if (f1) {
-    if (auto* menu = qobject_cast<QMenu*>(watched)) {
-      QAction* active = menu->activeAction();
-      int context = active != nullptr ? active->property("helpContext").toInt() : 0;
-      menu->close();
-      ShowHelp(context);
-      return true;
-    }
-  }
+  if (MenuHelpKey(watched, event, kHelpContents)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMainForm::ProcessPendingMessages() { QApplication::processEvents(); }
+
+void TfrmMainForm::SetBusyCursor(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (QApplication::overrideCursor() != nullptr) {
+    QApplication::restoreOverrideCursor();
+  }
+}
 
 void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
   if (commands_ == nullptr) return;
@@ -381,7 +350,19 @@ void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }
 void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
+void TfrmMainForm::EditAddClick() { RunCommand(&TShellCommands::EditAddClick); }
 void TfrmMainForm::SequenceCheckClick() { RunCommand(&TShellCommands::SequenceCheckClick); }
+void TfrmMainForm::ProcessMultipleClick() { RunCommand(&TShellCommands::ProcessMultipleClick); }
+
+void TfrmMainForm::Process200Click() {
+  if (commands_ == nullptr) return;
+  commands_->Process200Click();
+  RefreshFromState();
+}
+void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseClick); }
+void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
+void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
+void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 

@@ -48,6 +48,10 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void BeginLongCommand() override;
   void EndLongCommand() override;
   void ProcessPendingMessages() override;
+  // The user-ID prompt of the activation step, at once (Tools > Options turning coder statistics
+  // on); an exit chosen there closes the window.
+  void PromptUserIdNow() override { PromptUserId(); }
+  void SetBusyCursor(bool busy) override;
 
   // A later start asked this program to come to the front.
   void RestoreFromRequest();
@@ -94,7 +98,14 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ProcessRejectsClick();
   void ProcessAddClick();
   void SequenceCheckClick();
+  void Process200Click();
+  void ProcessMultipleClick();
+  void EditBrowseClick();
+  void EditAddClick();
+  void ReportsErrorClick();
+  void ToolsOptionsClick();
   void HelpContentsClick();
+  void HelpAboutClick();
   void RunCommand(void (TShellCommands::*command)());
 
   TMainWindowState state_;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 
 namespace plox {
 
+class AtomicFile;
 class TVorelFile;
 
 // The import error listing while a run writes it: "Certificate %s: " and a message, one line per
@@ -43,6 +45,26 @@ class TImportListing {
  private:
   std::string lines_;
   int errors_ = 0;
+};
+
+// What the writers of the .10N and QIN files need from the program above this library. The
+// command that runs a writer sets it (Generate VOREL200 File, the QC sample command). Unset
+// parts: no dictionary is opened, no place text has a category, the header dialog counts as
+// cancelled and the external coder does not run.
+struct TExportServices {
+  // Opens the coding engine's dictionary tables, which the place-of-injury classification reads.
+  std::function<void()> openDictionaryTables;
+  // The category letter of a place text ('A' HOME to 'Q' UNSPECIFIED), or -1 for none.
+  std::function<int(std::string_view)> placeOfInjuryCategory;
+  // The header information dialog over the open batch in edit mode; false when cancelled.
+  std::function<bool()> editHeaderInformation;
+  // The Externals setting is on: the external coder runs over the finished .10N file.
+  std::function<bool()> externalsActive;
+  // The folder of the external coder (the QDWPath setting).
+  std::string qdwFolder;
+  // Process Multiple and the command line: the .10N writer asks nothing, shows neither the
+  // header message nor its completion message, and ends silently on an incomplete header.
+  bool quiet = false;
 };
 
 // What the run hands to the conversion of one accepted line.
@@ -123,6 +145,70 @@ class TImportExport {
   int ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
                     const std::string& inputPath);
 
+  // ---- the VOREL200 input file (.10N) ----
+  static constexpr size_t kVorel100Length = 504;
+  static constexpr size_t kIdentificationLength = 29;
+  static constexpr size_t kQinLength = 261;
+  static constexpr std::string_view kHeaderIncomplete = "Header information incomplete.\nPlease specify header information.";
+  static constexpr std::string_view kHeaderNotSpecified = "Header information not specified. Report cannot be generated.";
+  static constexpr std::string_view kVorel200Exists = "VOREL 200 File Exists! Overwrite it?";
+  static constexpr std::string_view kVorel200NotCreated = "Error opening output file. .10N file not produced.";
+  static constexpr std::string_view kVorel200NotWritten = "Error writing output file. .10N file not produced.";
+  static constexpr std::string_view kVorel200Complete = ".10N File Complete";
+  static constexpr std::string_view kVorel200Title = "Creating VOREL200 Input File. (ESC to Exit)";
+  static constexpr std::string_view kQdwProgram = "QDWWIN.EXE";
+  static constexpr std::string_view kQdwNotFound = "QDW Program not found!";
+  static constexpr std::string_view kQdwNotRun = "Error while running QDW.";
+  static constexpr std::string_view kQdwRenameFailed = "Renaming of QDW output failed.";
+  static constexpr std::string_view kQdwNoOutput = "No QDW .10N_ file created.";
+  static constexpr std::string_view kQuilExists = "QUIL input file already exists! Overwrite it?";
+  static constexpr std::string_view kQuilNotCreated = "Error opening output file. .QIN file not produced.";
+  static constexpr std::string_view kQuilNotWritten = "Error writing output file. .QIN file not produced.";
+  static constexpr std::string_view kQuilComplete = ".QIN file generation complete.";
+  static constexpr std::string_view kQuilTitle = "Creating QUIL Input File. (ESC to Exit)";
+
+  // Writes the batch's .10N file beside `mainTablePath`: one VOREL100 record per live
+  // certificate of `mainFile` in certificate-number order, from its additional-information row
+  // when `aiFile` holds one; sets flag bit 8 in each row written, rewrites the batch's .HDR and,
+  // with Externals on, runs the external coder over the file (RunQdwExport). The file is written
+  // under a temporary name and takes its name when complete; a cancelled run puts the records
+  // written so far in place. True when the .10N file stands complete (and, with Externals on,
+  // the coder's output took its place); false when the run ended without one.
+  bool CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& mainTablePath);
+  // The injury time as four characters of the 24-hour clock: unit "A" and hour "12" give "00"
+  // and the minutes; unit "P" and an hour other than "12" the hour plus 12 and the minutes; every
+  // other case the hour and minutes as they stand. Never more than four characters.
+  static std::string ToMilitaryTime(std::string_view time, std::string_view unit);
+  // The 504 characters of one certificate's VOREL100 record (no line end); `placeCode` goes to
+  // position 461.
+  static std::string Vorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode);
+  // The same into `out`, 504 characters (the writer builds every record in one buffer).
+  static void BuildVorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode, char* out);
+  // Positions 0-28 of the .10N and QIN records: data year, alpha state code, certificate number,
+  // coder status, lot, section, shipment, "00000000".
+  static std::string IdentificationPart(const CertRecord& record, const HeaderRecord& header);
+  // The place-of-injury code of position 461: blank for a place text that is empty (without its
+  // control characters) or starts with a blank or control character, else I_PLAC_CD when it is
+  // above the blank, else the category letter of the text (blank for none).
+  static char PlaceOfInjuryCode(const CertRecord& record, const std::function<int(std::string_view)>& category);
+  // The header is complete when shipment, lot, data year and numeric state code each begin with
+  // a character above the blank.
+  static bool HeaderComplete(const HeaderRecord& header);
+
+  // The external coder QDWWIN.EXE of the QDWPath folder over the .10N file `vorel200Path`: started
+  // with the batch's path without its kind as its one argument and waited for; an old .10S is
+  // deleted, and the coder's .10N_ takes the .10N's place, which becomes the .10S. True when the
+  // swap was made.
+  bool RunQdwExport(const std::string& vorel200Path);
+
+  // The identification-only QIN file of a QC sample beside `mainTablePath`: one 261-character
+  // record per live certificate of `mainFile`, the identification part followed by blanks.
+  // `quiet` ends the run silently on an incomplete header. True when the file stands complete.
+  bool CreateQuilInputFile(TVorelFile& mainFile, const std::string& mainTablePath, bool quiet);
+
+  void SetExportServices(TExportServices services) { services_ = std::move(services); }
+  const TExportServices& ExportServices() const { return services_; }
+
   // ---- what the program hands in ----
   // The program-wide working certificate record and header copy (the object's own when not set).
   void SetWorkingRecords(CertRecord* record, HeaderRecord* header);
@@ -152,6 +238,16 @@ class TImportExport {
   // The header file, the copy of the input, the listing and its copy, the message and the log.
   int FinishRun(ImportRun& run);
 
+  // The header check of the two writers, with the dialog loop unless quiet. True when the
+  // header is complete; then the header record is copied into the main file and its .HDR
+  // rewritten.
+  bool SettleHeader(TVorelFile& mainFile, const std::filesystem::path& mainTablePath, bool quiet);
+  // The overwrite question of an existing file (in any letter case); false: the run ends with
+  // nothing written.
+  static bool MayReplace(const std::filesystem::path& path, std::string_view question, bool ask);
+  // Completes the file under its name; the old file of that name is replaced only then.
+  static bool CommitReplacing(AtomicFile& out);
+
   TStateList states_;
   CertRecord ownRecord_;
   HeaderRecord ownHeader_;
@@ -159,6 +255,7 @@ class TImportExport {
   HeaderRecord* header_ = &ownHeader_;
   std::function<void(const std::string&)> actionLog_;
   std::function<std::string()> today_;
+  TExportServices services_;
 };
 
 }  // namespace plox

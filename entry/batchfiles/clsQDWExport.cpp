@@ -60,7 +60,7 @@ void TQDWExport::WriteText(std::string_view text) {
 
 void TQDWExport::WriteCertificate(CertRecord record, const HeaderRecord& header) { WriteRow(record, header); }
 
-std::string TQDWExport::CleanText(std::string_view fieldText) {
+std::string RemoveControlCharacters(std::string_view fieldText) {
   std::string text;
   text.reserve(fieldText.size());
   for (char c : fieldText) {
@@ -71,6 +71,11 @@ std::string TQDWExport::CleanText(std::string_view fieldText) {
         text += c;
     }
   }
+  return text;
+}
+
+std::string TQDWExport::CleanText(std::string_view fieldText) {
+  std::string text = RemoveControlCharacters(fieldText);
   if (text.size() > kQdwFieldLimit) text.resize(kQdwFieldLimit);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

@@ -31,6 +31,10 @@ class AtomicFile;
 // "one" 0).
 int ParseExternalsSetting(std::string_view setting);
 
+// The field text without its line feeds, bells, backspaces, form feeds, carriage returns, tabs
+// and vertical tabs (the text closes up), as the batch files carry free text.
+std::string RemoveControlCharacters(std::string_view fieldText);
+
 // The longest text a child element keeps.
 inline constexpr size_t kQdwFieldLimit = 250;
 

@@ -18,18 +18,24 @@ class TReviewForm : public ICertificateForm {
         requested_(Trimmed(request.certNumber)),
         handedIn_(request.record),
         dataFile_(request.dataFile),
-        additional_(request.additionalInformation) {
+        additional_(request.additionalInformation) {}
+
+  // Prepares the form as the request asks; false (nothing changed) when the program has no
+  // window for it.
+  bool Prepare(const CertificateFormRequest& request) {
+    if (!form_.HasWindow()) return false;
     if (additional_) {
       // The additional-information marker stays set while the form lives: its keys keep to the
       // additional-information table.
       form_.AIScreen = true;
-      form_.Panel1Color = host.AIBackgroundColor();
+      form_.Panel1Color = host_.AIBackgroundColor();
       form_.Caption += request.captionSuffix;
     } else {
-      host.HandOverRecord() = request.record;
+      host_.HandOverRecord() = request.record;
       form_.ProcessingPass = true;
       if (dataFile_ != nullptr) form_.SetEditMode(*dataFile_);
     }
+    return true;
   }
 
   void ShowNonBlocking() override { form_.ShowNonBlocking(); }
@@ -57,7 +63,10 @@ class TReviewForm : public ICertificateForm {
 }  // namespace
 
 std::unique_ptr<ICertificateForm> TCertificateForms::OpenCertificateForm(const CertificateFormRequest& request) {
-  return std::make_unique<TReviewForm>(host_, request);
+  auto form = std::make_unique<TReviewForm>(host_, request);
+  // Without a window (batch mode) there is no form: the run asks its question all the same.
+  if (!form->Prepare(request)) return nullptr;
+  return form;
 }
 
 }  // namespace plox

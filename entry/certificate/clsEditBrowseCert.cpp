@@ -18,7 +18,7 @@ namespace {
 std::string Trimmed(std::string_view text) { return trim_left(trim_right(text)); }
 
 // The status panels' widths at the design size.
-constexpr std::array<int, 5> kDesignPanelWidths = {200, 60, 130, 150, 98};
+constexpr std::array<int, 5> kDesignPanelWidths = {160, 60, 130, 160, 128};
 
 // The controls on the form's main panel in the order the mapping fills them.
 constexpr CertControl kLoadOrder[] = {
@@ -258,8 +258,8 @@ void TEditBrowseCert::RecordToControls(CertRecord& record) {
     }
     CertRecord scratch;
     HasAIRecord = aiFile->Seek(scratch, record.certNumber.View()) == 0;
-    RefreshView();
     SetFieldsReadOnly(HasAIRecord);
+    RefreshView();  // the status bar's additional-information panel follows the look-up
   } else {
     SetFieldsReadOnly(false);
   }

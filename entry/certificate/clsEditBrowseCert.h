@@ -117,6 +117,8 @@ class TEditBrowseCert {
   // blocking; false when there is no window.
   bool ShowModal();
   bool ShowNonBlocking();
+  // Whether the program gives the form a window (the window is made on the first ask).
+  bool HasWindow() { return EnsureView(); }
   // Hides the form and shows it again (its show handler runs again).
   void Hide();
   void ShowAgain();

@@ -71,7 +71,8 @@ RowReadResult RecordFileRowSource::ReadTable(const fs::path& folder, DictTable t
   const int rc = open_dictionary_dbf(table, code, file->string(), t);
   if (rc == kFieldMissing) return {RowReadResult::kWrongLayout, std::string(TVorelFile::kWrongTypeMessage)};
   if (rc != 0) {
-    return {RowReadResult::kUnreadable, file->filename().string() + " could not be opened (error " + std::to_string(rc) + ")"};
+    const std::string why = t->OpenProblem().empty() ? "error " + std::to_string(rc) : t->OpenProblem();
+    return {RowReadResult::kUnreadable, file->filename().string() + " could not be opened: " + why};
   }
   const TableLayout& layout = dictionary_layout(table);
   std::vector<xbase::Field4*> fields;

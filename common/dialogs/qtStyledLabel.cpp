@@ -1,4 +1,4 @@
-#include "entry/app/qtStyledLabel.h"
+#include "common/dialogs/qtStyledLabel.h"
 
 #include <QFont>
 #include <QLabel>

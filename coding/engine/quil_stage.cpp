@@ -1,0 +1,353 @@
+#include "coding/engine/quil_stage.h"
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "coding/engine/code_tables.h"
+#include "coding/engine/quil_files.h"
+#include "coding/engine/quil_messages.h"
+#include "coding/engine/quil_stats.h"
+#include "coding/engine/selection_state.h"
+#include "coding/engine/text_lines.h"
+#include "common/base/MessagePump.h"
+#include "common/base/ProgressDialog.h"
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+
+namespace plox::quil {
+
+namespace {
+
+constexpr const char* kOutOfDisk = "Out of disk space.  Clear space on drive and reprocess.";
+
+LineReader& Input() {
+  static LineReader input;
+  return input;
+}
+
+LineReader& OldRejectList() {
+  static LineReader list;
+  return list;
+}
+
+// The progress component of the running stage; null between runs.
+TProgressDialog*& Progress() {
+  static TProgressDialog* progress = nullptr;
+  return progress;
+}
+
+long FileSize(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<long>(size);
+}
+
+// Characters of a QIN record (always 261 characters long).
+std::string_view Qin(const std::string& qin, size_t at, size_t n) { return std::string_view(qin).substr(at, n); }
+
+void Put(std::string& work, size_t at, std::string_view text) { work.replace(at, text.size(), text); }
+
+char OrDefault(char c, char fallback) { return c == ' ' ? fallback : c; }
+
+int Percent(long part, long whole) { return whole > 0 ? static_cast<int>(part * 100 / whole) : 0; }
+
+bool AnyOutputFailed() {
+  RunOutputs& o = Outputs();
+  o.qms.Flush();
+  o.qrj.Flush();
+  o.oin.Flush();
+  return o.qms.Failed() || o.qrj.Failed() || o.oin.Failed();
+}
+
+void CloseInputs() {
+  CloseQuilInput();
+  CloseOldRejectList();
+}
+
+// The ends of a run that stops early. Each leaves the files its cause names.
+int StopRun(StopCause cause) {
+  QuilEngine& e = Engine();
+  RunOutputs& o = Outputs();
+  CloseInputs();
+  switch (cause) {
+    case StopCause::kCancelled:  // the partial .QMS stays
+      o.oin.Delete();
+      o.qrj.Delete();
+      o.qms.Close();
+      break;
+    case StopCause::kCertificateNotFound:
+      o.oin.Delete();
+      o.qms.Close();
+      o.qrj.CloseRemovingWhenEmpty();
+      break;
+    default:  // out of disk space, a failed write: the .QRJ stays unless it is empty
+      o.oin.Delete();
+      o.qms.Delete();
+      o.qrj.CloseRemovingWhenEmpty();
+      break;
+  }
+  e.lastOutcome = {StageEnd::kStopped, cause};
+  return kRunStopped;
+}
+
+}  // namespace
+
+bool OpenQuilInput(const fs::path& path) {
+  if (Input().IsOpen()) return true;
+  return Input().Open(ExistingFile(path));
+}
+
+void CloseQuilInput() { Input().Close(); }
+
+int ReadQuilInputRecord(std::string& record) {
+  std::string line;
+  if (!Input().Next(line)) return 0;
+  if (!line.empty() && line[0] == '\x1a') {
+    record.assign(kQinLength, '\0');
+    return 0;
+  }
+  record = Fit(line, kQinLength);
+  return static_cast<int>(line.size()) + 1;
+}
+
+bool OpenOinOutput() { return Outputs().oin.Create(Engine().files.InData(Engine().files.oinName)); }
+bool CloseOinOutput() { return Outputs().oin.Close(); }
+
+bool OpenOldRejectList() { return OldRejectList().Open(ExistingFile(Engine().files.InData(kTempQrj))); }
+
+int ReadOldRejectLine(std::string& line) {
+  if (!OldRejectList().Next(line)) return 0;
+  line = trim_right(line.substr(0, 75));
+  return static_cast<int>(line.size()) + 1;
+}
+
+void CloseOldRejectList() { OldRejectList().Close(); }
+
+void BuildWorkRecord(const std::string& qin, std::string& work) {
+  work.assign(kOinLength, ' ');
+  Put(work, 0, Qin(qin, 0, 37));  // identification part and the two fields after it
+  Put(work, 37, "1010");
+  Put(work, 41, Qin(qin, 41, 9));  // manner, intentional reject, reject mark, place, manual cause
+  Put(work, 55, Qin(qin, 50, 120));  // the entity axis: 120 code characters, then blanks
+  work[215] = OrDefault(qin[170], 'U');
+  work[216] = OrDefault(qin[171], 'U');
+  work[217] = OrDefault(qin[172], 'U');
+  work[218] = OrDefault(qin[173], '9');
+  Put(work, 219, Qin(qin, 174, 44));  // 174, date and time of injury, at work, certifier
+  Put(work, 263, Qin(qin, 218, 43));  // activity code, 12 characters, state-specific data
+}
+
+std::string MakeQrjLine(const std::string& qin) {
+  std::string line = qin.substr(4, 2) == "  " ? std::string("00") : qin.substr(4, 2);
+  line += qin[218];
+  line += qin.substr(6, 6);
+  return line;
+}
+
+bool WriteOinWorkRecord() {
+  if (Engine().batchFlag) RestoreIntentionalRejectLine();
+  return Outputs().oin.WriteLine(Fit(Engine().record.work, kOinLength));
+}
+
+bool AppendRareCause(const std::string& qin) {
+  const RunFileSet& f = Engine().files;
+  std::FILE* file = std::fopen(f.InData(f.baseName + ".RAR").c_str(), "ab");
+  if (file == nullptr) return false;
+  const std::string line = Fit(qin, kQinLength) + "\r\n";
+  bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  written = std::fclose(file) == 0 && written;
+  if (written) ++Engine().counters.rareCauses;
+  return written;
+}
+
+void ClearWorkRecords() {
+  QuilEngine& e = Engine();
+  e.recordCounter = 0;
+  e.consumed = 0;
+  e.progressBase = 0;
+  e.recordEstimate = 0;
+  e.counters = QuilCounters();
+  e.record = QuilRecordState();
+  e.record.work.assign(kOinLength, ' ');
+  e.messages = QuilMessageState();
+  ResetSelection();
+  ResetCodeTableCache();
+}
+
+void CountOutcome(int kind, int index) {
+  if (kind < 1 || kind > kOutcomeKinds || index < 0 || index > 1) return;
+  QuilCounters& c = Engine().counters;
+  ++c.outcomes[static_cast<size_t>(kind)][static_cast<size_t>(index)];
+  ++c.encounters[static_cast<size_t>(kind)];
+}
+
+int ProcessQuilRecords() {
+  QuilEngine& e = Engine();
+  QuilRecordState& record = e.record;
+  std::optional<TProgressDialog> formless;  // a loop run outside a stage shows no form
+  if (Progress() == nullptr) formless.emplace();
+  TProgressDialog& progress = Progress() != nullptr ? *Progress() : *formless;
+  for (;;) {
+    // 1. Cancel.
+    if (progress.Cancelled()) {
+      if (AskYesNo("Stop processing and return to menu?")) return StopRun(StopCause::kCancelled);
+      progress.setPosition(0);
+    }
+    // 2 and 3. The next record.
+    if (!e.rejectMode) {
+      if (e.consumed > 0) progress.setPosition(Percent(e.consumed, e.progressBase));
+      const int n = ReadQuilInputRecord(record.qin);
+      if (n == 0) return kRunFinished;
+      e.consumed += n;
+      ++e.recordCounter;
+      if (FreeBytesOf(e.files.dataFolder) == 0) {
+        ShowMessage(kOutOfDisk);
+        return StopRun(StopCause::kOutOfDisk);
+      }
+    } else {
+      std::string listed;
+      const int n = ReadOldRejectLine(listed);
+      if (n == 0) return kRunFinished;
+      e.consumed += n;
+      const std::string certificate = substring(listed, 3, 6);
+      bool found = false;
+      while (ReadQuilInputRecord(record.qin) != 0) {
+        if (Qin(record.qin, 6, 6) == certificate) {
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        ShowMessage("Unable to find input record for certificate number " + substring(listed, 3, 75) + ".");
+        return StopRun(StopCause::kCertificateNotFound);
+      }
+      ++e.recordCounter;
+      progress.setPosition(Percent(e.consumed, e.progressBase));
+    }
+    // 4 to 8. The head line, the QRJ line, the work record, the per-record state, the counts.
+    MakeQmsHeadLine(record.qin, e.messages.qmsLine);
+    WriteQmsLine(e.messages.qmsLine);
+    RestartMessageNumbering();
+    record.qrjLine = MakeQrjLine(record.qin);
+    BuildWorkRecord(record.qin, record.work);
+    record.decisionState = 0;
+    record.rejectLineWritten = false;
+    const bool reprocessed = record.qin[43] == '2';
+    if (reprocessed) ++e.counters.reprocessedRecords;
+    else ++e.counters.newRecords;
+    // 9. The intentional-reject code.
+    const char code = record.qin[42];
+    int state = 0;
+    if (code == '5') state = reprocessed ? 0 : 14;
+    else if (code == '9') state = reprocessed ? 0 : 3;
+    else if (code != ' ' && (code < '0' || code > '4')) state = 11;
+    if (state != 0) {
+      // 10. Rejected without selection.
+      record.decisionState = state;
+      bool written = false;
+      WriteRejectMessage(state, written, std::string(1, code));
+      WriteQrjLine(record.qrjLine);
+      WriteQuilMessage("MANUAL UC: " + record.work.substr(45, 5) + "  QUIL UC: " + record.work.substr(50, 5));
+    } else {
+      // 11 to 13. The selection.
+      record.rareCause = false;
+      if (!progress.Cancelled()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "CERT# %s    Record # %05ld of %05ld", record.CertificateNumber().c_str(),
+                      e.recordCounter, e.recordEstimate);
+        progress.setProgressText(text);
+        progress.setPosition(Percent(e.consumed, e.progressBase));
+      }
+      ProcessMessages();
+      try {
+        RunSelectionStep();
+      } catch (const std::exception&) {
+        ShowMessage("E-mail .QIN file to ZORN.");
+      }
+      if (record.rareCause && !e.rejectMode) AppendRareCause(record.qin);
+    }
+    // A write that failed stops the run as a full disk does.
+    if (AnyOutputFailed()) {
+      ShowMessage(kOutOfDisk);
+      return StopRun(StopCause::kWriteFailure);
+    }
+  }
+}
+
+void RunQuilStage(const std::string& dataFolder, const std::string& inputName) {
+  QuilEngine& e = Engine();
+  RunOutputs& o = Outputs();
+  // 1. The reset and the flags of the run.
+  ClearWorkRecords();
+  if (e.startedWithArguments) e.batchFlag = true;
+  e.reprocessFlag = e.reprocessSwitch == "+";
+  auto notStarted = [&](StageEnd end, StopCause cause) {
+    CloseInputs();
+    e.lastOutcome = {end, cause};
+  };
+  // 2. In reject mode the old reject list is the base of the progress.
+  if (e.rejectMode) {
+    const fs::path list = ExistingFile(e.files.InData(kTempQrj));
+    e.progressBase = FileSize(list);
+    e.recordEstimate = e.progressBase / 11;
+    if (!OpenOldRejectList()) return notStarted(StageEnd::kNotStarted, StopCause::kRejectListMissing);
+  }
+  // 3. The foreign-table flag.
+  e.foreignTableMissing = !ForeignTablePresent(e.files.tableFolder);
+  // 4. The input.
+  const fs::path input = ExistingFile(fs::path(dataFolder + inputName));
+  if (!OpenQuilInput(input)) return notStarted(StageEnd::kNotStarted, StopCause::kInputMissing);
+  if (!e.rejectMode) {
+    e.progressBase = FileSize(input);
+    e.recordEstimate = e.progressBase / 263;
+  }
+  // 5. The outputs, each created empty; those already created are closed when one fails.
+  if (!OpenQmsFile() || !OpenQrjFile() || !OpenOinOutput()) {
+    o.qms.Close();
+    o.qrj.CloseRemovingWhenEmpty();
+    o.oin.Close();
+    return notStarted(StageEnd::kNotStarted, StopCause::kOutputNotCreated);
+  }
+  // 6. The critical tables.
+  if (!CheckCriticalTable(e.files.tableFolder)) {
+    o.qms.Close();
+    o.qrj.CloseRemovingWhenEmpty();
+    o.oin.Close();
+    return notStarted(StageEnd::kMissingTable, StopCause::kNone);
+  }
+  // 7 and 8. The progress form and the loop.
+  int completion = kRunStopped;
+  {
+    TProgressDialog progress;
+    progress.SetProgressTitle("Processing  QUIL Batch " + inputName + " ...");
+    progress.SetProgressTextVisible(true);
+    progress.Execute();
+    Progress() = &progress;
+    completion = ProcessQuilRecords();
+    Progress() = nullptr;
+  }
+  // 9. The files are closed; a file that cannot be completed stops the run as a failed write.
+  CloseInputs();
+  if (completion == kRunFinished) {
+    bool closed = o.qms.Close();
+    closed = o.qrj.CloseRemovingWhenEmpty() && closed;
+    closed = o.oin.Close() && closed;
+    if (!closed) {
+      ShowMessage(kOutOfDisk);
+      o.oin.Delete();
+      o.qms.Delete();
+      std::error_code ec;
+      fs::remove(e.files.InData(e.files.oinName), ec);
+      fs::remove(e.files.InData(e.files.messageName), ec);
+      e.lastOutcome = {StageEnd::kStopped, StopCause::kWriteFailure};
+      return;
+    }
+    e.lastOutcome = {StageEnd::kFinished, StopCause::kNone};
+    // 10. The statistics of a complete run over the whole input.
+    if (!e.rejectMode) WriteQuilStatistics();
+  }
+}
+
+}  // namespace plox::quil

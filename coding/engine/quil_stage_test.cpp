@@ -1,0 +1,467 @@
+// The record loop of the QUIL stage over small fixture QIN files with scripted selections: the
+// golden outputs of a run, the intentional rejects, Cancel answered Yes and No, out of disk space,
+// failed writes, reject mode, the batch redirect, exceptions of the selection, and the ends of a
+// run that does not start.
+#include "coding/engine/quil_stage.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "coding/engine/code_tables.h"
+#include "coding/engine/quil_test_support.h"
+
+namespace plox::quil {
+namespace {
+
+using testing::CrLfLines;
+using testing::EngineTest;
+using testing::ExpectGolden;
+using testing::QinFields;
+using testing::QinRecord;
+using testing::ScriptedSelection;
+
+const char* const kOutOfDisk = "Out of disk space.  Clear space on drive and reprocess.";
+
+QinFields Cert(const std::string& certificate) {
+  QinFields f;
+  f.certificate = certificate;
+  return f;
+}
+
+class StageTest : public EngineTest {
+ protected:
+  // Ten records, each showing one road through the loop, and the end-of-file mark.
+  std::vector<std::string> GoldenInput() {
+    std::vector<std::string> r;
+    QinFields f = Cert("000001");
+    f.codes = "I219 /I10 J00";
+    r.push_back(QinRecord(f));
+    f = Cert("000002");
+    f.manualCause = "I219";
+    f.rejectMark = "2";
+    r.push_back(QinRecord(f));
+    f = Cert("000003");
+    f.manualCause = "I10";
+    r.push_back(QinRecord(f));
+    f = Cert("000004");
+    f.intentionalReject = "9";
+    r.push_back(QinRecord(f));
+    f = Cert("000005");
+    f.intentionalReject = "5";
+    f.rejectMark = "2";
+    r.push_back(QinRecord(f));
+    f = Cert("000006");
+    f.intentionalReject = "X";
+    r.push_back(QinRecord(f));
+    f = Cert("000007");
+    f.state = "  ";
+    f.intentionalReject = "5";
+    f.activity = "2";
+    r.push_back(QinRecord(f));
+    f = Cert("000008");
+    f.codes = "D01 /X599";
+    r.push_back(QinRecord(f));
+    f = Cert("000009");
+    r.push_back(QinRecord(f));
+    f = Cert("000010");
+    f.zeros = "00000000";  // a QC sample's
+    f.autopsy = "Y";
+    f.findings = "N";
+    f.tobacco = "1";
+    f.pregnancy = "3";
+    f.injuryDate = "07042031";
+    f.injuryTime = "0930";
+    f.atWork = "N";
+    f.activity = "0";
+    r.push_back(QinRecord(f));
+    return r;
+  }
+
+  void ScriptGoldenRun(ScriptedSelection& s) {
+    s.On("000001", [](QuilRecordState&) {
+      IsDueTo("I219", "I10");
+      IsTrivialCode("J00");
+      CountOutcome(1, 0);
+      ScriptedSelection::Accept("I219");
+    });
+    s.On("000002", [](QuilRecordState&) {
+      ScriptedSelection::Reject(19);
+      ScriptedSelection::Accept("I219");
+    });
+    s.On("000003", [](QuilRecordState&) {
+      IsDueTo("I219", "E119");
+      CountOutcome(5, 1);
+      WriteQuilMessage("TUC = I219");
+      ScriptedSelection::Reject(16);
+    });
+    s.On("000005", [](QuilRecordState&) { ScriptedSelection::Reject(18); });
+    s.On("000008", [](QuilRecordState&) {
+      LoadValidCode("D01");
+      std::string cause = "X599 ";
+      ConvertCreatedCode(cause);
+      ScriptedSelection::Accept("D01");
+    });
+    s.On("000009", [](QuilRecordState&) {
+      WriteQuilMessage("BEFORE THE FAULT");
+      throw std::runtime_error("fault");
+    });
+  }
+
+  std::vector<std::string> Lines(const std::string& name) {
+    std::vector<std::string> lines;
+    LineReader in(file(name));
+    std::string line;
+    while (in.Next(line)) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> Certificates(const std::string& name, size_t at = 6) {
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(name)) out.push_back(line.substr(at, 6));
+    return out;
+  }
+  void WriteEarlierOutputs() {
+    for (const char* name : {"ABC1234.OIN", "ABC1234.QMS", "ABC1234.QRJ", "ABC1234.QST"}) WriteData(name, "EARLIER\r\n");
+  }
+};
+
+TEST_F(StageTest, AGoldenRun) {
+  WriteInput(GoldenInput(), "\x1a");
+  ScriptedSelection selection;
+  ScriptGoldenRun(selection);
+  RunQuilInput();
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+  EXPECT_EQ(selection.calls, (std::vector<std::string>{"000001", "000002", "000003", "000005", "000008", "000009", "000010"}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"E-mail .QIN file to ZORN."});
+  ExpectGolden("GOLDEN.QMS", bytes("ABC1234.QMS"));
+  ExpectGolden("GOLDEN.QRJ", bytes("ABC1234.QRJ"));
+  ExpectGolden("GOLDEN.OIN", bytes("ABC1234.OIN"));
+  ExpectGolden("GOLDEN.RAR", bytes("ABC1234.RAR"));
+  ExpectGolden("GOLDEN.QST", bytes("ABC1234.QST"));
+  EXPECT_EQ(Certificates("ABC1234.OIN"), (std::vector<std::string>{"000001", "000002", "000008", "000010"}));
+  EXPECT_EQ(Lines("ABC1234.QRJ"), (std::vector<std::string>{"AD 000003", "AD 000004", "AD 000005", "AD 000006", "002000007"}));
+  for (const std::string& line : Lines("ABC1234.OIN")) EXPECT_EQ(line.size(), kOinLength);
+  for (const std::string& line : Lines("ABC1234.QMS")) EXPECT_EQ(line.size(), kQmsLength);
+  EXPECT_EQ(Certificates("ABC1234.RAR"), std::vector<std::string>{"000008"});
+}
+
+TEST_F(StageTest, TheWorkRecordCarriesTheInputAndItsDefaults) {
+  QinFields f;
+  f.zeros = "00000000";
+  const std::string qin = QinRecord(f);
+  std::string work;
+  BuildWorkRecord(qin, work);
+  ASSERT_EQ(work.size(), kOinLength);
+  EXPECT_EQ(work.substr(0, 37), qin.substr(0, 37));
+  EXPECT_EQ(work.substr(21, 8), "00000000");
+  EXPECT_EQ(work.substr(37, 4), "1010");
+  EXPECT_EQ(work.substr(41, 9), qin.substr(41, 9));
+  EXPECT_EQ(work.substr(50, 5), "     ");
+  EXPECT_EQ(work.substr(55, 160), qin.substr(50, 120) + std::string(40, ' '));
+  EXPECT_EQ(work.substr(215, 4), "UUU9");
+  EXPECT_EQ(work.substr(219, 44), qin.substr(174, 44));
+  EXPECT_EQ(work.substr(263, 43), qin.substr(218, 43));
+  f.zeros = "";  // blanks from the converter are carried as they come
+  BuildWorkRecord(QinRecord(f), work);
+  EXPECT_EQ(work.substr(21, 8), std::string(8, ' '));
+}
+
+TEST_F(StageTest, IntentionalRejectCodes) {
+  struct Case {
+    const char* code;
+    const char* mark;
+    int state;  // 0: the record goes to the selection
+    const char* message;
+  };
+  const Case cases[] = {
+      {" ", "0", 0, ""},  {"0", "0", 0, ""},  {"4", "2", 0, ""},
+      {"5", "0", 14, "REJECT CODE=5"}, {"5", "2", 0, ""},
+      {"9", "0", 3, "REJECT CODE=9"},  {"9", "2", 0, ""},
+      {"X", "0", 11, "REJECT CODE=X"}, {"X", "2", 11, "REJECT CODE=X"}, {"6", "0", 11, "REJECT CODE=6"},
+  };
+  for (const Case& c : cases) {
+    QinFields f = Cert("000001");
+    f.intentionalReject = c.code;
+    f.rejectMark = c.mark;
+    WriteInput({QinRecord(f)});
+    ScriptedSelection selection;
+    selection.On("000001", [](QuilRecordState&) { ScriptedSelection::Reject(15); });
+    RunQuilInput();
+    EXPECT_EQ(selection.calls.size(), c.state == 0 ? 1u : 0u) << c.code << c.mark;
+    const std::vector<std::string> qms = Lines("ABC1234.QMS");
+    if (c.state != 0) {
+      ASSERT_EQ(qms.size(), 3u);
+      EXPECT_EQ(qms[1].substr(12, 2 + 2 + std::string(c.message).size()), std::string("02  ") + c.message);
+      const std::string manual = std::string("03  MANUAL UC: ") + "     " + "  QUIL UC: " + "     ";
+      EXPECT_EQ(qms[2].substr(12, manual.size()), manual);
+      EXPECT_EQ(Engine().counters.states[static_cast<size_t>(c.state)], 1);
+      EXPECT_EQ(Lines("ABC1234.QRJ").size(), 1u);
+      EXPECT_FALSE(exists("ABC1234.OIN") && !Lines("ABC1234.OIN").empty());
+    }
+  }
+}
+
+TEST_F(StageTest, ProgressTitleAndTexts) {
+  WriteInput({QinRecord(Cert("000001")), QinRecord(Cert("000002"))});
+  ScriptedSelection selection;
+  RunQuilInput();
+  ASSERT_FALSE(progress_.Record().captions.empty());
+  EXPECT_EQ(progress_.Record().captions.front(), "Processing  QUIL Batch ABC1234.QIN ...");
+  EXPECT_EQ(progress_.Texts(), (std::vector<std::string>{"CERT# 000001    Record # 00001 of 00002",
+                                                         "CERT# 000002    Record # 00002 of 00002"}));
+}
+
+TEST_F(StageTest, CancelAnsweredYesStopsTheRun) {
+  WriteEarlierOutputs();
+  WriteInput(GoldenInput());
+  ScriptedSelection selection;
+  ScriptGoldenRun(selection);
+  progress_.CancelAtText(3);  // while record 000003 is selected
+  dialogs_.Plan(mrYes);
+  RunQuilInput();
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kStopped);
+  EXPECT_EQ(LastStageOutcome().cause, StopCause::kCancelled);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Stop processing and return to menu?"});
+  // The partial .OIN and .QRJ are gone with the earlier files of their names; the .QMS stays.
+  EXPECT_FALSE(exists("ABC1234.OIN"));
+  EXPECT_FALSE(exists("ABC1234.QRJ"));
+  EXPECT_EQ(Certificates("ABC1234.QMS"), (std::vector<std::string>{"000001", "000001", "000002", "000002", "000002",
+                                                                    "000003", "000003", "000003"}));
+  EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");  // no statistics
+  for (const auto& entry : fs::directory_iterator(data()))
+    EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
+}
+
+TEST_F(StageTest, CancelAnsweredNoGoesOnWithoutUpdatingThePendingText) {
+  std::vector<std::string> input;
+  for (const char* c : {"000001", "000002", "000003", "000004"}) input.push_back(QinRecord(Cert(c)));
+  WriteInput(input);
+  ScriptedSelection selection;
+  // Cancel is pressed as the loop moves the gauge before record 000003: its text is not shown.
+  progress_.CancelWhen([](const FakeProgressRecord& r) { return r.positions.size() == 5; });
+  dialogs_.Plan(mrNo);
+  RunQuilInput();
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Stop processing and return to menu?"});
+  EXPECT_EQ(progress_.Texts(), (std::vector<std::string>{"CERT# 000001    Record # 00001 of 00004",
+                                                         "CERT# 000002    Record # 00002 of 00004",
+                                                         "CERT# 000004    Record # 00004 of 00004"}));
+  const std::vector<int>& positions = progress_.Record().positions;
+  EXPECT_NE(std::find(positions.begin() + 5, positions.end(), 0), positions.end());  // the answer No
+  EXPECT_EQ(Certificates("ABC1234.OIN"), (std::vector<std::string>{"000001", "000002", "000003", "000004"}));
+  EXPECT_TRUE(exists("ABC1234.QST"));
+}
+
+TEST_F(StageTest, OutOfDiskSpace) {
+  struct Case {
+    bool rejectFirst;  // a record rejected before the disk fills
+    bool qrjKept;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    WriteEarlierOutputs();
+    WriteInput({QinRecord(Cert("000001")), QinRecord(Cert("000002")), QinRecord(Cert("000003"))});
+    ScriptedSelection selection;
+    if (c.rejectFirst) selection.On("000001", [](QuilRecordState&) { ScriptedSelection::Reject(15); });
+    int calls = 0;
+    SetFreeSpaceProbe([&](const fs::path&) { return ++calls == 1 ? -1LL : calls == 2 ? 5000LL : 0LL; });
+    RunQuilInput();
+    EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
+    EXPECT_EQ(Texts().back(), kOutOfDisk);
+    EXPECT_EQ(selection.calls, (std::vector<std::string>{"000001", "000002"}));
+    EXPECT_FALSE(exists("ABC1234.OIN"));
+    EXPECT_FALSE(exists("ABC1234.QMS"));
+    EXPECT_EQ(exists("ABC1234.QRJ"), c.qrjKept);
+    if (c.qrjKept) {
+      EXPECT_EQ(bytes("ABC1234.QRJ"), "AD 000001\r\n");
+    }
+    EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");
+    SetFreeSpaceProbe({});
+  }
+}
+
+// Runs the stage in a child whose files may not grow beyond `limit` bytes; answers the stop cause.
+int RunWithFileSizeLimit(rlim_t limit) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    RunQuilInput();
+    ::_exit(static_cast<int>(LastStageOutcome().cause));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(StageTest, AFailedWriteStopsTheRunAsAFullDiskDoes) {
+  struct Case {
+    const char* failing;
+    std::function<void(QuilRecordState&)> select;
+  };
+  const Case cases[] = {
+      {".QMS", [](QuilRecordState&) { ScriptedSelection::Accept("I219"); }},
+      {".OIN", [](QuilRecordState&) { for (int i = 0; i < 8; ++i) WriteOinWorkRecord(); }},
+      {".QRJ", [](QuilRecordState& r) { for (int i = 0; i < 300; ++i) WriteQrjLine(r.qrjLine); }},
+  };
+  for (const Case& c : cases) {
+    WriteEarlierOutputs();
+    std::vector<std::string> input;
+    for (int i = 1; i <= 6; ++i) input.push_back(QinRecord(Cert("00000" + std::to_string(i))));
+    WriteInput(input);
+    ScriptedSelection selection;
+    for (int i = 1; i <= 6; ++i) selection.On("00000" + std::to_string(i), c.select);
+    EXPECT_EQ(RunWithFileSizeLimit(2000), static_cast<int>(StopCause::kWriteFailure)) << c.failing;
+    EXPECT_FALSE(exists("ABC1234.OIN")) << c.failing;
+    EXPECT_FALSE(exists("ABC1234.QMS")) << c.failing;
+    EXPECT_FALSE(exists("ABC1234.QRJ")) << c.failing;  // empty, or itself the failed file
+    EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n") << c.failing;
+    for (const auto& entry : fs::directory_iterator(data()))
+      EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(StageTest, RejectModeSelectsTheListedRecordsOnly) {
+  std::vector<std::string> input;
+  for (const char* c : {"000001", "000002", "000003", "000004"}) input.push_back(QinRecord(Cert(c)));
+  WriteInput(input);
+  WriteData("TEMP$$$.QRJ", CrLfLines({"AD 000002", "AD 000004"}));
+  ScriptedSelection selection;
+  selection.On("000004", [](QuilRecordState&) { ScriptedSelection::Reject(16); });
+  Engine().rejectMode = true;
+  RunQuilStage(RunFiles().dataFolder, RunFiles().inputName);
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+  EXPECT_EQ(selection.calls, (std::vector<std::string>{"000002", "000004"}));
+  EXPECT_EQ(Certificates("ABC1234.OIN"), std::vector<std::string>{"000002"});
+  EXPECT_EQ(Lines("ABC1234.QRJ"), std::vector<std::string>{"AD 000004"});
+  EXPECT_FALSE(exists("ABC1234.QST"));
+  EXPECT_EQ(progress_.Texts(), (std::vector<std::string>{"CERT# 000002    Record # 00001 of 00002",
+                                                         "CERT# 000004    Record # 00002 of 00002"}));
+}
+
+TEST_F(StageTest, RejectModeWithAListOutOfInputOrderStops) {
+  WriteEarlierOutputs();
+  std::vector<std::string> input;
+  for (const char* c : {"000001", "000002", "000003"}) input.push_back(QinRecord(Cert(c)));
+  WriteInput(input);
+  WriteData("TEMP$$$.QRJ", CrLfLines({"AD 000003", "AD 000002"}));
+  ScriptedSelection selection;
+  Engine().rejectMode = true;
+  RunQuilStage(RunFiles().dataFolder, RunFiles().inputName);
+  EXPECT_EQ(LastStageOutcome().cause, StopCause::kCertificateNotFound);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to find input record for certificate number 000002."});
+  EXPECT_EQ(selection.calls, std::vector<std::string>{"000003"});
+  EXPECT_FALSE(exists("ABC1234.OIN"));
+  EXPECT_EQ(Certificates("ABC1234.QMS"), (std::vector<std::string>{"000003", "000003"}));
+  EXPECT_FALSE(exists("ABC1234.QRJ"));
+}
+
+TEST_F(StageTest, BatchModeSendsRejectsToTheOinFileUnlessReprocessing) {
+  for (const char* reprocess : {"", "+"}) {
+    ResetQuilEngine();
+    UseBatch("ABC1234");
+    SetEngineClock([] { return LocalDateTime{2031, 7, 4, 9, 30, 0}; });
+    SetStartedWithArguments(true);
+    SetReprocessSwitch(reprocess);
+    WriteInput(GoldenInput());
+    ScriptedSelection selection;
+    ScriptGoldenRun(selection);
+    RunQuilInput();
+    EXPECT_TRUE(Engine().batchFlag);
+    if (std::string(reprocess).empty()) {
+      EXPECT_FALSE(exists("ABC1234.QRJ"));
+      EXPECT_EQ(Certificates("ABC1234.OIN"), (std::vector<std::string>{"000001", "000002", "000003", "000004", "000005",
+                                                                        "000006", "000007", "000008", "000010"}));
+    } else {
+      EXPECT_EQ(Certificates("ABC1234.QRJ", 3).size(), 5u);
+      EXPECT_EQ(Certificates("ABC1234.OIN"), (std::vector<std::string>{"000001", "000002", "000008", "000010"}));
+    }
+    EXPECT_NE(bytes("ABC1234.QST").find(Fit("TOTAL RECORDS IN .QRJ FILE", 38) + "     5\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(StageTest, ARunawayRecordEndsAndTheRunGoesOn) {
+  WriteInput({QinRecord(Cert("000001")), QinRecord(Cert("000002"))});
+  ScriptedSelection selection;
+  selection.On("000001", [](QuilRecordState&) {
+    for (;;) WriteQuilMessage("AGAIN");
+  });
+  RunQuilInput();
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Error in record # 000001\nReport occurence to ZORN.", "E-mail .QIN file to ZORN."}));
+  EXPECT_EQ(Certificates("ABC1234.OIN"), std::vector<std::string>{"000002"});
+  EXPECT_EQ(Lines("ABC1234.QRJ"), std::vector<std::string>{"AD 000001"});
+  EXPECT_EQ(Lines("ABC1234.QMS").size(), 100u + 2u);
+}
+
+TEST_F(StageTest, InputLinesOfAnyLengthAndLineEnd) {
+  const std::string a = QinRecord(Cert("000001"));
+  const std::string b = QinRecord(Cert("000002"));
+  WriteData("ABC1234.QIN", a + "TAIL OF A LONG LINE\n" + b.substr(0, 100) + "\r\n\x1a\r\n" + QinRecord(Cert("000009")) + "\r\n");
+  ScriptedSelection selection;
+  RunQuilInput();
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+  EXPECT_EQ(selection.calls, (std::vector<std::string>{"000001", "000002"}));  // the mark ends the input
+  const std::vector<std::string> oin = Lines("ABC1234.OIN");
+  ASSERT_EQ(oin.size(), 2u);
+  std::string work;
+  BuildWorkRecord(a, work);
+  EXPECT_EQ(oin[0].substr(0, 50), work.substr(0, 50));
+  EXPECT_EQ(oin[0].substr(55), work.substr(55));
+  BuildWorkRecord(Fit(b.substr(0, 100), kQinLength), work);
+  EXPECT_EQ(oin[1].substr(55, 160), work.substr(55, 160));
+}
+
+TEST_F(StageTest, RunsThatDoNotStart) {
+  ScriptedSelection selection;
+  // No input: nothing is written.
+  RunQuilInput();
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kNotStarted);
+  EXPECT_EQ(LastStageOutcome().cause, StopCause::kInputMissing);
+  EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 0);
+  EXPECT_TRUE(Texts().empty());
+  // A missing critical table: its message, empty .QMS and .OIN, no .QRJ.
+  WriteEarlierOutputs();
+  WriteInput({QinRecord(Cert("000001"))});
+  fs::remove(tables() / "TABB.2KX");
+  RunQuilInput();
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kMissingTable);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot open - " + tables().string() + "/TABB.2KX No such file or directory"});
+  EXPECT_EQ(bytes("ABC1234.QMS"), "");
+  EXPECT_EQ(bytes("ABC1234.OIN"), "");
+  EXPECT_FALSE(exists("ABC1234.QRJ"));
+  EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");
+  EXPECT_TRUE(selection.calls.empty());
+  // Outputs that cannot be created.
+  if (::geteuid() != 0) {  // root writes into read-only folders
+    testing::WriteFixtureTables(tables());
+    ::chmod(data().c_str(), 0500);
+    RunQuilInput();
+    ::chmod(data().c_str(), 0700);
+    EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutputNotCreated);
+  }
+}
+
+TEST_F(StageTest, TheRareCauseFileIsAppendedOnlyOutsideRejectMode) {
+  WriteData("ABC1234.RAR", "EARLIER\r\n");
+  WriteInput({QinRecord(Cert("000001"))});
+  ScriptedSelection selection;
+  selection.On("000001", [](QuilRecordState&) {
+    LoadValidCode("D03");
+    ScriptedSelection::Accept("D03");
+  });
+  RunQuilInput();
+  EXPECT_EQ(bytes("ABC1234.RAR"), "EARLIER\r\n" + QinRecord(Cert("000001")) + "\r\n");
+  EXPECT_EQ(Engine().counters.rareCauses, 1);
+  WriteData("TEMP$$$.QRJ", "AD 000001\r\n");
+  Engine().rejectMode = true;
+  RunQuilStage(RunFiles().dataFolder, RunFiles().inputName);
+  EXPECT_EQ(bytes("ABC1234.RAR"), "EARLIER\r\n" + QinRecord(Cert("000001")) + "\r\n");
+}
+
+}  // namespace
+}  // namespace plox::quil

@@ -1,0 +1,754 @@
+// The crash test: workloads over a table with three tags and a memo field run once per I/O point
+// of the engine, with that point failing (once, or from there on as on a full disk) or the
+// process stopping there. The table is then reopened and checked against a model of the rows and
+// a plain scan: every row reads as before or after the operation that was under way, with its own
+// memo; every tag holds what a build from the scanned rows gives, or the index reports itself
+// damaged and is repaired; a row appended afterwards with a memo of its own disturbs nothing.
+//
+// Then the named cases: faults the engine once had, each driven through the same sweep.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/platform/test_folder.h"
+#include "common/xbase/cdx_testutil.h"
+#include "common/xbase/xbase.h"
+#include "common/xbase/xbase_internal.h"
+#include "common/xbase/xbase_testing.h"
+
+namespace xbase {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileBytes;
+using testing::InChild;
+
+// ---- the model ----------------------------------------------------------------------------------
+
+struct Row {
+  std::string key;  // K, up to 6 characters
+  char flag = 'N';  // F
+  long num = 0;     // N
+  bool deleted = false;
+  std::string memo;  // M
+  bool operator==(const Row& o) const {
+    return key == o.key && flag == o.flag && num == o.num && deleted == o.deleted && memo == o.memo;
+  }
+};
+using State = std::vector<Row>;  // in row order
+
+std::string Show(const Row& r) {
+  std::ostringstream out;
+  out << (r.deleted ? "*" : "") << r.key << "/" << r.flag << "/" << r.num << "/\"" << r.memo.substr(0, 24)
+      << (r.memo.size() > 24 ? "..." : "") << "\"(" << r.memo.size() << ")";
+  return out.str();
+}
+
+std::string Show(const State& s) {
+  std::string out = "[";
+  for (const Row& r : s) out += (out.size() > 1 ? ", " : "") + Show(r);
+  return out + "]";
+}
+
+const std::vector<Field4Info>& Fields() {
+  static const std::vector<Field4Info> fields = {{"K", 'C', 6, 0}, {"F", 'C', 1, 0}, {"N", 'N', 5, 0}, {"M", 'M', 10, 0}};
+  return fields;
+}
+
+using Tags = std::vector<Tag4Info>;
+
+// Three tags: one of every row, two with filters that rows move in and out of.
+const Tags& ThreeTags() {
+  static const Tags tags = {
+      {"LIVE", "K", ".NOT.DELETED()", r4uniqueContinue, false},
+      {"FLAGGED", "K", "F = 'Y'", 0, false},
+      {"NUM", "N", "", 0, false},
+  };
+  return tags;
+}
+
+// Only filtered tags, as a certificate table has: an empty tag is then no count short of the rows.
+const Tags& FilteredTags() {
+  static const Tags tags = {ThreeTags()[0], ThreeTags()[1]};
+  return tags;
+}
+
+// One tag of a few rows, whose entries all name rows that a pack leaves in the table.
+const Tags& FlaggedTag() {
+  static const Tags tags = {ThreeTags()[1]};
+  return tags;
+}
+
+std::string Padded(const std::string& key) { return (key + "      ").substr(0, 6); }
+
+// What each tag holds for the rows, as row numbers in tag order.
+std::map<std::string, std::vector<long>> TagRows(const State& s) {
+  struct Entry {
+    std::string key;
+    long num;
+    long row;
+  };
+  std::vector<Entry> live, flagged, num;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Row& r = s[i];
+    const long n = static_cast<long>(i) + 1;
+    if (!r.deleted) live.push_back({Padded(r.key), 0, n});
+    if (r.flag == 'Y') flagged.push_back({Padded(r.key), 0, n});
+    num.push_back({"", r.num, n});
+  }
+  auto byKey = [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.row < b.row; };
+  std::sort(live.begin(), live.end(), byKey);
+  std::sort(flagged.begin(), flagged.end(), byKey);
+  std::sort(num.begin(), num.end(), [](const Entry& a, const Entry& b) { return a.num != b.num ? a.num < b.num : a.row < b.row; });
+  std::map<std::string, std::vector<long>> out;
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (i == 0 || live[i].key != live[i - 1].key) out["LIVE"].push_back(live[i].row);  // unique
+  }
+  for (const Entry& e : flagged) out["FLAGGED"].push_back(e.row);
+  for (const Entry& e : num) out["NUM"].push_back(e.row);
+  return out;
+}
+
+// ---- the engine side ----------------------------------------------------------------------------
+
+void Assign(Data4* d, const Row& r) {
+  f4assign(d4field(d, "K"), r.key);
+  f4assignChar(d4field(d, "F"), r.flag);
+  f4assignLong(d4field(d, "N"), r.num);
+  f4memoAssign(d4field(d, "M"), r.memo);
+}
+
+int AppendRow(Data4* d, const Row& r) {
+  if (int rc = d4appendStart(d); rc != 0) return rc;
+  d4blank(d);
+  Assign(d, r);
+  if (r.deleted) d4delete(d);
+  return d4append(d);
+}
+
+// The rows of a table read one by one in physical order; a memo that cannot be read shows as
+// such and matches no row of the model.
+State Scan(Data4* d) {
+  State s;
+  Code4& c = d4code(d);
+  for (long n = 1; n <= d4recCount(d); ++n) {
+    if (d4go(d, n) != 0) break;
+    Row r;
+    r.key = f4str(d4field(d, "K"));
+    while (!r.key.empty() && r.key.back() == ' ') r.key.pop_back();
+    r.flag = f4str(d4field(d, "F"))[0];
+    r.num = f4long(d4field(d, "N"));
+    r.deleted = d4deleted(d);
+    c.errorCode = 0;
+    r.memo = f4memoStr(d4field(d, "M"));
+    if (c.errorCode != 0) r.memo = "<memo error " + std::to_string(c.errorCode) + ">";
+    s.push_back(r);
+  }
+  return s;
+}
+
+// Every tag against the rows: its walk in both directions and the seeks of the unique tag. Empty
+// when they agree; else what differs.
+std::string CheckTags(Data4* d, const Tags& tags, const State& rows) {
+  const auto want = TagRows(rows);
+  std::string out;
+  for (const Tag4Info& info : tags) {
+    Tag4* tag = d4tag(d, info.name);
+    if (tag == nullptr) return "no tag " + info.name;
+    d4tagSelect(d, tag);
+    std::vector<long> walk;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) walk.push_back(d4recNo(d));
+    std::vector<long> back;
+    for (int rc = d4bottom(d); rc == 0; rc = d4skip(d, -1)) back.insert(back.begin(), d4recNo(d));
+    const auto it = want.find(info.name);
+    const std::vector<long> expected = it == want.end() ? std::vector<long>{} : it->second;
+    auto list = [](const std::vector<long>& v) {
+      std::string s;
+      for (long n : v) s += " " + std::to_string(n);
+      return s;
+    };
+    if (walk != expected) out += "tag " + info.name + " walks" + list(walk) + ", the rows give" + list(expected) + "; ";
+    if (back != expected) out += "tag " + info.name + " walks back" + list(back) + "; ";
+  }
+  const bool hasLive = std::any_of(tags.begin(), tags.end(), [](const Tag4Info& t) { return t.name == "LIVE"; });
+  d4tagSelect(d, hasLive ? d4tag(d, "LIVE") : nullptr);
+  for (long n : hasLive && want.count("LIVE") ? want.at("LIVE") : std::vector<long>{}) {
+    const std::string key = rows[static_cast<size_t>(n - 1)].key;
+    if (d4seek(d, Padded(key)) != 0 || d4recNo(d) != n) {
+      out += "seek of \"" + key + "\" answers row " + std::to_string(d4recNo(d)) + " for row " + std::to_string(n) + "; ";
+    }
+  }
+  d4tagSelect(d, nullptr);
+  return out;
+}
+
+struct Settings {
+  const char* name;
+  int optimize;
+  int optimizeWrite;
+};
+const Settings kWriteThrough{"WriteThrough", 0, 0};
+const Settings kBuffered{"Buffered", 1, 1};
+
+void Apply(Code4& c, const Settings& s) {
+  c.exclusive = 1;
+  c.optimize = s.optimize;
+  c.optimizeWrite = s.optimizeWrite;
+  c.errorSink = [](int, const std::string&) {};
+}
+
+// ---- workloads ----------------------------------------------------------------------------------
+
+struct Step {
+  std::string name;
+  std::function<void(Data4*)> engine;
+  std::function<void(State&)> model;
+  bool durable = false;  // when it is done, what came before it is on disk
+};
+
+struct Workload {
+  std::string name;
+  State initial;              // the rows of the table before the workload
+  bool damagedIndex = false;  // the workload starts from an index that reports itself damaged
+  std::vector<Step> steps;
+  const Tags* tags = &ThreeTags();
+};
+
+Row R(const std::string& key, char flag, long num, const std::string& memo, bool deleted = false) {
+  return Row{key, flag, num, deleted, memo};
+}
+
+Step Append(const Row& r) {
+  return {"append " + r.key, [r](Data4* d) { AppendRow(d, r); }, [r](State& s) { s.push_back(r); }};
+}
+
+// Changes row n and stores it (by going to it again).
+Step Update(long n, const std::string& what, std::function<void(Row&)> change) {
+  return {"update row " + std::to_string(n) + ": " + what,
+          [n, change](Data4* d) {
+            if (d4go(d, n) != 0) return;
+            Row r;
+            r.key = f4str(d4field(d, "K"));
+            while (!r.key.empty() && r.key.back() == ' ') r.key.pop_back();
+            r.flag = f4str(d4field(d, "F"))[0];
+            r.num = f4long(d4field(d, "N"));
+            r.deleted = d4deleted(d);
+            r.memo = f4memoStr(d4field(d, "M"));
+            Row changed = r;
+            change(changed);
+            if (changed.key != r.key) f4assign(d4field(d, "K"), changed.key);
+            if (changed.flag != r.flag) f4assignChar(d4field(d, "F"), changed.flag);
+            if (changed.num != r.num) f4assignLong(d4field(d, "N"), changed.num);
+            if (changed.memo != r.memo) f4memoAssign(d4field(d, "M"), changed.memo);
+            if (changed.deleted && !r.deleted) d4delete(d);
+            if (!changed.deleted && r.deleted) d4recall(d);
+            d4go(d, n);
+          },
+          [n, change](State& s) { change(s[static_cast<size_t>(n - 1)]); }};
+}
+
+Step Flush() {
+  return {"flush", [](Data4* d) { d4flush(d); }, [](State&) {}, true};
+}
+
+Step Pack() {
+  return {"pack", [](Data4* d) { d4pack(d); },
+          [](State& s) { s.erase(std::remove_if(s.begin(), s.end(), [](const Row& r) { return r.deleted; }), s.end()); },
+          true};
+}
+
+Step Zap() {
+  return {"zap", [](Data4* d) { d4zap(d); }, [](State& s) { s.clear(); }, true};
+}
+
+Step Reindex() {
+  return {"reindex", [](Data4* d) { d4reindex(d); }, [](State&) {}, true};
+}
+
+Step CreateIndex(const Tags& tags) {
+  return {"i4create", [&tags](Data4* d) {
+            Code4& c = d4code(d);
+            c.safety = 0;
+            i4create(d, {}, tags);
+          },
+          [](State&) {}, true};
+}
+
+std::string Text(int seed, size_t length) {
+  std::string s;
+  for (size_t i = 0; s.size() < length; ++i) s += "text " + std::to_string(seed) + "." + std::to_string(i) + " ";
+  s.resize(length);
+  return s;
+}
+
+State TenRows() {
+  State s;
+  for (int i = 1; i <= 10; ++i) {
+    s.push_back(R("k" + std::to_string(i * 7 % 10), i % 3 == 0 ? 'Y' : 'N', (i * 37) % 11, i % 4 == 0 ? "" : Text(i, static_cast<size_t>(i * 23)), i == 5));
+  }
+  return s;
+}
+
+Workload Appends() {
+  Workload w{"Appends", {}, false, {}};
+  w.steps = {Append(R("b", 'Y', 3, "first memo")),
+             Append(R("a", 'N', 1, Text(2, 150))),
+             Append(R("b", 'Y', 2, "a repeated key, left out of the unique tag")),
+             Flush(),
+             Append(R("c", 'N', 9, "", true)),
+             Append(R("a", 'Y', 5, Text(5, 70))),
+             Append(R("d", 'Y', 4, Text(6, 300)))};
+  return w;
+}
+
+Workload Updates() {
+  Workload w{"Updates", TenRows(), false, {}};
+  w.steps = {Update(3, "out of the flag filter", [](Row& r) { r.flag = 'N'; }),
+             Update(4, "into the flag filter with a new memo", [](Row& r) { r.flag = 'Y'; r.memo = "now flagged"; }),
+             Update(1, "new key", [](Row& r) { r.key = "zz"; }),
+             Update(2, "deleted", [](Row& r) { r.deleted = true; }),
+             Update(5, "recalled", [](Row& r) { r.deleted = false; }),
+             Flush(),
+             Update(6, "memo that fits in place", [](Row& r) { r.memo = "short"; }),
+             Update(7, "memo that grows", [](Row& r) { r.memo = Text(77, 400); }),
+             Update(8, "number and memo", [](Row& r) { r.num = 99; r.memo = Text(8, 40); }),
+             Update(9, "memo emptied", [](Row& r) { r.memo.clear(); })};
+  return w;
+}
+
+Workload PackAndReindex() {
+  Workload w{"PackAndReindex", TenRows(), false, {}};
+  w.steps = {Update(2, "deleted", [](Row& r) { r.deleted = true; }),
+             Update(7, "deleted", [](Row& r) { r.deleted = true; }),
+             Pack(),
+             Update(1, "new key", [](Row& r) { r.key = "a0"; }),
+             Reindex(),
+             Append(R("e", 'Y', 7, Text(9, 90))),
+             Zap(),
+             Append(R("f", 'Y', 1, "after the zap"))};
+  return w;
+}
+
+Workload CreateOverDamaged() {
+  Workload w{"CreateOverDamaged", TenRows(), true, {}};
+  w.steps = {CreateIndex(*w.tags), Update(3, "new key", [](Row& r) { r.key = "x"; })};
+  return w;
+}
+
+// ---- the sweep ----------------------------------------------------------------------------------
+
+// Writes the table with the rows and its index; with `damaged`, the index reports itself damaged
+// (it carries the mark of changes never written back).
+void MakeTable(const fs::path& folder, const Tags& tags, const State& rows, bool damaged) {
+  Code4 c;
+  c.errorSink = [](int, const std::string&) {};
+  Data4* d = d4create(c, (folder / "T").string(), Fields(), tags);
+  ASSERT_NE(d, nullptr);
+  for (const Row& r : rows) ASSERT_EQ(AppendRow(d, r), 0);
+  ASSERT_EQ(d4close(d), 0);
+  if (damaged) {
+    std::string cdx = FileBytes(folder / "T.CDX");
+    cdx.replace(16, 4, "PLX!");
+    testing::WriteBytes(folder / "T.CDX", cdx);
+  }
+}
+
+void CopyFolder(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), to / e.path().filename());
+}
+
+// Runs the workload on the table in `folder`. Answers the I/O points passed at the end of each
+// step (the last entry: after the table closed).
+std::vector<long> RunWorkload(const fs::path& folder, const Workload& w, const Settings& s) {
+  std::vector<long> points;
+  Code4 c;
+  Apply(c, s);
+  c.autoOpen = w.damagedIndex ? 0 : 1;
+  Data4* d = d4open(c, (folder / "T").string());
+  if (d == nullptr) return points;
+  code4optAll(c);
+  for (const Step& step : w.steps) {
+    step.engine(d);
+    points.push_back(fault4Points());
+  }
+  d4close(d);
+  points.push_back(fault4Points());
+  return points;
+}
+
+struct Outcome {
+  std::string failure;  // empty: the rule held
+};
+
+// The states the table may be found in after a fault at point `k`, the step at which it fell, and
+// whether the rows may be a mix of them (buffered writes reach the file in their own order).
+struct Window {
+  std::vector<State> states;
+  // kWhole: the rows are one of the states; kPerRow: each row is that row of one of them; kAnyRow:
+  // each row is a row of one of them, wherever it stood (a workload that went on after a failed
+  // call has its rows where the model does not).
+  enum Match { kWhole, kPerRow, kAnyRow } match = kWhole;
+};
+
+Window WindowFor(const Workload& w, const std::vector<State>& states, const std::vector<long>& points, long k,
+                 Fault4 mode, const Settings& s) {
+  Window win;
+  if (mode == Fault4::kFail) {
+    win.states = states;
+    win.match = Window::kAnyRow;
+    return win;
+  }
+  size_t step = 0;  // the step under way at point k; w.steps.size(): the close
+  while (step < points.size() && points[step] < k) ++step;
+  size_t from = step;
+  if (s.optimizeWrite != 0) {
+    // Back to the last step that made everything before it durable.
+    while (from > 0 && !(from - 1 < w.steps.size() && w.steps[from - 1].durable)) --from;
+    win.match = Window::kPerRow;
+  }
+  for (size_t i = from; i <= std::min(step + 1, states.size() - 1); ++i) win.states.push_back(states[i]);
+  return win;
+}
+
+std::string MatchRows(const State& found, const Window& win) {
+  for (const State& s : win.states) {
+    if (found == s) return "";
+  }
+  if (win.match == Window::kPerRow) {
+    bool countOk = false;
+    for (const State& s : win.states) countOk = countOk || s.size() == found.size();
+    bool rowsOk = countOk;
+    for (size_t i = 0; rowsOk && i < found.size(); ++i) {
+      bool any = false;
+      for (const State& s : win.states) any = any || (i < s.size() && s[i] == found[i]);
+      rowsOk = any;
+    }
+    if (rowsOk) return "";
+  }
+  if (win.match == Window::kAnyRow) {
+    bool rowsOk = true;
+    for (const Row& r : found) {
+      bool any = false;
+      for (const State& s : win.states) any = any || std::find(s.begin(), s.end(), r) != s.end();
+      rowsOk = rowsOk && any;
+    }
+    if (rowsOk) return "";
+  }
+  std::string out = "rows " + Show(found) + " are none of";
+  for (const State& s : win.states) out += " " + Show(s);
+  return out;
+}
+
+// Reopens the table after the fault and checks the rule; empty when it held.
+std::string CheckReopened(const fs::path& folder, const Tags& tags, const Window& win) {
+  Code4 c;
+  c.exclusive = 1;
+  c.autoOpen = 0;
+  c.errorSink = [](int, const std::string&) {};
+  Data4* d = d4open(c, (folder / "T").string());
+  if (d == nullptr) return "the table does not open (" + std::to_string(c.errorCode) + ")";
+  if (c.errorCode != 0) return "the table opens with error " + std::to_string(c.errorCode);
+  const State rows = Scan(d);
+  std::string failure = MatchRows(rows, win);
+  if (!failure.empty()) return failure;
+  c.errorCode = 0;
+  if (i4open(d) == nullptr) {
+    if (c.errorCode != e4index) return "the index does not open and is not reported damaged (" + std::to_string(c.errorCode) + ")";
+    c.errorCode = 0;
+    if (d4reindex(d) != 0 || d->index == nullptr) {
+      c.errorCode = 0;
+      c.safety = 0;
+      if (i4create(d, {}, tags) == nullptr) return "the damaged index could not be built again";
+    }
+  }
+  failure = CheckTags(d, tags, rows);
+  if (!failure.empty()) return "after the fault: " + failure;
+
+  // A row appended now takes memo blocks of its own.
+  State after = rows;
+  after.push_back(R("new", 'Y', 50, "appended after the fault, " + Text(1, 200)));
+  if (AppendRow(d, after.back()) != 0) return "a row could not be appended after the fault";
+  if (d4close(d) != 0) return "the table could not be closed after the fault";
+  c.autoOpen = 1;
+  c.errorCode = 0;
+  d = d4open(c, (folder / "T").string());
+  if (d == nullptr) return "the table does not open again (" + std::to_string(c.errorCode) + ")";
+  const State again = Scan(d);
+  if (again != after) return "after one more append the rows are " + Show(again) + ", not " + Show(after);
+  failure = CheckTags(d, tags, again);
+  d4close(d);
+  return failure.empty() ? "" : "after one more append: " + failure;
+}
+
+const char* ModeName(Fault4 m) {
+  switch (m) {
+    case Fault4::kStop: return "stop";
+    case Fault4::kFailFrom: return "fail from";
+    case Fault4::kFail: return "fail";
+    case Fault4::kNone: break;
+  }
+  return "none";
+}
+
+// The points swept: all of them up to a few thousand, else an even sample with the first and the
+// last ones.
+std::vector<long> PointsToTry(long total) {
+  constexpr long kAll = 3000;
+  std::vector<long> out;
+  if (total <= kAll) {
+    for (long k = 1; k <= total; ++k) out.push_back(k);
+    return out;
+  }
+  for (long k = 1; k <= total; k += std::max<long>(1, total / kAll)) out.push_back(k);
+  if (out.back() != total) out.push_back(total);
+  return out;
+}
+
+// Runs the sweep; answers the failures found (empty when the rule held at every point).
+std::vector<std::string> Sweep(const Workload& w, const Settings& s, const std::vector<Fault4>& modes) {
+  plox::TestFolder dir;
+  const fs::path fixture = dir / "fixture";
+  fs::create_directories(fixture);
+  MakeTable(fixture, *w.tags, w.initial, w.damagedIndex);
+  std::vector<State> states{w.initial};
+  for (const Step& step : w.steps) {
+    State next = states.back();
+    step.model(next);
+    states.push_back(next);
+  }
+  states.push_back(states.back());  // the close
+
+  // The dry run: where each step ends, and what a run without faults leaves.
+  const fs::path dry = dir / "dry";
+  CopyFolder(fixture, dry);
+  fault4Arm(0, Fault4::kNone);
+  const std::vector<long> points = RunWorkload(dry, w, s);
+  std::vector<std::string> failures;
+  if (points.size() != w.steps.size() + 1) return {"the dry run did not open the table"};
+  if (const std::string f = CheckReopened(dry, *w.tags, Window{{states.back()}, Window::kWhole}); !f.empty()) {
+    return {"the dry run: " + f};
+  }
+
+  for (Fault4 mode : modes) {
+    for (long k : PointsToTry(points.back())) {
+      const fs::path run = dir / ("run" + std::to_string(k));
+      CopyFolder(fixture, run);
+      const int rc = InChild([&] {
+        fault4Arm(k, mode);
+        RunWorkload(run, w, s);
+        return 0;
+      });
+      std::string failure;
+      if (rc != 0 && !(mode == Fault4::kStop && rc == fault4StopExit)) failure = "the child ended with " + std::to_string(rc);
+      if (failure.empty()) failure = CheckReopened(run, *w.tags, WindowFor(w, states, points, k, mode, s));
+      if (!failure.empty()) {
+        size_t step = 0;
+        while (step < points.size() && points[step] < k) ++step;
+        const std::string stepName = step < w.steps.size() ? w.steps[step].name : "close";
+        failures.push_back(std::string(ModeName(mode)) + " at point " + std::to_string(k) + " of " +
+                           std::to_string(points.back()) + " (" + stepName + "): " + failure);
+      }
+      fs::remove_all(run);
+    }
+  }
+  return failures;
+}
+
+std::string Summary(const std::vector<std::string>& failures) {
+  std::string out = std::to_string(failures.size()) + " failures:\n";
+  for (size_t i = 0; i < failures.size() && i < 12; ++i) out += "  " + failures[i] + "\n";
+  return out;
+}
+
+const std::vector<Fault4> kAllModes = {Fault4::kStop, Fault4::kFailFrom, Fault4::kFail};
+
+using Case = std::pair<std::function<Workload()>, Settings>;
+
+class CrashTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CrashTest, EveryIoPointLeavesTheStateBeforeOrAfterOrAnIndexReportedDamaged) {
+  const auto& [make, settings] = GetParam();
+  const std::vector<std::string> failures = Sweep(make(), settings, kAllModes);
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workloads, CrashTest,
+    ::testing::Values(Case{Appends, kWriteThrough}, Case{Appends, kBuffered}, Case{Updates, kWriteThrough},
+                      Case{Updates, kBuffered}, Case{PackAndReindex, kWriteThrough}, Case{PackAndReindex, kBuffered},
+                      Case{CreateOverDamaged, kWriteThrough}, Case{CreateOverDamaged, kBuffered}),
+    [](const ::testing::TestParamInfo<Case>& p) { return p.param.first().name + p.param.second.name; });
+
+// ---- the named cases ----------------------------------------------------------------------------
+
+// A row written through to the table file never gets there before the index carries the mark of
+// changes not yet written back: a stop between the two left a clean-looking index that missed the
+// row's new key or kept a deleted row in a .NOT.DELETED() tag.
+TEST(CrashCases, AWrittenThroughRowNeverReachesTheFileBeforeTheIndexMark) {
+  Workload w{"RowBeforeMark", TenRows(), false, {}};
+  w.steps = {Update(3, "new key", [](Row& r) { r.key = "moved"; }),
+             Update(4, "deleted", [](Row& r) { r.deleted = true; })};
+  const auto failures = Sweep(w, kWriteThrough, {Fault4::kStop});
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// Pack: a stop or a full disk between replacing the table file and building the index again left
+// the old index accepted over the renumbered rows.
+TEST(CrashCases, APackNeverLeavesTheOldIndexOverTheNewTable) {
+  Workload w{"PackIndex", TenRows(), false, {}};
+  w.tags = &FlaggedTag();
+  w.initial[1].deleted = true;  // row 2 goes: the flagged rows 3 and 6 become 2 and 5
+  w.initial[4].deleted = false;
+  w.initial[8].flag = 'N';
+  w.steps = {Pack()};
+  const auto failures = Sweep(w, kWriteThrough, {Fault4::kStop, Fault4::kFailFrom});
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// i4create, the table layer's own repair of a damaged index: a stop inside it left every tag
+// empty and the index unmarked, so that every seek answered past the end.
+TEST(CrashCases, AnIndexCreateNeverLeavesEmptyTagsBehind) {
+  Workload w{"CreateEmpty", TenRows(), true, {}};
+  w.tags = &FilteredTags();
+  w.steps = {CreateIndex(*w.tags)};
+  const auto failures = Sweep(w, kWriteThrough, {Fault4::kStop});
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// Buffered tables: the rows reached the table file before their memo blocks reached the memo
+// file, so that a stop between the two left rows pointing past its end, and the next memo
+// written took those blocks: one row answered another row's memo.
+TEST(CrashCases, BufferedMemoBlocksReachTheFileBeforeTheRowsThatPointToThem) {
+  Workload w{"MemoBeforeRow", TenRows(), false, {}};
+  w.steps = {Append(R("m1", 'N', 1, Text(11, 200))), Append(R("m2", 'N', 2, Text(12, 90))),
+             Update(1, "memo that grows", [](Row& r) { r.memo = Text(13, 500); }), Flush()};
+  const auto failures = Sweep(w, kBuffered, {Fault4::kStop, Fault4::kFailFrom});
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// A table created with tags under buffered settings carried its index flag only in memory until
+// its first flush: stopped before that, it reopened without its index.
+TEST(CrashCases, ATableCreatedWithTagsCarriesItsIndexFlagOnDisk) {
+  plox::TestFolder dir;
+  const std::string name = (dir / "FLAGGED").string();
+  const int rc = InChild([&] {
+    Code4 c;
+    Apply(c, kBuffered);
+    Data4* d = d4create(c, name, Fields(), ThreeTags());
+    if (d == nullptr) return 1;
+    fault4Arm(1, Fault4::kStop);
+    AppendRow(d, R("a", 'Y', 1, "x"));
+    d4flush(d);
+    return 2;
+  });
+  ASSERT_EQ(rc, fault4StopExit);
+  Code4 c;
+  c.errorSink = [](int, const std::string&) {};
+  Data4* d = d4open(c, name);
+  ASSERT_NE(d, nullptr) << c.errorCode;
+  EXPECT_NE(d->index, nullptr);
+  EXPECT_EQ(FileBytes(dir / "FLAGGED.DBF")[28] & 0x01, 0x01);
+}
+
+// Two programs writing one table shared with its index open: each kept its own copy of the index
+// and the last to close wrote it over the other's, so that keys were lost with no error. Here the
+// second waits until it may write; both programs' keys are in the index, as our walk, index_dump
+// (libdbd-xbase-perl) and python3-dbf read it.
+TEST(CrashCases, TwoSharedWritersLoseNoKey) {
+  plox::TestFolder dir;
+  MakeTable(dir.path(), FilteredTags(), {}, false);
+  const std::string name = (dir / "T").string();
+  auto waitFor = [](const fs::path& p) {
+    for (int i = 0; i < 4000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return fs::exists(p);
+  };
+  auto touch = [](const fs::path& p) { testing::WriteBytes(p, "x"); };
+  // A writer appends 250 keys with its prefix. The first waits, once open, until the second has
+  // tried to open the table; the second tries again while it is refused as locked (or, once the
+  // first has marked its index, damaged).
+  auto writer = [&](char prefix, bool first) -> int {
+    Code4 c;
+    c.exclusive = 0;
+    c.errorSink = [](int, const std::string&) {};
+    if (!first && !waitFor(dir / "first.open")) return 10;
+    Data4* d = nullptr;
+    for (int attempt = 0; attempt < 4000 && d == nullptr; ++attempt) {
+      c.errorCode = 0;
+      d = d4open(c, name);
+      if (!first && attempt == 0) touch(dir / "second.tried");
+      if (d == nullptr && c.errorCode != r4locked) return 100 + c.errorCode;
+      if (d == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (d == nullptr) return 12;
+    if (first) touch(dir / "first.open");
+    for (int i = 0; i < 250; ++i) {
+      if (first && i == 0 && !waitFor(dir / "second.tried")) return 13;
+      char key[8];
+      std::snprintf(key, sizeof key, "%c%03d", prefix, i);
+      if (AppendRow(d, R(key, i % 2 ? 'Y' : 'N', i, "")) != 0) return 14;
+    }
+    return d4close(d) == 0 ? 0 : 15;
+  };
+  const pid_t a = ::fork();
+  if (a == 0) ::_exit(writer('a', true));
+  const pid_t b = ::fork();
+  if (b == 0) ::_exit(writer('b', false));
+  int sa = 0, sb = 0;
+  ASSERT_EQ(::waitpid(a, &sa, 0), a);
+  ASSERT_EQ(::waitpid(b, &sb, 0), b);
+  ASSERT_TRUE(WIFEXITED(sa) && WIFEXITED(sb));
+  ASSERT_EQ(WEXITSTATUS(sa), 0);
+  ASSERT_EQ(WEXITSTATUS(sb), 0);
+
+  Code4 c;
+  c.errorSink = [](int, const std::string&) {};
+  Data4* d = d4open(c, name);
+  ASSERT_NE(d, nullptr) << c.errorCode;
+  const State rows = Scan(d);
+  ASSERT_EQ(rows.size(), 500u);
+  EXPECT_EQ(CheckTags(d, FilteredTags(), rows), "");
+  std::vector<std::string> keys;
+  for (const Row& r : rows) keys.push_back(r.key);
+  std::sort(keys.begin(), keys.end());
+  d4close(d);
+
+  if (const auto dump = cdxtest::FindIndexDump()) {
+    const auto theirs = cdxtest::IndexDump(*dump, dir / "T.CDX", "LIVE", "char");
+    ASSERT_TRUE(theirs.has_value());
+    std::vector<std::string> dumped;
+    for (const auto& [key, rec] : *theirs) dumped.push_back(key);
+    EXPECT_EQ(dumped, keys) << "index_dump";
+  }
+  const char kPython[] = "/usr/bin/python3";
+  if (::access(kPython, X_OK) == 0) {
+    testing::WriteBytes(dir / "keys.py",
+                        "import sys\n"
+                        "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
+                        "t = dbf.Table(sys.argv[1])\nt.open(dbf.READ_ONLY)\n"
+                        "for k in sorted(r.k.rstrip() for r in t):\n    print(k)\n"
+                        "t.close()\n");
+    const int rc = testing::RunProgram({kPython, (dir / "keys.py").string(), (dir / "T.DBF").string()}, dir / "keys.out");
+    if (rc != 3) {
+      ASSERT_EQ(rc, 0);
+      std::string expected;
+      for (const std::string& k : keys) expected += k + "\n";
+      EXPECT_EQ(FileBytes(dir / "keys.out"), expected) << "python3-dbf";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace xbase

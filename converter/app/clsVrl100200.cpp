@@ -1,0 +1,432 @@
+#include "converter/app/clsVrl100200.h"
+
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/dialogs/clsSeqCheck.h"
+#include "common/platform/batch_files.h"
+#include "common/platform/paths.h"
+#include "common/tables/clsDataWrapper.h"
+#include "converter/pass1/RejectReport.h"
+
+namespace plox::vorel200 {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where ReadCertificateRange finds the certificate number of a line, and the record length it
+// reads lines by.
+constexpr size_t kSequenceOffset = 6;
+constexpr size_t kSequenceRecordLength = 499;
+
+fs::path ExistingOr(const fs::path& path) {
+  if (path.empty()) return path;
+  std::optional<fs::path> found = FindFileNoCase(path.parent_path(), path.filename().string());
+  return found ? *found : path;
+}
+
+bool ExistsNoCase(const fs::path& path) {
+  return !path.empty() && FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
+}
+
+// The folder part stays as it is (another letter case is another folder here); the file name is
+// upper-cased.
+std::string WithUpperFileName(const std::string& fullName) {
+  const fs::path path(fullName);
+  if (!path.has_parent_path()) return UpperAscii(fullName);
+  return (path.parent_path() / UpperAscii(path.filename().string())).string();
+}
+
+bool EndsWithNoCase(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && EqualsNoCase(std::string_view(text).substr(text.size() - end.size()), end);
+}
+
+// One line of the file cut at `limit` characters (its line end not counted); the rest of a longer
+// line is passed over, so that a long line counts as one line. Nothing at the end of the file.
+std::optional<std::string> ReadCutLine(std::FILE* file, size_t limit) {
+  std::optional<std::string> line = read_line(file, limit);
+  if (line && line->size() == limit) {
+    int c = std::fgetc(file);
+    while (c != EOF && c != '\n') c = std::fgetc(file);
+  }
+  return line;
+}
+
+// The 6 characters at `offset` of `line`, blank-padded where the line is shorter.
+std::string CertificateAt(const std::string& line, size_t offset) {
+  std::string number = offset < line.size() ? line.substr(offset, 6) : std::string();
+  number.resize(6, ' ');
+  return number;
+}
+
+}  // namespace
+
+// The batch log: VRL2BAT.LOG of the data folder, appended line by line (each line reaches the
+// file when it is written, so that a run that ends half-way keeps what it logged).
+class TVrl100200::TBatchLog {
+ public:
+  explicit TBatchLog(const fs::path& path) : file_(std::fopen(path.c_str(), "ab")) {}
+  ~TBatchLog() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  TBatchLog(const TBatchLog&) = delete;
+  TBatchLog& operator=(const TBatchLog&) = delete;
+
+  // A text of the log; "\n" is written as CR LF.
+  void Text(const std::string& text) {
+    if (file_ == nullptr) return;
+    std::string out;
+    for (char c : text) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+    std::fwrite(out.data(), 1, out.size(), file_);
+    std::fflush(file_);
+  }
+  // "label - name".
+  void Line(const std::string& label, const std::string& name) { Text(label + " - " + name + "\n"); }
+
+ private:
+  std::FILE* file_;
+};
+
+TVrl100200::TVrl100200(fs::path programFolder)
+    : TVorelBase(std::move(programFolder)), firstPass_(MakeFirstPass()), secondPass_(MakeSecondPass()) {
+  SetAppName(kVorel200Title);
+  SetProductName(kVorel200Title);
+  SetVersion(kVorel200Version);
+  SetClassText("TVrl100200");
+  DebugTrace("Ctor - Vrl100200 class");
+  title_ = GetTitle();
+
+  bool loaded = options_->LoadSection(title_);
+  if (!loaded) {
+    options_->SaveSection();
+    loaded = options_->LoadSection(title_);
+  }
+  if (loaded) {
+    ApplyOptions();
+    AutoOpenLastFile();
+  }
+}
+
+TVrl100200::~TVrl100200() {
+  ClosePass100Files();
+  options_->SetLastFileOpened(currentFileName_);
+  if (currentFileName_.empty()) fileOpen_ = false;
+  options_->SetAutoOpenLastFileOpened(false);
+  DebugTrace("Dtor - Vrl100200 class");
+}
+
+void TVrl100200::SetPasses(std::unique_ptr<IFirstPass> first, std::unique_ptr<ISecondPass> second) {
+  if (first) firstPass_ = std::move(first);
+  if (second) secondPass_ = std::move(second);
+}
+
+// ---- opening and closing ----------------------------------------------------------------------
+
+void TVrl100200::GetFileSpec(TFileCmDlgInfo& info, int kind) {
+  if (kind == 4) return;
+  info.InitialDir = dataPath_.empty() ? ProgramFolderPath().string() : dataPath_;
+  info.FileName.clear();
+  info.DefaultExt = "*.10n";
+  info.Filter = std::string(kFileSpecWord) + " (*.10n)|*.10n";
+}
+
+bool TVrl100200::FileNew() {
+  if (TVorelBase::FileNew()) {
+    ShowMessage(kCannotCreatePrefix + currentFileName_);
+    currentFileName_.clear();
+    fileOpen_ = false;
+  }
+  return false;
+}
+
+bool TVrl100200::FileOpen() {
+  if (openingLastFile_) {
+    // Nothing to reopen for an empty name ("Empty" in the settings).
+    if (lastFileOpened_.empty()) return false;
+    currentFileName_ = lastFileOpened_;
+  } else {
+    if (!TVorelBase::FileOpen()) return false;
+    currentFileName_ = WithUpperFileName(currentFileName_);
+    if (fs::path(currentFileName_).filename().string().find(".10N") == std::string::npos) {
+      ShowMessage(kNotA10NMessage);
+      currentFileName_.clear();
+      fileOpen_ = false;
+      return false;
+    }
+  }
+  fileOpen_ = true;
+  return true;
+}
+
+bool TVrl100200::FileClose() {
+  if (fileOpen_) {
+    currentFileName_.clear();
+    fileOpen_ = false;
+    ClosePass100Files();
+  }
+  return true;
+}
+
+// ---- the run's files --------------------------------------------------------------------------
+
+fs::path TVrl100200::RunDataFolder() const {
+  if (!dataPath_.empty()) return fs::path(dataPath_);
+  std::optional<fs::path> data = FindFileNoCase(ProgramFolderPath(), "DATA");
+  return data ? *data : ProgramFolderPath() / "DATA";
+}
+
+void TVrl100200::SetRunFileNames(bool open) {
+  files_.multipleCauseActive = multipleCauseActive_;
+  files_.messageFiles = messageFiles_;
+  std::string batch = fs::path(currentFileName_).filename().string();
+  batch = UpperAscii(batch.substr(0, batch.find('.')));
+  const fs::path folder = RunDataFolder();
+  auto named = [&](const char* kind) { return batch.empty() ? fs::path() : JoinPath(folder, batch + kind); };
+
+  files_.batchName = batch;
+  files_.dataFolder = folder;
+  files_.input = ExistingOr(fs::path(currentFileName_));
+  files_.pass1Output = named(".2IN");
+  files_.termErrors = named(".1TE");
+  files_.rejectFile = named(multipleCauseActive_ ? ".VRJ" : ".2RJ");
+  files_.statistics = named(".1ST");
+  files_.messages = named(".1MS");
+  files_.rawRejects = named(".1RJ");
+  files_.invalidErns = named(".1EE");
+  files_.qinFile = named(".QIN");
+  files_.pass2Statistics = named(".2ST");
+  files_.tableFolder1 = fs::path(tablePath_);
+  files_.tableFolder2 = fs::path(tablePath_);
+  if (open && !batch.empty()) files_.OpenForRun();
+}
+
+TSecondPassNames TVrl100200::SecondPassNames() const {
+  TSecondPassNames names;
+  names.batchName = files_.batchName;
+  names.pass1Output = files_.pass1Output;
+  names.dataFolder = files_.dataFolder;
+  names.tableFolder = files_.tableFolder1;
+  names.qinFile = files_.qinFile;
+  names.rejectFile = files_.rejectFile;
+  names.statistics = files_.pass2Statistics;
+  names.multipleCauseActive = files_.multipleCauseActive;
+  names.messageFiles = files_.messageFiles;
+  return names;
+}
+
+void TVrl100200::ClosePass100Files() {
+  files_.CloseAll();
+  firstPass_->FreeDictionary();
+}
+
+void TVrl100200::DeleteOldOutputs() {
+  if (currentFileName_.empty()) return;
+  const fs::path current(currentFileName_);
+  DeleteBatchFiles(current.parent_path(), current.stem().string(),
+                   BatchKinds({".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}));
+}
+
+void TVrl100200::DeletePass1Output() {
+  if (!files_.batchName.empty()) DeleteBatchFiles(files_.dataFolder, files_.batchName, BatchKinds({".2IN"}));
+}
+
+void TVrl100200::FinishRunFiles() { vorel200::FinishRunFiles(RunDataFolder()); }
+
+void TVrl100200::MergeMessageFiles() { firstPass_->MergeMessageFiles(files_); }
+
+// ---- a run ------------------------------------------------------------------------------------
+
+void TVrl100200::StopRun() {
+  ClosePass100Files();
+  firstPass_->CloseProcessingTables();
+  if (!messageFiles_) DeletePass1Output();
+  FinishRunFiles();
+  xbase_.reset();
+}
+
+TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
+  RunResult result;
+  ClosePass100Files();
+  DeleteOldOutputs();
+  SetRunFileNames(true);
+
+  const bool dictionary = firstPass_->PrepareDictionary(files_);
+  if (!dictionary) ShowMessage(kDictionaryFailureMessage);
+  xbase_ = std::make_unique<xbase::Code4>();
+  const long rows = firstPass_->OpenDictionaryTable(*xbase_, files_.tableFolder1);
+  firstPass_->OpenErnTable(*xbase_, files_.tableFolder1);
+  if (rows <= 0 || !dictionary) {
+    if (log != nullptr) log->Text(kLogTables);
+    else ShowMessage(kTablesMessage);
+    StopRun();
+    result.failed = true;
+    return result;
+  }
+
+  secondPassAllowed_ = true;
+  const TFirstPassResult first = firstPass_->Run(files_);
+  if (first.cancelled) {
+    StopRun();
+    result.cancelled = true;
+    result.failed = true;
+    return result;
+  }
+  if (first.layoutUnknown) result.failed = true;
+  if (first.recordsRead == 0) {
+    if (log != nullptr) log->Line(kLogNoRecords, currentFileName_);
+    else ShowMessage(kNoRecordsMessage);
+    result.failed = true;
+  } else {
+    firstPass_->WriteStatistics(files_);
+  }
+  ClosePass100Files();
+  firstPass_->CloseProcessingTables();
+  xbase_.reset();
+
+  if (secondPassAllowed_ && first.recordsRead > 0) {
+    if (!secondPass_->Run(SecondPassNames())) {
+      // The partial outputs of this run go; the .2IN stays for a look with the message files.
+      ClosePass100Files();
+      DeleteOldOutputs();
+      if (!messageFiles_) DeletePass1Output();
+      FinishRunFiles();
+      result.failed = true;
+      if (log == nullptr) return result;
+      log->Line(kLogSecondPassFailed, currentFileName_);
+    } else {
+      secondPassAllowed_ = false;
+    }
+  }
+
+  if (messageFiles_) MergeMessageFiles();
+  else DeletePass1Output();
+  FinishRunFiles();
+  if (log != nullptr) log->Line(kLogProcessed, currentFileName_);
+  else WriteTableListing();
+  result.completed = true;
+  return result;
+}
+
+bool TVrl100200::ProcessAll() { return Convert(nullptr).completed; }
+
+bool TVrl100200::RunBatch(const std::vector<std::string>& arguments) {
+  bool allConverted = true;
+  const fs::path folder = RunDataFolder();
+  TBatchLog log(JoinPath(folder, kBatchLogName));
+  const LocalDateTime today = clock_();
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%4d", today.month % 100, today.day % 100, today.year % 10000);
+  log.Text(std::string(kLogHeading) + date + "\n");
+
+  for (const std::string& argument : arguments) {
+    const std::string name = fs::path(argument).filename().string();
+    if (name == "$") {
+      messageFiles_ = true;
+      continue;
+    }
+    const std::string fileName = UpperAscii(ReplaceKind(name, ".10N").string());
+    currentFileName_ = JoinPath(folder, fileName).string();
+    if (!IsPlainFileName(fileName) || fileName.front() == '.' || !ExistsNoCase(currentFileName_)) {
+      log.Line(kLogNotFound, currentFileName_);
+      allConverted = false;
+      continue;
+    }
+    const RunResult result = Convert(&log);
+    if (result.failed) allConverted = false;
+    if (result.cancelled) {
+      log.Line(kLogFirstPassFailed, currentFileName_);
+      break;
+    }
+  }
+  return allConverted;
+}
+
+// ---- reports ----------------------------------------------------------------------------------
+
+bool TVrl100200::ViewReportOfKind(const std::string& kind) {
+  const fs::path report = ReplaceKind(fs::path(currentFileName_), kind);
+  if (!ExistsNoCase(report)) {
+    ShowMessage("The File:" + report.string() + ", could not be found.");
+    return false;
+  }
+  ViewReport(ExistingOr(report).string());
+  return true;
+}
+
+bool TVrl100200::ViewRejectReport() {
+  SetRunFileNames(false);
+  std::string rejects = ExistingOr(JoinPath(RunDataFolder(), files_.batchName + ".VRJ")).string();
+  FormatRejectFile(rejects);
+  return ViewReportOfKind(".RPT");
+}
+
+bool TVrl100200::SequenceCheck() {
+  const fs::path file = ExistingOr(fs::path(currentFileName_));
+  if (!ExistsNoCase(file)) {
+    ShowMessage(kSequenceCheckNoFileMessage);
+    return false;
+  }
+  bool completed = false;
+  {
+    // The converter's files are read as plain text lines.
+    TDataWrapper wrapper(file, "Quil");
+    TSequenceCheck check(wrapper);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    std::string first, last;
+    ReadCertificateRange(in, first, last, ec ? 0 : static_cast<long long>(size), kSequenceOffset,
+                         kSequenceRecordLength);
+    std::fclose(in);
+    check.SetBeginNumber(TDataWrapper::ToNumber(first));
+    check.SetEndNumber(TDataWrapper::ToNumber(last));
+    completed = check.Run();
+  }
+  if (completed) ViewReportOfKind(".ESQ");
+  else ShowMessage(kSequenceCheckAbortedMessage);
+  ClosePass100Files();
+  return completed;
+}
+
+// ---- helpers ----------------------------------------------------------------------------------
+
+void FinishRunFiles(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> doomed;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec || !fs::is_regular_file(status)) continue;
+    const std::string name = it->path().filename().string();
+    if (EndsWithNoCase(name, ".tmp$")) continue;
+    const std::uintmax_t size = it->file_size(ec);
+    if (ec) continue;
+    const bool emptyByProduct = size == 0 && UpperAscii(name).find(".QIN") == std::string::npos;
+    const bool smallRejects = EndsWithNoCase(name, ".VRJ") && size < 100;
+    if (emptyByProduct || smallRejects) doomed.push_back(it->path());
+  }
+  for (const fs::path& path : doomed) fs::remove(path, ec);
+}
+
+bool ReadCertificateRange(std::FILE* file, std::string& first, std::string& last, long long fileSize, size_t offset,
+                          size_t recordLength) {
+  first = last = "000000";
+  const size_t limit = recordLength + 5;
+  const std::optional<std::string> line = ReadCutLine(file, limit);
+  if (!line) return false;
+  first = last = CertificateAt(*line, offset);
+  const long long from = fileSize - static_cast<long long>(recordLength + 20);
+  if (std::fseek(file, from > 0 ? static_cast<long>(from) : 0L, SEEK_SET) != 0) return true;
+  ReadCutLine(file, limit);
+  while (std::optional<std::string> next = ReadCutLine(file, limit)) last = CertificateAt(*next, offset);
+  return true;
+}
+
+}  // namespace plox::vorel200

@@ -1,0 +1,163 @@
+// The converter's controller: the file base class of VOREL200. It owns the open .10N file's name
+// and the settings of the "VOREL200" section, names and opens the files of a run, runs a
+// conversion (the first pass from .10N records to .2IN records, the second pass from .2IN
+// records to QIN records, rejects and statistics), runs the batch mode with its log VRL2BAT.LOG,
+// shows the run's reports and cleans the data folder after a run. Toolkit-free: messages go
+// through the user-dialog seam, the shared dialogs through the file base class, and the two
+// passes sit behind their interfaces.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base/LocalClock.h"
+#include "common/base/clsVorelBase.h"
+#include "common/xbase/xbase.h"
+#include "converter/pass1/FirstPass.h"
+#include "converter/pass2/SecondPass.h"
+
+namespace plox::vorel200 {
+
+inline constexpr const char* kVorel200Title = "VOREL200";
+inline constexpr const char* kVorel200Version = "2010.10";
+inline constexpr const char* kVorel200Build = "1010";
+inline constexpr const char* kFileSpecWord = "Vrl200";
+inline constexpr const char* kBatchLogName = "VRL2BAT.LOG";
+
+// Messages of the controller.
+inline constexpr const char* kNotA10NMessage = "VOREL200 could not open this file";
+inline constexpr const char* kCannotCreatePrefix = "Unable to create file ";
+inline constexpr const char* kDictionaryFailureMessage = "Due to dictionary failure, cannot continue.\nProgram Aborted.";
+inline constexpr const char* kTablesMessage = "Unable to open VRL100 Processing Tables.\nProcess aborted.";
+inline constexpr const char* kNoRecordsMessage = "No records processed. \nNo statistics to print.";
+inline constexpr const char* kSequenceCheckNoFileMessage = "Cannot run check when file not open.";
+inline constexpr const char* kSequenceCheckAbortedMessage = "Sequence Check aborted.";
+
+// Texts of the batch log.
+inline constexpr const char* kLogHeading = "BATCH RAN ON.....: ";
+inline constexpr const char* kLogNotFound = "**ERROR** File not found: ";
+inline constexpr const char* kLogTables = "Unable to open VRL100 Processing Tables.\n **Process aborted.**\n";
+inline constexpr const char* kLogNoRecords = "**Error** No records processed: ";
+inline constexpr const char* kLogFirstPassFailed = "**Error** in 100 processing file: ";
+inline constexpr const char* kLogSecondPassFailed = "**Error** in 200 processing file: ";
+inline constexpr const char* kLogProcessed = "File processed: ";
+
+class TVrl100200 : public TVorelBase {
+ public:
+  // Loads the "VOREL200" section of PLOX2003.INI in `programFolder` (writing its defaults first
+  // when it is missing), applies it and reopens the last file when the settings ask for it.
+  explicit TVrl100200(std::filesystem::path programFolder = ProgramFolder());
+  // Stores the current file name as the last file opened and turns the reopening off; the base
+  // then writes the changed settings.
+  ~TVrl100200() override;
+
+  // ---- the file base class's operations ----
+  // Refused: a .10N file cannot be made here ("Unable to create file " + the name).
+  bool FileNew() override;
+  // The open dialog (or, while the last file is reopened, LastFileOpened); the chosen file's name
+  // is kept upper-cased and must be a .10N file. True when a file is open afterwards.
+  bool FileOpen() override;
+  // Clears the name and closes the run's files. Always true.
+  bool FileClose() override;
+  void GetFileSpec(TFileCmDlgInfo& info, int kind) override;
+  // The sequence check of the open file, its range preset from the file's first and last
+  // records; the .ESQ report is shown. True when the check ran to its end.
+  bool SequenceCheck() override;
+
+  // ---- the run ----
+  // Names the files of a run over the current file; with `open`, opens them as a run's start
+  // does.
+  void SetRunFileNames(bool open = false);
+  // Process > All Records: true when the run ended normally.
+  bool ProcessAll();
+  // The batch mode over the program's arguments ("$" turns the message files on for the
+  // arguments after it): every named batch is converted and logged in VRL2BAT.LOG of the data
+  // folder. True when every batch was converted; a batch that is missing, whose tables cannot be
+  // used, that has no records, whose layout is not known or whose first or second pass failed
+  // makes it false.
+  bool RunBatch(const std::vector<std::string>& arguments);
+  // Deletes the batch's earlier outputs beside the current file: .VRJ, .QIN, .QRJ, .OIN, .OBX and
+  // .QMS (the coding front end's results of the batch go with its earlier converter outputs).
+  // Nothing for a file whose name is not a batch name of seven letters or digits.
+  void DeleteOldOutputs();
+  // Removes the empty by-products of the data folder (FinishRunFiles below).
+  void FinishRunFiles();
+  // The engine's close step: the run's files closed, the deleted-word list freed.
+  void ClosePass100Files();
+  // The .3MS file of the message files.
+  void MergeMessageFiles();
+
+  // ---- reports ----
+  // The current file with its kind replaced, in the report viewer; a missing file is said.
+  bool ViewReportOfKind(const std::string& kind);
+  // The batch's .VRJ formatted into its .RPT listing, then shown.
+  bool ViewRejectReport();
+
+  // ---- switches and parts ----
+  // The message-file switch: the debugging message files of both passes.
+  bool MessageFiles() const { return messageFiles_; }
+  void SetMessageFiles(bool on) { messageFiles_ = on; }
+  // Set by the main window while the program runs from its command line.
+  bool BatchFlag() const { return batchFlag_; }
+  void SetBatchFlag(bool on) { batchFlag_ = on; }
+  bool SecondPassAllowed() const { return secondPassAllowed_; }
+  bool HasProcessingContext() const { return xbase_ != nullptr; }
+
+  // The passes a run drives (MakeFirstPass and MakeSecondPass unless replaced).
+  void SetPasses(std::unique_ptr<IFirstPass> first, std::unique_ptr<ISecondPass> second);
+  IFirstPass& FirstPass() { return *firstPass_; }
+  ISecondPass& SecondPass() { return *secondPass_; }
+  // The clock of the batch log's date.
+  void SetClock(LocalClock clock) { clock_ = std::move(clock); }
+
+  // The file set of the current file, as the last SetRunFileNames named it.
+  const TFirstPassFiles& RunFiles() const { return files_; }
+  // The folder of the run's files: the data folder, or the program folder's DATA.
+  std::filesystem::path RunDataFolder() const;
+  // The names handed to the second pass.
+  TSecondPassNames SecondPassNames() const;
+
+ private:
+  class TBatchLog;
+  struct RunResult {
+    bool completed = false;  // the run's steps ran to their end
+    bool cancelled = false;  // the first pass stopped early
+    bool failed = false;     // a batch run counts it as failed
+  };
+  // The steps of a run over the current file; `log` in batch mode.
+  RunResult Convert(TBatchLog* log);
+  // A run that stops: its files closed, the .2IN gone unless the message files are on, the data
+  // folder cleaned, the processing tables and their context gone.
+  void StopRun();
+  void DeletePass1Output();
+
+  std::unique_ptr<IFirstPass> firstPass_;
+  std::unique_ptr<ISecondPass> secondPass_;
+  std::unique_ptr<xbase::Code4> xbase_;
+  TFirstPassFiles files_;
+  LocalClock clock_ = SystemLocalTime;
+  std::string title_;
+  bool messageFiles_ = false;
+  bool batchFlag_ = false;
+  bool secondPassAllowed_ = false;
+};
+
+// Removes the empty by-products of a run from `folder` (the whole folder, every batch): every
+// regular file of size 0 whose name does not contain ".QIN", and every "*.VRJ" file under 100
+// bytes. Letter case does not count; folders and symbolic links are never touched, nor files
+// still being written (names ending in ".tmp$").
+void FinishRunFiles(const std::filesystem::path& folder);
+
+// The first and last certificate numbers of a fixed-width text file: the 6 characters at `offset`
+// of its first line and of its last line (a line shorter than that gives its own characters,
+// blank-padded). Lines are read up to `recordLength` + 5 characters, line ends not counted (a
+// longer line is cut there, not split into two); the last line is looked for
+// from `fileSize` - (`recordLength` + 20) bytes. Both numbers are "000000" before anything is
+// read; false when the file has no line.
+bool ReadCertificateRange(std::FILE* file, std::string& first, std::string& last, long long fileSize, size_t offset,
+                          size_t recordLength);
+
+}  // namespace plox::vorel200

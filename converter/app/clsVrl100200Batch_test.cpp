@@ -1,0 +1,152 @@
+// The batch mode: VRL2BAT.LOG compared byte for byte, with the exit status of each batch run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base/FakeSharedDialogs.h"
+#include "common/base/UserDialogs.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
+#include "converter/app/clsBatchStart.h"
+#include "converter/app/clsVrl100200.h"
+#include "converter/app/converter_test_support.h"
+
+namespace plox::vorel200 {
+namespace {
+
+using testing_support::ConverterFolders;
+using testing_support::Entries;
+using testing_support::StandInScript;
+namespace fs = std::filesystem;
+
+class BatchTest : public ::testing::Test, public ConverterFolders {
+ protected:
+  // Runs the batch mode over `arguments` and answers its exit status.
+  int Run(const std::vector<std::string>& arguments) {
+    return RunVorel200Batch(*testing_support::StandInController(program(), script), arguments);
+  }
+  std::string Name(const char* batch) const { return (data() / batch).string(); }
+  std::vector<std::string> SecondPasses() const {
+    std::vector<std::string> runs;
+    for (const std::string& call : script.calls) {
+      if (call.rfind("SecondPass", 0) == 0) runs.push_back(call);
+    }
+    return runs;
+  }
+
+  FakeUserDialogs messages;
+  ScopedUserDialogs scopedMessages{messages};
+  StandInScript script;
+};
+
+TEST_F(BatchTest, MessageFilesFromTheSwitchOnForEveryBatchAfterIt) {
+  Make10N("AL10001.10N", 2);
+  Make10N("AL10002.10N", 3);
+  EXPECT_EQ(Run({"$", "AL10001", "AL10002"}), 0);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n");
+  EXPECT_EQ(SecondPasses(), (std::vector<std::string>{"SecondPass AL10001.2IN -> AL10001.QIN, AL10001.VRJ, AL10001.2ST with messages",
+                                                       "SecondPass AL10002.2IN -> AL10002.QIN, AL10002.VRJ, AL10002.2ST with messages"}));
+  EXPECT_TRUE(fs::exists(data() / "AL10001.2IN"));
+  EXPECT_TRUE(fs::exists(data() / "AL10002.3MS"));
+  // No table listing in batch mode, and no message box.
+  EXPECT_FALSE(fs::exists(data() / "AL10001.TBV"));
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(BatchTest, ABatchBeforeTheSwitchRunsWithoutMessageFiles) {
+  Make10N("AL10001.10N", 2);
+  Make10N("AL10002.10N", 3);
+  EXPECT_EQ(Run({"AL10001", "$", "AL10002"}), 0);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n");
+  EXPECT_EQ(SecondPasses(), (std::vector<std::string>{"SecondPass AL10001.2IN -> AL10001.QIN, AL10001.VRJ, AL10001.2ST",
+                                                       "SecondPass AL10002.2IN -> AL10002.QIN, AL10002.VRJ, AL10002.2ST with messages"}));
+  EXPECT_FALSE(fs::exists(data() / "AL10001.2IN"));
+  EXPECT_TRUE(fs::exists(data() / "AL10002.2IN"));
+}
+
+TEST_F(BatchTest, AMissingBatchIsLoggedAndTheOthersStillRun) {
+  Make10N("AL10001.10N", 2);
+  Make10N("al10002.10n", 3);  // found in any letter case, named in capitals
+  EXPECT_EQ(Run({"/some/folder/AL10001.10N", "AL10009", "al10002.txt"}), 1);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
+                   "**ERROR** File not found:  - " + Name("AL10009.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n");
+  EXPECT_EQ(SecondPasses().size(), 2u);
+  EXPECT_TRUE(fs::exists(data() / "AL10002.QIN"));
+}
+
+TEST_F(BatchTest, AFailedSecondPassFailsTheBatch) {
+  Make10N("AL10001.10N", 2);
+  script.secondPassFails = true;
+  EXPECT_EQ(Run({"AL10001"}), 1);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "**Error** in 200 processing file:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n");
+  EXPECT_EQ(Entries(data()), (std::vector<std::string>{"AL10001.10N", "AL10001.1ST", "VRL2BAT.LOG"}));
+}
+
+TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
+  struct Case {
+    const char* what;
+    std::function<void(StandInScript&, ConverterFolders&)> arrange;
+    std::string log;  // after the heading, with NAME for the batch's full name
+  };
+  const std::vector<Case> cases = {
+      {"tables unusable",
+       [](StandInScript&, ConverterFolders& f) {
+         fs::remove(f.tables() / "BBD.DBF");
+         fs::remove(f.tables() / "BBD.CDX");
+       },
+       "Unable to open VRL100 Processing Tables.\r\n **Process aborted.**\r\n"
+       "Unable to open VRL100 Processing Tables.\r\n **Process aborted.**\r\n"},
+      {"no records", [](StandInScript& s, ConverterFolders&) { s.recordsRead = 0; },
+       "**Error** No records processed:  - NAME\r\nFile processed:  - NAME\r\n"
+       "**Error** No records processed:  - NAME2\r\nFile processed:  - NAME2\r\n"},
+      {"layout unknown", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; },
+       "File processed:  - NAME\r\nFile processed:  - NAME2\r\n"},
+      // A cancelled first pass ends the whole batch.
+      {"first pass cancelled", [](StandInScript& s, ConverterFolders&) { s.cancelFirstPass = true; },
+       "**Error** in 100 processing file:  - NAME\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConverterFolders folders;
+    StandInScript caseScript;
+    c.arrange(caseScript, folders);
+    folders.Make10N("AL10001.10N", 2);
+    folders.Make10N("AL10002.10N", 2);
+    EXPECT_EQ(RunVorel200Batch(*testing_support::StandInController(folders.program(), caseScript),
+                               {"AL10001", "AL10002"}),
+              1);
+    std::string expected = c.log;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"NAME2", (folders.data() / "AL10002.10N").string()},
+                                   {"NAME", (folders.data() / "AL10001.10N").string()}}) {
+      for (size_t at = expected.find(from); at != std::string::npos; at = expected.find(from, at + to.size())) {
+        expected.replace(at, from.size(), to);
+      }
+    }
+    EXPECT_EQ(folders.Log(), "BATCH RAN ON.....: 10/07/2010\r\n" + expected);
+    EXPECT_TRUE(messages.Texts().empty());
+  }
+}
+
+TEST_F(BatchTest, TheLogIsAppendedRunAfterRun) {
+  Make10N("AL10001.10N", 1);
+  EXPECT_EQ(Run({"AL10001"}), 0);
+  EXPECT_EQ(Run({"AL10007"}), 1);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n"
+                   "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "**ERROR** File not found:  - " + Name("AL10007.10N") + "\r\n");
+}
+
+}  // namespace
+}  // namespace plox::vorel200

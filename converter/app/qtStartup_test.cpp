@@ -1,0 +1,110 @@
+// Starts the built converter in separate processes: the batch mode without a display, the exit
+// statuses, and the window on the offscreen platform.
+#include "converter/app/qtStartup.h"
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/dialogs/ProgramSession_test.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
+
+namespace plox::vorel200 {
+namespace {
+
+namespace fs = std::filesystem;
+using plox::testing::Stop;
+using plox::testing::WaitForError;
+
+const QString kProgram = QStringLiteral(PLOX_BINARY_DIR "/bin/VOREL200");
+
+// A private session for VOREL200 with its settings, data folder and table folder.
+class Session : public plox::testing::Session {
+ public:
+  Session() : plox::testing::Session(kProgram) {
+    fs::create_directories(Data());
+    fs::create_directories(Tables());
+    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+    for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX"}) fs::copy_file(sample / name, Tables() / name);
+    WriteFileAtomically(Tables() / "CVTERN.2K8", "");
+    WriteFileAtomically(Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + Data().string() +
+                                                        "\r\nTablePath=" + Tables().string() +
+                                                        "\r\nMultipleCauseActive=true\r\n");
+  }
+  fs::path Data() const { return Folder() / "Data"; }
+  fs::path Tables() const { return Folder() / "Tables"; }
+  void Make10N(const char* name) {
+    WriteFileAtomically(Data() / name, "2009ZA000001" + std::string(492, ' ') + "\r\n2009ZA000002" +
+                                           std::string(492, ' ') + "\r\n");
+  }
+  // Runs the program to its end; answers its exit status.
+  int Run(const QStringList& arguments, QByteArray* errors = nullptr) {
+    QProcess process;
+    Start(process, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    if (errors != nullptr) *errors = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ConverterProcess, BatchModeConvertsEveryNamedBatchWithoutADisplay) {
+  Session session;
+  session.WithoutDisplay();
+  session.Make10N("AL10001.10N");
+  session.Make10N("AL10002.10N");
+  WriteFileAtomically(session.Data() / "VRL2BAT.LOG", "an earlier run\r\n");
+  EXPECT_EQ(session.Run({"$", "AL10001", "AL10002"}), 0);
+  const std::string log = FileBytes(session.Data() / "VRL2BAT.LOG");
+  EXPECT_EQ(log.rfind("an earlier run\r\nBATCH RAN ON.....: ", 0), 0u) << log;
+  EXPECT_TRUE(Contains(log, "\r\nFile processed:  - " + (session.Data() / "AL10001.10N").string() + "\r\nFile processed:  - " +
+                                (session.Data() / "AL10002.10N").string() + "\r\n"))
+      << log;
+}
+
+TEST(ConverterProcess, AMissingBatchFailsTheRun) {
+  Session session;
+  session.WithoutDisplay();
+  session.Make10N("AL10001.10N");
+  session.Make10N("AL10002.10N");
+  EXPECT_EQ(session.Run({"AL10001", "AL10009", "AL10002"}), 1);
+  const std::string log = FileBytes(session.Data() / "VRL2BAT.LOG");
+  EXPECT_TRUE(Contains(log, "**ERROR** File not found:  - " + (session.Data() / "AL10009.10N").string() + "\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "File processed:  - " + (session.Data() / "AL10002.10N").string())) << log;
+}
+
+TEST(ConverterProcess, AProgramFolderThatIsNoFolderStopsTheStart) {
+  Session session;
+  session.Env().insert("PLOX_PROGRAM_FOLDER", QString::fromStdString((session.Folder() / "missing").string()));
+  QByteArray errors;
+  EXPECT_EQ(session.Run({"AL10001"}, &errors), 2);
+  EXPECT_TRUE(errors.contains("PLOX_PROGRAM_FOLDER names no folder")) << errors.toStdString();
+  EXPECT_FALSE(fs::exists(session.Data() / "VRL2BAT.LOG"));
+}
+
+TEST(ConverterProcess, TheWindowNeedsADisplay) {
+  Session session;
+  session.WithoutDisplay();
+  QByteArray errors;
+  EXPECT_EQ(session.Run({}, &errors), 2);
+  EXPECT_TRUE(errors.contains("needs a display")) << errors.toStdString();
+}
+
+TEST(ConverterProcess, TheWindowRunsOffscreenUntilItIsStopped) {
+  Session session;
+  QProcess program;
+  session.Start(program);
+  QByteArray errors;
+  EXPECT_TRUE(WaitForError(program, errors, "Ctor - Vrl100200 class", 15000)) << errors.toStdString();
+  QTest::qWait(300);
+  EXPECT_EQ(program.state(), QProcess::Running);
+  Stop(program);
+}
+
+}  // namespace
+}  // namespace plox::vorel200

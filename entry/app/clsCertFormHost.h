@@ -1,0 +1,63 @@
+// The data-entry program as the certificate form sees it (ICertFormHost): the controller's open
+// batch, hand-over record and entry form, its settings, and the main window's menu state,
+// remembered bounds, screen and cursor. What the program's windows add (the form's own window,
+// the function-key card, the printout of a certificate, the clock) comes in through
+// TCertFormServices, which the program fills; left empty, the form has no window and the others
+// do nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/base/LocalClock.h"
+#include "entry/certificate/CertFormHost.h"
+
+namespace plox {
+
+class TOmnVorel;
+
+struct TCertFormServices {
+  std::function<std::unique_ptr<ICertFormView>(TEditBrowseCert&)> makeView;
+  std::function<bool()> keyCardVisible;
+  std::function<void()> closeKeyCard;
+  std::function<void(const CertRecord&)> printCertificate;
+  LocalClock clock = SystemLocalTime;
+};
+
+class TCertFormHost : public ICertFormHost {
+ public:
+  explicit TCertFormHost(TOmnVorel& controller) : controller_(controller) {}
+  TCertFormServices& Services() { return services_; }
+
+  TVorelFile* MainFile() override;
+  TVorelFile* AIFile() override;
+  std::string AIFileName() const override;
+  std::string CurrentFileName() const override;
+  CertRecord& HandOverRecord() override;
+  TEditBrowseCert* EntryForm() override;
+  std::string TablePath() const override;
+  std::filesystem::path ProgramFolder() const override;
+  int32_t AIBackgroundColor() const override;
+  bool CoderStatActive() const override;
+  void RecordCoderStatistics(int32_t start, int32_t count) override;
+  void SetMenuState(int state) override;
+  Rect EntryFormBounds() const override;
+  void RememberEntryFormBounds(const Rect& bounds) override;
+  ScreenSize Screen() const override;
+  void SetBusyCursor(bool busy) override;
+  void ShowHelp(int context) override;
+  bool FunctionKeyCardVisible() const override;
+  void CloseFunctionKeyCard() override;
+  void PrintCertificate(const CertRecord& record) override;
+  LocalClock Clock() const override { return services_.clock; }
+  std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) override;
+
+ private:
+  TOmnVorel& controller_;
+  TCertFormServices services_;
+  // The bounds while no main window keeps them.
+  Rect bounds_;
+};
+
+}  // namespace plox

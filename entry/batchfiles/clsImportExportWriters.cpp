@@ -1,0 +1,418 @@
+// The writers of the files that leave the data-entry program for the later stages: the
+// VOREL200 input file (.10N) with the run of the external coder over it, and the
+// identification-only QIN file of a QC sample. Both walk the batch's live certificates in
+// certificate-number order under the percent gauge, moving it at most once per percent, and
+// write their file under a temporary name that takes the final name when the file is complete.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "common/base/ProgressDialog.h"
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/child_process.h"
+#include "common/platform/paths.h"
+#include "common/tables/AgeCode.h"
+#include "common/tables/clsVorelFile.h"
+#include "common/tables/clsVorelHeader.h"
+#include "entry/batchfiles/clsImportExport.h"
+#include "entry/batchfiles/clsQDWExport.h"
+
+namespace plox {
+
+namespace {
+
+// The output buffer of the writers: a whole number of records goes to the file at a time.
+constexpr size_t kWriteBuffer = 1 << 16;
+
+bool AboveBlank(char c) { return static_cast<unsigned char>(c) > ' '; }
+
+bool IsFieldControl(char c) {
+  return c == '\n' || c == '\a' || c == '\b' || c == '\f' || c == '\r' || c == '\t' || c == '\v';
+}
+
+// A fixed-width record under construction: blanks, over which each field is copied from its
+// position, never past `width` characters nor the record's end.
+class RecordImage {
+ public:
+  RecordImage(char* bytes, size_t size) : bytes_(bytes), size_(size) { std::memset(bytes_, ' ', size_); }
+
+  void Put(size_t pos, size_t width, std::string_view text) {
+    if (pos >= size_) return;
+    size_t n = text.size() < width ? text.size() : width;
+    if (n > size_ - pos) n = size_ - pos;
+    std::memcpy(bytes_ + pos, text.data(), n);
+  }
+  // The text with its control characters left out (the text closes up).
+  void PutClean(size_t pos, size_t width, std::string_view text) {
+    size_t at = pos;
+    const size_t end = std::min(pos + width, size_);
+    for (char c : text) {
+      if (at >= end) break;
+      if (!IsFieldControl(c)) bytes_[at++] = c;
+    }
+  }
+  // The text with every "/" left out.
+  void PutWithoutSlashes(size_t pos, size_t width, std::string_view text) {
+    size_t at = pos;
+    const size_t end = std::min(pos + width, size_);
+    for (char c : text) {
+      if (at >= end) break;
+      if (c != '/') bytes_[at++] = c;
+    }
+  }
+  // A one-character field: its character, or the blank it leaves when empty.
+  template <size_t N>
+  void PutChar(size_t pos, const FixedText<N>& field) {
+    const char c = field.data[0];
+    if (c != '\0' && pos < size_) bytes_[pos] = c;
+  }
+  char& operator[](size_t pos) { return bytes_[pos]; }
+
+ private:
+  char* bytes_;
+  size_t size_;
+};
+
+std::string_view Slice(std::string_view text, size_t pos, size_t n) {
+  if (pos >= text.size()) return {};
+  return text.substr(pos, n);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
+// The number of the leading digits after any leading blanks; 0 when there are none.
+int LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+// A month or day of death: its two characters as they stand while their number lies in the range.
+std::string_view DatePart(std::string_view date, size_t pos, int last) {
+  const std::string_view part = Slice(date, pos, 2);
+  const int value = LeadingNumber(part);
+  return value >= 1 && value <= last ? part : std::string_view("99");
+}
+
+char SexCode(char sex) {
+  if (sex == 'M' || sex == '1') return 'M';
+  if (sex == 'F' || sex == '2') return 'F';
+  return 'U';
+}
+
+std::string Gauge(std::string_view cert, long count, long total) {
+  char text[64];
+  std::snprintf(text, sizeof text, "CERT# %.6s    Record # %.5ld of %.5ld", std::string(cert).c_str(), count, total);
+  return text;
+}
+
+// The live rows of a batch's main table in certificate-number order (`total` of them), read into
+// the record, under the percent gauge that moves at most once per percent.
+class GaugedWalk {
+ public:
+  GaugedWalk(TVorelFile& file, long total, std::string_view title) : file_(file), total_(total) {
+    progress_.SetProgressStyle(ptPercent);
+    progress_.SetStartPosition(0);
+    progress_.SetProgressTitle(std::string(title));
+    progress_.SetProgressTextVisible(true);
+  }
+
+  void StartGauge() {
+    if (!started_) progress_.Execute();
+    started_ = true;
+  }
+
+  // Runs `visit` for each row until the rows end or the gauge is cancelled.
+  template <typename Visit>
+  void Run(CertRecord& record, Visit&& visit) {
+    if (total_ <= 0) return;
+    file_.First(record);
+    if (!file_.IsOnRow()) return;
+    StartGauge();
+    while (!progress_.Cancelled()) {
+      ++count_;
+      const int percent = total_ > 0 ? static_cast<int>(static_cast<double>(count_) / total_ * 100.0) : 0;
+      if (percent > shown_) {
+        shown_ = percent;
+        progress_.setPosition(percent);
+        progress_.setProgressText(Gauge(record.certNumber.View(), count_, total_));
+      }
+      visit();
+      if (file_.Next(record) != 0) return;
+    }
+  }
+
+ private:
+  TVorelFile& file_;
+  long total_;
+  long count_ = 0;
+  int shown_ = 0;
+  bool started_ = false;
+  TProgressDialog progress_;
+};
+
+}  // namespace
+
+// ---- the record ---------------------------------------------------------------------------------
+
+std::string TImportExport::ToMilitaryTime(std::string_view time, std::string_view unit) {
+  const std::string_view hh = Slice(time, 0, 2);
+  const std::string_view mm = Slice(time, 3, 2);
+  if (unit == "A" && hh == "12") return "00" + std::string(mm);
+  if (unit == "P" && hh != "12") {
+    // An hour that is not a number, or one that would need three digits (the unknown time 99:99),
+    // is written as it stands, like a time of any other unit.
+    const std::string_view hour = TrimBlanks(hh);
+    bool digits = !hour.empty();
+    for (char c : hour) digits = digits && c >= '0' && c <= '9';
+    if (digits) {
+      const int value = LeadingNumber(hour) + 12;
+      if (value < 100) return std::to_string(value) + std::string(mm);
+    }
+  }
+  return std::string(hh) + std::string(mm);
+}
+
+namespace {
+
+void PutIdentification(RecordImage& image, const CertRecord& record, const HeaderRecord& header) {
+  image.Put(0, 4, header.dataYear.View());
+  image.Put(4, 2, header.alphaState.View());
+  image.Put(6, 6, record.certNumber.View());
+  image.PutChar(12, header.coderStatus);
+  image.Put(13, 4, header.lot.View());
+  image.PutChar(17, header.section);
+  image.Put(18, 3, header.shipment.View());
+  image.Put(21, 8, "00000000");
+}
+
+}  // namespace
+
+std::string TImportExport::IdentificationPart(const CertRecord& record, const HeaderRecord& header) {
+  std::string part(kIdentificationLength, ' ');
+  RecordImage image(part.data(), part.size());
+  PutIdentification(image, record, header);
+  return part;
+}
+
+char TImportExport::PlaceOfInjuryCode(const CertRecord& record, const std::function<int(std::string_view)>& category) {
+  const std::string_view text = record.placeOfInjury.View();
+  // The first character that is not a control character decides whether there is a place.
+  size_t first = 0;
+  while (first < text.size() && IsFieldControl(text[first])) ++first;
+  if (first == text.size() || !AboveBlank(text[first])) return ' ';
+  const char given = record.placeOfInjuryCode.At(0);
+  if (AboveBlank(given)) return given;
+  const int letter = category ? category(RemoveControlCharacters(text)) : -1;
+  return letter >= 'A' && letter <= 'Q' ? static_cast<char>(letter) : ' ';
+}
+
+void TImportExport::BuildVorel100Record(const CertRecord& r, const HeaderRecord& header, char placeCode, char* out) {
+  RecordImage record(out, kVorel100Length);
+  PutIdentification(record, r, header);
+  record.Put(29, 4, "1010");
+  const std::string_view death = r.dateOfDeath.View();
+  record.Put(33, 2, DatePart(death, 0, 12));
+  record.Put(35, 2, DatePart(death, 3, 31));
+  record[37] = SexCode(r.sex.At(0));
+  record.Put(38, 4, FormatAgeCode(r.age.View(), r.ageUnit.View()));
+  if (r.HasFlag(kCertReview)) {
+    record[42] = '2';
+  } else if (r.HasFlag(kCertIncomplete)) {
+    record[42] = '1';
+  }
+  const std::string_view coded = r.codedEntity.View();
+  record.Put(43, 300, Slice(coded, 0, 300));
+  record.PutChar(343, r.tobaccoUse);
+  record.PutChar(344, r.pregnancy);
+  record.PutChar(345, r.femeditF);
+  record.PutChar(346, r.mannerOfDeath);
+  const std::string_view injury = TrimBlanks(r.dateOfInjury.View());
+  if (!injury.empty() && injury != "/  /") record.PutWithoutSlashes(347, 8, r.dateOfInjury.View());
+  record.Put(355, 4, ToMilitaryTime(r.timeOfInjury.View(), r.timeOfInjuryUnit.View()));
+  record.PutChar(359, r.injuryAtWork);
+  record.Put(360, 60, Slice(coded, 300, 60));
+  record.PutChar(420, r.autopsyPerformed);
+  record.PutChar(421, r.autopsyFindings);
+  record.PutClean(422, 30, r.certifier.View());
+  record.PutWithoutSlashes(452, 8, r.dateOfSurgery.View());
+  record.PutChar(460, r.activity);
+  record[461] = placeCode;
+  record.Put(462, 12, r.auxFile.View());
+  record.PutClean(474, 30, r.additionalInfo.View());
+  if (record[503] == ' ') record[503] = '.';
+}
+
+std::string TImportExport::Vorel100Record(const CertRecord& r, const HeaderRecord& header, char placeCode) {
+  std::string record(kVorel100Length, ' ');
+  BuildVorel100Record(r, header, placeCode, record.data());
+  return record;
+}
+
+// ---- the steps both writers share -----------------------------------------------------------------
+
+bool TImportExport::HeaderComplete(const HeaderRecord& header) {
+  return AboveBlank(header.shipment.At(0)) && AboveBlank(header.lot.At(0)) && AboveBlank(header.dataYear.At(0)) &&
+         AboveBlank(header.numericState.At(0));
+}
+
+bool TImportExport::SettleHeader(TVorelFile& mainFile, const fs::path& mainTablePath, bool quiet) {
+  while (!HeaderComplete(*header_)) {
+    if (quiet) return false;
+    ShowMessage(std::string(kHeaderIncomplete));
+    if (!services_.editHeaderInformation || !services_.editHeaderInformation()) {
+      ShowMessage(std::string(kHeaderNotSpecified));
+      return false;
+    }
+  }
+  mainFile.Header() = *header_;
+  bool written = false;
+  if (TVorelHeader* headerFile = mainFile.HeaderFile()) {
+    written = headerFile->Write();
+  } else {
+    HeaderRecord copy = *header_;
+    written = TVorelHeader(mainTablePath.parent_path(), ReplaceKind(mainTablePath.filename(), ".HDR").string(), 0, copy,
+                           TVorelFile::GetHeaderStateLookup())
+                  .Write();
+  }
+  if (!written) ShowMessage("The header file of " + mainTablePath.string() + " could not be written.");
+  return true;
+}
+
+bool TImportExport::MayReplace(const fs::path& path, std::string_view question, bool ask) {
+  const std::optional<fs::path> existing = FindFileNoCase(path.parent_path(), path.filename().string());
+  return !existing || !ask || MessageDlg(std::string(question), DlgType::Confirmation, mbYes | mbNo) == mrYes;
+}
+
+bool TImportExport::CommitReplacing(AtomicFile& out) {
+  // The old file of the name goes when the new one stands complete: the rename replaces it, and
+  // one that differs only in letter case is removed then.
+  const fs::path& path = out.Target();
+  const std::optional<fs::path> existing = FindFileNoCase(path.parent_path(), path.filename().string());
+  if (!out.Commit()) return false;
+  std::error_code ec;
+  if (existing && existing->filename() != path.filename()) fs::remove(*existing, ec);
+  return true;
+}
+
+// ---- the VOREL200 input file ----------------------------------------------------------------------
+
+bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& mainTablePath) {
+  const bool quiet = services_.quiet;
+  const fs::path tablePath(trim(mainTablePath));
+  if (!SettleHeader(mainFile, tablePath, quiet)) return false;
+  const long total = mainFile.Count(kCountLive);
+  if (services_.openDictionaryTables) services_.openDictionaryTables();
+
+  const fs::path path = ReplaceKind(tablePath, ".10N");
+  if (!MayReplace(path, kVorel200Exists, !quiet)) return false;
+  AtomicFile out(path);
+  if (tablePath.empty() || !out.Open()) {
+    ShowMessage(std::string(kVorel200NotCreated));
+    return false;
+  }
+
+  const HeaderRecord& header = *header_;
+  CertRecord& record = *record_;
+  CertRecord aiRecord;
+  bool writing = true;
+  std::setvbuf(out.Stream(), nullptr, _IOFBF, kWriteBuffer);
+  char line[kVorel100Length + 2];
+  line[kVorel100Length] = '\r';
+  line[kVorel100Length + 1] = '\n';
+  GaugedWalk walk(mainFile, total, kVorel200Title);
+  walk.Run(record, [&] {
+    // The additional-information row of the certificate takes the main row's place.
+    const bool fromAi = aiFile.IsOpen() && aiFile.Seek(aiRecord, record.certNumber.View()) == 0;
+    if (fromAi) record = aiRecord;
+    BuildVorel100Record(record, header, PlaceOfInjuryCode(record, services_.placeOfInjuryCategory), line);
+    writing = writing && out.Write(std::string_view(line, sizeof line));
+    record.SetFlag(kCertWritten10N, true);
+    (fromAi ? aiFile : mainFile).Update(record, record.certNumber.View());
+  });
+
+  if (!writing || !CommitReplacing(out)) {
+    ShowMessage(std::string(kVorel200NotWritten) + " (" + out.Error() + ")");
+    return false;
+  }
+  if (!quiet) ShowMessage(std::string(kVorel200Complete));
+  if (services_.externalsActive && services_.externalsActive()) return RunQdwExport(path.string());
+  return true;
+}
+
+bool TImportExport::RunQdwExport(const std::string& vorel200Path) {
+  const fs::path folder = trim(services_.qdwFolder).empty() ? ProgramFolder() : fs::path(services_.qdwFolder);
+  const std::optional<fs::path> program = FindFileNoCase(folder, kQdwProgram);
+  std::error_code ec;
+  if (!program || !fs::is_regular_file(*program, ec)) {
+    ShowMessage(std::string(kQdwNotFound));
+    return false;
+  }
+  const fs::path input(vorel200Path);
+  const std::string batch = fs::path(input).replace_extension().string();
+  const ChildResult run = RunChildProcess(*program, {program->string(), batch});
+  if (!run.started) {
+    ShowMessage(std::string(kQdwNotRun));
+    return false;
+  }
+
+  const fs::path kept = fs::path(input).replace_extension(".10S");
+  const fs::path output = fs::path(input.string() + "_");
+  fs::remove(kept, ec);
+  if (!fs::exists(output, ec)) {
+    ShowMessage(std::string(kQdwNoOutput));
+    return false;
+  }
+  fs::rename(input, kept, ec);
+  if (!ec) fs::rename(output, input, ec);
+  if (ec) {
+    ShowMessage(std::string(kQdwRenameFailed));
+    return false;
+  }
+  return true;
+}
+
+// ---- the QIN identification-only file ---------------------------------------------------------------
+
+bool TImportExport::CreateQuilInputFile(TVorelFile& mainFile, const std::string& mainTablePath, bool quiet) {
+  const fs::path tablePath(trim(mainTablePath));
+  if (!SettleHeader(mainFile, tablePath, quiet)) return false;
+  const long total = mainFile.Count(kCountLive);
+  const fs::path path = ReplaceKind(tablePath, ".QIN");
+  if (!MayReplace(path, kQuilExists, true)) return false;
+  AtomicFile out(path);
+  if (tablePath.empty() || !out.Open()) {
+    ShowMessage(std::string(kQuilNotCreated));
+    return false;
+  }
+
+  const HeaderRecord& header = *header_;
+  CertRecord& record = *record_;
+  bool writing = true;
+  GaugedWalk walk(mainFile, total, kQuilTitle);
+  walk.StartGauge();
+  walk.Run(record, [&] {
+    std::string line = IdentificationPart(record, header);
+    line.resize(kQinLength, ' ');
+    line += "\r\n";
+    writing = writing && out.Write(line);
+  });
+
+  if (!writing || !CommitReplacing(out)) {
+    ShowMessage(std::string(kQuilNotWritten) + " (" + out.Error() + ")");
+    return false;
+  }
+  ShowMessage(std::string(kQuilComplete));
+  return true;
+}
+
+}  // namespace plox
