@@ -141,6 +141,13 @@ bool FormModel::EditKey(FormControl& control, int key, ShiftState shift) {
       e.Delete();
       return e.EditText() != before;
     }
+    case vk::Back: {
+      // A masked edit takes Backspace as an editing key; a plain edit takes its character.
+      if (!e.IsMasked() || control.readOnly || shift.ctrl || shift.alt) return false;
+      const std::string before = e.EditText();
+      e.Backspace();
+      return e.EditText() != before;
+    }
     default: return false;
   }
 }
@@ -168,7 +175,8 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
       FormControl& control = Control(active_);
       const std::string before = control.engine.EditText();
       if (c == '\b') {
-        control.engine.Backspace();
+        // The character of Backspace edits a plain edit only; a masked edit has taken the key.
+        if (!control.engine.IsMasked()) control.engine.Backspace();
       } else {
         control.engine.KeyPress(c);
       }
@@ -178,6 +186,8 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
   --keyDepth_;
   if (keyDepth_ == 0) RunQueuedFocus();
 }
+
+void FormModel::DropQueuedFocus() { queuedFocus_.clear(); }
 
 void FormModel::RunQueuedFocus() {
   // A focus move may itself queue another; each runs in turn.

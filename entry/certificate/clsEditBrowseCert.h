@@ -32,6 +32,7 @@
 namespace plox {
 
 class TVorelFile;
+class TCertFieldEntry;
 
 // The labels of the form that carry data.
 enum CertLabel : int {
@@ -101,6 +102,8 @@ class TEditBrowseCert {
   FormLabel& Label(CertLabel label) { return model_.Label(label); }
   const FormLabel& Label(CertLabel label) const { return model_.Label(label); }
   const std::shared_ptr<TCoderPeriod>& Period() const { return period_; }
+  // The fields' enter, change, key-down and exit handlers (clsCertFieldEntry.h).
+  TCertFieldEntry& Fields() { return *fields_; }
 
   // ---- record mapping ----
   void RecordToControls(CertRecord& record);
@@ -184,6 +187,11 @@ class TEditBrowseCert {
   bool JustEntered = false;
   bool DateRefused = false;
   bool SkipNextAdvance = false;
+  // Ctrl+Enter in a field that moves on when full: its change and exit handling put back the
+  // value of the working record and do not move on.
+  bool SuppressAutoAdvance = false;
+  // Ctrl+W in a field: the key press that follows it is treated by the key filters.
+  bool EraseToEndPending = false;
   bool TypingModeOvr = true;
   // The form was opened by the processing run's review of a certificate.
   bool ProcessingPass = false;
@@ -238,6 +246,7 @@ class TEditBrowseCert {
   FormModel model_;
   std::shared_ptr<TCoderPeriod> period_;
   std::unique_ptr<ICertFormView> view_;
+  std::unique_ptr<TCertFieldEntry> fields_;
   Rect bounds_;
   bool visible_ = false;
   bool closing_ = false;
