@@ -18,7 +18,7 @@
 #include "common/dialogs/qtHelp.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "common/platform/program_start.h"
-#include "entry/app/clsInstanceLock.h"
+#include "common/platform/clsInstanceLock.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
@@ -28,7 +28,7 @@
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtInstanceServer.h"
+#include "common/dialogs/qtInstanceServer.h"
 #include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/literal/access.h"
 

@@ -12,9 +12,9 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
-#include "entry/app/clsInstanceLock.h"
+#include "common/platform/clsInstanceLock.h"
 #include "entry/app/clsStartup.h"
-#include "entry/app/qtInstanceServer.h"
+#include "common/dialogs/qtInstanceServer.h"
 
 namespace plox {
 namespace {
