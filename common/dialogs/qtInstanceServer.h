@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "common/platform/clsInstanceLock.h"
 #include "common/dialogs/clsInstanceProbe.h"
+#include "common/platform/clsInstanceLock.h"
 
 namespace plox {
 
