@@ -141,6 +141,13 @@ bool FormModel::EditKey(FormControl& control, int key, ShiftState shift) {
       e.Delete();
       return e.EditText() != before;
     }
+    case vk::Back: {
+      // A masked edit takes Backspace as a key; a plain edit takes its character.
+      if (!e.IsMasked() || control.readOnly || shift.alt) return false;
+      const std::string before = e.EditText();
+      e.Backspace();
+      return e.EditText() != before;
+    }
     default: return false;
   }
 }
@@ -148,27 +155,31 @@ bool FormModel::EditKey(FormControl& control, int key, ShiftState shift) {
 void FormModel::KeyDown(int key, ShiftState shift, char ch) {
   ++keyDepth_;
   int k = key;
+  // The keystroke belongs to the control that had the focus when it came, also when the form's
+  // key preview moves the focus elsewhere.
+  const int target = active_;
   if (keyPreview && onFormKeyDown) onFormKeyDown(k, shift);
-  if (k != 0 && active_ != kNoControl && Control(active_).onKeyDown) Control(active_).onKeyDown(k, shift);
+  if (k != 0 && target != kNoControl && Control(target).onKeyDown) Control(target).onKeyDown(k, shift);
 
   bool tabbed = false;
   if (k == vk::Tab && !shift.ctrl && !shift.alt) {
     SelectNext(!shift.shift);
     tabbed = true;
-  } else if (k != 0 && active_ != kNoControl) {
-    FormControl& control = Control(active_);
+  } else if (k != 0 && target != kNoControl) {
+    FormControl& control = Control(target);
     if (EditKey(control, k, shift)) RunHandler(control.onChange);
   }
 
   if (ch != 0 && !tabbed) {
     char c = ch;
     if (keyPreview && onFormKeyPress) onFormKeyPress(c);
-    if (c != 0 && active_ != kNoControl && Control(active_).onKeyPress) Control(active_).onKeyPress(c);
-    if (c != 0 && active_ != kNoControl && !Control(active_).readOnly) {
-      FormControl& control = Control(active_);
+    if (c != 0 && target != kNoControl && Control(target).onKeyPress) Control(target).onKeyPress(c);
+    if (c != 0 && target != kNoControl && !Control(target).readOnly) {
+      FormControl& control = Control(target);
       const std::string before = control.engine.EditText();
       if (c == '\b') {
-        control.engine.Backspace();
+        // Under a mask the Backspace key did the editing; its character does nothing more.
+        if (!control.engine.IsMasked()) control.engine.Backspace();
       } else {
         control.engine.KeyPress(c);
       }

@@ -21,6 +21,10 @@
 //   key-down handler that clears the key stops the key's own editing, not its character; a
 //   key-press handler clears the character. Tab and Shift+Tab (without Ctrl or Alt) that no
 //   key-down handler cleared move to the next or previous tab stop and produce no character.
+//   The control's stages go to the control that had the focus when the key came, even when the
+//   form's handler moved the focus meanwhile. A masked edit takes Backspace at its key-down (a
+//   handler that clears the key keeps the text) and ignores the Backspace character; an edit
+//   without a mask takes the character.
 #pragma once
 
 #include <cstdint>

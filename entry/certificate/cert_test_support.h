@@ -46,7 +46,7 @@ inline CertRecord Certificate(std::string_view number, std::string_view line1a =
 inline void TypeText(TEditBrowseCert& form, CertControl control, const std::string& text) {
   form.Model().SetFocus(control);
   form.Model().SetText(control, {});
-  for (char ch : text) form.KeyDown(static_cast<unsigned char>(ch), {}, ch);
+  for (char ch : text) form.KeyDown(VirtualKeyOf(ch), {}, ch);
 }
 
 // The required fields of a new certificate typed in: number, sex, date of death, age and unit.
