@@ -195,13 +195,19 @@ void TEditBrowseCert::StateSpecValExit(int sender) {
 
 TEditBrowseCert::StoreResult TEditBrowseCert::StoreWorkRecord() {
   if (MainFile == nullptr) return StoreResult::Failed;
+  // A coder's No to the duplicate question keeps the form on the certificate; a new certificate
+  // without its required fields is simply not added.
+  auto declined = [this] {
+    StoreDeclined = true;
+    return false;
+  };
   StoreResult stored;
   if (EditMode) {
     const std::string number = ControlsRecord.certNumber.Str();
     const bool renumbered = number != LoadedNumber;
     auto overwrite = [&] {
       RefreshView();
-      if (renumbered && !AskYesNo(kDuplicateNumberQuestion)) return false;
+      if (renumbered && !AskYesNo(kDuplicateNumberQuestion)) return declined();
       host_.SetMenuState(0);
       return true;
     };
@@ -209,13 +215,12 @@ TEditBrowseCert::StoreResult TEditBrowseCert::StoreWorkRecord() {
   } else {
     auto overwrite = [&] {
       RefreshView();
-      return OverwriteSilently || AskYesNo(kDuplicateNumberQuestion);
+      return OverwriteSilently || AskYesNo(kDuplicateNumberQuestion) || declined();
     };
     auto append = [&] { return CheckRequiredFields(); };
     stored = StoreCertificate(*MainFile, WorkRecord, {}, overwrite, append);
   }
   if (stored == StoreResult::Updated || stored == StoreResult::Appended) CountSavedCertificate();
-  if (stored == StoreResult::Declined) StoreDeclined = true;
   return stored;
 }
 
