@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@ constexpr CodeTableFile kFiles[] = {
     {"VCODES.2KX", 6, false},  {"TRIV.2KX", 5, false},      {"SUPINJ.2K8", 6, false},
     {"ASTERISK.2K8", 7, true}, {"ZCODE.2K8", 7, true},      {"WITHSUB.2K8", 28, true},
     {"CONV.2KX", 10, false},   {"TABA.2KX", 17, false},     {"TABB.2KX", 28, false},
+    {"OBLXTAB.2KX", kOblxRecordLength, false},
 };
 static_assert(sizeof(kFiles) / sizeof(kFiles[0]) == static_cast<size_t>(CodeTableId::kCount));
 
@@ -322,6 +324,49 @@ int LinkThroughTableB(std::string_view code, std::string_view second, char kind,
   result.code = IsBlank(resultCode) ? std::string() : std::string(resultCode);
   result.rule = std::string(record.substr(6, 5));
   return answer;
+}
+
+long LookupOblxAnchor(std::string_view code, std::string& table) {
+  const long offset = Search(CodeTableId::kOblxtab, PadCode(code) + '\x1f', 6);
+  if (offset >= 0) table.assign(RecordAt(CodeTableId::kOblxtab, offset)->substr(6, 2));
+  return offset;
+}
+
+bool LookupOblxMaybe(long& offset, std::string_view key, int keyLength) {
+  const size_t n = std::min(key.size(), static_cast<size_t>(std::max(keyLength, 0)));
+  for (long at = offset;; at += kOblxRecordLength) {
+    std::optional<std::string_view> r = RecordAt(CodeTableId::kOblxtab, at);
+    if (!r || r->compare(0, n, key.substr(0, n)) != 0) return false;
+    if ((*r)[7] == 'M') {
+      offset = at;
+      return true;
+    }
+  }
+}
+
+bool LookupOblxLinkage(OblxEntry& entry, long& offset, std::string_view key, std::string_view code, int keyLength) {
+  const size_t n = std::min(key.size(), static_cast<size_t>(std::max(keyLength, 0)));
+  const std::string partner = PadCode(code);
+  for (long at = offset;; at += kOblxRecordLength) {
+    std::optional<std::string_view> r = RecordAt(CodeTableId::kOblxtab, at);
+    if (!r || (at != offset && r->compare(0, n, key.substr(0, n)) != 0)) return false;
+    if (InRange(r->data() + 11, partner.data(), r->data() + 16)) {
+      std::memcpy(entry.bytes.data(), r->data(), entry.bytes.size());
+      offset = at;
+      return true;
+    }
+  }
+}
+
+int LookupOblxDeletion(std::string_view code, long& offset) {
+  const std::string key = PadCode(code) + " DE";
+  long at = Search(CodeTableId::kOblxtab, key, 8);
+  if (at < 0) return 0;
+  // The halving lands on any record of the key; its entries start at the first.
+  while (at >= kOblxRecordLength && RecordAt(CodeTableId::kOblxtab, at - kOblxRecordLength)->compare(0, 8, key) == 0)
+    at -= kOblxRecordLength;
+  offset = at;
+  return 1;
 }
 
 bool CheckCriticalTable(const std::string& tableFolder) {

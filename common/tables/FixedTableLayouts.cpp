@@ -28,6 +28,13 @@ std::vector<FixedTableLayout> MakeLayouts() {
       {"TABB.2KX",
        {Key("CODE", 5), Mark(), Text("RULE", 5), Text("LOW", 5), Text("HIGH", 5), Text("RESULT", 5), Text("MAYBE", 1),
         Text("RESULTCLASS", 1)}},
+      // The linkage tables "CD" and "CM" and the deletion entries "DE" of the multiple-cause
+      // stage: a code's "CD" and "CM" rows make its group, the first marked with byte 31, and
+      // its "DE" rows stand unmarked after them (key code + " DE").
+      {"OBLXTAB.2KX",
+       {Key("CODE", 5), Mark(), Key("TABLE", 2), Unread(3), Text("LOW", 5), Text("HIGH", 5), Text("OUTPUT", 5),
+        Text("INDICATOR", 1), Text("RULE", 1)},
+       {1, "TABLE", "DE"}},
   };
 }
 

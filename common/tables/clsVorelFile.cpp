@@ -193,9 +193,11 @@ int TVorelFile::OpenKindTable(const std::string& path) {
 
 void TVorelFile::ClearErrorCode() { xbase::code4errorCode(code_, 0); }
 
-bool TVorelFile::IsSpecialFileName() const {
-  return EqualsNoCase(fileName_, "VRLTIME.DBF") || EqualsNoCase(fileName_, "MASTTIME.DBF");
+bool TVorelFile::IsSpecialTableName(std::string_view fileName) {
+  return EqualsNoCase(fileName, "VRLTIME.DBF") || EqualsNoCase(fileName, "MASTTIME.DBF");
 }
+
+bool TVorelFile::IsSpecialFileName() const { return IsSpecialTableName(fileName_); }
 
 fs::path TVorelFile::HeaderPath() const {
   if (headerFile_) return headerFile_->Path();

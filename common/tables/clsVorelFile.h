@@ -114,6 +114,10 @@ class TVorelFile {
   // Frees the table object of the kind (closing its table first) and clears the open flag.
   void DeleteTable();
 
+  // The names of the program's own tables that are never opened as certificate tables (the
+  // coder-time tables VRLTIME.DBF and MASTTIME.DBF), in any letter case.
+  static bool IsSpecialTableName(std::string_view fileName);
+
   // ---- state ----
   bool IsOpen() const { return open_; }
   int FileKind() const { return kind_; }

@@ -85,6 +85,8 @@ constexpr const char* kBuiltCommands[] = {
     "ProcessAdd",
     "ReportsError",
     "SequenceCheck",
+    "Process200",
+    "ProcessMultiple",
     "ToolsOptions",
     "HelpContents",
     "HelpAbout",

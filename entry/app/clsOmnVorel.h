@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -121,6 +122,15 @@ class TOmnVorel : public TVorelBase, public IShellController {
   ICertFormHost& CertFormHost();
   TCertFormServices& CertFormServices();
 
+  // ---- the files for the later stages ----
+  // The .ERN file of the open batch, which Generate VOREL200 File writes outside batch mode. The
+  // listings install the writer; without one the step writes nothing.
+  void SetErnFileWriter(std::function<void()> writer) { ernFileWriter_ = std::move(writer); }
+  void WriteErnFile();
+  // The flag with which the open-file operation takes LastFileOpened instead of asking (Process
+  // Multiple opens each batch so).
+  void SetOpeningLastFile(bool on) { openingLastFile_ = on; }
+
   // ---- action log ----
   // One line into the .EEL beside the batch named by the current file name. Always true.
   bool LogAction(const std::string& text);
@@ -186,6 +196,7 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // The certificate forms of a processing run's review of a certificate.
   std::unique_ptr<TCertificateForms> certificateForms_;
   TActionLog actionLog_;
+  std::function<void()> ernFileWriter_;
   bool dictOpened_ = false;
 };
 

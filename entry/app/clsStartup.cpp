@@ -20,12 +20,4 @@ StartDecision DecideStart(IInstanceProbe& probe) {
   return StartDecision::Run;
 }
 
-std::optional<std::string> RefuseArguments(int argc, const char* const* argv) {
-  if (argc <= 1) return std::nullopt;
-  std::string text = kArgumentsRefusedText;
-  text += " Given:";
-  for (int i = 1; i < argc; ++i) text += std::string(" ") + (argv[i] != nullptr ? argv[i] : "");
-  return text;
-}
-
 }  // namespace plox

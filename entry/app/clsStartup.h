@@ -3,7 +3,6 @@
 // whether there is a display are the platform layer's (program_start.h).
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace plox {
@@ -33,15 +32,6 @@ enum class StartDecision {
   AlreadyRunning,        // another copy runs: it was told to come to the front; end with 0
   OlderProgramRunning,   // the DOS-era program runs: likewise
 };
-
-// The arguments of a start, looked at before the display: batch mode ("*" or batch names) is not
-// part of this build, so any argument is refused with this text on standard error and exit
-// status 2 rather than ignored while the window opens.
-inline constexpr const char* kArgumentsRefusedText =
-    "OmnVOREL: this build has no batch mode and takes no arguments (\"*\" or batch names); start it without "
-    "arguments.";
-// The refusal for `argc` and `argv` as main has them; nothing when there is no argument.
-std::optional<std::string> RefuseArguments(int argc, const char* const* argv);
 
 // Takes the program's own lock and then the DOS-era program's; refuses only when a lock is held
 // by another process AND a running program of that name answers. A refusal shows its message

@@ -67,6 +67,8 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
       {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
       {"SequenceCheck", &TfrmMainForm::SequenceCheckClick},
+      {"Process200", &TfrmMainForm::Process200Click},
+      {"ProcessMultiple", &TfrmMainForm::ProcessMultipleClick},
       {"EditBrowse", &TfrmMainForm::EditBrowseClick},
       {"EditAdd", &TfrmMainForm::EditAddClick},
       {"ReportsError", &TfrmMainForm::ReportsErrorClick},
@@ -350,6 +352,13 @@ void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRe
 void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
 void TfrmMainForm::EditAddClick() { RunCommand(&TShellCommands::EditAddClick); }
 void TfrmMainForm::SequenceCheckClick() { RunCommand(&TShellCommands::SequenceCheckClick); }
+void TfrmMainForm::ProcessMultipleClick() { RunCommand(&TShellCommands::ProcessMultipleClick); }
+
+void TfrmMainForm::Process200Click() {
+  if (commands_ == nullptr) return;
+  commands_->Process200Click();
+  RefreshFromState();
+}
 void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseClick); }
 void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }

@@ -98,6 +98,8 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ProcessRejectsClick();
   void ProcessAddClick();
   void SequenceCheckClick();
+  void Process200Click();
+  void ProcessMultipleClick();
   void EditBrowseClick();
   void EditAddClick();
   void ReportsErrorClick();

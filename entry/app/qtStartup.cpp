@@ -1,15 +1,19 @@
 #include "entry/app/qtStartup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QScreen>
 
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/dlgVorelMergeFiles.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtHelp.h"
 #include "common/dialogs/qtSharedDialogs.h"
@@ -35,20 +39,58 @@ namespace {
 struct LongLivedForms {
   std::unique_ptr<TFuncKeyFrm> funcKeyFrm;
 };
+
+// Batch mode: the named batches (or "*", every batch of the data folder) processed with no
+// window and no question, through the controller and the state-only window. The single-instance
+// check runs as at an ordinary start; while the run lasts a later start finds this one running.
+int RunBatchMode(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  BatchUserDialogs batchDialogs;
+  SetUserDialogs(&batchDialogs);
+  TInstanceProbe probe(UserRuntimeFolder());
+  if (DecideStart(probe) != StartDecision::Run) {
+    SetUserDialogs(nullptr);
+    return kExitBatchFailed;
+  }
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+  int status = kExitBatchFailed;
+  try {
+    TRaiseServer raiseServer;
+    if (probe.Holds(kApplicationTitle)) raiseServer.Listen(probe.SocketPath(kApplicationTitle));
+    SetMergeFilesDlgFactory([] { return std::make_unique<TBatchMergeFilesDlg>(); });
+    TOmnVorel controller;
+    TStateShellWindow window(controller);
+    controller.AttachWindow(&window);
+    {
+      TShellCommands commands(controller, window);
+      commands.SetGenerateVorel200([&commands] { commands.Process200Click(); });
+      status = commands.RunCommandLine(arguments);
+    }
+    controller.AttachWindow(nullptr);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+    status = kExitBatchFailed;
+  }
+  close_dictionary_tables();
+  SetMergeFilesDlgFactory({});
+  SetUserDialogs(nullptr);
+  return status;
+}
+
 }  // namespace
 
 int RunOmnVorel(int argc, char** argv) {
-  if (auto refused = RefuseArguments(argc, argv)) {
-    std::cerr << *refused << '\n';
-    return 2;
-  }
   if (auto error = ApplyProgramFolderFromEnvironment()) {
     std::cerr << "OmnVOREL: " << *error << '\n';
-    return 2;
+    return kExitCannotStart;
   }
+  // Arguments mean batch mode, which is decided before any window or display is needed.
+  if (argc > 1) return RunBatchMode(argc, argv);
   if (!DisplayAvailable()) {
     std::cerr << "OmnVOREL needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen).\n";
-    return 2;
+    return kExitCannotStart;
   }
 
   QApplication app(argc, argv);
@@ -90,7 +132,9 @@ int RunOmnVorel(int argc, char** argv) {
     TfrmMainForm mainForm(controller);
     controller.AttachWindow(&mainForm);
     TShellCommands commands(controller, mainForm);
+    commands.SetGenerateVorel200([&commands] { commands.Process200Click(); });
     mainForm.SetCommands(&commands);
+    InstallMergeFilesForm(&mainForm);
     // Once the controller has closed its batch, the coding engine's dictionary tables close.
     mainForm.State().AddCloseStep([] { close_dictionary_tables(); });
     qtDialogs.SetParent(&mainForm);
@@ -129,6 +173,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetHeaderDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
+    SetMergeFilesDlgFactory({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());
   }

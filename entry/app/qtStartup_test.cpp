@@ -124,20 +124,5 @@ TEST(qtStartup, WithoutADisplayItSaysSoAndFails) {
   EXPECT_TRUE(program.readAllStandardError().contains("needs a display"));
 }
 
-TEST(qtStartup, ArgumentsAreRefusedBeforeAnyWindow) {
-  for (const QStringList& arguments : {QStringList{"*"}, QStringList{"AL10001", "AL10002"}}) {
-    Session session;
-    QProcess program;
-    session.Start(program, arguments);
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 2);
-    const QByteArray error = program.readAllStandardError();
-    EXPECT_TRUE(error.contains(kArgumentsRefusedText)) << error.toStdString();
-    EXPECT_TRUE(error.contains(arguments.join(' ').toLatin1())) << error.toStdString();
-    EXPECT_FALSE(std::filesystem::exists(session.Runtime() / "OmnVOREL.sock"));  // it never started
-  }
-}
-
 }  // namespace
 }  // namespace plox

@@ -23,6 +23,7 @@
 
 namespace plox {
 
+class AtomicFile;
 class TVorelFile;
 
 // The import error listing while a run writes it: "Certificate %s: " and a message, one line per
@@ -181,6 +182,8 @@ class TImportExport {
   // The 504 characters of one certificate's VOREL100 record (no line end); `placeCode` goes to
   // position 461.
   static std::string Vorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode);
+  // The same into `out`, 504 characters (the writer builds every record in one buffer).
+  static void BuildVorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode, char* out);
   // Positions 0-28 of the .10N and QIN records: data year, alpha state code, certificate number,
   // coder status, lot, section, shipment, "00000000".
   static std::string IdentificationPart(const CertRecord& record, const HeaderRecord& header);
@@ -239,8 +242,11 @@ class TImportExport {
   // header is complete; then the header record is copied into the main file and its .HDR
   // rewritten.
   bool SettleHeader(TVorelFile& mainFile, const std::filesystem::path& mainTablePath, bool quiet);
-  // The overwrite question of an existing file; false: the run ends with nothing written.
+  // The overwrite question of an existing file (in any letter case); false: the run ends with
+  // nothing written.
   static bool MayReplace(const std::filesystem::path& path, std::string_view question, bool ask);
+  // Completes the file under its name; the old file of that name is replaced only then.
+  static bool CommitReplacing(AtomicFile& out);
 
   TStateList states_;
   CertRecord ownRecord_;
