@@ -136,6 +136,20 @@ def record_seeds(out, rng):
         write(os.path.join(out, "process_record_fuzz"), "cert%02d" % i, data)
 
 
+def oblonix_seeds(out, build):
+    """The multiple-cause stage's inputs: a road byte, then the .OIN file (the .OIN records of the
+    engine's golden .OBX); for road 2 the sample OBLXTAB.2KX and "|" before it."""
+    obx = read(os.path.join(TOP, "coding", "engine", "testdata", "GOLDEN.OBX"))
+    oin = b"".join(line[:215] + line[316:407] + b"\r\n" for line in obx.split(b"\r\n") if line)
+    folder = os.path.join(out, "oblonix_fuzz")
+    write(folder, "trace", b"\0" + oin)
+    write(folder, "quiet", b"\1" + oin)
+    table = os.path.join(build, "sample", "Tables", "OBLXTAB.2KX")
+    if os.path.exists(table):
+        write(folder, "table", b"\2" + read(table) + b"|" + oin)
+    write(folder, "listing", b"\3" + obx)
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -149,6 +163,7 @@ def main():
     index_seeds(out, rng)
     text_seeds(out, batches)
     record_seeds(out, rng)
+    oblonix_seeds(out, build)
     print("seeds of %d tables written to %s" % (count, out))
     return 0
 

@@ -3,14 +3,13 @@
 // a missing input, a full disk and a failed write, and the ends of a run as the stage outcome.
 #include "coding/engine/oblonix_stage.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "coding/engine/oblonix_axis.h"
 #include "coding/engine/obx_listings.h"
 #include "coding/engine/oblonix_test_support.h"
+#include "common/base/strfuns.h"
 
 namespace plox::quil {
 namespace {
@@ -196,25 +195,14 @@ TEST_F(StageRunTest, OutOfDiskSpaceKeepsTheRecordsWritten) {
   EXPECT_EQ(Counted("  TOTAL RECORDS READ"), 2);
 }
 
-// Runs the stage in a child whose files may not grow beyond `limit` bytes; answers the stage's
-// result and the stop cause as result * 100 + cause.
-int RunWithFileSizeLimit(rlim_t limit) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit r {limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &r);
-    const int result = RunOblonix(false);
-    ::_exit(result * 100 + static_cast<int>(LastStageOutcome().cause));
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(StageRunTest, AFailedWriteEndsTheRunAndTheObxKeepsItsWholeRecords) {
   WriteOin(GoldenInput());
-  EXPECT_EQ(RunWithFileSizeLimit(3 * 409 + 200), 100 + static_cast<int>(StopCause::kWriteFailure));
+  // The stage's result and the stop cause, as result * 100 + cause.
+  const int ended = testing::RunWithFileSizeLimit(3 * 409 + 200, [] {
+    const int result = RunOblonix(false);
+    return result * 100 + static_cast<int>(LastStageOutcome().cause);
+  });
+  EXPECT_EQ(ended, 100 + static_cast<int>(StopCause::kWriteFailure));
   const std::string obx = bytes("ABC1234.OBX");
   EXPECT_EQ(obx.size(), 3u * 409u);
   EXPECT_EQ(obx.substr(2 * 409 + 407, 2), "\r\n");
@@ -261,6 +249,24 @@ TEST_F(StageRunTest, TheEndsOfARunAsTheStageOutcome) {
     EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutputNotCreated);
     EXPECT_EQ(Texts().back(), "Unable to open file - " + file("ABC1234.OBX").string());
   }
+}
+
+// The sample tables of the demo translate the codes its certificates get.
+TEST_F(StageRunTest, TheSampleTablesTranslateTheSampleCertificates) {
+  SetRunFileNames(file("ABC1234.QIN").string(), (fs::path(PLOX_BINARY_DIR) / "sample" / "Tables").string() + "/");
+  WriteOin({OinRecord("000101", "I219", {"11I219", "21I251", "61I10"}),  // coronary disease left out
+            OinRecord("000104", "I500", {"11I500", "21I119"}),           // with hypertensive heart disease
+            OinRecord("000107", "I64", {"11I64", "21I709"}),             // stroke with atherosclerosis
+            OinRecord("000135", "N19", {"11N19", "21I10"}),              // renal failure with hypertension
+            OinRecord("000102", "J189", {"11J189", "21F03"}),            // ambivalent: rule 2 leaves the digit 2
+            OinRecord("000125", "N19", {"11N19", "21F03", "22G309"}),    // dementia with Alzheimer's disease
+            OinRecord("000128", "R99", {"11R99"})});
+  ASSERT_EQ(RunOblonix(false), 1);
+  std::vector<std::string> axes;
+  for (const std::string& line : Lines("ABC1234.OBX")) axes.push_back(trim_right(line.substr(215, kRecordAxisLength)));
+  EXPECT_EQ(axes, (std::vector<std::string>{"3I219 I10", "3I500 I110", "3I64  I639", "3N19  I120", "4J189 F03",
+                                            "3N19  G309", " R99"}));
+  EXPECT_TRUE(Texts().empty());
 }
 
 // The listings: 5 records give one page with a full line and a line of one pair; an empty .OBX

@@ -83,13 +83,6 @@ class OblonixTest : public EngineTest {
   void WriteOin(const std::vector<std::string>& records, const std::string& tail = {}) {
     WriteData(RunFiles().oinName, CrLfLines(records) + tail);
   }
-  std::vector<std::string> Lines(const std::string& name) const {
-    std::vector<std::string> lines;
-    LineReader in(file(name));
-    std::string line;
-    while (in.Next(line)) lines.push_back(line);
-    return lines;
-  }
 };
 
 }  // namespace plox::quil::testing

@@ -142,8 +142,8 @@ bool FormModel::EditKey(FormControl& control, int key, ShiftState shift) {
       return e.EditText() != before;
     }
     case vk::Back: {
-      // A masked edit takes Backspace as a key; a plain edit takes its character.
-      if (!e.IsMasked() || control.readOnly || shift.alt) return false;
+      // A masked edit takes Backspace as an editing key; a plain edit takes its character.
+      if (!e.IsMasked() || control.readOnly || shift.ctrl || shift.alt) return false;
       const std::string before = e.EditText();
       e.Backspace();
       return e.EditText() != before;
@@ -160,6 +160,8 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
   const int target = active_;
   if (keyPreview && onFormKeyDown) onFormKeyDown(k, shift);
   if (k != 0 && target != kNoControl && Control(target).onKeyDown) Control(target).onKeyDown(k, shift);
+  const bool cleared = keyCleared_;
+  keyCleared_ = key != 0 && k == 0;
 
   bool tabbed = false;
   if (k == vk::Tab && !shift.ctrl && !shift.alt) {
@@ -178,7 +180,7 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
       FormControl& control = Control(target);
       const std::string before = control.engine.EditText();
       if (c == '\b') {
-        // Under a mask the Backspace key did the editing; its character does nothing more.
+        // The character of Backspace edits a plain edit only; a masked edit has taken the key.
         if (!control.engine.IsMasked()) control.engine.Backspace();
       } else {
         control.engine.KeyPress(c);
@@ -186,9 +188,12 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
       if (control.engine.EditText() != before) RunHandler(control.onChange);
     }
   }
+  keyCleared_ = cleared;
   --keyDepth_;
   if (keyDepth_ == 0) RunQueuedFocus();
 }
+
+void FormModel::DropQueuedFocus() { queuedFocus_.clear(); }
 
 void FormModel::RunQueuedFocus() {
   // A focus move may itself queue another; each runs in turn.

@@ -28,8 +28,12 @@ class Session : public plox::testing::Session {
   Session() : plox::testing::Session(kProgram) {
     fs::create_directories(Data());
     fs::create_directories(Tables());
+    // The sample dictionary, the first pass's word files and SUBERN.FIL, the state table.
     const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
-    for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX"}) fs::copy_file(sample / name, Tables() / name);
+    for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX", "DELWORD.FIL", "SYNONYM.FIL", "ABBREV.FIL",
+                             "SUBERN.FIL"})
+      fs::copy_file(sample / name, Tables() / name);
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "States03.txt", Tables() / "States03.txt");
     WriteFileAtomically(Tables() / "CVTERN.2K8", "");
     WriteFileAtomically(Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + Data().string() +
                                                         "\r\nTablePath=" + Tables().string() +

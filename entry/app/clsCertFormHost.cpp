@@ -81,4 +81,12 @@ std::unique_ptr<ICertFormView> TCertFormHost::MakeView(TEditBrowseCert& form) {
   return services_.makeView ? services_.makeView(form) : nullptr;
 }
 
+std::unique_ptr<ICertDialogView> TCertFormHost::MakeExternCListView(TExternCList& picker) {
+  return services_.makeExternCListView ? services_.makeExternCListView(picker) : nullptr;
+}
+
+std::unique_ptr<ICertDialogView> TCertFormHost::MakeR88TextView(TR88Text& box) {
+  return services_.makeR88TextView ? services_.makeR88TextView(box) : nullptr;
+}
+
 }  // namespace plox

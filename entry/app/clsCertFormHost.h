@@ -3,7 +3,9 @@
 // remembered bounds, screen and cursor. What the program's windows add (the form's own window,
 // the function-key card, the certificate search, the processed output, the printout of a
 // certificate, the clock) comes in through TCertFormServices, which the program fills; left
-// empty, the form has no window and the others do nothing.
+// empty, the form has no window and the others do nothing. The code-list pickers and the
+// spelling checker come in the same way; without them a picker ends as with Cancel and a changed
+// cause line finds no spelling checker.
 #pragma once
 
 #include <functional>
@@ -27,6 +29,12 @@ struct TCertFormServices {
   std::function<void(const CertRecord&)> showProcessedOutput;
   std::function<void(const CertRecord&)> printCertificate;
   LocalClock clock = SystemLocalTime;
+  // The windows of the external-cause picker and of the full-text box.
+  std::function<std::unique_ptr<ICertDialogView>(TExternCList&)> makeExternCListView;
+  std::function<std::unique_ptr<ICertDialogView>(TR88Text&)> makeR88TextView;
+  // The program's code-list pickers and spelling checker (not owned).
+  ICertPickers* pickers = nullptr;
+  ICertSpeller* speller = nullptr;
 };
 
 class TCertFormHost : public ICertFormHost {
@@ -59,6 +67,10 @@ class TCertFormHost : public ICertFormHost {
   void PrintCertificate(const CertRecord& record) override;
   LocalClock Clock() const override { return services_.clock; }
   std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) override;
+  ICertPickers* Pickers() override { return services_.pickers; }
+  ICertSpeller* Speller() override { return services_.speller; }
+  std::unique_ptr<ICertDialogView> MakeExternCListView(TExternCList& picker) override;
+  std::unique_ptr<ICertDialogView> MakeR88TextView(TR88Text& box) override;
 
  private:
   TOmnVorel& controller_;

@@ -9,6 +9,11 @@
 //
 // ICertFormView is the form's window: the Qt form, or in tests a view whose modal run plays a
 // script of keys. The window only shows the form's state; it never decides anything.
+//
+// The field checks reach the program's code-list pickers and spelling checker (CertFieldSeams.h)
+// through the host, and the windows of the form's own small dialogs (the external-cause picker
+// and the full-text box) through ICertDialogView. A host without them answers none: a picker
+// then ends as with Cancel and a changed cause line finds no spelling checker.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,10 @@ namespace plox {
 
 class TEditBrowseCert;
 class TVorelFile;
+class TExternCList;
+class TR88Text;
+class ICertPickers;
+class ICertSpeller;
 
 class ICertFormView {
  public:
@@ -43,6 +52,17 @@ class ICertFormView {
   virtual Rect Bounds() const = 0;
   virtual void SetBounds(const Rect& bounds) = 0;
   // Shows the form's state as it is now.
+  virtual void Refresh() = 0;
+};
+
+// The window of one of the form's small modal dialogs: its modal run lasts until the dialog
+// closes it.
+class ICertDialogView {
+ public:
+  virtual ~ICertDialogView() = default;
+  virtual void ShowModal() = 0;
+  virtual void Close() = 0;
+  // Shows the dialog's state as it is now.
   virtual void Refresh() = 0;
 };
 
@@ -100,6 +120,14 @@ class ICertFormHost {
   virtual LocalClock Clock() const = 0;
   // The window of a form; null when the program has none (batch mode).
   virtual std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) = 0;
+
+  // ---- the field checks' pickers, speller and dialogs ----
+  // The code-list pickers and the spelling checker of the program; null: none.
+  virtual ICertPickers* Pickers() { return nullptr; }
+  virtual ICertSpeller* Speller() { return nullptr; }
+  // The windows of the external-cause picker and of the full-text box; null: none.
+  virtual std::unique_ptr<ICertDialogView> MakeExternCListView(TExternCList& /*picker*/) { return nullptr; }
+  virtual std::unique_ptr<ICertDialogView> MakeR88TextView(TR88Text& /*dialog*/) { return nullptr; }
 };
 
 }  // namespace plox

@@ -5,18 +5,25 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/tables/CertRecord.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/xbase/xbase.h"
+#include "entry/certificate/CertDialog.h"
+#include "entry/certificate/CertFieldSeams.h"
 #include "entry/certificate/CertFormHost.h"
 #include "entry/certificate/clsEditBrowseCert.h"
+#include "entry/certificate/clsExternCList.h"
+#include "entry/certificate/clsR88Text.h"
 
 namespace plox::cert_testing {
 
@@ -83,6 +90,82 @@ class ScriptedView : public ICertFormView {
   bool closed_ = false;
   Rect bounds_;
 };
+
+// Pickers that answer from a script: each run takes the next answer planned for its kind (a line,
+// or nothing for Cancel); a kind with none left cancels. Every run is recorded.
+class ScriptedPickers : public ICertPickers {
+ public:
+  std::optional<std::string> RunPicker(CertPickerKind kind, TEditBrowseCert&) override {
+    runs.push_back(kind);
+    auto& planned = answers[kind];
+    if (planned.empty()) return std::nullopt;
+    std::optional<std::string> answer = planned.front();
+    planned.pop_front();
+    return answer;
+  }
+  std::map<CertPickerKind, std::deque<std::optional<std::string>>> answers;
+  std::vector<CertPickerKind> runs;
+};
+
+// A spelling checker whose answers come from a function (the text upper-cased and trimmed by
+// default); every check is recorded with its arguments.
+class ScriptedSpeller : public ICertSpeller {
+ public:
+  struct Call {
+    std::string text;
+    bool dialogAllowed;
+    size_t maxLength;
+  };
+  bool CanSpell() override { return canSpell; }
+  bool CheckText(const std::string& text, TEditBrowseCert&, bool dialogAllowed, size_t maxLength) override {
+    calls.push_back({text, dialogAllowed, maxLength});
+    if (correct) {
+      result = correct(text);
+    } else {
+      result = trim(text);
+      for (char& c : result) c = UpperAnsi(c);
+    }
+    return !text.empty();
+  }
+  std::string ResultText() override { return result; }
+  bool canSpell = true;
+  std::function<std::string(const std::string&)> correct;
+  std::vector<Call> calls;
+  std::string result;
+};
+
+// A dialog window whose modal run plays the steps planned for it, in turn; each gets the dialog.
+// When the steps end with the dialog still open, the run ends (the dialog then cancels).
+template <class Dialog>
+class ScriptedDialogView : public ICertDialogView {
+ public:
+  using Step = std::function<void(Dialog&)>;
+  ScriptedDialogView(Dialog& dialog, std::deque<Step>& steps) : dialog_(dialog), steps_(steps) {}
+  void ShowModal() override {
+    while (!closed_ && !steps_.empty()) {
+      Step step = std::move(steps_.front());
+      steps_.pop_front();
+      step(dialog_);
+    }
+  }
+  void Close() override { closed_ = true; }
+  void Refresh() override {}
+
+ private:
+  Dialog& dialog_;
+  std::deque<Step>& steps_;
+  bool closed_ = false;
+};
+
+// Keys for a dialog's script: a text typed, then a key.
+template <class Dialog>
+std::function<void(Dialog&)> TypeInto(std::string text, int key = 0) {
+  return [text, key](Dialog& d) {
+    for (char ch : text) d.KeyDown(static_cast<unsigned char>(UpperAnsi(ch)), {}, ch);
+    if (key == vk::Return) d.KeyDown(vk::Return, {}, '\r');
+    if (key == vk::Escape) d.KeyDown(vk::Escape, {}, 0x1B);
+  };
+}
 
 // The program around the form, over a batch in a test folder.
 class FakeCertHost : public ICertFormHost {
@@ -171,6 +254,19 @@ class FakeCertHost : public ICertFormHost {
     lastView = view.get();
     return view;
   }
+  ICertPickers* Pickers() override { return withPickers ? &pickers : nullptr; }
+  ICertSpeller* Speller() override { return withSpeller ? &speller : nullptr; }
+  std::unique_ptr<ICertDialogView> MakeExternCListView(TExternCList& picker) override {
+    ++externCListRuns;
+    if (externCListFactory) return externCListFactory(picker);
+    return std::make_unique<ScriptedDialogView<TExternCList>>(picker, externCListScript);
+  }
+  std::unique_ptr<ICertDialogView> MakeR88TextView(TR88Text& box) override {
+    ++r88TextRuns;
+    r88TextLengths.push_back(box.MaxLength());
+    if (r88TextFactory) return r88TextFactory(box);
+    return std::make_unique<ScriptedDialogView<TR88Text>>(box, r88TextScript);
+  }
 
   xbase::Code4 code;
   std::unique_ptr<TVorelFile> main;
@@ -204,6 +300,18 @@ class FakeCertHost : public ICertFormHost {
   std::vector<std::string> events;
   std::deque<ScriptedView::Step> script;
   ScriptedView* lastView = nullptr;
+  // The pickers, the spelling checker and the windows of the form's own dialogs.
+  ScriptedPickers pickers;
+  bool withPickers = true;
+  ScriptedSpeller speller;
+  bool withSpeller = true;
+  std::deque<ScriptedDialogView<TExternCList>::Step> externCListScript;
+  std::deque<ScriptedDialogView<TR88Text>::Step> r88TextScript;
+  int externCListRuns = 0;
+  int r88TextRuns = 0;
+  std::vector<int> r88TextLengths;
+  std::function<std::unique_ptr<ICertDialogView>(TExternCList&)> externCListFactory;
+  std::function<std::unique_ptr<ICertDialogView>(TR88Text&)> r88TextFactory;
 
  private:
   fs::path folder_;

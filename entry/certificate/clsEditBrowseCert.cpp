@@ -8,6 +8,7 @@
 #include "common/platform/paths.h"
 #include "common/tables/clsStateList.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/certificate/clsCertFieldEntry.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
 
@@ -93,6 +94,7 @@ TEditBrowseCert::TEditBrowseCert(ICertFormHost& host, std::string_view number, b
   PanelWidths = kDesignPanelWidths;
   Caption = "Edit Certificates";
   BuildControls();
+  fields_ = std::make_unique<TCertFieldEntry>(*this);
   FormCreate();
   if (oneCertificate || !number.empty()) {
     SingleRecord = oneCertificate;
@@ -519,6 +521,8 @@ void TEditBrowseCert::Close() {
   visible_ = false;
   closed_ = true;
   closing_ = false;
+  // Moves that the keys queued have no form to go to.
+  model_.DropQueuedFocus();
   if (view_) view_->Close();
 }
 

@@ -33,6 +33,7 @@
 namespace plox {
 
 class TVorelFile;
+class TCertFieldEntry;
 
 // The labels of the form that carry data.
 enum CertLabel : int {
@@ -138,6 +139,8 @@ class TEditBrowseCert {
   FormLabel& Label(CertLabel label) { return model_.Label(label); }
   const FormLabel& Label(CertLabel label) const { return model_.Label(label); }
   const std::shared_ptr<TCoderPeriod>& Period() const { return period_; }
+  // The fields' enter, change, key-down and exit handlers (clsCertFieldEntry.h).
+  TCertFieldEntry& Fields() { return *fields_; }
 
   // ---- record mapping ----
   void RecordToControls(CertRecord& record);
@@ -248,6 +251,11 @@ class TEditBrowseCert {
   bool JustEntered = false;
   bool DateRefused = false;
   bool SkipNextAdvance = false;
+  // Ctrl+Enter in a field that moves on when full: its change and exit handling put back the
+  // value of the working record and do not move on.
+  bool SuppressAutoAdvance = false;
+  // Ctrl+W in a field: the key press that follows it is treated by the key filters.
+  bool EraseToEndPending = false;
   bool TypingModeOvr = true;
   // The form was opened by the processing run's review of a certificate.
   bool ProcessingPass = false;
@@ -267,11 +275,12 @@ class TEditBrowseCert {
   // The last save wrote nothing because the coder declined to overwrite the certificate of
   // that number (a key that moves stays on the certificate).
   bool StoreDeclined = false;
-  bool SuppressAutoAdvance = false;
+  // F8 on the additional-information screen, and its PgDn, closed it: its closing Esc saves
+  // nothing.
   bool AIDeleteDone = false;
   bool ClosedByPageKey = false;
+  // The additional-information table held no live row when F9 opened it.
   bool AIFileWasEmpty = false;
-  bool EraseToEndPending = false;
 
   std::string Caption;
   int32_t Panel1Color = clBtnFace;
@@ -380,6 +389,7 @@ class TEditBrowseCert {
   FormModel model_;
   std::shared_ptr<TCoderPeriod> period_;
   std::unique_ptr<ICertFormView> view_;
+  std::unique_ptr<TCertFieldEntry> fields_;
   Rect bounds_;
   bool visible_ = false;
   bool closing_ = false;

@@ -113,9 +113,13 @@ TEST_F(AIKeysTest, AChangedRecordIsWrittenByEscAndLocksTheParent) {
   OnAIScreen(*form, [&](TEditBrowseCert& screen) {
     EXPECT_EQ(screen.Text(kCause1aVal), "AI LINE");
     EXPECT_EQ(screen.Text(kSexVal), "");
-    for (int key : {vk::Next, vk::Prior}) Press(screen, key);
-    Press(screen, vk::Return, kCtrlKey);
-    Press(screen, vk::Next, kCtrlKey);
+    // Each key moves the focus on from the cause line, never through the sex (whose check would
+    // give the empty field its default).
+    for (std::pair<int, ShiftState> key : {std::pair<int, ShiftState>{vk::Next, {}}, {vk::Prior, {}},
+                                           {vk::Return, kCtrlKey}, {vk::Next, kCtrlKey}}) {
+      screen.Model().SetFocus(kCause1aVal);
+      Press(screen, key.first, key.second);
+    }
     EXPECT_FALSE(screen.Closed());
     TypeText(screen, kSexVal, "M");
     Press(screen, vk::Next);

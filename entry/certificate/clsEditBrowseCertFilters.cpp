@@ -70,10 +70,13 @@ void TEditBrowseCert::ToggleTypingMode() {
 
 bool TEditBrowseCert::CommonFilterSteps(char& key, bool certificateNumber) {
   JustEntered = false;
-  // The parent's lock is read from the sex field, which every lock makes read-only.
+  // The parent's lock is read from the sex field, which every lock makes read-only. A Backspace
+  // whose key the field's own key handling refused has been told already.
   if (model_.Control(kSexVal).readOnly && IsTypedCharacter(key)) {
-    RefreshView();
-    ShowMessage(kLockedMessage);
+    if (!(key == '\b' && model_.KeyDownCleared())) {
+      RefreshView();
+      ShowMessage(kLockedMessage);
+    }
     key = 0;
     return false;
   }

@@ -72,76 +72,44 @@ TEST_F(FiltersTest, InsertTypingInsertsAndStillTakesNoMoreThanTheFieldsLength) {
 
 TEST_F(FiltersTest, TheCharacterFiltersOfTheFields) {
   Batch({"000001"});
-  auto form = ShownForm();
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.FormShow();
+  // The manner-of-death rule acts only while that field has the focus.
+  form.Model().SetFocus(kMODVal);
   struct Case {
     CertControl field;
     char typed;
-    std::string shown;
+    char passed;
   };
   const Case cases[] = {
-      {kSexVal, '1', "M"},      {kSexVal, '2', "F"},      {kSexVal, '9', "U"},     {kSexVal, 'm', "M"},
-      {kSexVal, 'f', "F"},      {kMODVal, 'u', "C"},      {kMODVal, 'U', "C"},     {kMODVal, 'n', "N"},
-      {kActCodeVal, 'u', "U"},  {kIAWVal, 'u', "U"},      {kTobUseVal, 'u', "U"},  {kAgeVal, '7', "7"},
-      {kTimeUnitVal, 'u', "U"}, {kCertVal, '4', "4"},
+      {kSexVal, '1', 'M'},      {kSexVal, '2', 'F'},      {kSexVal, '9', 'U'},      {kSexVal, 'm', 'm'},
+      {kSexVal, '3', '3'},      {kMODVal, 'u', 'C'},      {kMODVal, 'U', 'C'},      {kMODVal, 'n', 'n'},
+      {kActCodeVal, 'u', 'u'},  {kIAWVal, 'U', 'U'},      {kTobUseVal, 'u', 'u'},   {kTimeUnitVal, 'u', 'u'},
+      {kAgeVal, '7', '7'},      {kCertVal, '4', '4'},     {kCause1aVal, '1', '1'},  {kDur1aVal, 'U', 'U'},
+      {kStateSpecVal, '9', '9'}, {kInjuryDescVal, '2', '2'}, {kTransInjVal, 'U', 'U'}, {kCertifierVal, '1', '1'},
   };
   for (const Case& c : cases) {
-    form->Model().SetFocus(c.field);
-    form->Model().SetText(c.field, {});
-    Type(*form, c.typed);
-    EXPECT_EQ(form->Text(c.field), c.shown) << CertField(c.field).name << " " << c.typed;
+    char ch = c.typed;
+    form.JustEntered = true;
+    form.Model().Control(c.field).onKeyPress(ch);
+    EXPECT_EQ(ch, c.passed) << CertField(c.field).name << " " << c.typed;
+    EXPECT_FALSE(form.JustEntered) << CertField(c.field).name;
   }
   // The line feed that Ctrl+Enter produces is dropped by every filter.
   for (CertControl field : {kCause1aVal, kCause2Val, kSexVal, kMODVal, kCertVal, kAgeVal, kUnitVal, kDur1aVal, kPOIVal,
-                            kStateSpecVal, kTransInjVal, kCertifierVal, kInjuryDescVal}) {
-    form->Model().SetFocus(field);
-    form->JustEntered = true;
-    const std::string before = form->Text(field);
+                            kStateSpecVal, kTransInjVal, kCertifierVal, kInjuryDescVal, kOccupationEdit, kDOIVal}) {
     char lf = '\n';
-    form->Model().Control(field).onKeyPress(lf);
+    form.Model().Control(field).onKeyPress(lf);
     EXPECT_EQ(lf, 0) << CertField(field).name;
-    EXPECT_FALSE(form->JustEntered) << CertField(field).name;
   }
   EXPECT_TRUE(dialogs.texts.empty());
-}
-
-TEST_F(FiltersTest, AfterCtrlWTheNextCharacterIsABackspaceOnlyInOverwriteTyping) {
-  Batch({"000001"});
-  auto form = ShownForm();
-  // Each family is tested by its first field's typing mode.
-  struct Case {
-    CertControl field;
-    CertControl family;
-  };
-  for (const Case& c : {Case{kCause1cVal, kCause1aVal}, Case{kCause2Val, kCause2Val}, Case{kUnitVal, kUnitVal},
-                        Case{kDur1dVal, kDur1aVal}, Case{kPOIVal, kPOIVal}, Case{kStateSpecVal, kStateSpecVal},
-                        Case{kTransInjVal, kTransInjVal}, Case{kCertifierVal, kCertifierVal},
-                        Case{kInjuryDescVal, kInjuryDescVal}}) {
-    form->EraseToEndPending = false;
-    TypeText(*form, c.field, "ACUTE");
-    form->EraseToEndPending = true;
-    char ch = 0x17;
-    form->Model().Control(c.field).onKeyPress(ch);
-    EXPECT_EQ(ch, '\b') << CertField(c.field).name;
-    EXPECT_FALSE(form->EraseToEndPending) << CertField(c.field).name;
-    // As a keystroke the Backspace character does nothing more under the mask.
-    form->EraseToEndPending = true;
-    form->KeyDown('W', cert_testing::kCtrlKey, 0x17);
-    EXPECT_EQ(form->Text(c.field), "ACUTE") << CertField(c.field).name;
-
-    // The family's first field in insert typing: the character passes.
-    form->Model().Control(c.family).engine.SetEditMask("");
-    form->EraseToEndPending = true;
-    ch = 'X';
-    form->Model().Control(c.field).onKeyPress(ch);
-    EXPECT_EQ(ch, 'X') << CertField(c.field).name;
-    EXPECT_TRUE(form->EraseToEndPending) << CertField(c.field).name;
-    form->Model().Control(c.family).engine.SetEditMask(OvrMaskOf(c.family));
-  }
-  // The sex field and the other short fields have no such rule.
-  form->EraseToEndPending = true;
-  char ch = 'X';
-  form->Model().Control(kSexVal).onKeyPress(ch);
-  EXPECT_EQ(ch, 'X');
+  // Typed, "m" is the sex field's own upper case; "u" in the manner of death is "C".
+  auto shown = ShownForm();
+  TypeText(*shown, kSexVal, "m");
+  EXPECT_EQ(shown->Text(kSexVal), "M");
+  TypeText(*shown, kMODVal, "u");
+  EXPECT_EQ(shown->Text(kMODVal), "C");
 }
 
 TEST_F(FiltersTest, TypingIntoALockedParentShowsTheLockOncePerCharacterAndTheFormKeysStillAct) {

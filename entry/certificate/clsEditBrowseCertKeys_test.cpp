@@ -141,10 +141,17 @@ TEST_F(KeysTest, CtrlEnterSavesAndStaysInEditModeAndIsTheFieldsKeyInAddMode) {
   // In insert typing Ctrl+Enter leaves the mode as it is.
   Press(*form, vk::Return, kCtrlKey);
   EXPECT_FALSE(form->TypingModeOvr);
-  // In a field that advances by itself the advance is held back once.
+  // In a field that advances by itself the advance is held back: the flag is up as the field
+  // is left.
   form->Model().SetFocus(kSexVal);
+  bool suppressed = false;
+  const std::function<void()> sexExit = form->Model().Control(kSexVal).onExit;
+  form->Model().Control(kSexVal).onExit = [&] {
+    suppressed = form->SuppressAutoAdvance;
+    if (sexExit) sexExit();
+  };
   Press(*form, vk::Return, kCtrlKey);
-  EXPECT_TRUE(form->SuppressAutoAdvance);
+  EXPECT_TRUE(suppressed);
 
   // Add mode: nothing happens; the field gets the key and its filter drops the line feed.
   auto adding = AddForm();

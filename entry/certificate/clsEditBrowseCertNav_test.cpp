@@ -70,7 +70,7 @@ TEST_F(NavTest, PageUpWithARequiredFieldBlankBringsBackTheCertificateAsShown) {
   auto form = ShownForm();
   Press(*form, vk::Next);
   TypeText(*form, kCause1aVal, "DROPPED");
-  TypeText(*form, kAgeVal, "");
+  form->Model().SetText(kAgeVal, "");  // blank, and not left (no exit check puts it back)
   Press(*form, vk::Prior);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kRequiredFieldsMessage}));
   EXPECT_TRUE(form->EditMode);

@@ -365,8 +365,9 @@ TEST_F(SaveTest, RequiredFieldsOfANotStartedCertificateAndOfOneWithOnlyTheAge) {
   EXPECT_EQ(form.Text(kSexVal), "");
   EXPECT_EQ(form.Text(kDODVal), "  /  ");
 
-  TypeText(form, kSexVal, "U");
-  TypeText(form, kAgeVal, "50");
+  // Sex and age filled in (the empty date of death, which has the focus, keeps it when left).
+  form.Model().SetText(kSexVal, "U");
+  form.Model().SetText(kAgeVal, "50");
   EXPECT_FALSE(form.CheckRequiredFields());
   EXPECT_EQ(form.Text(kSexVal), "U");  // nothing emptied
   EXPECT_EQ(form.Text(kAgeVal), "50");
