@@ -128,8 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const long walked = Walk(d);
       const bool damaged = xbase::code4errorCode(c) == xbase::e4index;
       FUZZ_REQUIRE(damaged || walked == xbase::t4count(t));
-      // After the pack every row is live: a tag that keeps every row holds them all.
-      if (pass == 1 && xbase::t4filter(t).empty()) {
+      // After the pack every row is live: a tag that keeps every row holds them all. (Changed
+      // bytes may have changed a tag's own description, which the pack builds it from.)
+      if (pass == 1 && in.changes.empty() && xbase::t4filter(t).empty()) {
         for (const xbase::Tag4Info& info : in.tags) {
           if (info.name == xbase::t4alias(t) && info.unique == 0) FUZZ_REQUIRE(walked == rows);
         }

@@ -161,17 +161,20 @@ TEST(FixedTable, SourceNamesAreTableNamesFollowedByTxt) {
 // Each sample source builds, and the build tool has put exactly that table into the sample table
 // folder.
 TEST(FixedTable, SampleSourcesAreTheBuiltSampleTables) {
-  const fs::path sources = fs::path(PLOX_SOURCE_DIR) / "sample" / "coding";
   const fs::path tables = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
   int seen = 0;
-  for (const auto& entry : fs::directory_iterator(sources)) {
-    const std::string name = FixedTableNameOfSource(entry.path().filename().string());
+  std::vector<fs::path> sources;
+  for (const char* folder : {"coding", "converter"})
+    for (const auto& entry : fs::directory_iterator(fs::path(PLOX_SOURCE_DIR) / "sample" / folder))
+      sources.push_back(entry.path());
+  for (const fs::path& source : sources) {
+    const std::string name = FixedTableNameOfSource(source.filename().string());
     if (name.empty()) continue;
     ++seen;
     const FixedTableLayout* layout = FindFixedTableLayout(name);
     ASSERT_NE(layout, nullptr) << name;
     std::string text, built, expected;
-    ASSERT_TRUE(ReadWholeFile(entry.path(), text));
+    ASSERT_TRUE(ReadWholeFile(source, text));
     ASSERT_EQ(BuildFixedTableFromText(*layout, text, name, expected).status, RowReadResult::kRead) << name;
     EXPECT_FALSE(expected.empty()) << name;
     ASSERT_TRUE(ReadWholeFile(tables / name, built)) << name;
