@@ -163,6 +163,11 @@ int RunOmnVorel(int argc, char** argv) {
     };
     certForms.keyCardVisible = [&forms] { return forms.funcKeyFrm->isVisible(); };
     certForms.closeKeyCard = [&forms] { forms.funcKeyFrm->close(); };
+    certForms.showKeyCard = [&forms] {
+      forms.funcKeyFrm->show();
+      forms.funcKeyFrm->raise();
+      forms.funcKeyFrm->activateWindow();
+    };
 
     splash.reset();
     // Without a window manager "maximised" means nothing: cover the screen's free area as well.
