@@ -348,7 +348,13 @@ TEST_F(EntryTest, CtrlWErasesToTheEndAndEndGoesAfterTheText) {
   Press('W', kCtrl, '\x17');
   EXPECT_EQ(Text(kCause1aVal), "ACUTE");
   EXPECT_EQ(Engine(kCause1aVal).Caret(), 5u);
-  EXPECT_TRUE(form->EraseToEndPending);
+  // The key's own character used the marker: the filter made it a Backspace, which the masked
+  // edit takes as nothing more.
+  EXPECT_FALSE(form->EraseToEndPending);
+  int key = 'W';
+  Model().Control(kCause1aVal).onKeyDown(key, kCtrl);
+  EXPECT_TRUE(form->EraseToEndPending);  // the field's key alone sets it
+  form->EraseToEndPending = false;
   // The text kept loses its framing blanks.
   Retype("  PNEUMONIA AND");
   Engine(kCause1aVal).SetCaret(12);
@@ -390,23 +396,30 @@ TEST_F(EntryTest, FieldJumpsAndTheStateSpecificField) {
     Press(key, ShiftState{true, true, false});  // Shift held as well
     EXPECT_EQ(Active(), target) << char(key);
   }
-  // Every key but PgDn in the state-specific field clears the save flag.
+  // Every key but PgDn in the state-specific field clears the save flag (PgDn is the field's
+  // key here; as a keystroke the form's page key saves and moves on).
   Focus(kStateSpecVal);
   form->SaveByKey = true;
-  Press(vk::Next);
+  int pageDown = vk::Next;
+  Model().Control(kStateSpecVal).onKeyDown(pageDown, {});
   EXPECT_TRUE(form->SaveByKey);
   Press(vk::Left);
   EXPECT_FALSE(form->SaveByKey);
 }
 
 TEST_F(EntryTest, CtrlEnterInADateIsLeftToTheFormKeys) {
+  // The fields' own handling of Ctrl+Enter (the form's key then saves and stays).
   Open(kDOIVal);
   form->SkipFieldChecks = true;
-  Press(vk::Return, kCtrl, '\n');
+  int key = vk::Return;
+  Model().Control(kDOIVal).onKeyDown(key, kCtrl);
+  EXPECT_EQ(key, vk::Return);
   EXPECT_EQ(Active(), kDOIVal);
   EXPECT_FALSE(form->SkipFieldChecks);
+  // The time of injury takes the key away from its own handling.
   Focus(kTimeInjVal);
-  Press(vk::Return, kCtrl, '\n');
+  Model().Control(kTimeInjVal).onKeyDown(key, kCtrl);
+  EXPECT_EQ(key, 0);
   EXPECT_EQ(Active(), kTimeInjVal);
   Press(vk::Return, {}, '\r');
   EXPECT_EQ(Active(), kTimeUnitVal);
