@@ -30,25 +30,7 @@ namespace fs = std::filesystem;
 using namespace plox;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
 using plox::bench::Seconds;
-
-// Reads and rewrites every live row in certificate-number order, as the run does, without coding.
-long ReadRewrite(TVorelFile& file) {
-  long rows = 0;
-  CertRecord r;
-  if (file.Count(kCountLive) == 0) return 0;
-  int nav = file.First(r);
-  while (nav != -1) {
-    ++rows;
-    file.Update(r, r.certNumber.View());
-    nav = file.Next(r);
-  }
-  return rows;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   size_t certs = 100000;
@@ -113,7 +95,7 @@ int main(int argc, char** argv) {
 
   // Baseline: read and rewrite every row.
   t0 = Clock::now();
-  const long rewritten = ReadRewrite(*data);
+  const long rewritten = bench_data::ReadRewriteRows(*data);
   const double baseline = Seconds(t0);
 
   // Process > All Records.

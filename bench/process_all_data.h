@@ -1,6 +1,7 @@
 // Data of the Process All benchmark: a synthetic dictionary of many terms in the text-table form
 // that the dictionary module reads (sample/README.md), and a batch of certificates whose cause
-// lines are typical wordings made of the sample dictionary's terms.
+// lines are typical wordings made of the sample dictionary's terms. Also the baseline of the
+// benchmarks that walk a batch: every row read and rewritten.
 //
 // The synthetic dictionary is the sample dictionary (so that the certificates code as they do in
 // the tests) plus filler: invented words in DICT and THESAUR, and terms made of them in BBD and
@@ -20,6 +21,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/tables/CertRecord.h"
+#include "common/tables/clsVorelFile.h"
 #include "entry/literal/dictionary_rows.h"
 
 namespace plox::bench_data {
@@ -143,6 +145,22 @@ inline bool WriteSyntheticDictionary(const fs::path& sampleFolder, const fs::pat
     if (!WriteTextTable(outFolder, kDictTables[t], tables[t], error)) return false;
   }
   return true;
+}
+
+// Reads every live row of `file` in certificate-number order and rewrites it by its certificate
+// number, after `change` when one is given, as the runs over a batch do; the number of rows.
+inline long ReadRewriteRows(TVorelFile& file, const std::function<void(CertRecord&)>& change = {}) {
+  long rows = 0;
+  CertRecord r;
+  if (file.Count(kCountLive) == 0) return 0;
+  int nav = file.First(r);
+  while (nav != -1) {
+    ++rows;
+    if (change) change(r);
+    file.Update(r, r.certNumber.View());
+    nav = file.Next(r);
+  }
+  return rows;
 }
 
 // Typical certificates: one to four lines of Part I (whole terms, DUE TO and AND splits,

@@ -1,6 +1,8 @@
-// libFuzzer target for the CDX reader: whatever the bytes, opening never crashes, loops or reads
-// outside them; a file that opens is a sound tree that can be walked, sought, changed and laid out
-// again, and the layout reads back with the same entries.
+// libFuzzer target for the CDX reader and writer: whatever the bytes, opening never crashes, loops
+// or reads outside them; a file that opens is a sound tree that can be walked, sought, changed and
+// laid out again, and the layout reads back with the same entries. The same bytes are then opened
+// as a file on disk for writing: changed, written back in place, closed and opened again, they
+// must hold what was written; and a tag rebuilt from its entries, written anew, must too.
 //
 // Seeds: any CDX files (FoxPro's rooms.cdx in common/xbase/testdata/foreign, files the tests
 // write).
@@ -11,19 +13,16 @@
 #include <vector>
 
 #include "common/xbase/cdx.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-void Require(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::vector<std::pair<std::string, uint32_t>> WalkAll(const xbase::CdxTag& tag) {
   std::vector<std::pair<std::string, uint32_t>> out;
   xbase::CdxCursor c(tag);
   for (bool on = c.First(); on; on = c.Next()) {
     out.emplace_back(std::string(c.Key()), c.RecNo());
-    Require(out.size() <= tag.Count());
+    FUZZ_REQUIRE(out.size() <= tag.Count());
   }
   return out;
 }
@@ -39,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file.OpenImage(bytes, TypeOf) != 0) return 0;
   for (int t = 0; t < file.TagCount(); ++t) {
     xbase::CdxTag& tag = *file.TagAt(t);
-    Require(tag.CheckStructure());
+    FUZZ_REQUIRE(tag.CheckStructure());
     const auto all = WalkAll(tag);
-    Require(all.size() == tag.Count());
+    FUZZ_REQUIRE(all.size() == tag.Count());
     size_t back = 0;
     xbase::CdxCursor c(tag);
-    for (bool on = c.Last(); on; on = c.Prior()) Require(++back <= tag.Count());
-    Require(back == tag.Count());
+    for (bool on = c.Last(); on; on = c.Prior()) FUZZ_REQUIRE(++back <= tag.Count());
+    FUZZ_REQUIRE(back == tag.Count());
     // Seeks of keys taken from the input, whole and cut short.
     for (size_t i = 0; i < 8 && i < size; ++i) {
       const size_t at = (i * 131) % size;
@@ -54,19 +53,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s.Seek(key);
     }
     if (!all.empty()) {
-      Require(tag.Remove(all.front().first, all.front().second) == 0);
-      Require(tag.Position(all.back().first, all.back().second) ==
+      FUZZ_REQUIRE(tag.Remove(all.front().first, all.front().second) == 0);
+      FUZZ_REQUIRE(tag.Position(all.back().first, all.back().second) ==
               static_cast<long>(tag.Count()) - 1);
     }
     tag.Insert(std::string(static_cast<size_t>(tag.KeyLength()), 'M'), 4242);
-    Require(tag.CheckStructure());
+    FUZZ_REQUIRE(tag.CheckStructure());
   }
   std::vector<std::vector<std::pair<std::string, uint32_t>>> before;
   for (int t = 0; t < file.TagCount(); ++t) before.push_back(WalkAll(*file.TagAt(t)));
   xbase::CdxFile again;
-  Require(again.OpenImage(file.Image(), TypeOf) == 0);
-  Require(again.TagCount() == file.TagCount());
+  FUZZ_REQUIRE(again.OpenImage(file.Image(), TypeOf) == 0);
+  FUZZ_REQUIRE(again.TagCount() == file.TagCount());
   for (int t = 0; t < again.TagCount(); ++t)
-    Require(WalkAll(*again.TagAt(t)) == before[static_cast<size_t>(t)]);
+    FUZZ_REQUIRE(WalkAll(*again.TagAt(t)) == before[static_cast<size_t>(t)]);
+
+  // Written back on disk: the changes in place, then a rebuild of the first tag written anew.
+  const std::filesystem::path path = plox::fuzzing::FreshFolder("cdx") / "F.CDX";
+  plox::fuzzing::WriteBytes(path, bytes);
+  std::vector<std::vector<std::pair<std::string, uint32_t>>> written;
+  {
+    xbase::CdxFile disk;
+    FUZZ_REQUIRE(disk.Open(path, false, TypeOf) == 0);
+    FUZZ_REQUIRE(disk.MarkUnflushed() == 0);
+    for (int t = 0; t < disk.TagCount(); ++t) {
+      xbase::CdxTag& tag = *disk.TagAt(t);
+      const auto all = WalkAll(tag);
+      if (!all.empty()) FUZZ_REQUIRE(tag.Remove(all.back().first, all.back().second) == 0);
+      for (uint32_t i = 0; i < 3; ++i) {
+        const std::string key(bytes.substr((i * 53) % size, static_cast<size_t>(tag.KeyLength())));
+        tag.Insert(tag.PadKey(key), 7000 + i);
+      }
+      FUZZ_REQUIRE(tag.CheckStructure());
+    }
+    if (disk.TagCount() > 0 && (size & 1) != 0) {
+      xbase::CdxTag& tag = *disk.TagAt(0);
+      xbase::CdxKeyList keys(tag.KeyLength());
+      for (const auto& [key, recNo] : WalkAll(tag)) keys.Add(key, recNo);
+      FUZZ_REQUIRE(tag.Build(keys) == 0);
+    }
+    for (int t = 0; t < disk.TagCount(); ++t) written.push_back(WalkAll(*disk.TagAt(t)));
+    FUZZ_REQUIRE(disk.Close() == 0);
+  }
+  xbase::CdxFile reopened;
+  FUZZ_REQUIRE(reopened.Open(path, true, TypeOf) == 0);
+  FUZZ_REQUIRE(reopened.TagCount() == static_cast<int>(written.size()));
+  for (int t = 0; t < reopened.TagCount(); ++t) {
+    FUZZ_REQUIRE(reopened.TagAt(t)->CheckStructure());
+    FUZZ_REQUIRE(WalkAll(*reopened.TagAt(t)) == written[static_cast<size_t>(t)]);
+  }
   return 0;
 }

@@ -1,8 +1,11 @@
 // Any certificate texts through the per-certificate coding with the sample dictionary: five
 // cause lines with their intervals, the injury description, the date of death and the
-// continuation flags. The coding must end, the coded entity string must stay exactly 360
-// characters with an injury part of at most 60, the flags must say processed, and the run's
-// counters never go below zero.
+// continuation flags, each piece either words of the dictionary or raw bytes up to the field's
+// width. The coding must end, the coded entity string must stay exactly 360 characters with an
+// injury part of at most 60, the flags must say processed, and the run's counters never go below
+// zero. The term search runs on a clock of its own that moves one second at each reading, so that
+// its time bound ends a search after a few candidates whatever the machine's load, and a run
+// reaches the same code on every machine.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/search_clock.h"
 
 namespace {
 
@@ -33,12 +37,18 @@ void Setup() {
   plox::current_header_copy.dataYear = "2003";
 }
 
-// The next piece of the input: words of the sample dictionary, or raw bytes.
+// The next piece of the input: up to 23 words of the sample dictionary, or raw bytes up to the
+// field's width (the length from the next byte).
 std::string Piece(const uint8_t*& data, size_t& size, size_t limit) {
   if (size == 0) return {};
   const uint8_t head = *data++;
   --size;
-  const size_t n = std::min<size_t>(size, head % 24);
+  size_t n = std::min<size_t>(size, head % 24);
+  if ((head & 0x80) == 0 && size > 0) {
+    n = std::min<size_t>(size - 1, (static_cast<size_t>(head & 0x7F) << 8 | *data) % (limit + 1));
+    ++data;
+    --size;
+  }
   std::string out;
   if ((head & 0x80) != 0) {
     for (size_t i = 0; i < n; ++i) {
@@ -61,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   static plox::FakeUserDialogs dialogs;
   static plox::ScopedUserDialogs scoped(dialogs);
+  static plox::FakeSearchClock clock;
+  static plox::ScopedSearchClock scopedClock(clock);
+  clock.now = 0;
+  clock.step = 1;
   if (size < 2) return 0;
   const uint8_t control = *data++;
   --size;

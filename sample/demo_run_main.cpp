@@ -6,9 +6,11 @@
 // report are written to standard output. The program folder (with its settings file) is found as the
 // program itself finds it (PLOX_PROGRAM_FOLDER).
 //
-//   plox_demo_run <state input file>
+//   plox_demo_run [--import-only] <state input file>
 //
-// Exits 0 when the import, the processing run and the sequence check all ended normally.
+// Exits 0 when the import, the processing run and the sequence check all ended normally. With
+// --import-only it stops after the import (the demo then hands the batch to OmnVOREL's batch
+// mode) and exits 0 when the new batch was imported and opened.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -105,11 +107,12 @@ class DemoResults : public IProcessResults {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: plox_demo_run <state input file>\n";
+  const bool importOnly = argc == 3 && std::string(argv[1]) == "--import-only";
+  if (argc != 2 && !importOnly) {
+    std::cerr << "usage: plox_demo_run [--import-only] <state input file>\n";
     return 2;
   }
-  const std::string input = fs::absolute(argv[1]).string();
+  const std::string input = fs::absolute(argv[argc - 1]).string();
   if (!fs::is_regular_file(input)) {
     std::cerr << "plox_demo_run: " << input << " is not a file\n";
     return 2;
@@ -134,7 +137,10 @@ int main(int argc, char** argv) {
     TShellCommands commands(controller, window);
     std::cout << "Import of " << input << '\n';
     commands.FileImportClick();
-    if (controller.FileIsOpen()) {
+    if (controller.FileIsOpen() && importOnly) {
+      std::cout << "\nImported " << controller.CurrentFileName() << '\n';
+      ok = true;
+    } else if (controller.FileIsOpen()) {
       const std::string batch = controller.CurrentFileName();
       std::cout << "\nProcess > All Records over " << batch << '\n';
       SetProcessResults(&results);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@ constexpr CodeTableFile kFiles[] = {
     {"VCODES.2KX", 6, false},  {"TRIV.2KX", 5, false},      {"SUPINJ.2K8", 6, false},
     {"ASTERISK.2K8", 7, true}, {"ZCODE.2K8", 7, true},      {"WITHSUB.2K8", 28, true},
     {"CONV.2KX", 10, false},   {"TABA.2KX", 17, false},     {"TABB.2KX", 28, false},
+    {"OBLXTAB.2KX", kOblxRecordLength, false},
 };
 static_assert(sizeof(kFiles) / sizeof(kFiles[0]) == static_cast<size_t>(CodeTableId::kCount));
 
@@ -112,6 +114,17 @@ const std::string* Opened(CodeTableId id) {
   return nullptr;
 }
 
+// memcmp of a few bytes, compared in place (the look-ups compare keys of 4 to 8 bytes millions of
+// times a run).
+inline int CompareBytes(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
 long SearchBytes(const std::string& bytes, std::string_view key, int recordLength, int keyLength) {
   if (recordLength <= 0 || keyLength <= 0 || keyLength > recordLength) return -1;
   char k[16 + 1] = {};
@@ -122,7 +135,7 @@ long SearchBytes(const std::string& bytes, std::string_view key, int recordLengt
   long hi = count - 1;
   while (lo <= hi) {
     const long mid = lo + (hi - lo) / 2;
-    const int c = std::memcmp(bytes.data() + mid * recordLength, k, static_cast<size_t>(keyLength));
+    const int c = CompareBytes(bytes.data() + mid * recordLength, k, static_cast<size_t>(keyLength));
     if (c == 0) return mid * recordLength;
     if (c < 0) lo = mid + 1;
     else hi = mid - 1;
@@ -147,8 +160,8 @@ bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std:
 
 // CodeInRange over 5-byte fields.
 bool InRange(const char* low, const char* code, const char* high) {
-  if (std::memcmp(high, "     ", 5) == 0) return std::memcmp(code, low, 5) == 0;
-  return std::memcmp(low, code, 5) <= 0 && std::memcmp(code, high, 5) <= 0;
+  if (CompareBytes(high, "     ", 5) == 0) return CompareBytes(code, low, 5) == 0;
+  return CompareBytes(low, code, 5) <= 0 && CompareBytes(code, high, 5) <= 0;
 }
 
 // The group scan of tables A and B: the records from `offset` on while they hold `code`, the
@@ -165,7 +178,7 @@ long ScanGroup(CodeTableId id, long offset, std::string_view code, std::string_v
     if (!r) return -1;
     last = at;
     const char* bytes = r->data();
-    if (std::memcmp(bytes, padded.data(), 5) != 0) return -1;
+    if (CompareBytes(bytes, padded.data(), 5) != 0) return -1;
     if (kind != nullptr && bytes[6] != *kind) continue;
     if (InRange(bytes + lowAt, other.data(), bytes + lowAt + 5)) return at;
   }
@@ -322,6 +335,49 @@ int LinkThroughTableB(std::string_view code, std::string_view second, char kind,
   result.code = IsBlank(resultCode) ? std::string() : std::string(resultCode);
   result.rule = std::string(record.substr(6, 5));
   return answer;
+}
+
+long LookupOblxAnchor(std::string_view code, std::string& table) {
+  const long offset = Search(CodeTableId::kOblxtab, PadCode(code) + '\x1f', 6);
+  if (offset >= 0) table.assign(RecordAt(CodeTableId::kOblxtab, offset)->substr(6, 2));
+  return offset;
+}
+
+bool LookupOblxMaybe(long& offset, std::string_view key, int keyLength) {
+  const size_t n = std::min(key.size(), static_cast<size_t>(std::max(keyLength, 0)));
+  for (long at = offset;; at += kOblxRecordLength) {
+    std::optional<std::string_view> r = RecordAt(CodeTableId::kOblxtab, at);
+    if (!r || r->compare(0, n, key.substr(0, n)) != 0) return false;
+    if ((*r)[7] == 'M') {
+      offset = at;
+      return true;
+    }
+  }
+}
+
+bool LookupOblxLinkage(OblxEntry& entry, long& offset, std::string_view key, std::string_view code, int keyLength) {
+  const size_t n = std::min(key.size(), static_cast<size_t>(std::max(keyLength, 0)));
+  const std::string partner = PadCode(code);
+  for (long at = offset;; at += kOblxRecordLength) {
+    std::optional<std::string_view> r = RecordAt(CodeTableId::kOblxtab, at);
+    if (!r || (at != offset && r->compare(0, n, key.substr(0, n)) != 0)) return false;
+    if (InRange(r->data() + 11, partner.data(), r->data() + 16)) {
+      std::memcpy(entry.bytes.data(), r->data(), entry.bytes.size());
+      offset = at;
+      return true;
+    }
+  }
+}
+
+int LookupOblxDeletion(std::string_view code, long& offset) {
+  const std::string key = PadCode(code) + " DE";
+  long at = Search(CodeTableId::kOblxtab, key, 8);
+  if (at < 0) return 0;
+  // The halving lands on any record of the key; its entries start at the first.
+  while (at >= kOblxRecordLength && RecordAt(CodeTableId::kOblxtab, at - kOblxRecordLength)->compare(0, 8, key) == 0)
+    at -= kOblxRecordLength;
+  offset = at;
+  return 1;
 }
 
 bool CheckCriticalTable(const std::string& tableFolder) {

@@ -1,9 +1,9 @@
 // The code tables of the coding stages and the one search they all use: binary files of
 // fixed-length records in the table folder, sorted by their key bytes, searched by halving. A
 // code is 5 characters, blank-padded; every look-up pads its argument to 5 characters before it
-// builds the key. In TABA.2KX and TABB.2KX byte 31 at offset 5 marks the first record of a group
-// of records with one code, so a search for code + byte 31 finds the group's first record, which
-// is then read forward.
+// builds the key. In TABA.2KX, TABB.2KX and OBLXTAB.2KX byte 31 at offset 5 marks the first
+// record of a group of records with one code, so a search for code + byte 31 finds the group's
+// first record, which is then read forward.
 //
 // A table is read once and kept for the run (ResetCodeTableCache, which each run calls, lets the
 // tables go): every answer, counter and message is that of opening the file at each look-up. A
@@ -19,7 +19,7 @@
 namespace plox::quil {
 
 // The table files, by name and record length.
-enum class CodeTableId { kVcodes, kTriv, kSupinj, kAsterisk, kZcode, kWithsub, kConv, kTabA, kTabB, kCount };
+enum class CodeTableId { kVcodes, kTriv, kSupinj, kAsterisk, kZcode, kWithsub, kConv, kTabA, kTabB, kOblxtab, kCount };
 struct CodeTableFile {
   const char* name;
   int recordLength;
@@ -85,6 +85,43 @@ struct TableBResult {
 // 0 when no record matches; else 1, or 2 when the record is marked 'M', plus 10 when its result
 // class is '1' or 20 when it is '2'. The result receives the record's result code and rule name.
 int LinkThroughTableB(std::string_view code, std::string_view second, char kind, TableBResult& result);
+
+// OBLXTAB.2KX, the tables of the multiple-cause stage, 28-byte records: 0 code (5), 5 group mark
+// (byte 31 on the first record of a code's linkage group, else a blank), 6 table id ("CD" linkage
+// table 1, "CM" linkage table 2, "DE" a deletion entry), 8 not read (3), 11 range low (5), 16
+// range high (5; blank: the single code of range low), 21 output code, the recode (5; blank in
+// deletion entries), 26 ambivalence indicator ("0": the certificate's last digit decides; any
+// other character: the next entry for the same pair), 27 ambivalence rule character (blank for a
+// plain entry, "1" to "5"). Sorted by code, mark and table id: a code's group holds its "CD"
+// records, then its "CM" records; its "DE" records, never marked, follow them.
+inline constexpr int kOblxRecordLength = 28;
+struct OblxEntry {
+  std::array<char, kOblxRecordLength> bytes{};
+  std::string_view Code() const { return Field(0, 5); }
+  std::string_view Table() const { return Field(6, 2); }
+  std::string_view Low() const { return Field(11, 5); }
+  std::string_view High() const { return Field(16, 5); }
+  std::string_view Output() const { return Field(21, 5); }
+  char Indicator() const { return bytes[26]; }
+  char Rule() const { return bytes[27]; }
+
+ private:
+  std::string_view Field(size_t at, size_t n) const { return std::string_view(bytes.data() + at, n); }
+};
+// The offset of the code's group (the record of code + byte 31), or -1; when found, `table` gets
+// the table id of the group's first record.
+long LookupOblxAnchor(std::string_view code, std::string& table);
+// Reading forward from `offset` while the records start with the key's first `keyLength` bytes:
+// true at the first record whose table id ends in 'M' (byte 7; a record of table "CM"), `offset`
+// then set to it.
+bool LookupOblxMaybe(long& offset, std::string_view key, int keyLength);
+// Reading forward from `offset` (the record there always, the following ones while they start
+// with the key's first `keyLength` bytes, up to the last record of the table): true at the first
+// record whose range holds `code`, `offset` then set to it and the record in `entry`.
+bool LookupOblxLinkage(OblxEntry& entry, long& offset, std::string_view key, std::string_view code, int keyLength);
+// 1 and the offset of the first record of key code + " DE" (the lowest when several share it),
+// else 0.
+int LookupOblxDeletion(std::string_view code, long& offset);
 
 // True when VCODES.2KX, TRIV.2KX, CONV.2KX, TABA.2KX and TABB.2KX of the folder can all be opened,
 // tested in that order; the first that cannot shows the open failure message.

@@ -230,6 +230,73 @@ TEST_F(CodeTablesTest, LinkThroughTableBAnswersEveryResult) {
   EXPECT_TRUE(Texts().empty());
 }
 
+// The four look-ups of OBLXTAB.2KX over a code with "CD", "CM" and "DE" records.
+TEST_F(CodeTablesTest, OblxtabLookUps) {
+  WriteTable(tables(), "OBLXTAB.2KX",
+             "CODE|TABLE|LOW|HIGH|OUTPUT|INDICATOR|RULE\n"
+             "A10|CD|B10|B19|C10||\n"
+             "A10|CD|B30||C30||\n"
+             "A10|CM|F10||C11|0|2\n"
+             "A10|DE|G10||||\n"
+             "A10|DE|G20||||\n"
+             "G10|CM|H10||G11||\n"
+             "K10|DE|L10||||\n");
+  // The anchor: the group's first record and its table id; a code with deletion records only has
+  // no group.
+  std::string table;
+  const long group = LookupOblxAnchor("A10", table);
+  EXPECT_EQ(group, 0);
+  EXPECT_EQ(table, "CD");
+  EXPECT_EQ(LookupOblxAnchor("G10", table), 5 * kOblxRecordLength);
+  EXPECT_EQ(table, "CM");
+  EXPECT_EQ(LookupOblxAnchor("K10", table), -1);
+  EXPECT_EQ(LookupOblxAnchor("B10", table), -1);
+
+  // The linkage scan tests the record at the offset whatever its key (the group's first record
+  // carries byte 31), then the records of the key.
+  OblxEntry entry;
+  long at = group;
+  EXPECT_TRUE(LookupOblxLinkage(entry, at, "A10   CD", "B15", 8));
+  EXPECT_EQ(at, 0);
+  EXPECT_EQ(entry.Output(), "C10  ");
+  at = group;
+  EXPECT_TRUE(LookupOblxLinkage(entry, at, "A10   CD", "B30", 8));
+  EXPECT_EQ(at, kOblxRecordLength);
+  at = group;
+  EXPECT_FALSE(LookupOblxLinkage(entry, at, "A10   CD", "F10", 8));  // a record of table "CM"
+  EXPECT_EQ(at, group);
+  at = 2 * kOblxRecordLength;  // from another key's record: it is still range-tested
+  EXPECT_TRUE(LookupOblxLinkage(entry, at, "A10   CD", "F10", 8));
+  EXPECT_EQ(entry.Rule(), '2');
+  EXPECT_EQ(entry.Indicator(), '0');
+  at = 7 * kOblxRecordLength;  // beyond the last record
+  EXPECT_FALSE(LookupOblxLinkage(entry, at, "K10   DE", "L10", 8));
+
+  // "Maybe": the first record of the code whose table id ends in 'M'.
+  at = group;
+  EXPECT_TRUE(LookupOblxMaybe(at, "A10  ", 5));
+  EXPECT_EQ(at, 2 * kOblxRecordLength);
+  at = 6 * kOblxRecordLength;
+  EXPECT_FALSE(LookupOblxMaybe(at, "K10  ", 5));
+
+  // Deletion entries: the first of the key.
+  long offset = -1;
+  EXPECT_EQ(LookupOblxDeletion("A10", offset), 1);
+  EXPECT_EQ(offset, 3 * kOblxRecordLength);
+  EXPECT_EQ(LookupOblxDeletion("K10", offset), 1);
+  EXPECT_EQ(offset, 6 * kOblxRecordLength);
+  EXPECT_EQ(LookupOblxDeletion("G10", offset), 0);
+  EXPECT_TRUE(Texts().empty());
+
+  // A missing table: the open failure at each look-up, and nothing found.
+  Remove("OBLXTAB.2KX");
+  ResetCodeTableCache();
+  EXPECT_EQ(LookupOblxAnchor("A10", table), -1);
+  EXPECT_EQ(LookupOblxDeletion("A10", offset), 0);
+  EXPECT_EQ(Texts().size(), 2u);
+  EXPECT_EQ(Texts().back(), "Cannot open - " + TablePath("OBLXTAB.2KX") + " No such file or directory");
+}
+
 TEST_F(CodeTablesTest, CriticalTablesAreTestedInOrder) {
   const std::string folder = tables().string() + "/";
   EXPECT_TRUE(CheckCriticalTable(folder));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "coding/engine/code_tables.h"
+#include "coding/engine/oblonix_stage.h"
 #include "coding/engine/quil_stage.h"
 #include "coding/engine/text_lines.h"
 #include "common/base/Utilfuns.h"
@@ -97,8 +98,8 @@ bool RunQuilRejects() {
 
 int RunOblonix(bool trace) {
   const OblonixStage& stage = InstalledOblonixStage();
-  if (!stage) return 0;
-  return stage(Engine().files.InData(Engine().files.oinName), trace);
+  const fs::path input = Engine().files.InData(Engine().files.oinName);
+  return stage ? stage(input, trace) : RunOblonixStage(input, trace);
 }
 
 bool QrjFileHasRecords() {

@@ -32,9 +32,10 @@ void RunQuilInput();
 // to its end (stopped, not started, a missing table, or no new .OIN) puts the previous .OIN,
 // .QRJ and .QMS back under their names.
 bool RunQuilRejects();
-// The second stage over data folder + .OIN name; the stage's result (0 when none is installed).
+// The second stage over data folder + .OIN name (RunOblonixStage unless another is installed);
+// the stage's result.
 int RunOblonix(bool trace);
-// The outcome of the last run of the first stage.
+// The outcome of the last run of a stage.
 const StageOutcome& LastStageOutcome();
 
 // True when the run's .QRJ has a size other than 0.

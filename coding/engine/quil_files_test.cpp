@@ -49,13 +49,6 @@ int InChildWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
 
 class FilesTest : public EngineTest {
  public:
-  std::vector<std::string> Lines(const std::string& name) {
-    std::vector<std::string> lines;
-    LineReader in(file(name));
-    std::string line;
-    while (in.Next(line)) lines.push_back(line);
-    return lines;
-  }
   // Cancel is pressed at the next text the progress form is handed.
   void CancelAtNextText() { progress_.CancelAtText(static_cast<int>(progress_.Texts().size()) + 1); }
   std::vector<std::string> Entries() {

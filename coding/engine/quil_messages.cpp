@@ -1,5 +1,6 @@
 #include "coding/engine/quil_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -54,14 +55,17 @@ std::string_view UpToTerminator(std::string_view text) {
 // The line's text field: the text cut at 245 characters and blank-padded.
 void SetLineText(std::string& line, std::string_view text) {
   line.resize(kQmsLength, ' ');
-  line.replace(kQmsTextOffset, kQmsTextLength, Fit(text, kQmsTextLength));
+  const size_t n = text.size() < kQmsTextLength ? text.size() : kQmsTextLength;
+  line.replace(kQmsTextOffset, n, text.substr(0, n));
+  std::fill(line.begin() + static_cast<std::ptrdiff_t>(kQmsTextOffset + n), line.end(), ' ');
 }
 
 // The message number + 1 as two digits ("%02d" cut to its first two: 100 gives "10").
 std::string NextMessageNumber(const std::string& number) {
-  const int n = to_long(number) + 1;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%02d", n);
+  const long n = to_long(number) + 1;
+  if (n >= 0 && n < 100) return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%02ld", n);
   return std::string(digits, 2);
 }
 
@@ -98,7 +102,7 @@ void MakeQmsHeadLine(const std::string& qin, std::string& line) {
 bool WriteQmsLine(const std::string& line) {
   RunOutputFile& qms = Outputs().qms;
   if (!qms.IsOpen()) return false;
-  return qms.WriteLine(Fit(line, kQmsLength));
+  return line.size() == kQmsLength ? qms.WriteLine(line) : qms.WriteLine(Fit(line, kQmsLength));
 }
 
 void RestartMessageNumbering() { Engine().messages.messageNumber = "01"; }
@@ -124,7 +128,7 @@ void WriteQuilMessage() {
 }
 
 void WriteQuilMessage(std::string_view text) {
-  Engine().messages.messageBuffer = std::string(text);
+  Engine().messages.messageBuffer.assign(text);
   WriteQuilMessage();
 }
 

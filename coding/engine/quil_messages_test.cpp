@@ -42,13 +42,6 @@ class MessagesTest : public EngineTest {
     CloseQrjFile();
     CloseOinOutput();
   }
-  std::vector<std::string> Lines(const std::string& name) {
-    std::vector<std::string> lines;
-    LineReader in(file(name));
-    std::string line;
-    while (in.Next(line)) lines.push_back(line);
-    return lines;
-  }
   // The number and the text (without trailing blanks) of each .QMS line.
   std::vector<std::string> Messages() {
     std::vector<std::string> out;

@@ -9,6 +9,7 @@
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_messages.h"
 #include "coding/engine/quil_stats.h"
+#include "coding/engine/selection_state.h"
 #include "coding/engine/text_lines.h"
 #include "common/base/MessagePump.h"
 #include "common/base/ProgressDialog.h"
@@ -145,7 +146,10 @@ std::string MakeQrjLine(const std::string& qin) {
   return line;
 }
 
-bool WriteOinWorkRecord() { return Outputs().oin.WriteLine(Fit(Engine().record.work, kOinLength)); }
+bool WriteOinWorkRecord() {
+  if (Engine().batchFlag) RestoreIntentionalRejectLine();
+  return Outputs().oin.WriteLine(Fit(Engine().record.work, kOinLength));
+}
 
 bool AppendRareCause(const std::string& qin) {
   const RunFileSet& f = Engine().files;
@@ -168,6 +172,7 @@ void ClearWorkRecords() {
   e.record = QuilRecordState();
   e.record.work.assign(kOinLength, ' ');
   e.messages = QuilMessageState();
+  ResetSelection();
   ResetCodeTableCache();
 }
 

@@ -112,13 +112,6 @@ class StageTest : public EngineTest {
     });
   }
 
-  std::vector<std::string> Lines(const std::string& name) {
-    std::vector<std::string> lines;
-    LineReader in(file(name));
-    std::string line;
-    while (in.Next(line)) lines.push_back(line);
-    return lines;
-  }
   std::vector<std::string> Certificates(const std::string& name, size_t at = 6) {
     std::vector<std::string> out;
     for (const std::string& line : Lines(name)) out.push_back(line.substr(at, 6));
@@ -285,17 +278,10 @@ TEST_F(StageTest, OutOfDiskSpace) {
 
 // Runs the stage in a child whose files may not grow beyond `limit` bytes; answers the stop cause.
 int RunWithFileSizeLimit(rlim_t limit) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit r {limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &r);
+  return testing::RunWithFileSizeLimit(limit, [] {
     RunQuilInput();
-    ::_exit(static_cast<int>(LastStageOutcome().cause));
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return static_cast<int>(LastStageOutcome().cause);
+  });
 }
 
 TEST_F(StageTest, AFailedWriteStopsTheRunAsAFullDiskDoes) {

@@ -4,6 +4,7 @@
 
 #include "coding/engine/code_tables.h"
 #include "coding/engine/select_cause.h"
+#include "coding/engine/selection_state.h"
 #include "common/platform/paths.h"
 
 namespace plox::quil {
@@ -71,6 +72,7 @@ void ResetQuilEngine() {
   Outputs().oin.Delete();
   Engine() = QuilEngine();
   TheSettings() = Settings();
+  ResetSelection();
   ResetCodeTableCache();
 }
 

@@ -103,7 +103,7 @@ struct QuilMessageState {
   std::string messageBuffer;
 };
 
-// How the last run of the first stage ended, for the program's exit status.
+// How the last run of a stage ended, for the program's exit status.
 enum class StageEnd {
   kNotRun,        // no run yet
   kFinished,      // the input or the reject list was worked to its end (102)
@@ -169,7 +169,7 @@ void SetSelectionStep(SelectionStep step);
 int RunSelectionStep();
 
 // The second stage, which RunOblonix hands the .OIN path and the trace flag to; it answers the
-// stage's result. With none installed, RunOblonix runs nothing and answers 0.
+// stage's result. An empty stage restores the default, RunOblonixStage.
 using OblonixStage = std::function<int(const fs::path& oinPath, bool trace)>;
 void SetOblonixStage(OblonixStage stage);
 const OblonixStage& InstalledOblonixStage();

@@ -1,9 +1,9 @@
 #include "coding/engine/quil_stats.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "coding/engine/quil_state.h"
+#include "coding/engine/text_lines.h"
 #include "common/platform/atomic_file.h"
 
 namespace plox::quil {
@@ -12,25 +12,15 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
-
 double Percent(long count, long base) { return base == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(base) * 100.0; }
 
 // A count right-aligned in 6 positions at column 38.
-std::string CountLine(const char* label, long count) { return Format("%-38s%6ld", label, count) + kEnd; }
+std::string CountLine(const char* label, long count) { return FormatText("%-38s%6ld", label, count) + kEnd; }
 
 // A count and its percentage, right-aligned in 6 positions with two decimals at column 59;
 // `end` follows.
 std::string PercentLine(const char* label, long count, double percent, const char* end = kEnd) {
-  return Format("%-38s%6ld%15s%6.2f%%", label, count, "", percent) + end;
+  return FormatText("%-38s%6ld%15s%6.2f%%", label, count, "", percent) + end;
 }
 
 }  // namespace
@@ -112,13 +102,13 @@ std::string QuilStatisticsText() {
   out += std::string("TABLE    ENCOUNTERS  RELATIONSHIP  RELATIONSHIP  RELATIONSHIP   OF TOTAL") + kEnd + kEnd;
 
   const long crTotal = c.tableAYes + c.tableANo + c.tableAMaybe;
-  out += Format("CR        %9ld     %9ld   %9ld     %9ld     %6.2f%%", crTotal, c.tableAYes, c.tableANo, c.tableAMaybe,
+  out += FormatText("CR        %9ld     %9ld   %9ld     %9ld     %6.2f%%", crTotal, c.tableAYes, c.tableANo, c.tableAMaybe,
                 Percent(c.tableAMaybe, crTotal)) + kEnd + kEnd;
   auto kindRow = [&](const char* label, int kind) {
     const long positive = c.outcomes[static_cast<size_t>(kind)][0];
     const long ambivalent = c.outcomes[static_cast<size_t>(kind)][1];
     const long total = positive + ambivalent;
-    return Format("%-10s%9ld     %9ld        ----     %9ld     %6.2f%%", label, total, positive, ambivalent,
+    return FormatText("%-10s%9ld     %9ld        ----     %9ld     %6.2f%%", label, total, positive, ambivalent,
                   Percent(ambivalent, total)) + kEnd + kEnd;
   };
   out += kindRow("DS", 1);
@@ -126,10 +116,10 @@ std::string QuilStatisticsText() {
   out += kindRow("SENDC", 3);
   out += kindRow("SENMC", 4);
   out += kindRow("IDDC", 12);
-  out += Format("TRIV      %9ld     %9ld        ----          ----       ----", c.trivialCodes, c.trivialCodes) + kEnd + kEnd;
+  out += FormatText("TRIV      %9ld     %9ld        ----          ----       ----", c.trivialCodes, c.trivialCodes) + kEnd + kEnd;
   const char* const linkage[] = {"LMP", "LDP", "LMC", "LDC", "SMP", "SDC", "SMC"};
   for (int kind = 5; kind <= 11; ++kind) out += kindRow(linkage[kind - 5], kind);
-  out += Format("CONVRSION %9ld     %9ld        ----          ----        ----", c.conversions, c.conversions) + kEnd;
+  out += FormatText("CONVRSION %9ld     %9ld        ----          ----        ----", c.conversions, c.conversions) + kEnd;
   return out;
 }
 
@@ -142,7 +132,7 @@ void GetLocalDateTime(LocalDateTime& record) { record = EngineClock()(); }
 
 std::string FormatDate(const LocalDateTime& when, int style) {
   if (style != 2) return {};
-  return Format("%02d/%02d/%04d", when.month, when.day, when.year);
+  return FormatText("%02d/%02d/%04d", when.month, when.day, when.year);
 }
 
 }  // namespace plox::quil

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +174,14 @@ class EngineTest : public ::testing::Test {
   }
 
   std::vector<std::string> Texts() const { return dialogs_.Texts(); }
+  // The lines of a file of the data folder, without their line ends.
+  std::vector<std::string> Lines(const std::string& name) const {
+    std::vector<std::string> lines;
+    LineReader in(file(name));
+    std::string line;
+    while (in.Next(line)) lines.push_back(line);
+    return lines;
+  }
 
   TestFolder folder_;
   FakeUserDialogs dialogs_;
@@ -218,6 +230,21 @@ class ScriptedSelection {
  private:
   std::map<std::string, Script> scripts_;
 };
+
+// Runs `run` in a child process whose files may not grow beyond `limit` bytes (a write beyond it
+// fails as on a full disk); answers the child's exit status, the value `run` answered (0 to 255).
+inline int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& run) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    ::_exit(run());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Compares `actual` with the golden file coding/engine/testdata/<name>. With PLOX_WRITE_GOLDEN set
 // in the environment the golden file is written instead (to be reviewed before it is kept).

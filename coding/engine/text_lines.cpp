@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <cstdarg>
 #include <string_view>
 
 namespace plox::quil {
@@ -42,6 +43,30 @@ bool LineReader::Next(std::string& line, size_t* raw) {
 std::string Fit(std::string_view text, size_t n) {
   std::string out(text.substr(0, n));
   out.resize(n, ' ');
+  return out;
+}
+
+std::string FormatText(const char* format, ...) {
+  char small[256];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  std::string out;
+  if (n < 0) {
+    va_end(again);
+    return out;
+  }
+  if (static_cast<size_t>(n) < sizeof small) {
+    out.assign(small, static_cast<size_t>(n));
+  } else {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, again);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(again);
   return out;
 }
 

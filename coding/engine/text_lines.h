@@ -34,4 +34,7 @@ class LineReader {
 // The text padded with blanks, or cut, to exactly n characters.
 std::string Fit(std::string_view text, size_t n);
 
+// The text printf makes of the format and its arguments, whatever its length.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace plox::quil

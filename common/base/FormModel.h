@@ -14,13 +14,19 @@
 //   window library does.
 // - One key entry point takes a key-down (virtual-key code, Shift/Alt/Ctrl) and the character the
 //   keystroke produces, and runs in turn: the form's key preview (its key-down handler), the
-//   control's key-down handler, the editing keys of the engine (Delete, the caret keys), then for
-//   the character the form's key-press handler, the control's key-press filter, the engine (the
-//   character typed, Backspace) and the control's change handler when its text changed; last the
+//   control's key-down handler, the editing keys of the engine (Delete, the caret keys, and
+//   Backspace in a masked edit), then for the character the form's key-press handler, the
+//   control's key-press filter, the engine (the character typed; Backspace's character in a plain
+//   edit only, as a masked edit has already taken the key) and the control's change handler when
+//   its text changed; last the
 //   focus moves that handlers queued until the keystroke has been handled. As in that library, a
 //   key-down handler that clears the key stops the key's own editing, not its character; a
 //   key-press handler clears the character. Tab and Shift+Tab (without Ctrl or Alt) that no
 //   key-down handler cleared move to the next or previous tab stop and produce no character.
+//   The control's stages go to the control that had the focus when the key came, even when the
+//   form's handler moved the focus meanwhile. A masked edit takes Backspace at its key-down (a
+//   handler that clears the key keeps the text) and ignores the Backspace character; an edit
+//   without a mask takes the character.
 #pragma once
 
 #include <cstdint>
@@ -131,6 +137,8 @@ class FormModel {
   void SetFocus(int id);
   // Moves the focus once the current keystroke has been handled; outside a keystroke at once.
   void QueueFocus(int id);
+  // Forgets the moves queued so far (the form has closed).
+  void DropQueuedFocus();
   // The next (or previous) tab stop after `from` in the order of the controls, wrapping;
   // kNoControl when there is none.
   int NextTabStop(int from, bool forward) const;
@@ -147,6 +155,9 @@ class FormModel {
   // One keystroke: `ch` is the character the key produces (0 for none; '\b' for Backspace).
   void KeyDown(int key, ShiftState shift = {}, char ch = 0);
   bool InKeystroke() const { return keyDepth_ > 0; }
+  // While a keystroke's character is handled: its key-down was cleared by a handler (the
+  // character comes all the same, as on the platform).
+  bool KeyDownCleared() const { return keyCleared_; }
 
  private:
   void RunHandler(const std::function<void()>& handler) {
@@ -162,6 +173,7 @@ class FormModel {
   bool moving_ = false;
   int redirect_ = kNoControl;
   int keyDepth_ = 0;
+  bool keyCleared_ = false;
   std::vector<int> queuedFocus_;
 };
 

@@ -145,6 +145,36 @@ TEST_F(FormModelTest, EditingKeysAndReadOnlyControls) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(FormModelTest, BackspaceIsAKeyOfAMaskedEditAndACharacterOfAPlainOne) {
+  // A masked edit acts on the key: a handler that takes the key stops it, and the character that
+  // follows changes nothing.
+  model.SetFocus(a);
+  for (char ch : std::string("abc")) model.KeyDown(ch - 'a' + 'A', {}, ch);
+  model.KeyDown(vk::Back, {}, '\b');
+  EXPECT_EQ(model.Text(a), "ab");
+  model.Control(a).onKeyDown = [](int& key, ShiftState) {
+    if (key == vk::Back) key = 0;
+  };
+  model.KeyDown(vk::Back, {}, '\b');
+  EXPECT_EQ(model.Text(a), "ab");
+  // A plain edit acts on the character, even when a handler took the key.
+  model.SetFocus(c);
+  for (char ch : std::string("xyz")) model.KeyDown(ch - 'a' + 'A', {}, ch);
+  model.Control(c).onKeyDown = [](int& key, ShiftState) { key = 0; };
+  model.KeyDown(vk::Back, {}, '\b');
+  EXPECT_EQ(model.Text(c), "xy");
+}
+
+TEST_F(FormModelTest, QueuedMovesCanBeDropped) {
+  model.SetFocus(a);
+  model.onFormKeyDown = [this](int&, ShiftState) {
+    model.QueueFocus(c);
+    model.DropQueuedFocus();  // the form closed while the key was handled
+  };
+  model.KeyDown('X', {}, 'x');
+  EXPECT_EQ(model.ActiveControl(), a);
+}
+
 TEST_F(FormModelTest, TabMovesBetweenTabStopsAndTypesNothing) {
   model.SetFocus(a);
   model.KeyDown(vk::Tab, {}, '\t');

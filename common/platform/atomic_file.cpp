@@ -15,6 +15,9 @@ namespace plox {
 
 namespace {
 std::atomic<unsigned> g_counter{0};
+// A large file goes to the disk while it is written, this much at a time, so that the sync of
+// Commit finds little left to do.
+constexpr unsigned long long kWritebackChunk = 8ull << 20;
 }
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
@@ -49,6 +52,8 @@ bool AtomicFile::Open(unsigned mode) {
       return false;
     }
     temp_ = candidate;
+    written_ = 0;
+    handedOver_ = 0;
     return true;
   }
   errno = EEXIST;
@@ -61,6 +66,17 @@ bool AtomicFile::Write(std::string_view bytes) {
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
     Fail("cannot write " + temp_.string());
     return false;
+  }
+  written_ += bytes.size();
+  if (written_ - handedOver_ >= kWritebackChunk) {
+    if (std::fflush(file_) != 0) {
+      Fail("cannot write " + temp_.string());
+      return false;
+    }
+    // Only a start: the data is on its way, and Commit waits for all of it.
+    ::sync_file_range(::fileno(file_), static_cast<off_t>(handedOver_), static_cast<off_t>(written_ - handedOver_),
+                      SYNC_FILE_RANGE_WRITE);
+    handedOver_ = written_;
   }
   return true;
 }

@@ -39,6 +39,8 @@ class AtomicFile {
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   std::string error_;
+  unsigned long long written_ = 0;     // bytes handed to the stream
+  unsigned long long handedOver_ = 0;  // bytes whose writeback has been started
 };
 
 // The whole file in one call. On failure `error` (when given) says why.

@@ -30,6 +30,25 @@ TEST(AtomicFile, WritesAndReplaces) {
   EXPECT_EQ(CountEntries(dir.path()), 1);
 }
 
+TEST(AtomicFile, ALargeFileWrittenInPiecesArrivesWhole) {
+  // Past the size at which the writes are handed to the disk on the way.
+  TestFolder dir;
+  auto target = dir / "BIG.10N";
+  std::string piece(506, ' ');
+  AtomicFile file(target);
+  ASSERT_TRUE(file.Open());
+  for (int i = 0; i < 40000; ++i) {
+    piece[0] = static_cast<char>('A' + i % 26);
+    ASSERT_TRUE(file.Write(piece));
+  }
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(target, bytes));
+  ASSERT_EQ(bytes.size(), 40000u * 506);
+  for (size_t i : {size_t{0}, size_t{16579}, size_t{39999}}) EXPECT_EQ(bytes[i * 506], static_cast<char>('A' + i % 26));
+  EXPECT_EQ(CountEntries(dir.path()), 1);
+}
+
 TEST(AtomicFile, DiscardedWriteLeavesOldFile) {
   TestFolder dir;
   auto target = dir / "A.HDR";

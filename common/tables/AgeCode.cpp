@@ -1,5 +1,6 @@
 #include "common/tables/AgeCode.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "common/base/strfuns.h"
@@ -43,6 +44,21 @@ std::string FormatNumber(const char* format, long value) {
   return buffer;
 }
 
+// The value as "%0<width>ld" writes it (the sign counts in the width), without the formatter:
+// the writers of the .10N file and of every stored row make one age code per certificate.
+std::string ZeroPadded(long value, size_t width) {
+  char digits[24];
+  const unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const size_t count = static_cast<size_t>(end - digits);
+  const size_t sign = value < 0 ? 1 : 0;
+  std::string text;
+  if (sign != 0) text += '-';
+  if (count + sign < width) text.append(width - count - sign, '0');
+  text.append(digits, count);
+  return text;
+}
+
 }  // namespace
 
 std::optional<char> DurationUnitDigit(std::string_view unitWord) {
@@ -84,8 +100,8 @@ std::string FormatAgeCode(std::string_view ageValue, std::string_view unitWord) 
   std::optional<char> digit = DurationUnitDigit(unitWord);
   if (!digit || *digit == '9' || *digit == '0') return std::string(kUnknownAgeCode);
   std::string_view value = ageValue.substr(0, 4);
-  if (value.size() == 4) return FormatNumber("%04ld", to_long(value));
-  return std::string(1, *digit) + FormatNumber("%03ld", to_long(value));
+  if (value.size() == 4) return ZeroPadded(to_long(value), 4);
+  return std::string(1, *digit) + ZeroPadded(to_long(value), 3);
 }
 
 void FormatAgeCode(FixedText<4>& ageText, std::string_view unitWord) {

@@ -55,6 +55,8 @@ TEST(AgeCode, FormatAgeCodeJoinsValueAndWord) {
       // a word that is not accepted leaves the unit unknown: a defined "9999", never a stray digit
       {"45", "", "9999"},      {"45", "months", "9999"}, {"45", "M", "9999"},
       {"12345", "YEARS", "1234"},  // only the age field's four characters count
+      // the number as the age field reads it, zero-padded with its sign counted
+      {" 7", "DAYS", "4007"},  {"-5", "YEARS", "1-05"}, {"-123", "DAYS", "-123"}, {"7", "DAYS", "4007"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatAgeCode(c.value, c.word), c.code) << "'" << c.value << "' '" << c.word << "'";

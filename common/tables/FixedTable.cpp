@@ -102,13 +102,54 @@ RowReadResult BuildFixedTable(const FixedTableLayout& layout, const TableData& r
   };
   std::stable_sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return keyCompare(a, b) < 0; });
 
-  bytes.reserve(records.size() * length);
-  for (size_t r = 0; r < records.size(); ++r) {
-    const bool first = r == 0 || keyCompare(records[r - 1], records[r]) != 0;
-    for (size_t i = 0; i < layout.columns.size(); ++i)
-      if (layout.columns[i].kind == FixedColumnKind::kGroupMark) records[r].bytes[offsets[i]] = first ? '\x1f' : ' ';
-    bytes += records[r].bytes;
+  // The group rule: the leading key columns of a group, the rows that belong to none.
+  const FixedGroupRule& rule = layout.group;
+  const bool ruled = rule.keyColumns > 0 || rule.unmarkedColumn != nullptr;
+  size_t groupEnd = 0;  // the group key's columns end before this column
+  size_t keyEnd = 0;    // the bytes up to the end of the last key column
+  for (size_t i = 0, keys = 0; i < layout.columns.size(); ++i) {
+    if (!layout.columns[i].key) continue;
+    keyEnd = offsets[i] + static_cast<size_t>(layout.columns[i].width);
+    if (rule.keyColumns == 0 || static_cast<int>(keys) < rule.keyColumns) groupEnd = i + 1;
+    ++keys;
   }
+  std::string unmarked;  // the excluded value as the record holds it
+  size_t unmarkedAt = 0;
+  if (rule.unmarkedColumn != nullptr) {
+    size_t i = 0;
+    while (i < layout.columns.size() && (layout.columns[i].name == nullptr || std::strcmp(layout.columns[i].name, rule.unmarkedColumn) != 0)) ++i;
+    if (i == layout.columns.size()) return {RowReadResult::kWrongLayout, std::string(fileLabel) + ": no field " + rule.unmarkedColumn};
+    unmarkedAt = offsets[i];
+    unmarked = std::string(rule.unmarkedValue != nullptr ? rule.unmarkedValue : "").substr(0, static_cast<size_t>(layout.columns[i].width));
+    unmarked.resize(static_cast<size_t>(layout.columns[i].width), ' ');
+  }
+  auto groupCompare = [&](const Record& a, const Record& b) {
+    for (size_t i = 0; i < groupEnd; ++i) {
+      const FixedColumn& c = layout.columns[i];
+      if (!c.key) continue;
+      const int d = std::memcmp(a.bytes.data() + offsets[i], b.bytes.data() + offsets[i], static_cast<size_t>(c.width));
+      if (d != 0) return d;
+    }
+    return 0;
+  };
+  auto inNoGroup = [&](const Record& r) { return !unmarked.empty() && r.bytes.compare(unmarkedAt, unmarked.size(), unmarked) == 0; };
+
+  const Record* lastGrouped = nullptr;  // the last record that belongs to a group
+  for (Record& record : records) {
+    bool first = false;
+    if (!inNoGroup(record)) {
+      first = lastGrouped == nullptr || (ruled ? groupCompare(*lastGrouped, record) : keyCompare(*lastGrouped, record)) != 0;
+      lastGrouped = &record;
+    }
+    for (size_t i = 0; i < layout.columns.size(); ++i)
+      if (layout.columns[i].kind == FixedColumnKind::kGroupMark) record.bytes[offsets[i]] = first ? '\x1f' : ' ';
+  }
+  if (ruled)
+    std::stable_sort(records.begin(), records.end(),
+                     [&](const Record& a, const Record& b) { return a.bytes.compare(0, keyEnd, b.bytes, 0, keyEnd) < 0; });
+
+  bytes.reserve(records.size() * length);
+  for (const Record& record : records) bytes += record.bytes;
   return {};
 }
 

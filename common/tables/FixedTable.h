@@ -8,7 +8,11 @@
 // - kInt16, kInt32: a whole number, little-endian, signed; a blank value is 0.
 // - kGroupMark: one byte, not in the source: 31 (the unit separator) on the first record of each
 //   group of records with equal sort keys, a blank on the others. Since 31 sorts before every
-//   other mark, a search for the key followed by byte 31 finds the group's first record.
+//   other mark, a search for the key followed by byte 31 finds the group's first record. A
+//   layout's group rule may make a group of the leading key columns only and leave the rows of
+//   one column value out of every group (OBLXTAB.2KX: the rows of one code, its deletion rows
+//   unmarked); the records are then put in the order of their bytes up to the end of the last key
+//   column, so that the marked record stays the first of its code.
 // - kFill: bytes the programs do not read, not in the source; written as `fill`.
 //
 // Sorting: by the key columns in their order, a text key byte by byte as unsigned characters, a
@@ -33,9 +37,17 @@ struct FixedColumn {
   char fill = ' ';   // the byte of a kFill column
 };
 
+// Which records form the groups of a group mark (text key columns only).
+struct FixedGroupRule {
+  int keyColumns = 0;                    // the leading key columns that make a group; 0: all of them
+  const char* unmarkedColumn = nullptr;  // rows whose value of this column is `unmarkedValue`
+  const char* unmarkedValue = nullptr;   // belong to no group and never carry the mark
+};
+
 struct FixedTableLayout {
   const char* fileName;  // the table file's name with its kind: "VCODES.2KX", "SUBERN.FIL"
   std::vector<FixedColumn> columns;  // back to back from offset 0
+  FixedGroupRule group{};
 
   int RecordLength() const;
   // The source fields (the named columns) as the text parser checks them.

@@ -94,6 +94,32 @@ TEST(FixedTable, GroupMarkIsOnTheFirstRecordOfEachGroup) {
                                                           "I500 \x1fI10        ", "I500  I219 I259 M"}));
 }
 
+// OBLXTAB.2KX: a code's "CD" and "CM" rows make one group whose first record is marked; its "DE"
+// rows follow unmarked, also for a code with deletion rows only, and the file is in byte order.
+TEST(FixedTable, OblxtabGroupsACodesLinkageRowsAndLeavesItsDeletionRowsUnmarked) {
+  const FixedTableLayout* oblx = FindFixedTableLayout("OBLXTAB.2KX");
+  ASSERT_NE(oblx, nullptr);
+  EXPECT_EQ(oblx->RecordLength(), 28);
+  const std::string bytes = Build(*oblx,
+                                  "CODE|TABLE|LOW|HIGH|OUTPUT|INDICATOR|RULE\n"
+                                  "I10|DE|R54|||0|\n"
+                                  "I10|CM|N189||I129|1|2\n"
+                                  "R54|DE|F03|||0|\n"
+                                  "I10|CD|I500||I119||\n"
+                                  "I10|CD|I219|I259|I119||\n"
+                                  "R54|DE|G309|||0|\n"
+                                  "J189|CM|C349||J189|0|3\n");
+  EXPECT_EQ(Records(bytes, 28), (std::vector<std::string>{
+                                    "I10  \x1f" "CD   I500      I119   ",
+                                    "I10   CD   I219 I259 I119   ",
+                                    "I10   CM   N189      I129 12",
+                                    "I10   DE   R54            0 ",
+                                    "J189 \x1f" "CM   C349      J189 03",
+                                    "R54   DE   F03            0 ",
+                                    "R54   DE   G309           0 ",
+                                }));
+}
+
 TEST(FixedTable, RefusalsNameTheFileAndLine) {
   const FixedTableLayout layout{"X.FIL", {{"CODE", K::kText, 5, true}, {"N", K::kInt16, 2}}};
   struct Case {
@@ -135,17 +161,20 @@ TEST(FixedTable, SourceNamesAreTableNamesFollowedByTxt) {
 // Each sample source builds, and the build tool has put exactly that table into the sample table
 // folder.
 TEST(FixedTable, SampleSourcesAreTheBuiltSampleTables) {
-  const fs::path sources = fs::path(PLOX_SOURCE_DIR) / "sample" / "coding";
   const fs::path tables = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
   int seen = 0;
-  for (const auto& entry : fs::directory_iterator(sources)) {
-    const std::string name = FixedTableNameOfSource(entry.path().filename().string());
+  std::vector<fs::path> sources;
+  for (const char* folder : {"coding", "converter"})
+    for (const auto& entry : fs::directory_iterator(fs::path(PLOX_SOURCE_DIR) / "sample" / folder))
+      sources.push_back(entry.path());
+  for (const fs::path& source : sources) {
+    const std::string name = FixedTableNameOfSource(source.filename().string());
     if (name.empty()) continue;
     ++seen;
     const FixedTableLayout* layout = FindFixedTableLayout(name);
     ASSERT_NE(layout, nullptr) << name;
     std::string text, built, expected;
-    ASSERT_TRUE(ReadWholeFile(entry.path(), text));
+    ASSERT_TRUE(ReadWholeFile(source, text));
     ASSERT_EQ(BuildFixedTableFromText(*layout, text, name, expected).status, RowReadResult::kRead) << name;
     EXPECT_FALSE(expected.empty()) << name;
     ASSERT_TRUE(ReadWholeFile(tables / name, built)) << name;

@@ -160,7 +160,11 @@ int RemoveEntry(Data4& d, Tag4& t, const std::string& key, long n) {
   const auto r = static_cast<uint32_t>(n);
   const int rc = t.cdx->Remove(key, r);
   if (rc == cdxNoEntry) {
-    if (!t.Unique()) return OutOfStep(d, t, "row " + std::to_string(n) + " was missing");
+    // A row that a unique tag left out has its key held by another row; a row whose key no row
+    // holds was entered under another key (its row changed outside the index).
+    if (!t.Unique() || t.probe.Seek(key) != r4found) {
+      return OutOfStep(d, t, "row " + std::to_string(n) + " was missing");
+    }
     if (t.leftOutKnown) t.leftOut.erase({key, r});  // it was left out: nothing to take away
     return 0;
   }

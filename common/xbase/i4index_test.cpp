@@ -277,6 +277,26 @@ TEST_F(CertificateIndexTest, ChangesNotWrittenBackLeaveAnIndexThatIsBuiltAgain) 
   EXPECT_EQ(WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB"), (Rows{"000001:1", "000002:2", "000003:3"}));
 }
 
+TEST_F(CertificateIndexTest, ARowChangedOutsideAUniqueTagIsReportedNotEnteredTwice) {
+  Data4* d = Create();
+  for (const char* cert : {"000001", "000002", "000003"}) ASSERT_EQ(AppendCertificate(d, cert), 0);
+  ASSERT_EQ(d4close(d), 0);
+  // Another program changes the second row's number in the table, not in the index.
+  std::string table = FileBytes(dir / "CERT01.DBF");
+  table.replace(table.find("000002"), 6, "000009");
+  testing::WriteBytes(dir / "CERT01.DBF", table);
+  d = d4open(c, Name());
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d4go(d, 2), 0);
+  ASSERT_EQ(f4assign(d4field(d, "CERT_NMB"), "000008"), 0);
+  code4errorCode(c, 0);
+  EXPECT_EQ(d4go(d, 1), e4index);
+  EXPECT_EQ(code4errorCode(c), e4index);
+  // No row stands in the tag twice.
+  const Rows walked = WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB");
+  EXPECT_LE(walked.size(), 3u);
+}
+
 TEST_F(CertificateIndexTest, ABuildThatMeetsARepeatedKeySaysSoAndLeavesItOut) {
   Data4* d = d4create(c, Name(), CertificateFields());
   ASSERT_NE(d, nullptr);

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/base/UserDialogs.h"
+#include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "converter/app/clsVrl100200.h"
@@ -33,27 +35,33 @@ struct StandInScript {
   std::vector<std::string> calls;
 };
 
-// The first pass: the real processing tables of the table folder (TDefaultFirstPass), a .2IN,
-// .1TE and, with the message files, a .1MS line per record; the .1ST and .3MS when asked.
-class StandInFirstPass : public TDefaultFirstPass {
+// The first pass: the real processing tables of the table folder (TFirstPass), the input's lines
+// counted (every line that is not empty), a .2IN line and, with the message files, a .1MS line
+// per record; the .1ST and .3MS when asked.
+class StandInFirstPass : public TFirstPass {
  public:
   explicit StandInFirstPass(StandInScript& script) : script_(script) {}
   bool PrepareDictionary(const TFirstPassFiles& files) override {
     script_.calls.push_back("PrepareDictionary");
-    TDefaultFirstPass::PrepareDictionary(files);
+    (void)files;
     return script_.dictionaryLoads;
   }
   long OpenDictionaryTable(xbase::Code4& code, const fs::path& tableFolder) override {
     script_.calls.push_back("OpenDictionaryTable");
-    return TDefaultFirstPass::OpenDictionaryTable(code, tableFolder);
+    return TFirstPass::OpenDictionaryTable(code, tableFolder);
   }
   void CloseProcessingTables() override {
     script_.calls.push_back("CloseProcessingTables");
-    TDefaultFirstPass::CloseProcessingTables();
+    TFirstPass::CloseProcessingTables();
   }
   TFirstPassResult Run(TFirstPassFiles& files) override {
     script_.calls.push_back("Run");
-    TFirstPassResult result = TDefaultFirstPass::Run(files);
+    TFirstPassResult result;
+    if (files.inputStream != nullptr) {
+      while (std::optional<std::string> line = read_line(files.inputStream, 1024)) {
+        if (!line->empty()) ++result.recordsRead;
+      }
+    }
     if (script_.recordsRead >= 0) result.recordsRead = script_.recordsRead;
     for (long i = 0; i < result.recordsRead; ++i) {
       files.pass1OutputFile.Write("2IN record " + std::to_string(i + 1) + "\r\n");

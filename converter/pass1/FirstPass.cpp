@@ -7,6 +7,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/paths.h"
+#include "converter/pass1/Pass100.h"
 
 namespace plox::vorel200 {
 
@@ -98,44 +99,49 @@ bool TFirstPassFiles::AnyOpen() const {
          rawRejectsFile.IsOpen() || invalidErnsFile.IsOpen();
 }
 
-bool TDefaultFirstPass::PrepareDictionary(const TFirstPassFiles& /*files*/) {
-  calls_.push_back("PrepareDictionary");
-  return true;
+TFirstPass::TFirstPass() : engine_(std::make_unique<TPass100>()) {}
+TFirstPass::~TFirstPass() = default;
+
+void TFirstPass::SetClock(LocalClock clock) {
+  clock_ = clock;
+  engine_->SetClock(std::move(clock));
 }
 
-long TDefaultFirstPass::OpenDictionaryTable(xbase::Code4& code, const std::filesystem::path& tableFolder) {
-  calls_.push_back("OpenDictionaryTable");
-  dictionary_ = std::make_unique<TVorelFile>(code, "BBD", tableFolder, kBbdFile);
-  return dictionary_->IsOpen() ? dictionary_->Count(kCountAll) : -1;
+bool TFirstPass::PrepareDictionary(const TFirstPassFiles& files) {
+  return engine_->PrepareDictionary(files.tableFolder1, files.tableFolder2);
 }
 
-void TDefaultFirstPass::OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) {
-  calls_.push_back("OpenErnTable");
-  entityNumbers_ = std::make_unique<TVorelFile>(code, "ERN", tableFolder, kErnFile);
+long TFirstPass::OpenDictionaryTable(xbase::Code4& code, const std::filesystem::path& tableFolder) {
+  return engine_->OpenDictionaryTable(code, tableFolder);
 }
 
-void TDefaultFirstPass::CloseProcessingTables() {
-  calls_.push_back("CloseProcessingTables");
-  dictionary_.reset();
-  entityNumbers_.reset();
+void TFirstPass::OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) {
+  engine_->OpenErnTable(code, tableFolder);
 }
 
-TFirstPassResult TDefaultFirstPass::Run(TFirstPassFiles& files) {
-  calls_.push_back("Run");
+void TFirstPass::CloseProcessingTables() {
+  engine_->CloseDictionaryTable();
+  engine_->CloseErnTable();
+}
+
+TFirstPassResult TFirstPass::Run(TFirstPassFiles& files) {
   TFirstPassResult result;
-  if (files.inputStream == nullptr) return result;
-  while (std::optional<std::string> line = read_line(files.inputStream, 1024)) {
-    if (!line->empty()) ++result.recordsRead;
-  }
+  result.cancelled = !engine_->RunPass100(files);
+  result.recordsRead = engine_->Counters().recordsRead;
+  result.layoutUnknown = engine_->LayoutUnknown();
   return result;
 }
 
-void TDefaultFirstPass::WriteStatistics(const TFirstPassFiles& /*files*/) { calls_.push_back("WriteStatistics"); }
+void TFirstPass::WriteStatistics(const TFirstPassFiles& files) { engine_->WriteStats100(files.statistics); }
 
-void TDefaultFirstPass::MergeMessageFiles(const TFirstPassFiles& /*files*/) { calls_.push_back("MergeMessageFiles"); }
+void TFirstPass::MergeMessageFiles(const TFirstPassFiles& files) {
+  if (files.batchName.empty()) return;
+  TPass100::MergeMessageFiles(files.messages, JoinPath(files.dataFolder, files.batchName + ".2MS"),
+                              JoinPath(files.dataFolder, files.batchName + ".3MS"), files.batchName + ".10N", clock_);
+}
 
-void TDefaultFirstPass::FreeDictionary() { calls_.push_back("FreeDictionary"); }
+void TFirstPass::FreeDictionary() { engine_->FreeDictionary(); }
 
-std::unique_ptr<IFirstPass> MakeFirstPass() { return std::make_unique<TDefaultFirstPass>(); }
+std::unique_ptr<IFirstPass> MakeFirstPass() { return std::make_unique<TFirstPass>(); }
 
 }  // namespace plox::vorel200

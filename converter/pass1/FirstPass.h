@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/LocalClock.h"
 #include "common/platform/atomic_file.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/xbase/xbase.h"
@@ -116,11 +117,15 @@ class IFirstPass {
   virtual void FreeDictionary() = 0;
 };
 
-// The first pass the converter runs: it opens the two processing tables of the table folder,
-// reads the input, counts its records (every line that is not empty) and writes no output; each
-// call is recorded in Calls(), in order.
-class TDefaultFirstPass : public IFirstPass {
+class TPass100;
+
+// The first pass the converter runs (Pass100.h): the deleted-word list and the other word files
+// of the table folders, the processing tables BBD and ERN, the pass over the .10N file into .2IN,
+// .1TE and, with the message files on, .1MS and .1RJ, the .1ST statistics and the .3MS merge.
+class TFirstPass : public IFirstPass {
  public:
+  TFirstPass();
+  ~TFirstPass() override;
   bool PrepareDictionary(const TFirstPassFiles& files) override;
   long OpenDictionaryTable(xbase::Code4& code, const std::filesystem::path& tableFolder) override;
   void OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) override;
@@ -130,12 +135,13 @@ class TDefaultFirstPass : public IFirstPass {
   void MergeMessageFiles(const TFirstPassFiles& files) override;
   void FreeDictionary() override;
 
-  const std::vector<std::string>& Calls() const { return calls_; }
+  TPass100& Engine() { return *engine_; }
+  // The clock of the dates in .1ST and .3MS.
+  void SetClock(LocalClock clock);
 
  private:
-  std::vector<std::string> calls_;
-  std::unique_ptr<TVorelFile> dictionary_;
-  std::unique_ptr<TVorelFile> entityNumbers_;
+  std::unique_ptr<TPass100> engine_;
+  LocalClock clock_ = SystemLocalTime;
 };
 
 // The first pass of a new controller.

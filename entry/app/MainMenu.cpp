@@ -76,6 +76,7 @@ constexpr const char* kBuiltCommands[] = {
     "FileNew",
     "FileOpen",
     "FileImport",
+    "FileExport",
     "FileClose",
     "FileExit",
     "EditBrowse",
@@ -85,7 +86,10 @@ constexpr const char* kBuiltCommands[] = {
     "ProcessAdd",
     "ReportsError",
     "SequenceCheck",
+    "Process200",
+    "ProcessMultiple",
     "ToolsOptions",
+    "ToolsQC",
     "HelpContents",
     "HelpAbout",
 };

@@ -61,12 +61,32 @@ void TCertFormHost::CloseFunctionKeyCard() {
   if (services_.closeKeyCard) services_.closeKeyCard();
 }
 
+void TCertFormHost::ShowFunctionKeyCard() {
+  if (services_.showKeyCard) services_.showKeyCard();
+}
+
+std::optional<std::string> TCertFormHost::FindCertificate() {
+  return services_.findCertificate ? services_.findCertificate() : std::nullopt;
+}
+
+void TCertFormHost::ShowProcessedOutput(const CertRecord& record) {
+  if (services_.showProcessedOutput) services_.showProcessedOutput(record);
+}
+
 void TCertFormHost::PrintCertificate(const CertRecord& record) {
   if (services_.printCertificate) services_.printCertificate(record);
 }
 
 std::unique_ptr<ICertFormView> TCertFormHost::MakeView(TEditBrowseCert& form) {
   return services_.makeView ? services_.makeView(form) : nullptr;
+}
+
+std::unique_ptr<ICertDialogView> TCertFormHost::MakeExternCListView(TExternCList& picker) {
+  return services_.makeExternCListView ? services_.makeExternCListView(picker) : nullptr;
+}
+
+std::unique_ptr<ICertDialogView> TCertFormHost::MakeR88TextView(TR88Text& box) {
+  return services_.makeR88TextView ? services_.makeR88TextView(box) : nullptr;
 }
 
 }  // namespace plox

@@ -266,8 +266,11 @@ bool TOmnVorel::FileOpen() {
   } else {
     currentFileName_ = lastFileOpened_;
     if (currentFileName_.empty()) return false;
-    if (!ExistsNoCase(currentFileName_)) {
+    // The batch is opened in the data folder, where a missing table would be made: a name the
+    // data folder does not hold is not opened.
+    if (!ExistsNoCase(fs::path(dataPath_), FileNameOf(currentFileName_))) {
       ShowMessage("Previous File " + currentFileName_ + " Not Found!");
+      currentFileName_.clear();
       return false;
     }
     chosen = true;
@@ -310,6 +313,12 @@ bool TOmnVorel::FileOpen(const std::string& fileName, bool open) {
     SetMenuState(1);
   }
   if (fileName.empty()) return false;
+  // Opening makes a missing table; only File > New and the commands that write a new table
+  // make one.
+  if (open && !ExistsNoCase(fs::path(dataPath_), FileNameOf(fileName))) {
+    ShowMessage("Previous File " + fileName + " Not Found!");
+    return false;
+  }
   currentFileName_ = fileName;
   AIFileName.clear();
   const bool opened = OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), true, open);
@@ -366,6 +375,10 @@ bool TOmnVorel::ViewReportFile(const std::string& path) {
   }
   ShowMessage("The File:" + path + ", could not be found.");
   return false;
+}
+
+void TOmnVorel::WriteErnFile() {
+  if (ernFileWriter_) ernFileWriter_();
 }
 
 bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -121,6 +122,24 @@ class TOmnVorel : public TVorelBase, public IShellController {
   ICertFormHost& CertFormHost();
   TCertFormServices& CertFormServices();
 
+  // ---- the QC sample ----
+  // The systematic sample of the open batch into QCSampleCertificates (emptied first): the start
+  // is the first live certificate, in ascending number, that lies in `begin`..`end` and whose last
+  // digits are `startDigits`; from it every `skip`-th number up to `end` that the batch holds is
+  // taken. False when the batch has no live certificate (the menus then go to their empty-file
+  // state), when no start is found, or for a skip interval below 1.
+  bool SelectQCSample(const std::string& batch, const std::string& begin, const std::string& end,
+                      const std::string& startDigits, const std::string& skip);
+
+  // ---- the files for the later stages ----
+  // The .ERN file of the open batch, which Generate VOREL200 File writes outside batch mode. The
+  // listings install the writer; without one the step writes nothing.
+  void SetErnFileWriter(std::function<void()> writer) { ernFileWriter_ = std::move(writer); }
+  void WriteErnFile();
+  // The flag with which the open-file operation takes LastFileOpened instead of asking (Process
+  // Multiple opens each batch so).
+  void SetOpeningLastFile(bool on) { openingLastFile_ = on; }
+
   // ---- action log ----
   // One line into the .EEL beside the batch named by the current file name. Always true.
   bool LogAction(const std::string& text);
@@ -186,6 +205,7 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // The certificate forms of a processing run's review of a certificate.
   std::unique_ptr<TCertificateForms> certificateForms_;
   TActionLog actionLog_;
+  std::function<void()> ernFileWriter_;
   bool dictOpened_ = false;
 };
 

@@ -162,6 +162,12 @@ TEST_F(FileImportTest, ANameThatIsNotLettersAndDigitsIsAskedForAndCancelMakesNot
 }
 
 TEST_F(FileImportTest, AnOpenBatchKeptOpenChangesNothing) {
+  {
+    // Opening by name opens only a batch that is there.
+    xbase::Code4 code;
+    TVorelFile made(code, "OPEN001.DBF", data(), kMainFile);
+    ASSERT_TRUE(made.IsOpen());
+  }
   ASSERT_TRUE(controller->FileOpen((data() / "OPEN001.DBF").string()));
   dialogs.answers["The File "] = {mrNo};
   ChooseSample("SAMPLE1.E10");

@@ -113,6 +113,19 @@ class OmnVorelTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // A controller with its window as a plain state and the menu commands over them; the window is
+  // detached at the end.
+  struct Shell {
+    explicit Shell(std::unique_ptr<TOmnVorel> made)
+        : controller(std::move(made)), window(*controller), commands(*controller, window) {
+      controller->AttachWindow(&window);
+    }
+    ~Shell() { controller->AttachWindow(nullptr); }
+    std::unique_ptr<TOmnVorel> controller;
+    TStateShellWindow window;
+    TShellCommands commands;
+  };
+
   std::unique_ptr<TOmnVorel> MakeController() {
     auto controller = std::make_unique<TOmnVorel>(program());
     controller->SetActionLogClock([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
@@ -506,30 +519,25 @@ TEST_F(OmnVorelTest, ABatchTableThatCannotBeOpenedIsNamedWithTheReasonAndNothing
     SCOPED_TRACE(c.name);
     Write(data() / c.name, c.bytes);
     const std::vector<std::string> before = DataFiles();
-    auto controller = MakeController();
-    TStateShellWindow window(*controller);
-    controller->AttachWindow(&window);
-    TShellCommands commands(*controller, window);
+    Shell shell(MakeController());
     dialogs.texts.clear();
     shared.openAnswers.push_back((data() / c.name).string());
-    commands.FileOpenClick();
-    EXPECT_FALSE(controller->FileIsOpen());
+    shell.commands.FileOpenClick();
+    EXPECT_FALSE(shell.controller->FileIsOpen());
     ASSERT_EQ(dialogs.texts.size(), 1u);
     const std::string start = std::string("The file you have selected, ") + c.name + ", could not be opened (";
     EXPECT_EQ(dialogs.texts[0].rfind(start, 0), 0u) << dialogs.texts[0];
     EXPECT_GT(dialogs.texts[0].size(), start.size() + std::string(").\nPlease re-select.").size() + 3) << dialogs.texts[0];
     EXPECT_EQ(DataFiles(), before);
     EXPECT_EQ(FileBytes(data() / c.name), c.bytes);
-    EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));  // state 1: no batch
-    controller->AttachWindow(nullptr);
+    EXPECT_FALSE(shell.window.State().Menu().Enabled("FileClose"));  // state 1: no batch
   }
 }
 
 TEST_F(OmnVorelTest, OptionsTurningCoderStatisticsOnAsksTheUserIdAndOffClearsIt) {
-  auto controller = MakeController();
-  TStateShellWindow window(*controller);
-  controller->AttachWindow(&window);
-  TShellCommands commands(*controller, window);
+  Shell shell(MakeController());
+  TOmnVorel& controller = *shell.controller;
+  TStateShellWindow& window = shell.window;
   window.State().Shown();
   int asked = 0;
   window.SetUserIdAsker([&]() -> std::optional<std::string> {
@@ -539,11 +547,11 @@ TEST_F(OmnVorelTest, OptionsTurningCoderStatisticsOnAsksTheUserIdAndOffClearsIt)
   EXPECT_FALSE(window.State().Menu().Enabled("ReportsCoder"));
 
   shared.optionsEdit = [](FakeSharedDialogs::OptionsValues& v) { v.coderStatActive = true; };
-  commands.ToolsOptionsClick();
+  shell.commands.ToolsOptionsClick();
   ASSERT_EQ(shared.options.size(), 1u);
   EXPECT_EQ(shared.options[0].program, "OmniVOREL");
   EXPECT_TRUE(shared.options[0].dataPathEnabled);  // no batch open
-  EXPECT_TRUE(controller->CoderStatActive());
+  EXPECT_TRUE(controller.CoderStatActive());
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(window.State().Panels()[1], "User ID: QZWRAL");
   EXPECT_EQ(window.State().Panels()[2], "Coder Statistics On");
@@ -553,27 +561,24 @@ TEST_F(OmnVorelTest, OptionsTurningCoderStatisticsOnAsksTheUserIdAndOffClearsIt)
 
   // Unchanged: nothing is asked again.
   shared.optionsEdit = [](FakeSharedDialogs::OptionsValues&) {};
-  commands.ToolsOptionsClick();
+  shell.commands.ToolsOptionsClick();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(window.State().UserId(), "QZWRAL");
 
   shared.optionsEdit = [](FakeSharedDialogs::OptionsValues& v) { v.coderStatActive = false; };
-  commands.ToolsOptionsClick();
-  EXPECT_FALSE(controller->CoderStatActive());
+  shell.commands.ToolsOptionsClick();
+  EXPECT_FALSE(controller.CoderStatActive());
   EXPECT_EQ(window.State().UserId(), "");
   EXPECT_EQ(window.State().Panels()[1], "");
   EXPECT_EQ(window.State().Panels()[2], "Coder Statistics Off");
   EXPECT_FALSE(window.State().ExternProcLblVisible());  // external-cause processing back on
   EXPECT_FALSE(window.State().Menu().Enabled("ReportsCoder"));
   EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("CoderStatActive=false"), std::string::npos);
-  controller->AttachWindow(nullptr);
 }
 
 TEST_F(OmnVorelTest, HelpAboutShowsTheProgramsNameAndVersion) {
-  auto controller = MakeController();
-  TStateShellWindow window(*controller);
-  TShellCommands commands(*controller, window);
-  commands.HelpAboutClick();
+  Shell shell(MakeController());
+  shell.commands.HelpAboutClick();
   ASSERT_EQ(shared.abouts.size(), 1u);
   EXPECT_EQ(shared.abouts[0].productName, "OmniVOREL for Windows");
   EXPECT_EQ(shared.abouts[0].version, "2010.10");
@@ -849,23 +854,13 @@ class DictionaryTablesTest : public OmnVorelTest {
     }
     dialogs.texts.clear();
     CodedBatch out;
-    auto controller = std::make_unique<TOmnVorel>(program());
-    TStateShellWindow window(*controller);
-    controller->AttachWindow(&window);
-    TShellCommands commands(*controller, window);
-    FakeProcessResults results;
-    SetProcessResults(&results);
-    EXPECT_TRUE(controller->FileOpen((data() / (batch + ".DBF")).string()));
-    commands.ProcessAllClick();
-    SetProcessResults(nullptr);
-    CertRecord r;
-    if (controller->MainFile && controller->MainFile->IsOpen() && controller->MainFile->First(r) == 0) {
+    EXPECT_TRUE(ProcessAll(batch, [&](TOmnVorel& controller) {
+      CertRecord r;
+      if (!controller.MainFile || !controller.MainFile->IsOpen() || controller.MainFile->First(r) != 0) return;
       do {
         out.rows.push_back(r.certNumber.Str() + "|" + trim_right(r.codedEntity.View()) + "|" + std::to_string(r.flags));
-      } while (controller->MainFile->Next(r) == 0);
-    }
-    controller->AttachWindow(nullptr);
-    controller.reset();
+      } while (controller.MainFile->Next(r) == 0);
+    }));
     close_dictionary_tables();
     out.errorListing = FileBytes(data() / (batch + ".EER"));
     for (size_t at = out.errorListing.find(batch); at != std::string::npos; at = out.errorListing.find(batch, at)) {
@@ -873,6 +868,19 @@ class DictionaryTablesTest : public OmnVorelTest {
     }
     out.boxes = dialogs.texts;
     return out;
+  }
+
+  // Process All over the batch through a controller of its own (the engine's run), the results
+  // form recorded; `read` sees the batch afterwards. False when the batch did not open.
+  bool ProcessAll(const std::string& batch, const std::function<void(TOmnVorel&)>& read = {}) {
+    Shell shell(std::make_unique<TOmnVorel>(program()));
+    FakeProcessResults results;
+    SetProcessResults(&results);
+    const bool opened = shell.controller->FileOpen((data() / (batch + ".DBF")).string());
+    if (opened) shell.commands.ProcessAllClick();
+    SetProcessResults(nullptr);
+    if (opened && read) read(*shell.controller);
+    return opened;
   }
 
   // The sample tables replaced by the rows python3-dbf wrote, without index files. False when
@@ -942,18 +950,9 @@ TEST_F(DictionaryTablesTest, AReadOnlyTableFolderNamesEachTableWhoseIndexCannotB
     const int rc = InChild([&] {
       if (!BecomeOrdinaryUser()) return 3;
       dialogs.texts.clear();
-      auto controller = std::make_unique<TOmnVorel>(program());
-      TStateShellWindow window(*controller);
-      controller->AttachWindow(&window);
-      TShellCommands commands(*controller, window);
-      FakeProcessResults results;
-      SetProcessResults(&results);
-      if (!controller->FileOpen((data() / "SAMPLEA.DBF").string())) return 1;
-      commands.ProcessAllClick();
-      SetProcessResults(nullptr);
+      if (!ProcessAll("SAMPLEA")) return 1;
       std::ofstream out(boxes);
       for (const std::string& text : dialogs.texts) out << text << "\n";
-      controller->AttachWindow(nullptr);
       return 0;
     });
     ASSERT_EQ(rc, 0);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsOmnVorel.h"
@@ -14,6 +15,19 @@ namespace plox {
 
 inline constexpr const char* kVorel200StartText = "Generation of the VOREL200 file will now start.";
 inline constexpr const char* kNoErrorListingText = "There is no Error Listing to View";
+inline constexpr const char* kMultipleStillOpenQuestion = "The File %s is still open. Close it?";
+inline constexpr const char* kMultipleDoneText = "Files successfully processed.";
+inline constexpr const char* kMultipleNotDoneText = "Process Multiple Files did not complete.";
+inline constexpr const char* kNoFilesText = "No files to process.";
+inline constexpr const char* kMultipleCaption = "Process Multiple Files";
+inline constexpr const char* kMultipleSourceLabel = "Available Files:";
+inline constexpr const char* kMultipleChosenLabel = "Chosen Files:";
+inline constexpr const char* kSequenceCheckOnly = "Sequence Check Only";
+
+// Exit statuses of the program.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitBatchFailed = 1;
+inline constexpr int kExitCannotStart = 2;
 
 class TShellCommands {
  public:
@@ -41,6 +55,48 @@ class TShellCommands {
   // Edit > Certificates: the certificate form over the open batch; afterwards the menu by count
   // and "Edit|Certificates" in the batch's log.
   void EditAddClick();
+  // Process > Generate VOREL200 File (also the hand-over of Process All and each batch of Process
+  // Multiple): the .10N file of the open batch, the .ERN file outside batch mode, the batch
+  // opened again by its path, menu state 4. True when the .10N file was written (and, with
+  // Externals on, the external coder's output took its place).
+  bool Process200Click();
+
+  // File > Export (Shift+F7): the open batch written to its export file (.EEX) inside the
+  // long-command frame, then the batch closed and opened again by its path, menu state 4.
+  void FileExportClick();
+  // Tools > Create QC Sample w/ QIN file (Ctrl+Q): the QC sample dialog over the open batch; on OK
+  // the sample's identification-only QIN file, the sample closed and the source batch opened
+  // again with its name in the caption; on Cancel "'Create QC Sample w/ QIN file' not completed.".
+  void ToolsQCClick();
+
+  // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
+  // closed (asked outside batch mode), the batches processed one after another with no further
+  // questions (ProcessingMultiple set), and outside batch mode the closing message.
+  void ProcessMultipleClick();
+  // The picker of the data folder's batches (or the command line's one batch), then for each
+  // batch: opened, processed with Process All, its VOREL200 file generated and its sequence
+  // checked, or with Sequence Check Only just checked. True when at least one batch was taken in
+  // hand.
+  bool ProcessMultipleFiles();
+  // What the batches of the last Process Multiple came to. A batch fails when it could not be
+  // opened, or its run, its .10N file or its sequence report was not completed; the coder-time
+  // table, which the picker offers and the open refuses, is skipped without failing.
+  struct MultipleOutcome {
+    int batches = 0;
+    int failed = 0;
+    bool noFiles = false;
+  };
+  const MultipleOutcome& LastMultiple() const { return multiple_; }
+
+  // The command line: each argument on its own, "*" for every batch of the data folder, any other
+  // for one batch; answers the exit status (kExitDone, or kExitBatchFailed when a batch failed or
+  // there were no files to process).
+  int RunCommandLine(const std::vector<std::string>& arguments);
+  // The main table a command-line argument names: a seven-character batch name (DataPath, the
+  // name, ".dbf"), an eleven-character file name with its kind (in DataPath), or a path used
+  // unchanged; a seven- or eleven-character argument holding a separator or ".." is a path.
+  static std::string BatchArgumentPath(const std::string& argument, const std::string& dataPath);
+
   // Tools > Sequence Check: the controller's sequence check over the open batch; the menu keeps
   // its state.
   void SequenceCheckClick();
@@ -73,6 +129,7 @@ class TShellCommands {
   TOmnVorel& controller_;
   IShellWindow& window_;
   std::function<void()> generateVorel200_;
+  MultipleOutcome multiple_;
 };
 
 }  // namespace plox

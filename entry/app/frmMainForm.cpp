@@ -61,16 +61,20 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"FileNew", &TfrmMainForm::FileNewClick},
       {"FileOpen", &TfrmMainForm::FileOpenClick},
       {"FileImport", &TfrmMainForm::FileImportClick},
+      {"FileExport", &TfrmMainForm::FileExportClick},
       {"FileClose", &TfrmMainForm::FileCloseClick},
       {"FileExit", &TfrmMainForm::FileExitClick},
       {"ProcessAll", &TfrmMainForm::ProcessAllClick},
       {"ProcessRejects", &TfrmMainForm::ProcessRejectsClick},
       {"ProcessAdd", &TfrmMainForm::ProcessAddClick},
       {"SequenceCheck", &TfrmMainForm::SequenceCheckClick},
+      {"Process200", &TfrmMainForm::Process200Click},
+      {"ProcessMultiple", &TfrmMainForm::ProcessMultipleClick},
       {"EditBrowse", &TfrmMainForm::EditBrowseClick},
       {"EditAdd", &TfrmMainForm::EditAddClick},
       {"ReportsError", &TfrmMainForm::ReportsErrorClick},
       {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
+      {"ToolsQC", &TfrmMainForm::ToolsQCClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
   };
@@ -344,15 +348,24 @@ void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
 void TfrmMainForm::FileNewClick() { RunCommand(&TShellCommands::FileNewClick); }
 void TfrmMainForm::FileOpenClick() { RunCommand(&TShellCommands::FileOpenClick); }
 void TfrmMainForm::FileImportClick() { RunCommand(&TShellCommands::FileImportClick); }
+void TfrmMainForm::FileExportClick() { RunCommand(&TShellCommands::FileExportClick); }
 void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick); }
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }
 void TfrmMainForm::ProcessAddClick() { RunCommand(&TShellCommands::ProcessAddClick); }
 void TfrmMainForm::EditAddClick() { RunCommand(&TShellCommands::EditAddClick); }
 void TfrmMainForm::SequenceCheckClick() { RunCommand(&TShellCommands::SequenceCheckClick); }
+void TfrmMainForm::ProcessMultipleClick() { RunCommand(&TShellCommands::ProcessMultipleClick); }
+
+void TfrmMainForm::Process200Click() {
+  if (commands_ == nullptr) return;
+  commands_->Process200Click();
+  RefreshFromState();
+}
 void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseClick); }
 void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
+void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }

@@ -1,20 +1,25 @@
 #include "entry/app/qtStartup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QScreen>
 
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/dlgVorelMergeFiles.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtHelp.h"
+#include "common/dialogs/qtInstanceServer.h"
 #include "common/dialogs/qtSharedDialogs.h"
+#include "common/platform/clsInstanceLock.h"
 #include "common/platform/program_start.h"
-#include "entry/app/clsInstanceLock.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
@@ -24,7 +29,9 @@
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtInstanceServer.h"
+#include "entry/batchfiles/dlgQCSample.h"
+#include "entry/certificate/frmEditBrowseCert.h"
+#include "entry/certificate/frmExternCList.h"
 #include "entry/literal/access.h"
 
 namespace plox {
@@ -34,20 +41,58 @@ namespace {
 struct LongLivedForms {
   std::unique_ptr<TFuncKeyFrm> funcKeyFrm;
 };
+
+// Batch mode: the named batches (or "*", every batch of the data folder) processed with no
+// window and no question, through the controller and the state-only window. The single-instance
+// check runs as at an ordinary start; while the run lasts a later start finds this one running.
+int RunBatchMode(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  BatchUserDialogs batchDialogs;
+  SetUserDialogs(&batchDialogs);
+  TInstanceProbe probe(UserRuntimeFolder());
+  if (DecideStart(probe) != StartDecision::Run) {
+    SetUserDialogs(nullptr);
+    return kExitBatchFailed;
+  }
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+  int status = kExitBatchFailed;
+  try {
+    TRaiseServer raiseServer;
+    if (probe.Holds(kApplicationTitle)) raiseServer.Listen(probe.SocketPath(kApplicationTitle));
+    SetMergeFilesDlgFactory([] { return std::make_unique<TBatchMergeFilesDlg>(); });
+    TOmnVorel controller;
+    TStateShellWindow window(controller);
+    controller.AttachWindow(&window);
+    {
+      TShellCommands commands(controller, window);
+      commands.SetGenerateVorel200([&commands] { commands.Process200Click(); });
+      status = commands.RunCommandLine(arguments);
+    }
+    controller.AttachWindow(nullptr);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+    status = kExitBatchFailed;
+  }
+  close_dictionary_tables();
+  SetMergeFilesDlgFactory({});
+  SetUserDialogs(nullptr);
+  return status;
+}
+
 }  // namespace
 
 int RunOmnVorel(int argc, char** argv) {
-  if (auto refused = RefuseArguments(argc, argv)) {
-    std::cerr << *refused << '\n';
-    return 2;
-  }
   if (auto error = ApplyProgramFolderFromEnvironment()) {
     std::cerr << "OmnVOREL: " << *error << '\n';
-    return 2;
+    return kExitCannotStart;
   }
+  // Arguments mean batch mode, which is decided before any window or display is needed.
+  if (argc > 1) return RunBatchMode(argc, argv);
   if (!DisplayAvailable()) {
     std::cerr << "OmnVOREL needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen).\n";
-    return 2;
+    return kExitCannotStart;
   }
 
   QApplication app(argc, argv);
@@ -89,12 +134,15 @@ int RunOmnVorel(int argc, char** argv) {
     TfrmMainForm mainForm(controller);
     controller.AttachWindow(&mainForm);
     TShellCommands commands(controller, mainForm);
+    commands.SetGenerateVorel200([&commands] { commands.Process200Click(); });
     mainForm.SetCommands(&commands);
+    InstallMergeFilesForm(&mainForm);
     // Once the controller has closed its batch, the coding engine's dictionary tables close.
     mainForm.State().AddCloseStep([] { close_dictionary_tables(); });
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
+    InstallQCSampleDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -103,18 +151,40 @@ int RunOmnVorel(int argc, char** argv) {
 
     LongLivedForms forms;
     forms.funcKeyFrm = std::make_unique<TFuncKeyFrm>();
+    // The certificate form's window, over the main window, and the function-key card beside it.
+    TCertFormServices& certForms = controller.CertFormServices();
+    certForms.makeView = [&mainForm](TEditBrowseCert& form) {
+      return std::make_unique<TfrmEditBrowseCert>(form, &mainForm);
+    };
+    // The cause lines' prompts open over the window that has the focus (the certificate form).
+    certForms.makeExternCListView = [](TExternCList& picker) {
+      return std::make_unique<TfrmExternCList>(picker, QApplication::activeWindow());
+    };
+    certForms.makeR88TextView = [](TR88Text& box) {
+      return std::make_unique<TfrmR88Text>(box, QApplication::activeWindow());
+    };
+    certForms.keyCardVisible = [&forms] { return forms.funcKeyFrm->isVisible(); };
+    certForms.closeKeyCard = [&forms] { forms.funcKeyFrm->close(); };
+    certForms.showKeyCard = [&forms] {
+      forms.funcKeyFrm->show();
+      forms.funcKeyFrm->raise();
+      forms.funcKeyFrm->activateWindow();
+    };
 
     splash.reset();
     // Without a window manager "maximised" means nothing: cover the screen's free area as well.
     if (QScreen* screen = mainForm.screen()) mainForm.setGeometry(screen->availableGeometry());
     mainForm.showMaximized();
     QApplication::exec();
+    certForms = TCertFormServices{};
     mainForm.SetCommands(nullptr);
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
+    SetQCSampleDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
+    SetMergeFilesDlgFactory({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());
   }

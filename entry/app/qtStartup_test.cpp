@@ -9,12 +9,12 @@
 
 #include "common/base/UserDialogs.h"
 #include "common/dialogs/ProgramSession_test.h"
+#include "common/dialogs/qtInstanceServer.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/clsInstanceLock.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
-#include "entry/app/clsInstanceLock.h"
 #include "entry/app/clsStartup.h"
-#include "entry/app/qtInstanceServer.h"
 
 namespace plox {
 namespace {
@@ -122,21 +122,6 @@ TEST(qtStartup, WithoutADisplayItSaysSoAndFails) {
   ASSERT_TRUE(program.waitForFinished(10000));
   EXPECT_NE(program.exitCode(), 0);
   EXPECT_TRUE(program.readAllStandardError().contains("needs a display"));
-}
-
-TEST(qtStartup, ArgumentsAreRefusedBeforeAnyWindow) {
-  for (const QStringList& arguments : {QStringList{"*"}, QStringList{"AL10001", "AL10002"}}) {
-    Session session;
-    QProcess program;
-    session.Start(program, arguments);
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 2);
-    const QByteArray error = program.readAllStandardError();
-    EXPECT_TRUE(error.contains(kArgumentsRefusedText)) << error.toStdString();
-    EXPECT_TRUE(error.contains(arguments.join(' ').toLatin1())) << error.toStdString();
-    EXPECT_FALSE(std::filesystem::exists(session.Runtime() / "OmnVOREL.sock"));  // it never started
-  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // field is replaced by its unknown or blank value and the certificate is still stored.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 
 namespace plox {
 
+class AtomicFile;
 class TVorelFile;
 
 // The import error listing while a run writes it: "Certificate %s: " and a message, one line per
@@ -144,6 +146,28 @@ class TImportExport {
   int ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
                     const std::string& inputPath);
 
+  // ---- the export file (.EEX) ----
+  static constexpr std::string_view kExportTitle = "Exporting file %s (ESC to Exit)";
+  static constexpr std::string_view kExportComplete = "Export Complete";
+  static constexpr std::string_view kExportLogText = "File|Export ";
+  // One line of the export file: the 1279 characters of the 2003 layout and a terminating NUL.
+  using ExportLine = std::array<char, e10::kLineLength + 1>;
+
+  // Writes the open batch as its export file beside `mainTablePath` (the kind replaced by .EEX):
+  // one line per live certificate of `mainFile` in certificate-number order, then, when `aiFile`
+  // is open and holds live rows, the separator line and a line per additional-information row.
+  // Each row written gets flag bit 7 and is rewritten from the working record. The file is
+  // written under a temporary name and replaces an earlier one (of any letter case) only when it
+  // is complete; a cancelled run puts the lines written so far in place. "Export Complete" and
+  // the log line "File|Export " + path follow a file that stands; a failed write or rename is
+  // reported with the file and the reason, logs nothing and keeps the earlier file. A file that
+  // cannot be created ends the run silently. True when the export file stands.
+  bool ExportFile(TVorelFile& mainFile, const std::string& mainTablePath, TVorelFile& aiFile);
+  // Fills `line` with the export line of `record`, the identification from the header copy.
+  void FormatExportRecord(ExportLine& line, const CertRecord& record) const;
+  // The same as a text of 1279 characters.
+  std::string ExportRecord(const CertRecord& record) const;
+
   // ---- the VOREL200 input file (.10N) ----
   static constexpr size_t kVorel100Length = 504;
   static constexpr size_t kIdentificationLength = 29;
@@ -181,6 +205,8 @@ class TImportExport {
   // The 504 characters of one certificate's VOREL100 record (no line end); `placeCode` goes to
   // position 461.
   static std::string Vorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode);
+  // The same into `out`, 504 characters (the writer builds every record in one buffer).
+  static void BuildVorel100Record(const CertRecord& record, const HeaderRecord& header, char placeCode, char* out);
   // Positions 0-28 of the .10N and QIN records: data year, alpha state code, certificate number,
   // coder status, lot, section, shipment, "00000000".
   static std::string IdentificationPart(const CertRecord& record, const HeaderRecord& header);
@@ -239,8 +265,11 @@ class TImportExport {
   // header is complete; then the header record is copied into the main file and its .HDR
   // rewritten.
   bool SettleHeader(TVorelFile& mainFile, const std::filesystem::path& mainTablePath, bool quiet);
-  // The overwrite question of an existing file; false: the run ends with nothing written.
+  // The overwrite question of an existing file (in any letter case); false: the run ends with
+  // nothing written.
   static bool MayReplace(const std::filesystem::path& path, std::string_view question, bool ask);
+  // Completes the file under its name; the old file of that name is replaced only then.
+  static bool CommitReplacing(AtomicFile& out);
 
   TStateList states_;
   CertRecord ownRecord_;

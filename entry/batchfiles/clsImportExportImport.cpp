@@ -203,38 +203,29 @@ bool TImportExport::ReadHeaderLine(ImportRun& run) {
   }
   header.numericState = numeric[*at];
 
-  const char coder = e10::kCoderStatus.Read(line)[0];
-  if (IsDigit(coder)) {
-    header.coderStatus = std::string(1, coder);
-  } else {
-    header.coderStatus = "0";
-    ShowMessage(std::string(kBadCoderStatus));
-  }
+  // Each field from the line when it is valid, else its replacement with a warning; the run goes
+  // on after each.
+  auto take = [](auto& field, bool valid, const std::string& value, const char* replacement, std::string_view warning) {
+    if (valid) {
+      field = value;
+    } else {
+      field = replacement;
+      ShowMessage(std::string(warning));
+    }
+  };
+  const std::string coder = e10::kCoderStatus.Read(line);
+  take(header.coderStatus, IsDigit(coder[0]), coder, "0", kBadCoderStatus);
   const std::string lot = e10::kLot.Read(line);
   const std::string lotDigits = trim(lot);
   bool lotValid = !lotDigits.empty();
   for (char c : lotDigits) lotValid = lotValid && IsDigit(c);
-  if (lotValid && to_long(lotDigits) >= 1) {
-    header.lot = lot;
-  } else {
-    header.lot = "0001";
-    ShowMessage(std::string(kBadLot));
-  }
-  const char section = e10::kSection.Read(line)[0];
-  if (IsDigit(section)) {
-    header.section = std::string(1, section);
-  } else {
-    header.section = "0";
-    ShowMessage(std::string(kBadSection));
-  }
+  take(header.lot, lotValid && to_long(lotDigits) >= 1, lot, "0001", kBadLot);
+  const std::string section = e10::kSection.Read(line);
+  take(header.section, IsDigit(section[0]), section, "0", kBadSection);
   const std::string shipment = e10::kShipment.Read(line);
   const std::string s = trim(shipment);
-  if (s.size() == 3 && IsLetterOrDigit(s[0]) && IsDigit(s[1]) && IsDigit(s[2])) {
-    header.shipment = shipment;
-  } else {
-    header.shipment = "001";
-    ShowMessage(std::string(kBadShipment));
-  }
+  take(header.shipment, s.size() == 3 && IsLetterOrDigit(s[0]) && IsDigit(s[1]) && IsDigit(s[2]), shipment, "001",
+       kBadShipment);
   return true;
 }
 

@@ -3,7 +3,9 @@
 // identification-only QIN file of a QC sample. Both walk the batch's live certificates in
 // certificate-number order under the percent gauge, moving it at most once per percent, and
 // write their file under a temporary name that takes the final name when the file is complete.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "common/base/ProgressDialog.h"
@@ -16,34 +18,20 @@
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/clsVorelHeader.h"
 #include "entry/batchfiles/clsImportExport.h"
+#include "entry/batchfiles/WriterSupport.h"
 #include "entry/batchfiles/clsQDWExport.h"
 
 namespace plox {
 
 namespace {
 
-bool AboveBlank(char c) { return static_cast<unsigned char>(c) > ' '; }
+// The output buffer of the writers: a whole number of records goes to the file at a time.
+constexpr size_t kWriteBuffer = 1 << 16;
 
-// Copies `text` over the record from `pos`, never past `width` characters nor the record's end.
-void Put(std::string& record, size_t pos, size_t width, std::string_view text) {
-  if (pos >= record.size()) return;
-  size_t n = text.size() < width ? text.size() : width;
-  if (n > record.size() - pos) n = record.size() - pos;
-  record.replace(pos, n, text.substr(0, n));
-}
-
-std::string_view Slice(std::string_view text, size_t pos, size_t n) {
-  if (pos >= text.size()) return {};
-  return text.substr(pos, n);
-}
-
-std::string WithoutSlashes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c != '/') out += c;
-  }
-  return out;
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 // The number of the leading digits after any leading blanks; 0 when there are none.
@@ -68,14 +56,8 @@ char SexCode(char sex) {
   return 'U';
 }
 
-std::string Gauge(std::string_view cert, long count, long total) {
-  char text[64];
-  std::snprintf(text, sizeof text, "CERT# %.6s    Record # %.5ld of %.5ld", std::string(cert).c_str(), count, total);
-  return text;
-}
-
-// The live rows of a batch's main table in certificate-number order, read into `record`, under
-// the percent gauge that moves at most once per percent. Visit answers false to stop.
+// The live rows of a batch's main table in certificate-number order (`total` of them), read into
+// the record, under the percent gauge that moves at most once per percent.
 class GaugedWalk {
  public:
   GaugedWalk(TVorelFile& file, long total, std::string_view title) : file_(file), total_(total) {
@@ -90,10 +72,10 @@ class GaugedWalk {
     started_ = true;
   }
 
-  // Runs `visit` for each row until the rows end, the gauge is cancelled or `visit` stops.
+  // Runs `visit` for each row until the rows end or the gauge is cancelled.
   template <typename Visit>
   void Run(CertRecord& record, Visit&& visit) {
-    if (file_.Count(kCountLive) == 0) return;
+    if (total_ <= 0) return;
     file_.First(record);
     if (!file_.IsOnRow()) return;
     StartGauge();
@@ -103,14 +85,12 @@ class GaugedWalk {
       if (percent > shown_) {
         shown_ = percent;
         progress_.setPosition(percent);
-        progress_.setProgressText(Gauge(record.certNumber.View(), count_, total_));
+        progress_.setProgressText(GaugeText(record.certNumber.View(), count_, total_));
       }
-      if (!visit()) return;
+      visit();
       if (file_.Next(record) != 0) return;
     }
   }
-
-  bool Cancelled() const { return progress_.Cancelled(); }
 
  private:
   TVorelFile& file_;
@@ -128,12 +108,11 @@ class GaugedWalk {
 std::string TImportExport::ToMilitaryTime(std::string_view time, std::string_view unit) {
   const std::string_view hh = Slice(time, 0, 2);
   const std::string_view mm = Slice(time, 3, 2);
-  std::string asTheyStand = std::string(hh) + std::string(mm);
   if (unit == "A" && hh == "12") return "00" + std::string(mm);
   if (unit == "P" && hh != "12") {
     // An hour that is not a number, or one that would need three digits (the unknown time 99:99),
     // is written as it stands, like a time of any other unit.
-    const std::string hour = trim(hh);
+    const std::string_view hour = TrimBlanks(hh);
     bool digits = !hour.empty();
     for (char c : hour) digits = digits && c >= '0' && c <= '9';
     if (digits) {
@@ -141,65 +120,82 @@ std::string TImportExport::ToMilitaryTime(std::string_view time, std::string_vie
       if (value < 100) return std::to_string(value) + std::string(mm);
     }
   }
-  return asTheyStand;
+  return std::string(hh) + std::string(mm);
 }
+
+namespace {
+
+void PutIdentification(RecordImage& image, const CertRecord& record, const HeaderRecord& header) {
+  image.Put(0, 4, header.dataYear.View());
+  image.Put(4, 2, header.alphaState.View());
+  image.Put(6, 6, record.certNumber.View());
+  image.PutChar(12, header.coderStatus);
+  image.Put(13, 4, header.lot.View());
+  image.PutChar(17, header.section);
+  image.Put(18, 3, header.shipment.View());
+  image.Put(21, 8, "00000000");
+}
+
+}  // namespace
 
 std::string TImportExport::IdentificationPart(const CertRecord& record, const HeaderRecord& header) {
   std::string part(kIdentificationLength, ' ');
-  Put(part, 0, 4, header.dataYear.View());
-  Put(part, 4, 2, header.alphaState.View());
-  Put(part, 6, 6, record.certNumber.View());
-  Put(part, 12, 1, header.coderStatus.View());
-  Put(part, 13, 4, header.lot.View());
-  Put(part, 17, 1, header.section.View());
-  Put(part, 18, 3, header.shipment.View());
-  Put(part, 21, 8, "00000000");
+  RecordImage image(part.data(), part.size());
+  PutIdentification(image, record, header);
   return part;
 }
 
 char TImportExport::PlaceOfInjuryCode(const CertRecord& record, const std::function<int(std::string_view)>& category) {
-  const std::string place = RemoveControlCharacters(record.placeOfInjury.View());
-  if (place.empty() || !AboveBlank(place[0])) return ' ';
+  const std::string_view text = record.placeOfInjury.View();
+  // The first character that is not a control character decides whether there is a place.
+  size_t first = 0;
+  while (first < text.size() && IsFieldControl(text[first])) ++first;
+  if (first == text.size() || !AboveBlank(text[first])) return ' ';
   const char given = record.placeOfInjuryCode.At(0);
   if (AboveBlank(given)) return given;
-  const int letter = category ? category(place) : -1;
+  const int letter = category ? category(RemoveControlCharacters(text)) : -1;
   return letter >= 'A' && letter <= 'Q' ? static_cast<char>(letter) : ' ';
 }
 
-std::string TImportExport::Vorel100Record(const CertRecord& r, const HeaderRecord& header, char placeCode) {
-  std::string record(kVorel100Length, ' ');
-  Put(record, 0, kIdentificationLength, IdentificationPart(r, header));
-  Put(record, 29, 4, "1010");
+void TImportExport::BuildVorel100Record(const CertRecord& r, const HeaderRecord& header, char placeCode, char* out) {
+  RecordImage record(out, kVorel100Length);
+  PutIdentification(record, r, header);
+  record.Put(29, 4, "1010");
   const std::string_view death = r.dateOfDeath.View();
-  Put(record, 33, 2, DatePart(death, 0, 12));
-  Put(record, 35, 2, DatePart(death, 3, 31));
+  record.Put(33, 2, DatePart(death, 0, 12));
+  record.Put(35, 2, DatePart(death, 3, 31));
   record[37] = SexCode(r.sex.At(0));
-  Put(record, 38, 4, FormatAgeCode(r.age.View(), r.ageUnit.View()));
+  record.Put(38, 4, FormatAgeCode(r.age.View(), r.ageUnit.View()));
   if (r.HasFlag(kCertReview)) {
     record[42] = '2';
   } else if (r.HasFlag(kCertIncomplete)) {
     record[42] = '1';
   }
   const std::string_view coded = r.codedEntity.View();
-  Put(record, 43, 300, Slice(coded, 0, 300));
-  Put(record, 343, 1, r.tobaccoUse.View());
-  Put(record, 344, 1, r.pregnancy.View());
-  Put(record, 345, 1, r.femeditF.View());
-  Put(record, 346, 1, r.mannerOfDeath.View());
-  const std::string injury = trim(r.dateOfInjury.View());
-  if (!injury.empty() && injury != "/  /") Put(record, 347, 8, WithoutSlashes(r.dateOfInjury.View()));
-  Put(record, 355, 4, ToMilitaryTime(r.timeOfInjury.View(), r.timeOfInjuryUnit.View()));
-  Put(record, 359, 1, r.injuryAtWork.View());
-  Put(record, 360, 60, Slice(coded, 300, 60));
-  Put(record, 420, 1, r.autopsyPerformed.View());
-  Put(record, 421, 1, r.autopsyFindings.View());
-  Put(record, 422, 30, RemoveControlCharacters(r.certifier.View()));
-  Put(record, 452, 8, WithoutSlashes(r.dateOfSurgery.View()));
-  Put(record, 460, 1, r.activity.View());
+  record.Put(43, 300, Slice(coded, 0, 300));
+  record.PutChar(343, r.tobaccoUse);
+  record.PutChar(344, r.pregnancy);
+  record.PutChar(345, r.femeditF);
+  record.PutChar(346, r.mannerOfDeath);
+  const std::string_view injury = TrimBlanks(r.dateOfInjury.View());
+  if (!injury.empty() && injury != "/  /") record.PutWithoutSlashes(347, 8, r.dateOfInjury.View());
+  record.Put(355, 4, ToMilitaryTime(r.timeOfInjury.View(), r.timeOfInjuryUnit.View()));
+  record.PutChar(359, r.injuryAtWork);
+  record.Put(360, 60, Slice(coded, 300, 60));
+  record.PutChar(420, r.autopsyPerformed);
+  record.PutChar(421, r.autopsyFindings);
+  record.PutClean(422, 30, r.certifier.View());
+  record.PutWithoutSlashes(452, 8, r.dateOfSurgery.View());
+  record.PutChar(460, r.activity);
   record[461] = placeCode;
-  Put(record, 462, 12, r.auxFile.View());
-  Put(record, 474, 30, RemoveControlCharacters(r.additionalInfo.View()));
+  record.Put(462, 12, r.auxFile.View());
+  record.PutClean(474, 30, r.additionalInfo.View());
   if (record[503] == ' ') record[503] = '.';
+}
+
+std::string TImportExport::Vorel100Record(const CertRecord& r, const HeaderRecord& header, char placeCode) {
+  std::string record(kVorel100Length, ' ');
+  BuildVorel100Record(r, header, placeCode, record.data());
   return record;
 }
 
@@ -235,10 +231,17 @@ bool TImportExport::SettleHeader(TVorelFile& mainFile, const fs::path& mainTable
 
 bool TImportExport::MayReplace(const fs::path& path, std::string_view question, bool ask) {
   const std::optional<fs::path> existing = FindFileNoCase(path.parent_path(), path.filename().string());
-  if (!existing) return true;
-  if (ask && MessageDlg(std::string(question), DlgType::Confirmation, mbYes | mbNo) != mrYes) return false;
+  return !existing || !ask || MessageDlg(std::string(question), DlgType::Confirmation, mbYes | mbNo) == mrYes;
+}
+
+bool TImportExport::CommitReplacing(AtomicFile& out) {
+  // The old file of the name goes when the new one stands complete: the rename replaces it, and
+  // one that differs only in letter case is removed then.
+  const fs::path& path = out.Target();
+  const std::optional<fs::path> existing = FindFileNoCase(path.parent_path(), path.filename().string());
+  if (!out.Commit()) return false;
   std::error_code ec;
-  fs::remove(*existing, ec);
+  if (existing && existing->filename() != path.filename()) fs::remove(*existing, ec);
   return true;
 }
 
@@ -263,20 +266,22 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   CertRecord& record = *record_;
   CertRecord aiRecord;
   bool writing = true;
+  std::setvbuf(out.Stream(), nullptr, _IOFBF, kWriteBuffer);
+  char line[kVorel100Length + 2];
+  line[kVorel100Length] = '\r';
+  line[kVorel100Length + 1] = '\n';
   GaugedWalk walk(mainFile, total, kVorel200Title);
   walk.Run(record, [&] {
     // The additional-information row of the certificate takes the main row's place.
     const bool fromAi = aiFile.IsOpen() && aiFile.Seek(aiRecord, record.certNumber.View()) == 0;
     if (fromAi) record = aiRecord;
-    std::string line = Vorel100Record(record, header, PlaceOfInjuryCode(record, services_.placeOfInjuryCategory));
-    line += "\r\n";
-    writing = writing && out.Write(line);
+    BuildVorel100Record(record, header, PlaceOfInjuryCode(record, services_.placeOfInjuryCategory), line);
+    writing = writing && out.Write(std::string_view(line, sizeof line));
     record.SetFlag(kCertWritten10N, true);
     (fromAi ? aiFile : mainFile).Update(record, record.certNumber.View());
-    return true;
   });
 
-  if (!writing || !out.Commit()) {
+  if (!writing || !CommitReplacing(out)) {
     ShowMessage(std::string(kVorel200NotWritten) + " (" + out.Error() + ")");
     return false;
   }
@@ -341,10 +346,9 @@ bool TImportExport::CreateQuilInputFile(TVorelFile& mainFile, const std::string&
     line.resize(kQinLength, ' ');
     line += "\r\n";
     writing = writing && out.Write(line);
-    return true;
   });
 
-  if (!writing || !out.Commit()) {
+  if (!writing || !CommitReplacing(out)) {
     ShowMessage(std::string(kQuilNotWritten) + " (" + out.Error() + ")");
     return false;
   }

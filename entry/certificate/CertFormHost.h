@@ -4,15 +4,22 @@
 // the open batch and its main window): the batch's two record files, the hand-over record, the
 // entry form of the Edit > Certificates command, the settings the form reads, the coder
 // statistics, the main window's menu state, remembered bounds and cursor, help, the function-key
-// card, printing, the clock, and the window of a form.
+// card, the certificate search, the processed output, printing, the clock, and the window of a
+// form. A dialog the program does not have yet is a call that does nothing.
 //
 // ICertFormView is the form's window: the Qt form, or in tests a view whose modal run plays a
 // script of keys. The window only shows the form's state; it never decides anything.
+//
+// The field checks reach the program's code-list pickers and spelling checker (CertFieldSeams.h)
+// through the host, and the windows of the form's own small dialogs (the external-cause picker
+// and the full-text box) through ICertDialogView. A host without them answers none: a picker
+// then ends as with Cancel and a changed cause line finds no spelling checker.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/base/LocalClock.h"
@@ -23,6 +30,10 @@ namespace plox {
 
 class TEditBrowseCert;
 class TVorelFile;
+class TExternCList;
+class TR88Text;
+class ICertPickers;
+class ICertSpeller;
 
 class ICertFormView {
  public:
@@ -36,9 +47,22 @@ class ICertFormView {
   virtual void ShowAgain() = 0;
   // The form has closed: the window goes (a modal run ends).
   virtual void Close() = 0;
+  // The window takes the focus (after the function-key card, for instance).
+  virtual void Activate() = 0;
   virtual Rect Bounds() const = 0;
   virtual void SetBounds(const Rect& bounds) = 0;
   // Shows the form's state as it is now.
+  virtual void Refresh() = 0;
+};
+
+// The window of one of the form's small modal dialogs: its modal run lasts until the dialog
+// closes it.
+class ICertDialogView {
+ public:
+  virtual ~ICertDialogView() = default;
+  virtual void ShowModal() = 0;
+  virtual void Close() = 0;
+  // Shows the dialog's state as it is now.
   virtual void Refresh() = 0;
 };
 
@@ -82,13 +106,28 @@ class ICertFormHost {
   virtual ScreenSize Screen() const = 0;
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void ShowHelp(int context) = 0;
+  // The function-key card: whether it is shown, hiding it, and showing it (it takes the focus).
   virtual bool FunctionKeyCardVisible() const = 0;
   virtual void CloseFunctionKeyCard() = 0;
+  virtual void ShowFunctionKeyCard() = 0;
+  // F5: the certificate search dialog over the open batch. It looks the number up in a record
+  // of its own and answers the number found (six digits), or nothing when the coder left it.
+  virtual std::optional<std::string> FindCertificate() = 0;
+  // F6: the processed output of a certificate; it says itself when there is nothing to show.
+  virtual void ShowProcessedOutput(const CertRecord& record) = 0;
   // Prints one certificate (the printout of the listing tools).
   virtual void PrintCertificate(const CertRecord& record) = 0;
   virtual LocalClock Clock() const = 0;
   // The window of a form; null when the program has none (batch mode).
   virtual std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) = 0;
+
+  // ---- the field checks' pickers, speller and dialogs ----
+  // The code-list pickers and the spelling checker of the program; null: none.
+  virtual ICertPickers* Pickers() { return nullptr; }
+  virtual ICertSpeller* Speller() { return nullptr; }
+  // The windows of the external-cause picker and of the full-text box; null: none.
+  virtual std::unique_ptr<ICertDialogView> MakeExternCListView(TExternCList& /*picker*/) { return nullptr; }
+  virtual std::unique_ptr<ICertDialogView> MakeR88TextView(TR88Text& /*dialog*/) { return nullptr; }
 };
 
 }  // namespace plox

@@ -1,5 +1,5 @@
-// Fixtures of the certificate form's tests: a host over a small batch made by the table layer in
-// a test folder, a window whose modal run plays a script, and certificates written as text.
+// Fixtures of the certificate form's tests: the host and window of FakeCertHost.h over a test
+// folder, certificates written as text, typing helpers, the sample dictionary.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "common/base/ScriptedDialogs.h"
+#include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/CertRecord.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/xbase/xbase.h"
 #include "entry/certificate/CertFormHost.h"
+#include "entry/certificate/FakeCertHost.h"
 #include "entry/certificate/clsEditBrowseCert.h"
 #include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
@@ -27,141 +29,6 @@
 namespace plox::cert_testing {
 
 namespace fs = std::filesystem;
-
-inline constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\n";
-
-// A window that records what the form asks of it; its modal run plays the script (each step
-// gets the form) and, when the form is still open at the end, closes it as the window's close
-// button does.
-class ScriptedView : public ICertFormView {
- public:
-  using Step = std::function<void(TEditBrowseCert&)>;
-  ScriptedView(TEditBrowseCert& form, std::vector<std::string>& events, std::deque<Step>& script)
-      : form_(form), events_(events), script_(script) {}
-  void ShowModal() override {
-    events_.push_back("modal " + form_.Text(kCertVal));
-    while (!closed_ && !script_.empty()) {
-      Step step = std::move(script_.front());
-      script_.pop_front();
-      step(form_);
-    }
-    if (!closed_) form_.Close();
-  }
-  void ShowNonBlocking() override { events_.push_back("show " + form_.Text(kCertVal)); }
-  void Hide() override { events_.push_back("hide"); }
-  void ShowAgain() override { events_.push_back("show again"); }
-  void Close() override {
-    closed_ = true;
-    events_.push_back("close");
-  }
-  Rect Bounds() const override { return bounds_; }
-  void SetBounds(const Rect& bounds) override { bounds_ = bounds; }
-  void Refresh() override { ++refreshes; }
-
-  int refreshes = 0;
-
- private:
-  TEditBrowseCert& form_;
-  std::vector<std::string>& events_;
-  std::deque<Step>& script_;
-  bool closed_ = false;
-  Rect bounds_;
-};
-
-// The program around the form, over a batch in a test folder.
-class FakeCertHost : public ICertFormHost {
- public:
-  explicit FakeCertHost(const fs::path& folder) : folder_(folder) {
-    fs::create_directories(folder_ / "Tables");
-    WriteFileAtomically(folder_ / "Tables" / "States03.txt", kStates);
-    tablePath = (folder_ / "Tables").string();
-    programFolder = folder_;
-  }
-  ~FakeCertHost() override {
-    if (ai) ai->Close();
-    if (main) main->Close();
-    TVorelFile::SetHeaderStateLookup({});
-  }
-
-  // Opens (creating when missing) the batch's main table, and its additional-information table
-  // when `withAI` (else an object that opens nothing).
-  void OpenBatch(const std::string& name = "TESTBAT.DBF", bool withAI = false) {
-    // The batch header completes its state codes from the state table of the table folder.
-    TVorelFile::SetHeaderStateLookup(HeaderStateLookup{true, tablePath});
-    main = std::make_unique<TVorelFile>(code, name, folder_, kMainFile);
-    ASSERT_TRUE(main->IsOpen());
-    main->SelectTag(1);
-    const std::string stem = name.substr(0, name.find('.'));
-    aiFileName = stem + "A.DBF";
-    if (withAI) {
-      ai = std::make_unique<TVorelFile>(code, aiFileName, folder_, kMainFile);
-      ASSERT_TRUE(ai->IsOpen());
-      ai->SelectTag(1);
-    } else {
-      ai = std::make_unique<TVorelFile>(code, folder_, kMainFile);
-    }
-    fileName = name;
-  }
-
-  TVorelFile* MainFile() override { return main.get(); }
-  TVorelFile* AIFile() override { return ai.get(); }
-  std::string AIFileName() const override { return aiFileName; }
-  std::string CurrentFileName() const override { return fileName; }
-  CertRecord& HandOverRecord() override { return handOver; }
-  TEditBrowseCert* EntryForm() override { return entryForm; }
-  std::string TablePath() const override { return tablePath; }
-  fs::path ProgramFolder() const override { return programFolder; }
-  int32_t AIBackgroundColor() const override { return aiColor; }
-  bool CoderStatActive() const override { return coderStatActive; }
-  void RecordCoderStatistics(int32_t start, int32_t count) override { periods.emplace_back(start, count); }
-  void SetMenuState(int state) override { menuStates.push_back(state); }
-  Rect EntryFormBounds() const override { return bounds; }
-  void RememberEntryFormBounds(const Rect& b) override { bounds = b; }
-  ScreenSize Screen() const override { return screen; }
-  void SetBusyCursor(bool busy) override { busyCalls.push_back(busy); }
-  void ShowHelp(int context) override { helpContexts.push_back(context); }
-  bool FunctionKeyCardVisible() const override { return keyCardVisible; }
-  void CloseFunctionKeyCard() override { ++keyCardClosed; }
-  void PrintCertificate(const CertRecord& record) override { printed.push_back(record); }
-  LocalClock Clock() const override {
-    return [this] { return now; };
-  }
-  std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) override {
-    if (!withWindow) return nullptr;
-    auto view = std::make_unique<ScriptedView>(form, events, script);
-    lastView = view.get();
-    return view;
-  }
-
-  xbase::Code4 code;
-  std::unique_ptr<TVorelFile> main;
-  std::unique_ptr<TVorelFile> ai;
-  CertRecord handOver;
-  TEditBrowseCert* entryForm = nullptr;
-  std::string aiFileName;
-  std::string fileName;
-  std::string tablePath;
-  fs::path programFolder;
-  int32_t aiColor = 7629762;
-  bool coderStatActive = false;
-  std::vector<std::pair<int32_t, int32_t>> periods;
-  std::vector<int> menuStates;
-  Rect bounds;
-  ScreenSize screen;
-  std::vector<bool> busyCalls;
-  std::vector<int> helpContexts;
-  bool keyCardVisible = false;
-  int keyCardClosed = 0;
-  std::vector<CertRecord> printed;
-  LocalDateTime now{2010, 3, 18, 14, 7, 45};
-  bool withWindow = true;
-  std::vector<std::string> events;
-  std::deque<ScriptedView::Step> script;
-  ScriptedView* lastView = nullptr;
-
- private:
-  fs::path folder_;
-};
 
 // A certificate with every required field: number, sex, date of death, age and unit.
 inline CertRecord Certificate(std::string_view number, std::string_view line1a = "CARDIAC ARREST") {
@@ -180,7 +47,7 @@ inline CertRecord Certificate(std::string_view number, std::string_view line1a =
 inline void TypeText(TEditBrowseCert& form, CertControl control, const std::string& text) {
   form.Model().SetFocus(control);
   form.Model().SetText(control, {});
-  for (char ch : text) form.KeyDown(static_cast<unsigned char>(ch), {}, ch);
+  for (char ch : text) form.KeyDown(VirtualKeyOf(ch), {}, ch);
 }
 
 // The required fields of a new certificate typed in: number, sex, date of death, age and unit.
@@ -190,6 +57,20 @@ inline void TypeRequiredFields(TEditBrowseCert& form, const std::string& number)
   TypeText(form, kDODVal, "0303");
   TypeText(form, kAgeVal, "70");
   TypeText(form, kUnitVal, "YEARS");
+}
+
+inline constexpr ShiftState kShiftKey{true, false, false};
+inline constexpr ShiftState kAltKey{false, true, false};
+inline constexpr ShiftState kCtrlKey{false, false, true};
+
+// One key as the window sends it: the key-down with the character it produces (Enter, Ctrl+Enter's
+// line feed, Esc, Backspace; none for the others).
+inline void Press(TEditBrowseCert& form, int key, ShiftState shift = {}) {
+  char ch = 0;
+  if (key == vk::Return && !shift.alt) ch = shift.ctrl ? '\n' : '\r';
+  if (key == vk::Escape && !shift.alt) ch = 0x1B;
+  if (key == vk::Back && !shift.alt) ch = '\b';
+  form.KeyDown(key, shift, ch);
 }
 
 // The sample dictionary (for the place-of-injury classification), a host over a test folder,
@@ -222,6 +103,34 @@ class CertFormTest : public ::testing::Test {
     return rows;
   }
   void Append(const CertRecord& r) { ASSERT_EQ(host.main->Append(r), 0); }
+  // The certificate numbers of a table in number order.
+  std::vector<std::string> Numbers(TVorelFile& file) {
+    std::vector<std::string> numbers;
+    for (const CertRecord& r : Rows(file)) numbers.push_back(trim_right(r.certNumber.View()));
+    return numbers;
+  }
+  // A row as stored, by number (an empty record when there is none).
+  CertRecord Row(TVorelFile& file, const std::string& number) {
+    CertRecord r;
+    if (file.Count(kCountLive) == 0 || file.Seek(r, number) != 0) return CertRecord{};
+    return r;
+  }
+  // A batch of certificates with these numbers (their cause line "LINE " + number), and
+  // additional-information rows with those numbers ("AI " + number), which need the table.
+  void Batch(const std::vector<std::string>& numbers, const std::vector<std::string>& aiNumbers = {},
+             bool withAI = false) {
+    ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", withAI || !aiNumbers.empty()));
+    for (const std::string& n : numbers) Append(Certificate(n, "LINE " + n));
+    for (const std::string& n : aiNumbers) ASSERT_EQ(host.ai->Append(Certificate(n, "AI " + n)), 0);
+  }
+  // The batch's entry form as Edit > Certificates shows it (without blocking).
+  std::unique_ptr<TEditBrowseCert> ShownForm() {
+    auto form = std::make_unique<TEditBrowseCert>(host);
+    host.entryForm = form.get();
+    form->SetEditMode(*host.main);
+    form->ShowNonBlocking();
+    return form;
+  }
 
   TestFolder dir;
   testing_support::ScriptedDialogs dialogs;

@@ -15,7 +15,7 @@ using cert_testing::Certificate;
 using ReviewFormsTest = cert_testing::CertFormTest;
 
 TEST_F(ReviewFormsTest, ADataFileRequestHandsTheRecordOverAndShowsTheStoredCertificate) {
-  host.OpenBatch("TESTBAT.DBF", true);
+  ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
   Append(Certificate("000001", "CARDIAC ARREST"));
   Append(Certificate("000002", "PNEUMONIA"));
   TCertificateForms forms(host);
@@ -41,7 +41,7 @@ TEST_F(ReviewFormsTest, ADataFileRequestHandsTheRecordOverAndShowsTheStoredCerti
 }
 
 TEST_F(ReviewFormsTest, AnAdditionalInformationRequestOpensTheScreenInItsColour) {
-  host.OpenBatch("TESTBAT.DBF", true);
+  ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
   Append(Certificate("000001", "CARDIAC ARREST"));
   ASSERT_EQ(host.ai->Append(Certificate("000001", "MORE ABOUT IT")), 0);
   host.aiColor = 0x123456;
@@ -66,7 +66,7 @@ TEST_F(ReviewFormsTest, AnAdditionalInformationRequestOpensTheScreenInItsColour)
 }
 
 TEST_F(ReviewFormsTest, TheRecordHandedBackIsAlwaysTheRequestedCertificate) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   Append(Certificate("000001", "CARDIAC ARREST"));
   Append(Certificate("000002", "PNEUMONIA"));
   TCertificateForms forms(host);

@@ -8,6 +8,7 @@
 #include "common/platform/paths.h"
 #include "common/tables/clsStateList.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/certificate/clsCertFieldEntry.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/place_interval.h"
 
@@ -18,7 +19,7 @@ namespace {
 std::string Trimmed(std::string_view text) { return trim_left(trim_right(text)); }
 
 // The status panels' widths at the design size.
-constexpr std::array<int, 5> kDesignPanelWidths = {200, 60, 130, 150, 98};
+constexpr std::array<int, 5> kDesignPanelWidths = {160, 60, 130, 160, 128};
 
 // The controls on the form's main panel in the order the mapping fills them.
 constexpr CertControl kLoadOrder[] = {
@@ -93,6 +94,7 @@ TEditBrowseCert::TEditBrowseCert(ICertFormHost& host, std::string_view number, b
   PanelWidths = kDesignPanelWidths;
   Caption = "Edit Certificates";
   BuildControls();
+  fields_ = std::make_unique<TCertFieldEntry>(*this);
   FormCreate();
   if (oneCertificate || !number.empty()) {
     SingleRecord = oneCertificate;
@@ -122,6 +124,7 @@ void TEditBrowseCert::BuildControls() {
     c.visible = !def.onPanel2;
   }
   model_.Control(kEndOfRecordCtrl).onEnter = [this] { EndOfRecordCtrlEnter(); };
+  BindKeyHandlers();
 
   struct LabelDef {
     const char* name;
@@ -258,8 +261,8 @@ void TEditBrowseCert::RecordToControls(CertRecord& record) {
     }
     CertRecord scratch;
     HasAIRecord = aiFile->Seek(scratch, record.certNumber.View()) == 0;
-    RefreshView();
     SetFieldsReadOnly(HasAIRecord);
+    RefreshView();  // the status bar's additional-information panel follows the look-up
   } else {
     SetFieldsReadOnly(false);
   }
@@ -456,7 +459,11 @@ void TEditBrowseCert::FormResize(const Rect& bounds) {
 void TEditBrowseCert::FormClose() {
   FlushWorkPeriod();
   if (host_.FunctionKeyCardVisible() && !AIScreen) period_->FuncKeyCardOn = false;
-  if (SaveOnClose) KeyDown(vk::F(9), ShiftState{false, true, false});
+  if (SaveOnClose && model_.onFormKeyDown) {
+    // Closed other than by a key path that saved: the form's key handler saves as by Esc.
+    int key = vk::F(9);
+    model_.onFormKeyDown(key, ShiftState{false, true, false});
+  }
   host_.CloseFunctionKeyCard();
 }
 
@@ -514,6 +521,8 @@ void TEditBrowseCert::Close() {
   visible_ = false;
   closed_ = true;
   closing_ = false;
+  // Moves that the keys queued have no form to go to.
+  model_.DropQueuedFocus();
   if (view_) view_->Close();
 }
 

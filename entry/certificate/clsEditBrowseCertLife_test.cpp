@@ -21,7 +21,7 @@ using cert_testing::TypeText;
 class LifeTest : public CertFormTest {
  protected:
   void ThreeCertificates(bool withAI = false) {
-    host.OpenBatch("TESTBAT.DBF", withAI);
+    ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", withAI));
     Append(Certificate("000001", "CARDIAC ARREST"));
     Append(Certificate("000002", "PNEUMONIA"));
     Append(Certificate("000005", "SEPSIS"));
@@ -37,7 +37,7 @@ class LifeTest : public CertFormTest {
 };
 
 TEST_F(LifeTest, AnEmptyBatchOpensInAddModeWithTheFirstNumber) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   EXPECT_EQ(form.Caption, "Edit Certificates: TESTBAT.DBF");
@@ -141,7 +141,7 @@ TEST_F(LifeTest, TheAdditionalInformationScreenShowsItsRowOrACopyOfTheParent) {
 }
 
 TEST_F(LifeTest, AnAddModeFormShownAgainTakesTheHandOverRecord) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   form.ShowNonBlocking();
@@ -163,7 +163,7 @@ TEST_F(LifeTest, AnAddModeFormShownAgainTakesTheHandOverRecord) {
 }
 
 TEST_F(LifeTest, WorkPeriodsAreRecordedAtModeSwitchesAndCloseAndNoneIsLost) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   host.coderStatActive = true;
   host.now = LocalDateTime{2010, 3, 18, 9, 0, 0};
   TEditBrowseCert form(host);
@@ -258,10 +258,10 @@ TEST_F(LifeTest, BoundsFollowTheScreenAndTheLastEntryForm) {
     int numerator, denominator;
     int panel0, panel4;
   };
-  for (const Case& c : {Case{640, 480, 893, 584, 100, 100, 250, 122}, Case{800, 600, 893, 562, 125, 100, 250, 122},
-                        Case{1024, 768, 1008, 554, 160, 100, 316, 154}, Case{1280, 768, 1276, 554, 200, 128, 400, 196},
-                        Case{1280, 1024, 1276, 554, 200, 100, 400, 196}, Case{1600, 1200, 1595, 554, 250, 100, 500, 98},
-                        Case{1920, 1080, 638, 433, 100, 100, 200, 98}}) {
+  for (const Case& c : {Case{640, 480, 893, 584, 100, 100, 200, 160}, Case{800, 600, 893, 562, 125, 100, 200, 160},
+                        Case{1024, 768, 1008, 554, 160, 100, 252, 202}, Case{1280, 768, 1276, 554, 200, 128, 320, 256},
+                        Case{1280, 1024, 1276, 554, 200, 100, 320, 256}, Case{1600, 1200, 1595, 554, 250, 100, 400, 128},
+                        Case{1920, 1080, 638, 433, 100, 100, 160, 128}}) {
     host.screen = {c.width, c.height};
     host.bounds = {};
     TEditBrowseCert form(host);

@@ -16,7 +16,7 @@ using cert_testing::TypeText;
 using MappingTest = CertFormTest;
 
 TEST_F(MappingTest, EveryControlTakesItsFieldAndGivesItBack) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   CertRecord r = cert_testing::Certificate("000123");
   for (const CertFieldDef& def : CertFields()) {
@@ -61,7 +61,7 @@ TEST_F(MappingTest, EveryControlTakesItsFieldAndGivesItBack) {
 }
 
 TEST_F(MappingTest, AnAgeCodeShowsItsValueAndTheValueGoesBackAsTyped) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   struct Case {
     const char* age;
@@ -85,7 +85,7 @@ TEST_F(MappingTest, AnAgeCodeShowsItsValueAndTheValueGoesBackAsTyped) {
 }
 
 TEST_F(MappingTest, ThePlaceOfInjuryCodeFollowsTheClassification) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   struct Case {
     const char* place;
@@ -112,7 +112,7 @@ TEST_F(MappingTest, ThePlaceOfInjuryCodeFollowsTheClassification) {
 }
 
 TEST_F(MappingTest, DatesAndTimesKeepTheirSeparators) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   form.ClearControls();
   EXPECT_EQ(form.Model().Control(kDODVal).engine.EditText(), "  /  ");
@@ -141,7 +141,7 @@ TEST_F(MappingTest, DatesAndTimesKeepTheirSeparators) {
 }
 
 TEST_F(MappingTest, TextsAreCutAtTheirFieldsWidths) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   CertRecord r = cert_testing::Certificate("000001");
   r.lines[0].text = std::string(240, 'X');  // a handed-in record may hold more than the field
@@ -157,7 +157,7 @@ TEST_F(MappingTest, TextsAreCutAtTheirFieldsWidths) {
 }
 
 TEST_F(MappingTest, FieldsWithoutAControlComeFromTheLoadedCertificateOnly) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   struct Case {
     const char* what;
@@ -184,7 +184,7 @@ TEST_F(MappingTest, FieldsWithoutAControlComeFromTheLoadedCertificateOnly) {
 }
 
 TEST_F(MappingTest, ClearingBlanksEveryControlAndShowsTheBatchHeader) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   CertRecord r = cert_testing::Certificate("000001");
   form.RecordToControls(r);
@@ -202,7 +202,7 @@ TEST_F(MappingTest, ClearingBlanksEveryControlAndShowsTheBatchHeader) {
 }
 
 TEST_F(MappingTest, ACertificateWithAnAdditionalInformationRowIsLockedExceptOnTheAIScreen) {
-  host.OpenBatch("TESTBAT.DBF", true);
+  ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
   Append(cert_testing::Certificate("000001"));
   Append(cert_testing::Certificate("000002"));
   ASSERT_EQ(host.ai->Append(cert_testing::Certificate("000002")), 0);
@@ -240,7 +240,7 @@ TEST_F(MappingTest, ACertificateWithAnAdditionalInformationRowIsLockedExceptOnTh
 }
 
 TEST_F(MappingTest, LoadingRunsNoFieldLogic) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   std::vector<std::string> seen;
   form.Model().Control(kCause1aVal).onChange = [&] {

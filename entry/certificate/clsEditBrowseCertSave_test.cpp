@@ -20,7 +20,7 @@ class SaveTest : public CertFormTest {
  protected:
   // A batch with a gap in its numbers.
   void GapBatch() {
-    host.OpenBatch();
+    ASSERT_TRUE(host.OpenBatch());
     Append(Certificate("000001", "CARDIAC ARREST"));
     Append(Certificate("000002", "PNEUMONIA"));
     Append(Certificate("000005", "SEPSIS"));
@@ -163,7 +163,7 @@ TEST_F(SaveTest, AddingWithPageDownAppendsWithoutAQuestionAndOffersTheNextNumber
 }
 
 TEST_F(SaveTest, AfterCertificate999999TheNextNumberIs000001) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   Append(Certificate("999998"));
   TEditBrowseCert form(host);
   form.EditMode = false;
@@ -176,7 +176,7 @@ TEST_F(SaveTest, AfterCertificate999999TheNextNumberIs000001) {
 }
 
 TEST_F(SaveTest, EscOnABlankNewCertificateAsksAndClosesWithoutWritingOnNo) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   form.FormShow();
@@ -225,7 +225,7 @@ TEST_F(SaveTest, AddingANumberInUseAsksAndOverwritesOnYesKeepingTheCertificateSh
 }
 
 TEST_F(SaveTest, TheMissingFieldsMessageIsShownOncePerKey) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   form.FormShow();
@@ -356,7 +356,7 @@ TEST_F(SaveTest, SavedCertificatesCountForTheWorkPeriodWhileCoderStatisticsAreOn
 }
 
 TEST_F(SaveTest, RequiredFieldsOfANotStartedCertificateAndOfOneWithOnlyTheAge) {
-  host.OpenBatch();
+  ASSERT_TRUE(host.OpenBatch());
   TEditBrowseCert form(host);
   form.ClearControls();
   TypeText(form, kCertVal, "000001");
@@ -365,8 +365,9 @@ TEST_F(SaveTest, RequiredFieldsOfANotStartedCertificateAndOfOneWithOnlyTheAge) {
   EXPECT_EQ(form.Text(kSexVal), "");
   EXPECT_EQ(form.Text(kDODVal), "  /  ");
 
-  TypeText(form, kSexVal, "U");
-  TypeText(form, kAgeVal, "50");
+  // Sex and age filled in (the empty date of death, which has the focus, keeps it when left).
+  form.Model().SetText(kSexVal, "U");
+  form.Model().SetText(kAgeVal, "50");
   EXPECT_FALSE(form.CheckRequiredFields());
   EXPECT_EQ(form.Text(kSexVal), "U");  // nothing emptied
   EXPECT_EQ(form.Text(kAgeVal), "50");

@@ -1,0 +1,278 @@
+#include "coding/engine/oblonix_stage.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "coding/engine/code_tables.h"
+#include "coding/engine/oblonix_axis.h"
+#include "coding/engine/quil_files.h"
+#include "coding/engine/quil_state.h"
+#include "coding/engine/quil_stats.h"
+#include "coding/engine/run_output.h"
+#include "coding/engine/text_lines.h"
+#include "common/base/MessagePump.h"
+#include "common/base/ProgressDialog.h"
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
+
+namespace plox::quil {
+
+namespace {
+
+constexpr const char* kOutOfDisk = "Out of disk space.  Clear space on drive and reprocess.";
+
+// The .OBX output: each record goes to the file as it is written, so that a failed write leaves
+// exactly the whole records before it, which the file keeps when it is closed.
+class ObxOutput {
+ public:
+  bool Create(const fs::path& target) {
+    file_.reset();
+    target_ = target;
+    kept_ = 0;
+    failed_ = false;
+    auto file = std::make_unique<AtomicFile>(target);
+    if (!file->Open()) return false;
+    file_ = std::move(file);
+    return true;
+  }
+  bool IsOpen() const { return file_ != nullptr; }
+  bool Failed() const { return failed_; }
+
+  bool WriteRecord(std::string_view bytes) {
+    if (!file_ || failed_) return false;
+    const int fd = ::fileno(file_->Stream());
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        // A record written in part is taken back: the file ends with the last whole record.
+        if (done > 0 && ::ftruncate(fd, static_cast<off_t>(kept_)) != 0) whole_ = false;
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    kept_ += bytes.size();
+    return true;
+  }
+
+  // Gives the file its name with the whole records written. False when a write failed or the
+  // file could not be completed; in the second case the file of its name is removed.
+  bool Close() {
+    if (!file_) return true;
+    const bool committed = whole_ && file_->Commit();
+    file_.reset();
+    if (!committed) Remove();
+    return committed && !failed_;
+  }
+  // Discards the file and the earlier file of its name.
+  void Delete() {
+    if (!file_) return;
+    file_->Discard();
+    file_.reset();
+    Remove();
+  }
+
+ private:
+  void Remove() {
+    std::error_code ec;
+    fs::remove(target_, ec);
+  }
+
+  std::unique_ptr<AtomicFile> file_;
+  fs::path target_;
+  uint64_t kept_ = 0;
+  bool failed_ = false;
+  bool whole_ = true;  // false when a record written in part could not be taken back
+};
+
+struct StageFiles {
+  LineReader input;
+  ObxOutput obx;
+  RunOutputFile trace;
+};
+
+StageFiles& Files() {
+  static StageFiles files;
+  return files;
+}
+
+fs::path TracePath() {
+  const RunFileSet& f = Engine().files;
+  std::string name = f.ostName;
+  name.replace(name.size() - 4, 4, ".OMS");
+  return f.InData(name);
+}
+
+long FileSize(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<long>(size);
+}
+
+int Percent(long part, long whole) { return whole > 0 ? static_cast<int>(part * 100 / whole) : 0; }
+
+}  // namespace
+
+OblonixRun& Oblonix() {
+  static OblonixRun run;
+  return run;
+}
+
+bool OpenOinInput(const fs::path& inputPath) { return Files().input.Open(ExistingFile(inputPath)); }
+
+bool OpenObxOutput() {
+  const RunFileSet& f = Engine().files;
+  return Files().obx.Create(f.InData(f.obxName));
+}
+
+bool OpenOblonixTrace() { return Files().trace.Create(TracePath()); }
+
+bool OpenOblonixFiles(const fs::path& inputPath) {
+  std::string failed;
+  if (!OpenOinInput(inputPath)) failed = inputPath.string();
+  else if (Oblonix().trace && !OpenOblonixTrace()) failed = TracePath().string();
+  else if (!OpenObxOutput()) failed = Engine().files.InData(Engine().files.obxName).string();
+  if (failed.empty()) return true;
+  Engine().lastOutcome = {StageEnd::kNotStarted, Files().input.IsOpen() ? StopCause::kOutputNotCreated : StopCause::kInputMissing};
+  ShowEngineError(7, failed);
+  Files().input.Close();
+  Files().trace.Delete();
+  Files().obx.Delete();
+  return false;
+}
+
+bool CloseOblonixFiles() {
+  StageFiles& files = Files();
+  files.input.Close();
+  bool closed = files.trace.Close();
+  closed = files.obx.Close() && closed;
+  Oblonix().stats.WriteSummary();
+  return Oblonix().stats.Written() && closed;
+}
+
+void WriteOblonixTraceLine(std::string_view text) {
+  if (!Oblonix().trace) return;
+  Files().trace.WriteLine(text);
+}
+
+void WriteOblonixRejectHeading() {
+  if (!Oblonix().trace) return;
+  LocalDateTime now;
+  GetLocalDateTime(now);
+  WriteOblonixTraceLine("           MORTALITY ALL-CONDITION CODE LINKAGE REJECT LISTING - 1999 ");
+  WriteOblonixTraceLine("                           ALL LINKAGE STEPS ARE PRINTED");
+  WriteOblonixTraceLine(" ");
+  WriteOblonixTraceLine("Oblx ran on.....: " + FormatDate(now, 2));
+}
+
+bool WriteObxRecord(std::string_view record) {
+  std::string line = Fit(record, kObxLength);
+  line += "\r\n";
+  const bool written = Files().obx.WriteRecord(line);
+  if (written) {
+    TOBXstats& stats = Oblonix().stats;
+    stats.Raise(TOBXstats::kRecordsConverted);
+    stats.Count(record.size() > 215 ? record[215] : ' ');
+  }
+  return written;
+}
+
+bool TranslateOinRecord(std::string_view record) {
+  const std::string oin = Fit(record, kOinLength);
+  std::string obx(kObxLength, ' ');
+  obx.replace(0, 215, oin, 0, 215);
+  std::string recordAxis;
+  TranslateEntityAxis(std::string_view(oin).substr(55, kEntityAxisLength), std::string_view(oin).substr(50, 5), recordAxis, oin);
+  obx.replace(215, kRecordAxisLength, recordAxis);
+  obx.replace(316, 91, oin, 215, 91);
+  if (obx[406] == ' ') obx[406] = '.';
+  return WriteObxRecord(obx);
+}
+
+int RunOblonixStage(const fs::path& inputPath, bool trace) {
+  QuilEngine& e = Engine();
+  OblonixRun& run = Oblonix();
+  // 1. The run's state.
+  run.trace = trace;
+  run.recordCount = 0;
+  run.lastDigit = ' ';
+  ResetCodeTableCache();
+  // 2. The input.
+  if (!file_exists(ExistingFile(inputPath).string())) {
+    ShowEngineMessage(FormatText("%s%s\n%s", "Cannot open -- ", inputPath.string().c_str(), "File does not exist."));
+    e.lastOutcome = {StageEnd::kNotStarted, StopCause::kInputMissing};
+    return 0;
+  }
+  // 3 and 4. The files and the trace's heading.
+  if (!OpenOblonixFiles(inputPath)) return 0;
+  WriteOblonixRejectHeading();
+  // 5. The progress form and the statistics.
+  const long size = FileSize(ExistingFile(inputPath));
+  const long total = size / 308;
+  StageOutcome outcome{StageEnd::kFinished, StopCause::kNone};
+  {
+    TProgressDialog progress;
+    progress.SetProgressTitle("Processing  OBLONIX Batch " + e.files.oinName + " ...");
+    progress.SetProgressTextVisible(true);
+    progress.Execute();
+    run.stats = TOBXstats();
+    run.stats.Reset();
+    run.stats.WriteHeader(inputPath);
+    // 6. The records.
+    const fs::path folder = inputPath.parent_path();
+    std::string line;
+    size_t raw = 0;
+    long consumed = 0;
+    while (Files().input.Next(line, &raw)) {
+      consumed += static_cast<long>(raw);
+      if (progress.Cancelled()) {
+        if (AskYesNo("Stop processing and return to menu?")) {
+          Files().obx.Delete();
+          CloseOblonixFiles();
+          e.lastOutcome = {StageEnd::kStopped, StopCause::kCancelled};
+          return kRunStopped;
+        }
+        progress.setPosition(0);
+      }
+      if (FreeBytesOf(folder) == 0) {
+        ShowMessage(kOutOfDisk);
+        outcome = {StageEnd::kStopped, StopCause::kOutOfDisk};
+        break;
+      }
+      progress.setPosition(Percent(consumed, size));
+      const std::string record = Fit(line, kOinLength);
+      if (!line.empty()) {
+        ++run.recordCount;
+        run.stats.Raise(TOBXstats::kRecordsRead);
+        run.lastDigit = record[11];
+        const bool written = TranslateOinRecord(record);
+        if (!written || Files().trace.Failed()) {
+          // A failed write ends the run as a full disk does; the .OBX keeps its whole records.
+          ShowMessage(kOutOfDisk);
+          outcome = {StageEnd::kStopped, StopCause::kWriteFailure};
+          break;
+        }
+      }
+      if (!progress.Cancelled())
+        progress.setProgressText(FormatText("CERT# %.6s    Record # %.5ld of %.5ld", record.substr(6, 6).c_str(), run.recordCount, total));
+      ProcessMessages();
+    }
+  }
+  // 7. The files are closed and the summary written; a file that cannot be completed is a failed
+  // write.
+  if (!CloseOblonixFiles() && outcome.end == StageEnd::kFinished) {
+    ShowMessage(kOutOfDisk);
+    outcome = {StageEnd::kStopped, StopCause::kWriteFailure};
+  }
+  e.lastOutcome = outcome;
+  return 1;
+}
+
+}  // namespace plox::quil

@@ -1,0 +1,189 @@
+// The .2IN record of a kept record (its header fields in one layout whichever layout the input
+// had, the codes and durations areas, the counts and last lines, the first-pass flags) and the
+// message lines of the .1MS file.
+#include <cctype>
+
+#include "converter/pass1/Pass100.h"
+#include "converter/pass1/Pass100Text.h"
+
+namespace plox::vorel200 {
+
+using namespace pass100;
+
+namespace {
+
+constexpr const char* kOldCertifier = "Certifier unknown: Old format.";
+
+char MannerOfDeath(char c) {
+  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (c == ' ') return ' ';
+  switch (upper) {
+    case 'N':
+    case 'A':
+    case 'S':
+    case 'H':
+    case 'C':
+    case 'P':
+      return upper;
+    default:
+      break;
+  }
+  switch (c) {
+    case '1':
+      return 'A';
+    case '2':
+    case '6':
+      return 'S';
+    case '3':
+      return 'H';
+    case '4':
+      return 'P';
+    case '5':
+      return 'C';
+    case '7':
+      return 'N';
+    default:
+      return ' ';
+  }
+}
+
+char OldSex(char c) {
+  switch (c) {
+    case '1':
+      return 'M';
+    case '2':
+      return 'F';
+    case '9':
+      return 'U';
+    default:
+      return c;
+  }
+}
+
+}  // namespace
+
+void TPass100::CopyRecordHeader() {
+  const TLayoutOffsets& o = offsets_;
+  const bool old = layout_ == 2002;
+  out_.assign(k2InLength, ' ');
+  auto put = [&](size_t column, std::string_view text) {
+    for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
+  };
+  auto field = [&](int position, int width) { return position < 0 ? std::string(static_cast<size_t>(width), ' ') : Field(position, width); };
+
+  put(0, Field(0, 21));
+  // A numeric state code (the older two-digit code) becomes its two letters.
+  if (IsDigit(At(o.state))) {
+    if (!stateTableLoaded_) stateTableLoaded_ = LoadStateTable();
+    if (stateTableLoaded_) {
+      const std::string& letters = stateTable_[static_cast<size_t>(StateNumber(Field(o.state, 2)))];
+      if (!letters.empty()) put(4, Padded(letters, 2));
+    }
+  }
+  put(21, old ? Field(o.filler, 6) + "  " : Field(o.filler, 8));
+  put(29, Field(o.recordCode, 4));
+  put(33, Field(o.month, 2));
+  put(35, Field(o.day, 2));
+  out_[37] = old ? OldSex(At(o.sex)) : At(o.sex);
+  if (old) {
+    out_[38] = At(o.age) == '0' ? '1' : At(o.age);
+    put(39, Field(o.age, 3));
+  } else {
+    out_[38] = At(o.age);
+    put(39, Field(o.age + 1, 3));
+  }
+  out_[42] = At(o.review);
+  out_[298] = field(o.tobacco, 1)[0];
+  out_[299] = field(o.pregnancy, 1)[0];
+  out_[300] = field(o.femaleEdit, 1)[0];
+  out_[301] = MannerOfDeath(At(o.manner));
+  put(302, Field(o.injuryDate, 2));
+  put(304, Field(o.injuryDate + 2, 2));
+  put(306, Field(o.injuryDate + 4, 4));
+  put(310, field(o.injuryTime, 4));
+  out_[314] = At(o.injuryAtWork);
+  out_[315] = field(o.autopsy, 1)[0];
+  out_[316] = field(o.autopsyFindings, 1)[0];
+  put(317, old ? Padded(kOldCertifier, 30) : Field(o.certifier, 30));
+  put(347, Field(o.surgeryDate, 2));
+  put(349, Field(o.surgeryDate + 2, 2));
+  put(351, Field(o.surgeryDate + 4, 4));
+  out_[355] = At(o.activity);
+  out_[356] = At(o.placeCode);
+  put(388, field(o.auxFile, 12));
+  put(400, Field(o.stateData, 30));
+  Status() = '0';
+}
+
+void TPass100::BuildCodesArea() {
+  // 1. A record sent to manual review.
+  if (out_[42] == '2') ReportRecordError(14);
+  // 2 and 3. The areas, the counts and the last lines.
+  std::fill(out_.begin() + 43, out_.begin() + 298, '0');
+  std::fill(out_.begin() + 357, out_.begin() + 381, '0');
+  auto put = [&](size_t column, std::string_view text) {
+    for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
+  };
+  put(381, Format("%02d", lastPart1Line_ % 100));
+  put(383, Format("%02d", lastLine_ % 100));
+  auto countOf = [&](int line) { return line >= 1 && line <= kLines ? termCounts_[static_cast<size_t>(line)] : 0; };
+
+  // 4. The lines, their entries in line and position order, the durations of those terms.
+  int entries = 0;
+  int durations = 0;
+  for (int line = 1; line <= kLines; ++line) {
+    const int count = countOf(line);
+    if (count <= 0) continue;
+    WriteMessage100(Format("%5s%02d%5s%02d%6s%s", "LINE ", line, " HAS ", count % 100, " CODES", " "));
+    put(357 + 2 * static_cast<size_t>(line - 1), Format("%02d", count % 100));
+    for (int position = 1; position <= kPositions; ++position) {
+      const std::string& code = Code(line, position);
+      if (code == kEmptyCode) continue;
+      if (entries >= kCodesAreaEntries) break;
+      put(43 + 10 * static_cast<size_t>(entries), Format("%02d%02d", line, position) + Padded(code, 6));
+      ++entries;
+      const std::string& duration = Duration(line, position);
+      if (duration != "000" && durations < kCodesAreaEntries) {
+        put(193 + 7 * static_cast<size_t>(durations), Format("%02d%02d", line, position) + Padded(duration, 3));
+        ++durations;
+      }
+    }
+  }
+
+  // 5. The last lines, 6. the record.
+  WriteMessage100(Format("%28s%02d%5s%02d%6s%s", "LOWEST USED LINE IN PART I: ", lastPart1Line_ % 100, " HAS ",
+                         countOf(lastPart1Line_) % 100, " CODES", " "));
+  WriteMessage100(Format("%18s%02d%5s%02d%6s", "LOWEST USED LINE: ", lastLine_ % 100, " HAS ", countOf(lastLine_) % 100,
+                         " CODES"));
+  if (primaryUnknown_) out_[385] = '1';
+  if (injuryWithoutPart2_) out_[386] = '1';
+  WritePass200Input();
+}
+
+void TPass100::WritePass200Input() {
+  if (files_ != nullptr) files_->pass1OutputFile.Write(out_ + "\r\n");
+  ++counters_.recordsWritten;
+}
+
+void TPass100::WriteMessage100(const std::string& text) {
+  if (collected_ != nullptr) collected_->push_back(text);
+  if (files_ == nullptr || !files_->messageFiles) return;
+  if (messageNumber_ < 99) ++messageNumber_;
+  std::string line = ident_ + Format("%02d1  ", messageNumber_) + text.substr(0, kMessageLimit);
+  line += "\r\n";
+  files_->messagesFile.Write(line);
+  ++counters_.messageLines;
+}
+
+void TPass100::WriteFirstMessage() {
+  if (files_ == nullptr || !files_->messageFiles) return;
+  if (messageNumber_ < 99) ++messageNumber_;
+  std::string line(UpToNul(record_));
+  line.resize(std::max<size_t>(line.size(), 15), ' ');
+  line.replace(12, 3, Format("%02d1", messageNumber_));
+  line += "\r\n";
+  files_->messagesFile.Write(line);
+  ++counters_.messageLines;
+}
+
+}  // namespace plox::vorel200

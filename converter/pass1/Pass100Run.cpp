@@ -1,0 +1,429 @@
+// The pass over the .10N file and the checks of one record: the layout of the file, the
+// duplicate, no-conditions, tobacco and pregnancy checks, the reject reasons of a record, the
+// state table and the processing tables.
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "common/base/ProgressDialog.h"
+#include "common/base/Utilfuns.h"
+#include "common/platform/paths.h"
+#include "converter/pass1/Pass100.h"
+#include "converter/pass1/Pass100Text.h"
+
+namespace plox::vorel200 {
+
+namespace fs = std::filesystem;
+using namespace pass100;
+
+namespace {
+
+// Lines of an open file as the engine's line reads give them: at most `limit` characters at a
+// time (the rest of a longer line comes as the next line), the line end counted in the limit and
+// every CR and LF at the end removed. Read a block at a time.
+class TLineReader {
+ public:
+  explicit TLineReader(std::FILE* file) : file_(file) {}
+
+  std::optional<std::string> Read(size_t limit) {
+    if (file_ == nullptr) return std::nullopt;
+    std::string line;
+    bool any = false;
+    while (line.size() < limit) {
+      const int c = Get();
+      if (c == EOF) break;
+      any = true;
+      line.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (!any) return std::nullopt;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return line;
+  }
+
+ private:
+  int Get() {
+    if (at_ == size_) {
+      size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      at_ = 0;
+      if (size_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+
+  std::FILE* file_;
+  char buffer_[1 << 16];
+  size_t at_ = 0;
+  size_t size_ = 0;
+};
+
+long FileSize(std::FILE* file) {
+  if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  return size < 0 ? 0 : size;
+}
+
+struct ReasonRow {
+  const char* text;
+  int counter;   // the reason counter it is counted under
+  int onceMark;  // 0: every time; otherwise the mark shared by the reasons counted once a record
+};
+
+// The reject reasons 1 to 14 (12 is not a reason; 13 is counted as 12; 11 is counted as 9 and
+// shares its mark).
+const ReasonRow* Reason(int reason) {
+  static const ReasonRow rows[15] = {
+      {nullptr, 0, 0},
+      {"*ERROR: MORE THAN 12 LINES ON RECORD", 1, 0},
+      {nullptr, 2, 0},
+      {"*ERROR: NO CONDITIONS ENTERED", 3, 0},
+      {"*ERROR: ONLY ONE * ALLOWED", 4, 0},
+      {"*ERROR: DURATION CODE MUST BE THREE-DIGITS LONG", 5, 5},
+      {"*ERROR: DURATION CODE MUST BE NUMERIC", 6, 6},
+      {"*ERROR: TOO MANY CODES ON LINE", 7, 7},
+      {"*ERROR: MORE THAN 15 ERN ON RECORD", 8, 0},
+      {"*ERROR: NO MATCH FOR TERM IN DICTIONARY", 9, 9},
+      {"*ERROR: NUMERIC ENTRY EXCEEDS 6 POSITIONS  CANNOT BE A LF#", 10, 10},
+      {"*ERROR: NO MATCH FOR TERM IN E-DICTIONARY", 9, 9},
+      {nullptr, 0, 0},
+      {"*ERROR: FORMAT ERROR", 12, 0},
+      {"*ERROR: REJECTED FOR MANUAL REVIEW", 14, 0},
+  };
+  return reason >= 1 && reason <= 14 && (rows[reason].text != nullptr || reason == 2) ? &rows[reason] : nullptr;
+}
+
+}  // namespace
+
+TPass100::TPass100() { ClearRecordState(); }
+TPass100::~TPass100() = default;
+
+// ---- tables and word files --------------------------------------------------------------------
+
+bool TPass100::PrepareDictionary(const fs::path& folder1, const fs::path& folder2) {
+  words_.SetFolders(folder1, folder2);
+  return words_.LoadDeletedWords();
+}
+
+void TPass100::FreeDictionary() { words_.Free(); }
+
+long TPass100::OpenDictionaryTable(xbase::Code4& code, const fs::path& tableFolder) {
+  // Look-ups only: no message box from the engine for a table that cannot be opened (the run
+  // says so itself), and the tables kept in memory for the run.
+  xbase::code4openError(code, 0);
+  xbase::code4optimize(code, 1);
+  if (!dictionary_) dictionary_ = std::make_unique<TVorelFile>(code, "BBD", tableFolder, kBbdFile);
+  return dictionary_->IsOpen() ? dictionary_->Count(kCountAll) : -1;
+}
+
+void TPass100::OpenErnTable(xbase::Code4& code, const fs::path& tableFolder) {
+  xbase::code4openError(code, 0);
+  xbase::code4optimize(code, 1);
+  if (!entityNumbers_) entityNumbers_ = std::make_unique<TVorelFile>(code, "ERN", tableFolder, kErnFile);
+}
+
+void TPass100::CloseDictionaryTable() { dictionary_.reset(); }
+void TPass100::CloseErnTable() { entityNumbers_.reset(); }
+
+bool TPass100::LookUpWord(std::string_view candidate, std::string& ern, int& attributeClass) {
+  if (!dictionary_ || !dictionary_->IsOpen()) return false;
+  std::string key = TrimRight(candidate);
+  while (key.size() < 3) key += '_';
+  BbdEntry entry;
+  if (dictionary_->LookupKeyText(entry, key) != 0) return false;
+  ern = TrimRight(entry.ERN.View());
+  attributeClass = static_cast<unsigned char>(entry.ATTRIB.At(0)) - '0';
+  return true;
+}
+
+bool TPass100::LookUpErn(long number, std::string& term) {
+  if (!entityNumbers_ || !entityNumbers_->IsOpen() || number < 0 || number > 0xFFFFFFFFL) return false;
+  ErnEntry entry;
+  if (entityNumbers_->LookupErn(entry, static_cast<uint32_t>(number)) != 0) return false;
+  if (entry.ERN.Empty() || !AllDigits(entry.ERN.View())) return false;
+  term = TrimRight(entry.TERM.View());
+  return true;
+}
+
+std::optional<long> TPass100::SearchSubernFile(long number) { return words_.SearchSubernFile(number); }
+
+// ---- the state table --------------------------------------------------------------------------
+
+int TPass100::StateNumber(std::string_view text) {
+  if (text.size() != 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return 0;
+  return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+bool TPass100::LoadStateTable() {
+  fs::path tried;
+  std::optional<fs::path> path = words_.Find("STATES03.TXT", "states03.txt", &tried);
+  std::string bytes;
+  if (!path || !ReadWholeFile(*path, bytes)) {
+    ShowMessage("Cannot open " + (path ? *path : tried).string() + " " + std::strerror(path ? EIO : ENOENT));
+    return false;
+  }
+  stateTable_.fill(std::string());
+  for (const std::string& line : TextPieces(bytes, 49)) {
+    // Characters 3-4 (1-based) hold the number; only two digits name one, any other text is 00.
+    const std::string_view view(line);
+    const int number = StateNumber(view.size() > 2 ? view.substr(2, 2) : std::string_view());
+    stateTable_[static_cast<size_t>(number)] = std::string(view.substr(0, 2));
+  }
+  return true;
+}
+
+// ---- the pass ---------------------------------------------------------------------------------
+
+int TPass100::DetectInputLayout(std::string_view line) {
+  if (line.size() == kVorel100Length2002) return 2002;
+  if (line.size() == kVorel100Length) return 2003;
+  auto at = [&](size_t i) { return i < line.size() ? line[i] : ' '; };
+  if (at(21) == ' ') {
+    if (at(27) != ' ') return 2002;
+    if (at(29) != ' ') return 2003;
+  }
+  const char sex = at(37);
+  if (sex == 'M' || sex == 'F' || sex == 'U') return 2003;
+  ShowMessage(kUnknownLayoutMessage);
+  return 0;
+}
+
+void TPass100::SetLayoutOffsets(int layout) {
+  layout_ = layout;
+  offsets_ = TLayoutOffsets();
+  if (layout != 2002) return;
+  TLayoutOffsets& o = offsets_;
+  o.fillerLength = 6;
+  o.recordCode = 27;
+  o.manner = 31;
+  o.placeCode = 32;
+  o.activity = 33;
+  o.sex = 34;
+  o.month = 35;
+  o.day = 37;
+  o.age = 39;
+  o.ageLength = 3;
+  o.review = 59;
+  o.injuryDate = 42;
+  o.injuryAtWork = 50;
+  o.surgeryDate = 51;
+  o.part1 = 60;
+  o.tobacco = -1;
+  o.pregnancy = -1;
+  o.femaleEdit = -1;
+  o.injuryTime = -1;
+  o.autopsy = -1;
+  o.autopsyFindings = -1;
+  o.certifier = -1;
+  o.auxFile = -1;
+  o.stateData = 460;
+}
+
+void TPass100::ClearPassState() {
+  counters_ = TPass100Counters();
+  stateTableLoaded_ = false;
+  previousIdentification_.clear();
+  lastRecord_.clear();
+  layout_ = 0;
+  layoutUnknown_ = false;
+  offsets_ = TLayoutOffsets();
+}
+
+bool TPass100::RunPass100(TFirstPassFiles& files) {
+  files_ = &files;
+  ClearPassState();
+  std::FILE* in = files.inputStream;
+
+  // The estimate: reads of at most 499 characters up to the end of the input.
+  long estimate = 0;
+  const long size = FileSize(in);
+  {
+    TLineReader counter(in);
+    while (counter.Read(kEstimateReadLimit)) ++estimate;
+    if (in != nullptr) std::fseek(in, 0, SEEK_SET);
+  }
+  if (estimate < 1) estimate = 1;
+
+  TProgressDialog progress;
+  std::string title = files.batchName;
+  if (title.find('.') == std::string::npos) title += ".10N";
+  progress.SetProgressTitle("Processing VOREL100 file:  " + title + " ...");
+  progress.SetCenterOnMainForm(true);
+  progress.SetProgressTextVisible(true);
+  progress.Execute();
+
+  TLineReader reader(in);
+  bool first = true;
+  std::string certificate;
+  while (std::optional<std::string> line = reader.Read(kReadLimit)) {
+    if (!line->empty()) {
+      ++counters_.recordsRead;
+      std::string record = std::move(*line);
+      if (first) {
+        first = false;
+        const int layout = DetectInputLayout(record);
+        if (layout == 0) {
+          layoutUnknown_ = true;
+          record.resize(kVorel100Length, ' ');
+          lastRecord_ = record;
+          break;
+        }
+        SetLayoutOffsets(layout);
+        // 506 bytes a record with its line end; never below one record.
+        if (layout == 2003) estimate = size / 506 > 0 ? size / 506 : 1;
+      }
+      record.resize(kVorel100Length, ' ');
+      lastRecord_ = record;
+      certificate = record.substr(6, 6);
+      ProcessRecord100(record);
+    }
+    progress.setPosition(static_cast<int>(counters_.recordsRead * 100 / estimate));
+    if (progress.Cancelled()) {
+      files_ = nullptr;
+      return false;
+    }
+    progress.setProgressText(Format("%.12s   Record # %.5d of %.5d", ("Cert# " + certificate).c_str(),
+                                    static_cast<int>(counters_.recordsRead), static_cast<int>(estimate)));
+  }
+  files_ = nullptr;
+  return true;
+}
+
+// ---- one record -------------------------------------------------------------------------------
+
+char TPass100::At(int position) const {
+  return position >= 0 && static_cast<size_t>(position) < record_.size() ? record_[static_cast<size_t>(position)]
+                                                                         : ' ';
+}
+
+std::string TPass100::Field(int position, int width) const {
+  std::string out(static_cast<size_t>(width), ' ');
+  if (position < 0) return out;
+  for (int i = 0; i < width; ++i) out[static_cast<size_t>(i)] = At(position + i);
+  return out;
+}
+
+void TPass100::ClearRecordState() {
+  for (auto& line : codes_) line.fill(kEmptyCode);
+  for (auto& line : durations_) line.fill("000");
+  termCounts_.fill(0);
+  lastPart1Line_ = 0;
+  lastLine_ = 0;
+  line_ = 1;
+  position_ = 1;
+  cursor_ = 0;
+  part2Seen_ = false;
+  tobaccoFlag_ = false;
+  pregnancyFlag_ = '0';
+  injuryTextSeen_ = false;
+  primaryUnknown_ = false;
+  injuryWithoutPart2_ = false;
+  textEnd_ = 342;
+  endPart1_ = -1;
+  endPart2_ = -1;
+  injuryStart_ = kPart2Start;
+  injuryEnd_ = -1;
+  lastNonBlank_ = -1;
+  rejected_ = false;
+  onceMarks_.fill(false);
+  duplicate_ = false;
+  skipCoding_ = false;
+}
+
+void TPass100::ProcessRecord100(const std::string& record) {
+  record_ = record;
+  if (record_.size() < kVorel100Length) record_.resize(kVorel100Length, ' ');
+  ident_ = record_.substr(0, 12);
+  messageNumber_ = 0;
+  CopyRecordHeader();
+  WriteFirstMessage();
+  ClearRecordState();
+  CheckRecord();
+  if (!duplicate_) BuildCodesArea();
+}
+
+int TPass100::FindFreePlace() const {
+  for (int p = kPart2Start; p <= 412; ++p)
+    if (At(p) == ' ' && At(p + 1) == ' ') return p;
+  return -1;
+}
+
+void TPass100::CheckRecord() {
+  // 1. The same identification as the record before: dropped.
+  const bool same = !previousIdentification_.empty() && ident_ == previousIdentification_;
+  previousIdentification_ = ident_;
+  if (same) {
+    ReportRecordError(2);
+    duplicate_ = true;
+    return;
+  }
+
+  // 2. No conditions: the 360 characters from the start of the cause text are blanks.
+  const int start = offsets_.part1;
+  bool blank = true;
+  for (int p = start; p < start + 360 && blank; ++p) blank = At(p) == ' ';
+  if (blank) {
+    if (At(offsets_.manner) == '7') {
+      record_.replace(static_cast<size_t>(start), 6, "093924");
+    } else {
+      ReportRecordError(3);
+      SetRejectedCode();
+      return;
+    }
+  }
+
+  if (layout_ != 2002) {
+    // 3. Tobacco.
+    const char tobacco = At(offsets_.tobacco);
+    if (tobacco == 'Y' || tobacco == 'P') tobaccoFlag_ = true;
+    int place = FindFreePlace();
+    if (tobaccoFlag_ && place >= 0) {
+      WriteMessage100("ERN 077828 ADDED BASED ON TOBACCO FLAG.");
+      record_.replace(static_cast<size_t>(place), place == kPart2Start ? 6 : 7,
+                      place == kPart2Start ? "077828" : ";077828");
+    }
+    // 4. Pregnancy.
+    const char pregnancy = At(offsets_.pregnancy);
+    if (IsDigit(pregnancy)) pregnancyFlag_ = pregnancy;
+    place = FindFreePlace();
+    if (place >= 0 && pregnancyFlag_ != '0') {
+      WriteMessage100("PREGNANCY FLAG DETECTED.");
+      if (place != kPart2Start) record_[static_cast<size_t>(place++)] = ';';
+      if (pregnancyFlag_ == '2' || pregnancyFlag_ == '3' || pregnancyFlag_ == '4') {
+        record_.replace(static_cast<size_t>(place), 6, "094041");
+        WriteMessage100("PREGNANCY CODE ADDED.");
+      }
+    }
+  }
+
+  // 5 and 6. The splitting, then the coding of the terms.
+  const int reason = SplitTerms();
+  if (reason == 1 || reason == 13) return;
+  ProcessTerms();
+}
+
+void TPass100::WriteRawReject() {
+  if (files_ == nullptr || !files_->messageFiles) return;
+  std::string line(UpToNul(record_));
+  line += "\r\n";
+  files_->rawRejectsFile.Write(line);
+}
+
+void TPass100::ReportRecordError(int reason) {
+  const ReasonRow* row = Reason(reason);
+  if (row == nullptr) return;
+  if (row->onceMark == 0 || !onceMarks_[static_cast<size_t>(row->onceMark)]) {
+    ++counters_.reasons[static_cast<size_t>(row->counter)];
+    if (row->onceMark != 0) onceMarks_[static_cast<size_t>(row->onceMark)] = true;
+  }
+  if (reason == 2) return;
+  if (!rejected_) {
+    ++counters_.recordsRejected;
+    rejected_ = true;
+    WriteRawReject();
+  }
+  if (Status() == '0') Status() = '1';
+  WriteMessage100(std::string(row->text).substr(0, kErrorTextLimit));
+}
+
+}  // namespace plox::vorel200

@@ -1,0 +1,204 @@
+// The statistical summary .1ST of the pass, and the listing .3MS merged from the message files
+// of both passes.
+#include <cerrno>
+#include <cstring>
+
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/paths.h"
+#include "converter/pass1/Pass100.h"
+#include "converter/pass1/Pass100Text.h"
+
+namespace plox::vorel200 {
+
+namespace fs = std::filesystem;
+using namespace pass100;
+
+namespace {
+
+constexpr const char* kVersion = "2010.10";
+
+std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+// The system's short date: month, day and four-digit year.
+std::string ShortDate(const LocalDateTime& when) {
+  return Format("%02d/%02d/%04d", when.month % 100, when.day % 100, when.year % 10000);
+}
+
+// The count divided by its base times 100, in single precision; 0 for a base of 0.
+float Percent(long count, long base) {
+  if (base == 0) return 0.0f;
+  return static_cast<float>(count) / static_cast<float>(base) * 100.0f;
+}
+
+// "\n" written in text mode: CR LF.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string Cut(const std::string& text, size_t from, size_t n) { return from < text.size() ? text.substr(from, n) : std::string(); }
+
+}  // namespace
+
+bool TPass100::WriteStats100(const fs::path& path) {
+  const TPass100Counters& c = counters_;
+  const std::string& last = lastRecord_;
+  std::string s;
+  s += Format("\n%sZORN RECORDS BUREAU", Blanks(23).c_str());
+  s += Format("\n%sSTATISTICAL SUMMARY FOR VOREL-100", Blanks(25).c_str());
+  s += Format("\n%sVERSION: ", Blanks(33).c_str());
+  s += kVersion;
+  s += Format("\n%sRUNDATE %s", Blanks(55).c_str(), ShortDate(clock_()).c_str());
+  s += Format("\n\n%sVOREL100 SUMMARY COUNTS", Blanks(30).c_str());
+  s += Format("\n\nYEAR:   %.4s  LOT NO: %s", Cut(last, 0, 4).c_str(), Cut(last, 13, 4).c_str());
+  s += Format("\nCODER:  %c", last.size() > 12 ? last[12] : ' ');
+  s += Format("\n\n%4s%-39s%7s%10s", " ", "A. RECORD COUNT", "TOTAL", "PERCENT");
+
+  const long read = c.recordsRead;
+  s += Format("\n%8s%-35s%6d%10s", " ", "TOTAL RECORDS READ", static_cast<int>(read), "100%");
+  s += Format("\n%8s%-35s%6d%10s", " ", "TOTAL RECORDS TO VOREL200", static_cast<int>(c.recordsWritten), "100%");
+  s += Format("\n%8s%-35s%6d%10.2f", " ", "TOTAL RECORDS ACCEPTED", static_cast<int>(read - c.recordsRejected),
+              Percent(read - c.recordsRejected, read));
+  s += Format("\n%11s%-32s%6d%10.2f", " ", "TOTAL RECORDS REJECTED", static_cast<int>(c.recordsRejected),
+              Percent(c.recordsRejected, read));
+
+  s += Format("\n\n%11s%s", " ", "REASONS FOR REJECTION");
+  s += Format("\n\n%14s%s", " ", "SUM OF REASONS MAY EXCEED TOTAL");
+  auto reason = [&](const char* label, int counter) {
+    const long n = c.reasons[static_cast<size_t>(counter)];
+    s += Format("\n%14s%-29s%6d%10.2f", " ", label, static_cast<int>(n), Percent(n, read));
+  };
+  auto indented = [&](const char* label, int counter) {
+    const long n = c.reasons[static_cast<size_t>(counter)];
+    s += Format("\n%17s%-26s%6d%10.2f", " ", label, static_cast<int>(n), Percent(n, read));
+  };
+  auto heading = [&](const char* label) { s += Format("\n%14s%s", " ", label); };
+  reason("TERM NOT IN DICTIONARY", 9);
+  reason("DUPLICATE ID INFORMATION", 2);
+  reason("NO CONDITIONS ENTERED", 3);
+  reason("ERN > 6 POSITIONS", 10);
+  indented("MANUAL REVIEW", 14);
+  heading("FORMAT ERRORS");
+  indented("MORE THAN TWELVE LINES", 1);
+  indented("MORE THAN ONE *", 4);
+  indented("MORE THAN 12 ERN ON LINE", 7);
+  indented("MORE THAN 15 ERN ON RECORD", 8);
+  indented("OTHER", 12);
+  heading("DURATIONS IN ERROR");
+  indented("NOT THREE DIGITS LONG", 5);
+  indented("NOT NUMBER", 6);
+
+  s += Format("\n\n%4s%-39s%7s%10s", " ", "B. ENTITY COUNTS", "TOTAL", "PERCENT");
+  const long terms = c.termsEntered;
+  s += Format("\n%8s%-35s%6d", " ", "TOTAL ENTITIES ENTERED", static_cast<int>(terms));
+  auto entity = [&](const char* label, long n, long base, bool spaced = false) {
+    s += Format(spaced ? "\n\n%8s%-35s%6d%10.2f" : "\n%8s%-35s%6d%10.2f", " ", label, static_cast<int>(n),
+                Percent(n, base));
+  };
+  const long matches = c.dictionaryMatches + c.externalMatches;
+  entity("TOTAL DICTIONARY MATCHES", matches, terms);
+  entity("TOTAL DICTIONARY NOMATCHES", terms - matches, terms);
+  entity("MATCHED ON FIRST ATTEMPT", c.firstAttemptMatches, terms, true);
+  entity("NO. OF SECOND ATTEMPTS", c.secondAttempts, terms);
+  entity("NO. SUCCESSFUL 2ND ATTEMPTS", c.secondAttemptMatches, terms);
+  entity("NO. OF THIRD ATTEMPTS", c.thirdAttempts, terms);
+  entity("NO. SUCCESSFUL 3RD ATTEMPTS", c.thirdAttemptMatches, terms);
+  entity("DURATION ASSUMED 771/772", c.durationsAssumed, terms);
+  entity("INPUT DURATION OVER-RIDDEN", c.durationsOverridden, terms);
+  entity("CANCER TERM WITH PRIMARY", c.cancerWithPrimary, terms);
+  entity("OLD,REMOTE,HEALED WITH I219", c.oldRemoteHealed, terms);
+  entity("CONGENITAL MALFORM, WITH MULTIPLE", c.congenitalMultiple, terms);
+  entity("BOTH, BILATERAL(Y) WITH INJURY", c.bothBilateral, terms);
+  entity("RIGHT OR LEFT WITH C189", c.rightOrLeft, terms);
+  entity("DEGREE WITH BURNS", c.degreeWithBurns, terms);
+  entity("TOTAL BODY BURN(S)", c.totalBodyBurns, terms);
+
+  s += "\n\n   ERNS REPRESENTING DISEASES/INJURY";
+  const long diseases = c.enteredAsNumber + c.enteredAsText + c.enteredAsQuestion;
+  entity("TOTAL", diseases, terms);
+  entity("DICTIONARY MATCHES", c.dictionaryMatches, diseases);
+  entity("ENTERED AS ERN", c.enteredAsNumber, diseases);
+  entity("ENTERED AS TEXT", c.enteredAsText, diseases);
+  entity("ENTERED AS ?", c.enteredAsQuestion, diseases);
+  entity("NO MATCHES", diseases - c.dictionaryMatches, diseases);
+
+  s += "\n\n   ERNS REPRESENTING E_CODES";
+  entity("TOTAL", c.externalTerms, terms);
+  entity("DICTIONARY MATCHES", c.externalMatches, c.externalTerms);
+
+  s += Format("\n\n%6ld  %s\n", c.messageLines, "NUMBER MESSAGE RECORDS CREATED");
+
+  std::string error;
+  if (!WriteFileAtomically(path, WithCrLf(s), &error)) {
+    ShowMessage("Cannot open " + path.string() + " " + error);
+    return false;
+  }
+  return true;
+}
+
+bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& messages2, const fs::path& listing,
+                                 const std::string& batchFileName, const LocalClock& clock) {
+  auto existing = [](const fs::path& path) {
+    std::optional<fs::path> found = FindFileNoCase(path.parent_path(), path.filename().string());
+    return found ? *found : path;
+  };
+  std::FILE* in1 = std::fopen(existing(messages1).c_str(), "rb");
+  std::FILE* in2 = std::fopen(existing(messages2).c_str(), "rb");
+  AtomicFile out(listing);
+  const bool opened = out.Open();
+  if (in1 == nullptr || in2 == nullptr || !opened) {
+    ShowMessage("Error opening files.  No .3MS created.");
+    if (in1 != nullptr) std::fclose(in1);
+    if (in2 != nullptr) std::fclose(in2);
+    return false;
+  }
+  auto readLine = [](std::FILE* f) { return read_line(f, 700); };
+  auto certificate = [](const std::optional<std::string>& line) -> std::string {
+    return line ? Cut(*line, 6, 6) : std::string("\n");  // no line: no certificate matches it
+  };
+  std::string s;
+  s += Format("%s%s\n", Blanks(25).c_str(), "VOREL PROCESSING SEQUENCE & ERROR MESSAGE LISTING.");
+  s += Format("FILE: %s %sRUN DATE %s\n\n", batchFileName.c_str(), Blanks(25).c_str(), ShortDate(clock()).c_str());
+  s += Format("%s\n", "YEAR STATE CERT_#  * FREE FORMAT TERMS");
+
+  std::optional<std::string> line1 = readLine(in1);
+  std::optional<std::string> line2 = readLine(in2);
+  while (line2) {
+    if (certificate(line1) != certificate(line2)) {
+      s += Format("%s\n", "ERROR: Cert number missmatch - merge aborted.");
+      break;
+    }
+    const std::string cert = certificate(line1);
+    const std::string& first = *line1;
+    std::string head = Format("\n%.4s  %.2s  %.6s %.27s %.100s\n", Cut(first, 0, 4).c_str(), Cut(first, 4, 2).c_str(),
+                              cert.c_str(), Cut(first, 15, 27).c_str(), Cut(first, 43, 100).c_str());
+    const size_t from = head.find_first_not_of(" \r\n");
+    const size_t to = head.find_last_not_of(" \r\n");
+    head = from == std::string::npos ? std::string() : head.substr(from, to - from + 1);
+    s += "\n" + head + "\n";
+    for (line1 = readLine(in1); line1 && certificate(line1) == cert; line1 = readLine(in1))
+      s += Blanks(18) + TrimRight(Cut(*line1, 17, 100)) + "\n";
+    const std::string& second = *line2;
+    s += Format("\n%.4s  %.2s  %.6s  %s\n", Cut(second, 0, 4).c_str(), Cut(second, 4, 2).c_str(), cert.c_str(),
+                Cut(second, 15, std::string::npos).c_str());
+    for (line2 = readLine(in2); line2 && certificate(line2) == cert; line2 = readLine(in2))
+      s += Blanks(18) + TrimRight(Cut(*line2, 17, std::string::npos)) + "\n";
+  }
+  std::fclose(in1);
+  std::fclose(in2);
+  out.Write(WithCrLf(s));
+  if (!out.Commit()) {
+    ShowMessage("Cannot write " + listing.string() + " " + out.Error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace plox::vorel200

@@ -1,0 +1,240 @@
+// The coding of one term of the cause text: a number through the entity-number table and
+// SUBERN.FIL, a text through the variant search of the dictionary (Pass100Variants.cpp), an
+// external-cause term through the dictionary with and without its '>', each with its message
+// lines, counts and reject reasons.
+#include <algorithm>
+#include <utility>
+
+#include "converter/pass1/Pass100.h"
+#include "converter/pass1/Pass100Text.h"
+
+namespace plox::vorel200 {
+
+using namespace pass100;
+
+std::string TPass100::PositionMessage(std::string_view rest) const {
+  return Format("%5s%02d%7s%02d", "LINE ", line_, "TERM# ", position_) + std::string(rest);
+}
+
+char TPass100::ReadTerm(int end, std::string& term) {
+  while (cursor_ <= end && At(cursor_) == ' ') ++cursor_;
+  while (cursor_ <= end && !IsTermSeparator(At(cursor_))) {
+    if (term.size() < kTermLimit) term += At(cursor_);
+    ++cursor_;
+  }
+  return cursor_ <= end ? At(cursor_) : '\0';
+}
+
+void TPass100::WriteTermError(const std::string& termAsTyped) {
+  if (files_ == nullptr) return;
+  files_->termErrorsFile.Write(Padded(termAsTyped, 90) + ident_ + " \r\n");
+}
+
+char TPass100::CodeTerm(int end) {
+  const char at = At(cursor_);
+  // 1. Separators that hold no term, an external-cause term, a primary site unknown.
+  if (at == '*' || at == '/' || at == ';') return at;
+  if (at == '>') {
+    ++cursor_;
+    ++counters_.externalTerms;
+    return CodeExternalTerm(end);
+  }
+  if (at == '?') {
+    WriteMessage100(PositionMessage(": ?"));
+    WriteMessage100(PositionMessage(": CANCER, PRIMARY SITE UNKNOWN "));
+    ++counters_.termsEntered;
+    ++counters_.enteredAsQuestion;
+    primaryUnknown_ = true;
+    const char next = cursor_ + 1 <= end ? At(cursor_ + 1) : '\0';
+    if (IsListSeparator(next)) {
+      ++cursor_;
+      return next;
+    }
+    return ' ';
+  }
+
+  // 2. The term.
+  ++counters_.termsEntered;
+  std::string term;
+  const char separator = ReadTerm(end, term);
+  bool text = !AllDigits(term);
+
+  // 3. A thirteenth term on the line.
+  if (position_ > kPositions) {
+    ReportRecordError(7);
+    --counters_.termsEntered;
+    return separator;
+  }
+  // 4. Terms of 900181 are dropped.
+  if (StartsWith(term, "900181")) {
+    WriteMessage100(PositionMessage(": " + term + " - DELETED"));
+    return separator;
+  }
+  // 5. The echo, and the self-inflicted words as their number.
+  WriteMessage100(PositionMessage(": " + term));
+  const std::string asTyped = term;
+  if (term == "SELF INFLICTED" || term == "SELF-INFLICTED") {
+    term = "900276";
+    text = false;
+  }
+  // 6. Counts.
+  if (term.size() == 6 && term[0] == '9') {
+    ++counters_.externalTerms;
+  } else if (text) {
+    ++counters_.enteredAsText;
+    term += ' ';
+  } else {
+    ++counters_.enteredAsNumber;
+  }
+
+  std::string code;
+  std::string result;
+  if (!text && term.size() > 6) {
+    // 7. Too long for an entity number.
+    ReportRecordError(10);
+    code = kNotFound;
+    WriteMessage100(PositionMessage(" WAS INVALID ERN;  999999 SUBSTITUTED"));
+  } else if (!text && term.size() == 6 && term[0] == '9' && term != kNotFound) {
+    // 8. An external-cause number. A match counts as an external-cause match, as one through
+    // its '>' does: the statistics count these numbers among the external-cause terms and would
+    // otherwise list every one of them as a term the dictionary did not match.
+    if (MatchTermInDictionary(term, result)) {
+      code = result;
+      ++counters_.externalMatches;
+      WriteMessage100(PositionMessage(": " + term));
+    } else {
+      code = kNotFound;
+      ReportRecordError(11);
+      WriteTermError(asTyped);
+    }
+  } else {
+    // 9. The dictionary.
+    const bool matched = MatchTermInDictionary(term, result);
+    if (matched && !text) {
+      code = result;
+      WriteMessage100(PositionMessage(": " + term));
+      ++counters_.dictionaryMatches;
+    } else if (matched) {
+      code = result;
+      WriteMessage100(PositionMessage(" ERN: " + code.substr(0, 6)));
+      if (qualifiers_.degree) ++counters_.degreeWithBurns;
+      if (qualifiers_.history) {
+        ++counters_.oldRemoteHealed;
+        SetDuration(line_, position_, "772");
+      }
+      if (chronicDuration_ && code != kNotFound) {
+        SetDuration(line_, position_, "772");
+        WriteMessage100(PositionMessage(" DURATION CODE: 772"));
+      }
+      ++counters_.dictionaryMatches;
+    } else if (!text) {
+      code = asTyped.size() < 6 ? std::string(6 - asTyped.size(), '0') + asTyped : asTyped;
+      WriteMessage100(PositionMessage(" WAS ARTIFICIAL ERN;  " + term));
+    } else {
+      code = result == kEmptiedTerm ? kEmptiedTerm : kNotFound;
+      ReportRecordError(9);
+      WriteTermError(asTyped);
+      if (qualifiers_.history) {
+        ++counters_.oldRemoteHealed;
+        SetDuration(line_, position_, "772");
+      }
+    }
+  }
+  // 10. The next position.
+  SetCode(line_, position_, code);
+  ++position_;
+  return separator;
+}
+
+char TPass100::CodeExternalTerm(int end) {
+  // 1. A line end right after the '>'.
+  if (At(cursor_) == '/') return '/';
+  // 2. The term with its '>'.
+  std::string term = ">";
+  const char separator = ReadTerm(end, term);
+  ++counters_.termsEntered;
+  std::string asTyped = term;
+  if (separator != '\0') asTyped += separator;
+  if (position_ > kPositions) {
+    // A thirteenth term on the line, as CodeTerm counts it: the grid has twelve positions.
+    ReportRecordError(7);
+    --counters_.termsEntered;
+    return separator;
+  }
+  WriteMessage100(PositionMessage(" : " + term.substr(0, 80)));
+  // 3. The two place codes, and no blanks.
+  auto squeeze = [](std::string& t) { t.erase(std::remove(t.begin(), t.end(), ' '), t.end()); };
+  for (const auto& [from, to] : {std::pair<const char*, const char*>{">L01SS", ">L0199"}, {">L02SS", ">L0299"}}) {
+    const size_t at = term.find(from);
+    if (at != std::string::npos) term.replace(at, 6, to);
+  }
+  squeeze(term);
+  // 4. The dictionary, with the '>' and without it.
+  std::string ern;
+  int attributeClass = 0;
+  bool found = LookUpWord(term, ern, attributeClass);
+  if (!found) {
+    std::string bare = term.substr(1);
+    squeeze(bare);
+    found = LookUpWord(bare, ern, attributeClass);
+  }
+  std::string code;
+  if (found) {
+    code = ern;
+    WriteMessage100(PositionMessage(" ERN: " + code.substr(0, 6)));
+    ++counters_.externalMatches;
+    ++counters_.firstAttemptMatches;
+  } else {
+    code = kNotFound;
+    ReportRecordError(11);
+    WriteTermError(asTyped);
+  }
+  // 5. The next position.
+  SetCode(line_, position_, code);
+  ++position_;
+  return separator;
+}
+
+bool TPass100::MatchTermInDictionary(std::string& term, std::string& result) {
+  matchedVariant_ = -1;
+  qualifiers_ = TQualifierFlags();
+  chronicDuration_ = false;
+  if (term.compare(0, 6, "?     ") == 0) {
+    result = "?     ";
+    return true;
+  }
+  if (AllDigits(term)) return MatchNumber(term, result);
+  return MatchText(term, result);
+}
+
+bool TPass100::MatchNumber(std::string& term, std::string& result) {
+  const std::string six = term.substr(0, 6);
+  const long number = six.empty() ? 0 : std::stol(six);
+  if (number == 0 || number >= 999999) return false;
+  std::string text;
+  const bool inTable = LookUpErn(number, text);
+  const std::optional<long> substitute = SearchSubernFile(number);
+  auto converted = [&](long to) {
+    WriteMessage100(Format("%s%06ld%s%s", "ERN CONVERTED FROM ", number, " TO ", SixDigits(to).c_str()));
+  };
+  if (!inTable) {
+    if (!substitute) return false;
+    std::string substituteText;
+    if (!LookUpErn(*substitute, substituteText)) return false;
+    term = substituteText;
+    result = SixDigits(*substitute);
+    converted(*substitute);
+  } else {
+    term = text;
+    result = SixDigits(number);
+    if (substitute) {
+      result = SixDigits(*substitute);
+      converted(*substitute);
+    }
+  }
+  term = Padded(term, 80);
+  ++counters_.firstAttemptMatches;
+  return true;
+}
+
+}  // namespace plox::vorel200

@@ -1,0 +1,209 @@
+// Batch mode as the command line runs it: the built program started without a display over a
+// private program folder (settings, data and tables), each case its own session so that parallel
+// tests never meet at the instance lock. The files left in the data folder and the exit status
+// of each case.
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/base/UserDialogs.h"
+#include "common/dialogs/ProgramSession_test.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
+#include "common/tables/clsVorelFile.h"
+#include "entry/app/clsShellCommands.h"
+#include "entry/app/clsStartup.h"
+
+namespace plox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Stop;
+using testing::WaitForFile;
+
+const QString kProgram = QStringLiteral(PLOX_BINARY_DIR "/bin/OmnVOREL");
+constexpr const char* kHdr = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
+
+// A session with a data folder, the sample dictionary and a state table, and no display.
+class BatchSession : public testing::Session {
+ public:
+  explicit BatchSession(const std::string& moreSettings = "") : testing::Session(kProgram) {
+    fs::create_directories(Data());
+    fs::create_directories(Tables());
+    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+    for (const auto& entry : fs::directory_iterator(sample)) fs::copy_file(entry.path(), Tables() / entry.path().filename());
+    EXPECT_TRUE(WriteFileAtomically(Tables() / "States03.txt", "ZA0151Zarland\r\nAD0160Aldermoor\r\n"));
+    EXPECT_TRUE(WriteFileAtomically(Folder() / "PLOX2003.INI",
+                                    "[OmniVOREL]\r\nDataPath=" + Data().string() + "\r\nTablePath=" + Tables().string() +
+                                        "\r\nQDWPath=" + Folder().string() +
+                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n" + moreSettings));
+    WithoutDisplay();
+  }
+  fs::path Data() const { return Folder() / "Data"; }
+  fs::path Tables() const { return Folder() / "Tables"; }
+
+  // A batch of three certificates whose causes the sample dictionary codes, with its header.
+  void MakeBatch(const std::string& name) {
+    FakeUserDialogs quiet;
+    ScopedUserDialogs scoped(quiet);
+    {
+      xbase::Code4 code;
+      TVorelFile batch(code, name + ".DBF", Data(), kMainFile);
+      ASSERT_TRUE(batch.IsOpen());
+      for (const char* cert : {"000011", "000012", "000014"}) {
+        CertRecord r;
+        r.certNumber = cert;
+        r.sex = "M";
+        r.age = "70";
+        r.ageUnit = "YEARS";
+        r.dateOfDeath = "03/14/2009";
+        r.lines[0].text = "CARDIAC ARREST";
+        r.lines[1].text = "MYOCARDIAL INFARCTION";
+        ASSERT_EQ(batch.Append(r), 0);
+      }
+      batch.Close();
+    }
+    ASSERT_TRUE(WriteFileAtomically(Data() / (name + ".HDR"), kHdr));
+  }
+
+  struct Run {
+    int status = -1;
+    std::string error;
+  };
+  Run Start(const QStringList& arguments) {
+    QProcess process;
+    testing::Session::Start(process, arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+      Stop(process);
+      ADD_FAILURE() << "OmnVOREL did not end";
+      return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.error = process.readAllStandardError().toStdString();
+    return run;
+  }
+
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Data())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool Has(const std::string& name) const { return fs::exists(Data() / name); }
+};
+
+TEST(BatchMode, OneBatchByNameIsProcessedWrittenAndChecked) {
+  BatchSession session;
+  session.MakeBatch("GOOD001");
+  const auto run = session.Start({"GOOD001"});
+  EXPECT_EQ(run.status, kExitDone) << run.error;
+  const std::string vorel200 = FileBytes(session.Data() / "GOOD001.10N");
+  ASSERT_EQ(vorel200.size(), 3u * 506) << run.error;
+  EXPECT_EQ(vorel200.substr(0, 29), "2009ZA000011300421B1200000000");
+  // Coded by the run: the coded entity string stands in the record.
+  EXPECT_NE(vorel200.substr(43, 300).find_first_not_of(' '), std::string::npos);
+  const std::string report = FileBytes(session.Data() / "GOOD001.ESQ");
+  EXPECT_NE(report.find("SEQUENCE CHECK 'SERIES' REPORT"), std::string::npos) << report;
+  EXPECT_NE(report.find("000013           MISSING RECORDS"), std::string::npos) << report;
+  EXPECT_TRUE(session.Has("GOOD001.EER"));
+  EXPECT_FALSE(session.Has("GOOD001.ERN"));
+  // Asked nothing, showed no completion message.
+  EXPECT_EQ(run.error.find(".10N File Complete"), std::string::npos) << run.error;
+  EXPECT_EQ(run.error.find("Files successfully processed."), std::string::npos) << run.error;
+}
+
+TEST(BatchMode, StarTakesEveryBatchInThePickersOrder) {
+  BatchSession session;
+  for (const char* name : {"CCC0003", "AAA0001", "BBB0002"}) session.MakeBatch(name);
+  const auto run = session.Start({"*"});
+  EXPECT_EQ(run.status, kExitDone) << run.error;
+  std::vector<size_t> at;
+  for (const char* name : {"AAA0001", "BBB0002", "CCC0003"}) {
+    EXPECT_TRUE(session.Has(std::string(name) + ".10N")) << name;
+    EXPECT_TRUE(session.Has(std::string(name) + ".ESQ")) << name;
+    at.push_back(run.error.find("Opened " + (session.Data() / (std::string(name) + ".DBF")).string()));
+    EXPECT_NE(at.back(), std::string::npos) << run.error;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << run.error;
+}
+
+TEST(BatchMode, ExitStatuses) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> batches;  // made before the start
+    QStringList arguments;
+    std::string settings;
+    std::string message;  // on standard error
+    int status;
+  };
+  const Case cases[] = {
+      {"a missing batch between two good ones", {"GOOD001", "GOOD002"}, {"GOOD001", "MISSING", "GOOD002"}, "",
+       "Previous File ", kExitBatchFailed},
+      {"star over a data folder without batches", {}, {"*"}, "", "No files to process.", kExitBatchFailed},
+      {"Externals on without the coder program", {"GOOD001"}, {"GOOD001"}, "Externals=on\r\n", "QDW Program not found!",
+       kExitBatchFailed},
+      {"two good batches", {"GOOD001", "GOOD002"}, {"GOOD001.DBF", "GOOD002"}, "", "", kExitDone},
+  };
+  for (const Case& c : cases) {
+    BatchSession session(c.settings);
+    for (const char* name : c.batches) session.MakeBatch(name);
+    const auto run = session.Start(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.error;
+    EXPECT_NE(run.error.find(c.message), std::string::npos) << c.what << "\n" << run.error;
+    for (const char* name : c.batches) EXPECT_TRUE(session.Has(std::string(name) + ".10N")) << c.what << " " << name;
+    // Nothing was made for a batch that was not there.
+    for (const std::string& file : session.DataFiles()) EXPECT_NE(file.rfind("MISSING", 0), 0u) << c.what << " " << file;
+  }
+}
+
+TEST(BatchMode, ARunningCopyRefusesTheBatchRun) {
+  BatchSession session;
+  session.MakeBatch("GOOD001");
+  session.Env().insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess first;
+  session.testing::Session::Start(first);
+  ASSERT_TRUE(WaitForFile(session.Runtime() / "OmnVOREL.sock", 15000));
+  session.WithoutDisplay();
+  const auto run = session.Start({"GOOD001"});
+  EXPECT_EQ(run.status, kExitBatchFailed);
+  EXPECT_NE(run.error.find(kAlreadyRunningText), std::string::npos) << run.error;
+  EXPECT_FALSE(session.Has("GOOD001.10N"));
+  Stop(first);
+}
+
+// The demo's road without a display: the sample state input file imported by plox_demo_run,
+// then the batch processed by OmnVOREL's batch mode.
+TEST(BatchMode, TheDemoRoadImportsAndProcessesTheSampleBatch) {
+  BatchSession session;
+  const fs::path input = session.Data() / "SAMPLE1.E10";
+  fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "SAMPLE1.E10", input);
+  QProcess import;
+  import.setProcessEnvironment(session.Env());
+  import.start(QStringLiteral(PLOX_BINARY_DIR "/bin/plox_demo_run"),
+               {QStringLiteral("--import-only"), QString::fromStdString(input.string())});
+  ASSERT_TRUE(import.waitForFinished(60000));
+  const std::string importOutput = import.readAllStandardOutput().toStdString();
+  EXPECT_EQ(import.exitCode(), 0) << importOutput;
+  EXPECT_NE(importOutput.find("Imported " + (session.Data() / "SAMPLE1.DBF").string()), std::string::npos)
+      << importOutput;
+
+  const auto run = session.Start({"SAMPLE1"});
+  EXPECT_EQ(run.status, kExitDone) << run.error;
+  EXPECT_TRUE(session.Has("SAMPLE1.10N"));
+  EXPECT_TRUE(session.Has("SAMPLE1.ESQ"));
+}
+
+TEST(BatchMode, ABadProgramFolderCannotStart) {
+  BatchSession session;
+  session.Env().insert("PLOX_PROGRAM_FOLDER", QString::fromStdString((session.Folder() / "nowhere").string()));
+  const auto run = session.Start({"GOOD001"});
+  EXPECT_EQ(run.status, kExitCannotStart) << run.error;
+}
+
+}  // namespace
+}  // namespace plox

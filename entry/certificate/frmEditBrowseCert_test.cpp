@@ -1,0 +1,284 @@
+// The certificate form's window, offscreen: it shows the form's state (texts, labels, panels,
+// caption, locks), its keys and clicks go through the form's model, and its focus follows the
+// model.
+#include "entry/certificate/frmEditBrowseCert.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "common/dialogs/ModalDriver_test.h"
+#include "common/dialogs/qtMaskEdit.h"
+#include "common/base/strfuns.h"
+#include "entry/certificate/cert_test_support.h"
+
+namespace plox {
+namespace {
+
+using cert_testing::Certificate;
+using testing::ModalDriver;
+using testing::WaitFor;
+
+class CertWindowTest : public cert_testing::CertFormTest {
+ protected:
+  CertWindowTest() {
+    host.viewFactory = [this](TEditBrowseCert& form) {
+      auto window = std::make_unique<TfrmEditBrowseCert>(form);
+      shown = window.get();
+      return window;
+    };
+  }
+  static std::string Shown(TMaskEdit* edit) { return edit->text().toStdString(); }
+  TfrmEditBrowseCert* shown = nullptr;
+};
+
+TEST_F(CertWindowTest, TheWindowShowsTheFirstCertificate) {
+  ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
+  CertRecord first = Certificate("000001", "CARDIAC ARREST");
+  first.flags = static_cast<int32_t>(kCertContinuedIb | kCertIncomplete);
+  first.placeOfInjury = "HOME";
+  Append(first);
+  Append(Certificate("000002", "PNEUMONIA"));
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  ASSERT_TRUE(form.ShowNonBlocking());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+
+  EXPECT_EQ(shown->windowTitle().toStdString(), "Edit Certificates: TESTBAT.DBF");
+  EXPECT_EQ(Shown(shown->Edit(kCertVal)), "000001");
+  EXPECT_EQ(Shown(shown->Edit(kDODVal)), "05/14");
+  EXPECT_EQ(Shown(shown->Edit(kUnitVal)).substr(0, 5), "YEARS");
+  EXPECT_EQ(Shown(shown->Edit(kCause1aVal)).substr(0, 14), "CARDIAC ARREST");
+  EXPECT_EQ(shown->DataLabel(kDataYr)->text().toStdString(), "2003");
+  EXPECT_EQ(shown->DataLabel(kSODVal)->text().toStdString(), "ZA");
+  EXPECT_EQ(shown->DataLabel(kPoICode)->text().toStdString(), "(A)");
+  EXPECT_FALSE(shown->DataLabel(kLine1bLabel)->isVisible());
+  EXPECT_TRUE(shown->DataLabel(kLine1cLabel)->isVisible());
+  EXPECT_TRUE(shown->DataLabel(kIncLbl)->isVisible());
+  EXPECT_EQ(shown->StatusPanel(1)->text().toStdString(), "F1-Help");
+  EXPECT_EQ(shown->StatusPanel(2)->text().toStdString(), "Record 1 of 2");
+  EXPECT_EQ(shown->StatusPanel(4)->text().toStdString(), "Typing Mode: OVR");
+  EXPECT_EQ(shown->focusWidget(), shown->Edit(kCertVal));
+  EXPECT_FALSE(shown->Edit(kOccupationEdit)->isVisible());
+
+  // A certificate with an additional-information row: every field locked, the panel says so.
+  ASSERT_EQ(host.ai->Append(Certificate("000002", "PNEUMONIA")), 0);
+  host.main->Seek(form.WorkRecord, "000002");
+  form.RecordToControls(form.WorkRecord);
+  EXPECT_TRUE(shown->Edit(kCause1aVal)->isReadOnly());
+  EXPECT_EQ(shown->StatusPanel(3)->text().toStdString(), "ADDITIONAL INFORMATION");
+  form.Close();
+  EXPECT_FALSE(shown->isVisible());
+}
+
+TEST_F(CertWindowTest, KeysAndClicksGoThroughTheFormAndTheFocusFollowsIt) {
+  ASSERT_TRUE(host.OpenBatch());
+  Append(Certificate("000001", "CARDIAC ARREST"));
+  TEditBrowseCert form(host);
+  std::vector<std::string> keys;
+  form.Model().onFormKeyDown = [&](int& key, ShiftState shift) {
+    keys.push_back(std::to_string(key) + (shift.alt ? "+alt" : "") + (shift.ctrl ? "+ctrl" : ""));
+  };
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+
+  QTest::keyClick(shown->Edit(kCertVal), Qt::Key_Tab);
+  EXPECT_EQ(form.Model().ActiveControl(), kSexVal);
+  EXPECT_TRUE(WaitFor([&] { return shown->focusWidget() == shown->Edit(kSexVal); }));
+  QTest::keyClicks(shown->Edit(kSexVal), "m");
+  EXPECT_EQ(form.Text(kSexVal), "M");
+  EXPECT_EQ(Shown(shown->Edit(kSexVal)), "M");
+
+  QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+  EXPECT_EQ(form.Model().ActiveControl(), kCause1aVal);
+  form.Model().Control(kCause1aVal).engine.SetCaret(0);
+  shown->Refresh();
+  QTest::keyClicks(shown->Edit(kCause1aVal), "ACUTE");
+  EXPECT_EQ(form.Text(kCause1aVal), "ACUTEAC ARREST");
+
+  // F-keys and Alt combinations reach the form's key preview (Alt itself first, as it is pressed).
+  keys.clear();
+  QTest::keyClick(shown->Edit(kCause1aVal), Qt::Key_F9, Qt::AltModifier);
+  QTest::keyClick(shown->Edit(kCause1aVal), Qt::Key_PageDown);
+  EXPECT_EQ(keys, (std::vector<std::string>{std::to_string(vk::Menu) + "+alt", std::to_string(vk::F(9)) + "+alt",
+                                           std::to_string(vk::Next)}));
+  form.Close();
+}
+
+TEST_F(CertWindowTest, TheWindowsCloseButtonClosesTheFormAndEndsTheModalRun) {
+  ASSERT_TRUE(host.OpenBatch());
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  int closeKeys = 0;
+  form.Model().onFormKeyDown = [&](int& key, ShiftState shift) { closeKeys += key == vk::F(9) && shift.alt; };
+  ModalDriver driver;
+  driver.Then([&](QWidget* dialog) {
+    EXPECT_EQ(dialog, shown);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Add Certificates: TESTBAT.DBF");
+    EXPECT_EQ(Shown(shown->Edit(kCertVal)), "000001");
+    EXPECT_EQ(shown->StatusPanel(2)->text().toStdString(), "Adding Record 1");
+    dialog->close();
+  });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_TRUE(form.Closed());
+  EXPECT_EQ(closeKeys, 1);  // the close replays the save key once
+}
+
+TEST_F(CertWindowTest, KeyEventsBecomeTheKeysTheFormKnows) {
+  struct Case {
+    int qtKey;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    int key;
+    char ch;
+  };
+  const Case cases[] = {
+      {Qt::Key_A, Qt::NoModifier, "a", 'A', 'a'},
+      {Qt::Key_A, Qt::ShiftModifier, "A", 'A', 'A'},
+      {Qt::Key_W, Qt::ControlModifier, QString(QChar(0x17)), 'W', 0x17},
+      {Qt::Key_I, Qt::AltModifier, "i", 'I', 0},
+      {Qt::Key_5, Qt::NoModifier, "5", '5', '5'},
+      {Qt::Key_Slash, Qt::NoModifier, "/", 0xBF, '/'},
+      {Qt::Key_Return, Qt::NoModifier, "\r", vk::Return, '\r'},
+      {Qt::Key_Return, Qt::ControlModifier, "\r", vk::Return, '\n'},
+      {Qt::Key_Escape, Qt::NoModifier, "\x1b", vk::Escape, 0x1B},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b", vk::Back, '\b'},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "", vk::Tab, 0},
+      {Qt::Key_PageUp, Qt::ControlModifier, "", vk::Prior, 0},
+      {Qt::Key_F7, Qt::NoModifier, "", vk::F(7), 0},
+      {Qt::Key_Insert, Qt::NoModifier, "", vk::Insert, 0},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent event(QEvent::KeyPress, c.qtKey, c.mods, c.text);
+    const TfrmEditBrowseCert::FormKey k = TfrmEditBrowseCert::KeyOf(&event);
+    EXPECT_EQ(k.key, c.key) << c.qtKey;
+    EXPECT_EQ(k.ch, c.ch) << c.qtKey;
+    EXPECT_EQ(k.shift.shift, (c.mods & Qt::ShiftModifier) != 0) << c.qtKey;
+    EXPECT_EQ(k.shift.ctrl, (c.mods & Qt::ControlModifier) != 0) << c.qtKey;
+    EXPECT_EQ(k.shift.alt, (c.mods & Qt::AltModifier) != 0) << c.qtKey;
+  }
+}
+
+
+TEST_F(CertWindowTest, AKeyReachesTheFormBeforeTheEdit) {
+  Batch({"000001", "000002"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+  ASSERT_EQ(form.Model().ActiveControl(), kCause1aVal);
+  // PgDn typed in a cause line moves on to the next certificate.
+  QTest::keyClick(shown->Edit(kCause1aVal), Qt::Key_PageDown);
+  EXPECT_EQ(form.Text(kCertVal), "000002");
+  EXPECT_EQ(Shown(shown->Edit(kCertVal)), "000002");
+  EXPECT_EQ(shown->StatusPanel(2)->text().toStdString(), "Record 2 of 2");
+  // Ins reaches the form: the status panel shows the typing mode.
+  QTest::keyClick(shown->focusWidget(), Qt::Key_Insert);
+  EXPECT_EQ(shown->StatusPanel(4)->text().toStdString(), "Typing Mode: INS");
+  QTest::keyClick(shown->focusWidget(), Qt::Key_Insert);
+  // Esc closes; the Enter it hands to the field types nothing.
+  QTest::mouseClick(shown->Edit(kCause1bVal), Qt::LeftButton);
+  QTest::keyClick(shown->Edit(kCause1bVal), Qt::Key_Escape);
+  EXPECT_TRUE(form.Closed());
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_EQ(form.Text(kCause1bVal), "");
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+TEST_F(CertWindowTest, F9OpensTheScreenOverTheHiddenParentAndEscReturnsToTheParentReloaded) {
+  Batch({"000001", "000002"}, {}, true);
+  TEditBrowseCert form(host);
+  host.entryForm = &form;
+  form.SetEditMode(*host.main);
+  std::vector<TfrmEditBrowseCert*> windows;
+  host.viewFactory = [&](TEditBrowseCert& f) {
+    auto window = std::make_unique<TfrmEditBrowseCert>(f);
+    windows.push_back(window.get());
+    return window;
+  };
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget* dialog) {
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(dialog, windows[0]);
+        QTest::keyClick(windows[0]->Edit(kCertVal), Qt::Key_F9);
+        // Back on the parent: shown again, the certificate reloaded with its new lock.
+        EXPECT_TRUE(windows[0]->isVisible());
+        EXPECT_TRUE(windows[0]->Edit(kCause1aVal)->isReadOnly());
+        EXPECT_EQ(windows[0]->StatusPanel(3)->text().toStdString(), "ADDITIONAL INFORMATION");
+        EXPECT_EQ(Shown(windows[0]->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
+        QTest::keyClick(windows[0]->Edit(kCertVal), Qt::Key_Escape);
+      })
+      .Then([&](QWidget* dialog) {
+        ASSERT_EQ(windows.size(), 2u);
+        TfrmEditBrowseCert* screen = windows[1];
+        EXPECT_EQ(dialog, screen);
+        EXPECT_FALSE(windows[0]->isVisible());
+        EXPECT_EQ(screen->windowTitle().toStdString(), "Edit Certificates - Additional Information");
+        EXPECT_EQ(screen->Panel1()->palette().color(QPalette::Window), QColor(0xC2, 0x6B, 0x74));  // 7629762
+        EXPECT_TRUE(screen->Edit(kCertVal)->isReadOnly());
+        EXPECT_FALSE(screen->Edit(kCause1aVal)->isReadOnly());
+        QTest::mouseClick(screen->Edit(kCause1aVal), Qt::LeftButton);
+        form.AIScreenForm()->Model().Control(kCause1aVal).engine.SetCaret(0);
+        screen->Refresh();
+        QTest::keyClicks(screen->Edit(kCause1aVal), "AI");
+        QTest::keyClick(screen->Edit(kCause1aVal), Qt::Key_Escape);
+      });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_TRUE(form.Closed());
+  EXPECT_EQ(trim_right(Row(*host.ai, "000001").lines[0].text.View()), "AINE 000001");
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
+}
+
+TEST_F(CertWindowTest, TypingIntoALockedParentShowsTheLockMessage) {
+  Batch({"000001"}, {"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+  QTest::keyClicks(shown->Edit(kCause1aVal), "X");
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kLockedMessage}));
+  EXPECT_EQ(Shown(shown->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
+  form.Close();
+}
+
+TEST_F(CertWindowTest, TheCloseBoxSavesAsEsc) {
+  Batch({"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  ModalDriver driver;
+  driver.Then([&](QWidget* dialog) {
+    QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+    form.Model().Control(kCause1aVal).engine.SetCaret(0);
+    shown->Refresh();
+    QTest::keyClicks(shown->Edit(kCause1aVal), "P");
+    dialog->close();
+  });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "PINE 000001");
+}
+
+TEST_F(CertWindowTest, AClickIntoAnEmptyFieldPutsTheCaretAtItsStart) {
+  Batch({"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  TMaskEdit* line = shown->Edit(kCause1bVal);
+  // Entering a field marks it just entered (the field's entry step).
+  form.Model().Control(kCause1bVal).onEnter = [&] { form.JustEntered = true; };
+  QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 8, line->height() / 2));
+  EXPECT_EQ(form.Model().ActiveControl(), kCause1bVal);
+  EXPECT_EQ(form.Model().Control(kCause1bVal).engine.Caret(), 0u);
+  EXPECT_EQ(line->cursorPosition(), 0);
+  form.Close();
+}
+}  // namespace
+}  // namespace plox

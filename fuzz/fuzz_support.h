@@ -1,0 +1,88 @@
+// What the fuzz targets share: a user-dialog seam that answers every box at once, the process's
+// temporary folder, files written from bytes, a check that stops the run and says why, and the layout of an
+// input that carries a table with its memo and index files.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "common/base/UserDialogs.h"
+#include "common/platform/test_folder.h"
+
+namespace plox::fuzzing {
+
+namespace fs = std::filesystem;
+
+// Answers every box with `answer` (its default when negative), shows nothing.
+class SilentDialogs : public IUserDialogs {
+ public:
+  explicit SilentDialogs(int answer = -1) : answer_(answer) {}
+  int Ask(const DialogRequest& request) override { return answer_ >= 0 ? answer_ : request.defaultResult; }
+  void ShowBusy(const std::string&, const std::string&) override {}
+  void HideBusy() override {}
+
+ private:
+  int answer_;
+};
+
+// A folder of the process, removed when it ends.
+inline const fs::path& ProcessFolder() {
+  static const TestFolder folder;
+  return folder.path();
+}
+
+// A folder of its own under the process folder, emptied.
+inline fs::path FreshFolder(const std::string& name) {
+  const fs::path folder = ProcessFolder() / name;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
+inline void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Stops the run when a promise of the code under test is broken, saying which.
+inline void Check(bool ok, const char* what, const char* file, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "%s:%d: broken: %s\n", file, line, what);
+  std::abort();
+}
+#define FUZZ_REQUIRE(ok) ::plox::fuzzing::Check((ok), #ok, __FILE__, __LINE__)
+
+// An input that carries a table: the table file, then, each after its mark, the memo file and
+// the index file. A table file alone (a seed copied from a folder of tables) is an input as well.
+inline constexpr std::string_view kMemoMark{"\0PLOX-FPT\0", 10};
+inline constexpr std::string_view kIndexMark{"\0PLOX-CDX\0", 10};
+
+struct TableFiles {
+  std::string_view table, memo, index;
+  bool hasMemo = false, hasIndex = false;
+};
+
+inline TableFiles SplitTableFiles(std::string_view bytes) {
+  TableFiles files;
+  const size_t index = bytes.find(kIndexMark);
+  if (index != std::string_view::npos) {
+    files.index = bytes.substr(index + kIndexMark.size());
+    files.hasIndex = true;
+    bytes = bytes.substr(0, index);
+  }
+  const size_t memo = bytes.find(kMemoMark);
+  if (memo != std::string_view::npos) {
+    files.memo = bytes.substr(memo + kMemoMark.size());
+    files.hasMemo = true;
+    bytes = bytes.substr(0, memo);
+  }
+  files.table = bytes;
+  return files;
+}
+
+}  // namespace plox::fuzzing

@@ -1,0 +1,99 @@
+// libFuzzer target for the multiple-cause stage over arbitrary bytes: the .OIN reader with the
+// translation of each record's entity axis through the sample OBLXTAB.2KX and CONV.2KX, the .OBX
+// records, the trace and the statistics. The first byte chooses the road: 0 the trace on, 1 the
+// trace off, 2 the bytes up to the first "|" taken as OBLXTAB.2KX itself and the rest as the
+// .OIN file, 3 the listings over the bytes taken as an .OBX file. The .OBX records must be whole
+// records of 407 characters, each holding its .OIN record's fields in place.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "coding/engine/code_tables.h"
+#include "coding/engine/obx_listings.h"
+#include "coding/engine/oblonix_stage.h"
+#include "coding/engine/quil_files.h"
+#include "coding/engine/quil_state.h"
+#include "coding/engine/text_lines.h"
+#include "common/platform/atomic_file.h"
+#include "common/tables/FixedTable.h"
+#include "fuzz/fuzz_support.h"
+
+namespace fs = std::filesystem;
+using namespace plox::quil;
+
+namespace {
+
+// The sample code tables, built once from their sources.
+const fs::path& Tables() {
+  static const fs::path folder = [] {
+    const fs::path tables = plox::fuzzing::FreshFolder("Tables");
+    const fs::path sources = fs::path(PLOX_SOURCE_DIR) / "sample" / "coding";
+    for (const auto& entry : fs::directory_iterator(sources)) {
+      const std::string name = plox::FixedTableNameOfSource(entry.path().filename().string());
+      const plox::FixedTableLayout* layout = plox::FindFixedTableLayout(name);
+      std::string text, bytes;
+      if (layout == nullptr || !plox::ReadWholeFile(entry.path(), text)) continue;
+      plox::BuildFixedTableFromText(*layout, text, name, bytes);
+      plox::fuzzing::WriteBytes(tables / name, bytes);
+    }
+    return tables;
+  }();
+  return folder;
+}
+
+// The .OBX file is whole records of 407 characters and CR LF, each carrying the fields of the
+// next non-empty .OIN line.
+void CheckObx(const fs::path& oin, const fs::path& obx) {
+  std::string bytes;
+  FUZZ_REQUIRE(plox::ReadWholeFile(obx, bytes));
+  FUZZ_REQUIRE(bytes.size() % (kObxLength + 2) == 0);
+  LineReader input(oin);
+  std::string in;
+  for (size_t at = 0; at < bytes.size(); at += kObxLength + 2) {
+    const std::string_view out = std::string_view(bytes).substr(at, kObxLength + 2);
+    do FUZZ_REQUIRE(input.Next(in));
+    while (in.empty());
+    in = Fit(in, kOinLength);
+    FUZZ_REQUIRE(out.substr(kObxLength) == "\r\n");
+    FUZZ_REQUIRE(out.substr(0, 215) == std::string_view(in).substr(0, 215));
+    FUZZ_REQUIRE(out.substr(316, 90) == std::string_view(in).substr(215, 90));
+    FUZZ_REQUIRE(out[406] == (in[305] == ' ' ? '.' : in[305]));
+  }
+  while (input.Next(in)) FUZZ_REQUIRE(in.empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static plox::fuzzing::SilentDialogs quiet;
+  plox::SetUserDialogs(&quiet);
+  const uint8_t mode = data[0] % 4;
+  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const fs::path tables = mode == 2 ? plox::fuzzing::FreshFolder("OwnTables") : Tables();
+  const fs::path folder = plox::fuzzing::FreshFolder("Data");
+  if (mode == 2) {
+    for (const char* name : {"CONV.2KX", "VCODES.2KX"}) fs::copy_file(Tables() / name, tables / name);
+    const size_t bar = bytes.find('|');
+    plox::fuzzing::WriteBytes(tables / "OBLXTAB.2KX", bytes.substr(0, bar));
+    bytes = bar == std::string_view::npos ? std::string_view() : bytes.substr(bar + 1);
+  }
+
+  ResetQuilEngine();
+  SetFreeSpaceProbe([](const fs::path&) { return 1000000LL; });
+  SetRunFileNames((folder / "FUZZ001.QIN").string(), tables.string() + "/");
+  if (mode == 3) {
+    plox::fuzzing::WriteBytes(folder / "FUZZ001.OBX", bytes);
+    FormatObxListing(folder / "FUZZ001.OBX");
+  } else {
+    plox::fuzzing::WriteBytes(folder / "FUZZ001.OIN", bytes);
+    const int result = RunOblonix(mode == 0);
+    FUZZ_REQUIRE(result == 1);
+    CheckObx(folder / "FUZZ001.OIN", folder / "FUZZ001.OBX");
+    FUZZ_REQUIRE(FormatObxListing(folder / "FUZZ001.OBX"));
+  }
+  ResetQuilEngine();
+  plox::SetUserDialogs(nullptr);
+  return 0;
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes ADCONV1.10N, a small VOREL200 input file of the made-up state Aldermoor (AD): fictional
+certificates of data year 2003 in the 504-character VOREL100 layout that OmnVOREL writes and the
+converter's first pass reads, one record a line with CR LF.
+
+    python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
+
+The cause text of each record is a coded entity string as the literal coding engine writes it:
+terms separated by ';', lines by '/', Part II after '*', a duration as '&' and three digits after
+its term, an external-cause term after '>', '?' for a cancer whose primary site is unknown; a
+term is an entity number of the sample dictionary (sample/tables) or text. Between them the
+records give every count of the first pass's statistics something to count (see the comments).
+"""
+import sys
+
+# Field positions (0-based) and widths of the 504-character layout.
+F = {
+    "year": (0, 4), "state": (4, 2), "cert": (6, 6), "coder": (12, 1), "lot": (13, 4), "section": (17, 1),
+    "shipment": (18, 3), "filler": (21, 8), "code": (29, 4), "month": (33, 2), "day": (35, 2), "sex": (37, 1),
+    "age": (38, 4), "review": (42, 1), "part1": (43, 300), "tobacco": (343, 1), "pregnancy": (344, 1),
+    "femedit": (345, 1), "manner": (346, 1), "injdate": (347, 8), "injtime": (355, 4), "atwork": (359, 1),
+    "part2": (360, 60), "autperf": (420, 1), "autfind": (421, 1), "certifier": (422, 30), "surgery": (452, 8),
+    "activity": (460, 1), "placecode": (461, 1), "aux": (462, 12), "statedata": (474, 30),
+}
+
+BASE = {"year": "2003", "state": "AD", "coder": "2", "lot": "0042", "section": "1", "shipment": "007",
+        "filler": "00000000", "code": "1010", "tobacco": "N", "manner": "N", "autperf": "N", "autfind": "N"}
+
+
+def record(cert, month, day, sex, age, part1, **more):
+    values = dict(BASE, cert=cert, month=month, day=day, sex=sex, age=age, part1=part1)
+    values.update(more)
+    text = [" "] * 504
+    for name, value in values.items():
+        pos, width = F[name]
+        text[pos:pos + len(value[:width])] = list(value[:width])
+    if text[503] == " ":
+        text[503] = "."
+    return "".join(text)
+
+
+records = [
+    # Numbers, a text term with its duration, Part II and the injury description; the tobacco
+    # flag adds 077828 after the injury terms.
+    record("000101", "01", "04", "M", "1067", "113872;094200/HEART FAILURE&012*905000", part2="905010",
+           tobacco="Y", manner="A", injdate="01022003", injtime="1530", atwork="N", activity="0",
+           placecode="A", certifier="DR ORWIN TALLOW", aux="AD-0001"),
+    # The same identification again: dropped as a duplicate.
+    record("000101", "01", "04", "M", "1067", "102310"),
+    # No conditions: the 360 characters from the cause text on are blanks (in this layout they
+    # take in the tobacco, pregnancy and manner fields).
+    record("000102", "01", "09", "F", "1082", "", tobacco=" ", manner=" "),
+    # An empty cause text with a manner of death: not "no conditions", and no terms.
+    record("000103", "01", "15", "M", "1059", "", tobacco=" ", manner="7"),
+    # Seven digits, and a text that no dictionary key matches.
+    record("000104", "01", "22", "F", "1074", "1138720;ZORBLAX"),
+    # Two Part IIs.
+    record("000105", "02", "03", "M", "1023", "113872*110100*108748"),
+    # A duration before any term: a format error.
+    record("000106", "02", "15", "F", "1088", "&012;113872"),
+    # Sent to manual review by the data-entry program.
+    record("000107", "02", "20", "M", "1071", "102310", review="2"),
+    # Thirteen terms on one line.
+    record("000108", "02", "27", "F", "2011", ";".join(["102310"] * 13)),
+    # Sixteen terms on two lines.
+    record("000109", "03", "02", "M", "4003", ";".join(["113872"] * 8) + "/" + ";".join(["110200"] * 8)),
+    # A duration of two digits and one with a letter.
+    record("000110", "03", "05", "F", "1070", "102310&01;110400&0A2"),
+    # Text terms: a deleted word with its duration (over-ridden by the input's), and one term for
+    # each qualifier counter, the singulars of a third attempt.
+    record("000111", "03", "06", "M", "1066",
+           "RECENT MYOCARDIAL INFARCTION&012;PRIMARY LUNG CANCER;OLD MYOCARDIAL INFARCTION;"
+           "MULTIPLE CLEFT PALATE;BILATERAL HEAD INJURY;RIGHT BREAST CANCER;2ND DEGREE SCALD;"
+           "HEARTS FAILURE"),
+    # A cancer of unknown primary site, an external-cause term, and the pregnancy code.
+    record("000112", "03", "07", "F", "1031", "094009;?", part2=">HOM;905400", pregnancy="3", manner="S"),
+]
+
+with open(sys.argv[1], "w", newline="\r\n", encoding="cp1252") as out:
+    for r in records:
+        assert len(r) == 504
+        out.write(r + "\n")
