@@ -239,4 +239,12 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
   }
 }
 
+// The same certificates in a vector, for runs that keep their batch in memory.
+inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t seed) {
+  std::vector<CertRecord> certs;
+  certs.reserve(count);
+  ForEachTypicalCertificate(count, seed, [&certs](const CertRecord& r) { certs.push_back(r); });
+  return certs;
+}
+
 }  // namespace plox::bench_data
