@@ -229,7 +229,6 @@ bool TypingStep(TEditBrowseCert& form, uint8_t op, uint8_t arg, cert_testing::Fa
         if ((op & 0x40) != 0) host.foundNumbers.push_back(std::nullopt);
         else host.foundNumbers.push_back(std::string((op & 0x20) != 0 ? "000002" : "000777"));
       }
-      if (std::getenv("FUZZ_TRACE")) std::fprintf(stderr, "key %d %d%d%d on %s [%s] mode %d ai %d\n", k.key, k.shift.shift, k.shift.alt, k.shift.ctrl, form.AIScreen ? "screen" : "parent", form.Text(kCertVal).c_str(), form.EditMode, form.AIScreen);
       Press(form, k);
       host.foundNumbers.clear();
       return true;
