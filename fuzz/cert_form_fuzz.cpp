@@ -1,25 +1,31 @@
 // The certificate form over a small batch: the input's bytes pick controls, keys and characters
-// typed through the form's key entry point, the form's own keys (the page keys, Esc, Ctrl+Enter,
-// the F-keys with the additional-information screen and its keys, the flags keys), the answers to
-// the form's questions and what the certificate search finds, loads of stored certificates,
-// switches between add and edit mode, and saves. Never a crash; no control's text and no field of
-// a record image wider than its field; after every save pass each row of the table that changed
-// is, read back, the record the form wrote (the certificate under its number, with the age code
-// the writer joins), and a row goes only when the form moved its certificate; after every form
-// key the rows keep their widths and six-digit numbers, a row changed or added carries the edited
-// bit, and the only row that may go is the certificate the form had loaded.
+// typed through the form's key entry point (the field keys among them), the form's own keys (the
+// page keys, Esc, Ctrl+Enter, the F-keys with the additional-information screen and its keys, the
+// flags keys), the answers to the form's questions and of its pickers, what the certificate
+// search finds, the keys of the external-cause picker and of the full-text box, the prompt file
+// of the table folder (a fixture, an empty or a missing one, or one made of the input's bytes),
+// the screen, the spelling checker, loads of stored certificates, switches between add and edit
+// mode, and saves. Never a crash; no control's text and no field of a record image wider than its
+// field; after every save pass each row of the table that changed is, read back, the record the
+// form wrote (the certificate under its number, with the age code the writer joins), its number
+// has six digits, and a row goes only when the form moved its certificate; after every form key
+// the rows keep their widths, a row changed or added has six digits and carries the edited bit,
+// and the only row that may go is the certificate the form had loaded.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
-#include <optional>
-#include <utility>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/base/UserDialogs.h"
 #include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/AgeCode.h"
 #include "entry/certificate/FakeCertHost.h"
@@ -101,12 +107,64 @@ bool SameBytes(const CertRecord& a, const CertRecord& b) {
   return a.flags == b.flags;
 }
 
+// Keys for the form's own dialogs, queued by the input; a dialog's window plays them until it
+// closes or they run out (the dialog then cancels).
+std::deque<uint8_t> dialogKeys;
+
+template <class Dialog>
+class FuzzDialogView : public ICertDialogView {
+ public:
+  explicit FuzzDialogView(Dialog& dialog) : dialog_(dialog) {}
+  void ShowModal() override {
+    for (int n = 0; n < 32 && !closed_ && !dialogKeys.empty(); ++n) {
+      const uint8_t b = dialogKeys.front();
+      dialogKeys.pop_front();
+      switch (b % 8) {
+        case 0: dialog_.KeyDown(vk::Return, {}, '\r'); break;
+        case 1: dialog_.KeyDown(vk::Escape, {}, 0x1B); break;
+        case 2: {
+          const int keys[] = {vk::Up, vk::Down, vk::Prior, vk::Next, vk::Tab, vk::Back, vk::Space, vk::Delete};
+          const int key = keys[(b >> 3) % std::size(keys)];
+          dialog_.KeyDown(key, {}, key == vk::Back ? '\b' : (key == vk::Space ? ' ' : 0));
+          break;
+        }
+        case 3:
+        case 4: {
+          const char ch = static_cast<char>('0' + (b >> 3) % 10);
+          dialog_.KeyDown(ch, {}, ch);
+          break;
+        }
+        default: {
+          const char ch = static_cast<char>('A' + (b >> 3) % 26);
+          dialog_.KeyDown(ch, {}, ch);
+          break;
+        }
+      }
+    }
+  }
+  void Close() override { closed_ = true; }
+  void Refresh() override {}
+
+ private:
+  Dialog& dialog_;
+  bool closed_ = false;
+};
+
+const char* const kPromptFixture =
+    "@TITLE=MAIN\r\n~~EXTERNAL CAUSE\r\n@LINK=>A,O,FALLS, A. FALL\r\n@LINK=>B,R,TERM, B. NAME IT\r\n"
+    "@LINK=>C,>>,MAIN, C. AGAIN\r\n@TITLE=FALLS\r\n@LINK=01,01,EXIT, 1. LADDER\r\n@LINK=05,0555,EXIT, 5. STAIRS\r\n"
+    "@LINK=12,12,NOWHERE, 12. LOST\r\n@TITLE=TERM\r\n@LINK=88,88,EXIT, 88. A TERM\r\n";
+
+const char* const kPickerLines[] = {"N: Natural", "U: Undetermined (same as C)", "     Blank", "", "PE: Pedestrian",
+                                    "DAYS",       "Y - Yes",                     "?",          ">>", "X"};
+
 struct World {
   TestFolder folder;
   BitDialogs dialogs;
   std::unique_ptr<ScopedUserDialogs> scoped;
   std::unique_ptr<cert_testing::FakeCertHost> host;
   int runs = 0;
+  bool promptChanged = false;  // the prompt file is not the fixture
 
   World() {
     set_dictionary_row_source(std::make_shared<TextTableRowSource>());
@@ -127,6 +185,9 @@ struct World {
     host = std::make_unique<cert_testing::FakeCertHost>(folder.path());
     host->withWindow = false;
     host->coderStatActive = true;
+    host->externCListFactory = [](TExternCList& p) { return std::make_unique<FuzzDialogView<TExternCList>>(p); };
+    host->r88TextFactory = [](TR88Text& b) { return std::make_unique<FuzzDialogView<TR88Text>>(b); };
+    WriteFileAtomically(std::filesystem::path(host->tablePath) / "EXTERN10.DAT", kPromptFixture);
     if (!host->OpenBatch("TESTBAT.DBF", true)) Fail("fixture", "the batch cannot be opened");
     const char* lines[] = {"CARDIAC ARREST", "PNEUMONIA", "HIP FRACTURE"};
     const char* numbers[] = {"000001", "000002", "999999"};
@@ -152,7 +213,11 @@ struct World {
   }
 };
 
-const int kTypable[] = {'A', 'B', 'M', 'F', 'U', 'Y', 'N', '0', '1', '2', '5', '9', '/', ':', ' ', '.', '-'};
+const int kTypable[] = {'A', 'B', 'M', 'F', 'U', 'Y', 'N', '0', '1', '2', '5', '9', '/', ':', ' ', '.', '-', '>', '?', '\''};
+
+bool SixDigits(std::string_view number) {
+  return number.size() == 6 && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 // The bytes of one input, read in turn by the parent form and by the additional-information
 // screen while it is shown.
@@ -189,7 +254,7 @@ const FormKey kFormKeys[] = {
 // The field keys: erase to the end and the field jumps.
 const FormKey kFieldKeys[] = {{vk::KeyW, kCtrl}, {vk::Key1, kAlt}, {vk::Key2, kAlt}, {vk::KeyS, kAlt},
                               {vk::KeyC, kAlt},  {vk::KeyP, kAlt}, {vk::Up, kNone},  {vk::Down, kNone},
-                              {vk::Return, kNone}};
+                              {vk::Return, kNone}, {vk::Return, kCtrl}};
 
 char CharacterOf(int key, ShiftState shift) {
   if (shift.alt) return 0;
@@ -216,12 +281,24 @@ bool TypingStep(TEditBrowseCert& form, uint8_t op, uint8_t arg, cert_testing::Fa
     }
     case 2: model.SetFocus(arg % kCertControlCount); return false;
     case 3: {
+      // An editing or moving key, or a selection.
       const int keys[] = {vk::Back, vk::Delete, vk::Left, vk::Right, vk::Home, vk::End, vk::Tab};
-      const int key = keys[arg % std::size(keys)];
+      const size_t pick = (arg & 0x7F) % (std::size(keys) + 1);
+      if (pick == std::size(keys)) {
+        const int active = model.ActiveControl();
+        if (active >= 0) model.Control(active).engine.SetSelection(arg % 7, (arg >> 3) % 5);
+        return false;
+      }
+      const int key = keys[pick];
       form.KeyDown(key, ShiftState{(arg & 0x80) != 0, false, false}, key == vk::Back ? '\b' : 0);
       return false;
     }
-    case 4: Press(form, kFieldKeys[arg % std::size(kFieldKeys)]); return false;
+    case 4: {
+      FormKey k = kFieldKeys[arg % std::size(kFieldKeys)];
+      k.shift.shift = (arg & 0x80) != 0;
+      Press(form, k);
+      return false;
+    }
     default: {
       const FormKey& k = kFormKeys[arg % std::size(kFormKeys)];
       if (k.key == vk::F(5)) {
@@ -296,6 +373,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader reader{data + 4, size - 4};
 
   cert_testing::FakeCertHost& host = *world.host;
+  // What an earlier input left for the pickers and the dialogs goes.
+  dialogKeys.clear();
+  host.pickers.answers.clear();
+  host.pickers.runs.clear();
+  host.speller.calls.clear();
+  host.withSpeller = true;
+  host.speller.canSpell = true;
+  host.withPickers = true;
+  if (world.promptChanged) {
+    WriteFileAtomically(std::filesystem::path(host.tablePath) / "EXTERN10.DAT", kPromptFixture);
+    world.promptChanged = false;
+  }
   // The additional-information table as the batch left it (an emptied one went with its files).
   if (!host.ai->IsOpen()) host.ai->Open(host.aiFileName);
   host.withWindow = true;
@@ -308,7 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (reader.More()) {
     const auto [op, arg] = reader.Next();
     FormModel& model = form.Model();
-    switch (op % 8) {
+    switch (op % 12) {
       case 0:
       case 1:
       case 2:
@@ -328,6 +417,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         form.CloseAfterSave = (arg & 4) != 0;
         if ((arg & 8) != 0) form.SaveQuiet = false;
         const std::string loaded = form.LoadedNumber;
+        // The save keys leave the focused field first: its exit check runs.
+        const int focused = model.ActiveControl();
+        if (focused >= 0 && focused != kStateSpecVal && model.Control(focused).onExit) model.Control(focused).onExit();
         form.StateSpecValExit(model.ActiveControl());
         CheckWidths(form.ControlsRecord, "image wider than its field");
         const auto after = Rows(*host.main);
@@ -338,6 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           // A changed or new row holds what the form wrote: the image of its controls, whose flags
           // are those of the record written.
           if (Trimmed(form.ControlsRecord.certNumber.View()) != number) Fail("row changed", number);
+          if (!SixDigits(number)) Fail("certificate number written without six digits", number);
           CheckSameRow(form.ControlsRecord, row);
           if (!row.HasFlag(kCertEdited)) Fail("row written without the edited bit", number);
         }
@@ -366,6 +459,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
           form.SetEditMode(*host.main);
         }
+        break;
+      case 8: {
+        // The answer of a picker: a line, or Cancel.
+        const auto kind = static_cast<CertPickerKind>(arg % 9);
+        const size_t line = (arg >> 4) % (std::size(kPickerLines) + 1);
+        host.pickers.answers[kind].push_back(line == std::size(kPickerLines)
+                                                 ? std::optional<std::string>()
+                                                 : std::optional<std::string>(kPickerLines[line]));
+        break;
+      }
+      case 9: {
+        // The prompt file: the fixture, an empty one, none, or the input's next bytes.
+        const std::filesystem::path file = std::filesystem::path(host.tablePath) / "EXTERN10.DAT";
+        std::error_code ec;
+        world.promptChanged = true;
+        switch (arg % 4) {
+          case 0: WriteFileAtomically(file, kPromptFixture); break;
+          case 1: WriteFileAtomically(file, ""); break;
+          case 2: std::filesystem::remove(file, ec); break;
+          default: {
+            const size_t n = std::min<size_t>(reader.size - reader.at, arg / 4);
+            WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(reader.data + reader.at), n));
+            reader.at += n;
+            break;
+          }
+        }
+        break;
+      }
+      case 10:
+        // The screen, the spelling checker, the pickers and the typing mode.
+        switch (arg % 5) {
+          case 0: form.AIScreen = !form.AIScreen; break;
+          case 1: host.withSpeller = !host.withSpeller; break;
+          case 2: host.speller.canSpell = !host.speller.canSpell; break;
+          case 3: host.withPickers = !host.withPickers; break;
+          default: form.TypingModeOvr = !form.TypingModeOvr; break;
+        }
+        break;
+      case 11:
+        // A key for the next picker or full-text box.
+        if (dialogKeys.size() < 64) dialogKeys.push_back(arg);
         break;
       default: break;
     }
