@@ -111,6 +111,11 @@ void TCertFieldEntry::Refuse(CertControl control, const char* message, bool plai
   FocusBack(control);
 }
 
+void TCertFieldEntry::SetChecked(CertControl control, const std::string& checked) {
+  // A text the check left as it was stays with its caret, as a text set to itself does.
+  if (checked != model_.Text(control)) model_.SetText(control, checked);
+}
+
 bool TCertFieldEntry::BlankIfEmpty(CertControl control) {
   if (!Trimmed(model_.Text(control)).empty()) return false;
   model_.SetText(control, " ");
@@ -301,7 +306,7 @@ void TCertFieldEntry::POIValExit() {
   ICertSpeller* speller = form_.Host().Speller();
   if (speller != nullptr && speller->CanSpell()) {
     speller->CheckText(model_.Text(kPOIVal), form_, form_.AIScreen, static_cast<size_t>(CertField(kPOIVal).maxLength));
-    model_.SetText(kPOIVal, speller->ResultText());
+    SetChecked(kPOIVal, speller->ResultText());
   }
   const std::string place = Trimmed(model_.Text(kPOIVal));
   if (place.empty()) {
@@ -473,7 +478,7 @@ void TCertFieldEntry::Cause1aValExit(CertControl sender) {
     return;
   }
   speller->CheckText(text, form_, form_.AIScreen, static_cast<size_t>(CertField(sender).maxLength));
-  model_.SetText(sender, speller->ResultText());
+  SetChecked(sender, speller->ResultText());
 }
 
 }  // namespace plox

@@ -163,6 +163,8 @@ class TCertFieldEntry {
   void FocusBack(CertControl control);
   // A refused value: the message (information box unless plain), the restore, the focus back.
   void Refuse(CertControl control, const char* message, bool plain = false);
+  // The text of the spelling check into the field.
+  void SetChecked(CertControl control, const std::string& checked);
   // A field empty after trimming becomes one blank; true when it was empty.
   bool BlankIfEmpty(CertControl control);
   // Runs a picker; on Cancel the field is restored and keeps the focus.
