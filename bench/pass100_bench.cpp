@@ -10,8 +10,6 @@
 //
 // Defaults: 100,000 records, a temporary folder. Each side runs three times; the fastest counts.
 // A kept folder that already holds the tables and the input files is used again as it is.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +33,7 @@ namespace fs = std::filesystem;
 using namespace plox;
 using namespace plox::vorel200;
 using Clock = std::chrono::steady_clock;
+using plox::bench::CpuSeconds;
 using plox::bench::Seconds;
 
 namespace {
@@ -134,12 +133,6 @@ void WriteInput(const std::vector<std::string>& terms, const fs::path& path, lon
   WriteFileAtomically(path, text);
 }
 
-double CpuSeconds() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
 
 struct Run {
   double seconds = 0;

@@ -25,36 +25,37 @@ struct ErnRow {
   std::string term;
 };
 
-inline bool MakeBbdTable(const std::filesystem::path& folder, const std::vector<BbdRow>& rows) {
+// Creates `name` in `folder` through the open routine of `Table` and appends each row, `fill`
+// assigning its fields.
+template <class Table, class Row, class Fill>
+bool MakeTable(const std::filesystem::path& folder, const char* name, const std::vector<Row>& rows, Fill fill) {
   xbase::Code4 code;
   code.offError = 1;
-  BBD_TBL table;
-  if (table.Open(code, (folder / "BBD.DBF").string()) != 0) return false;
-  for (const BbdRow& row : rows) {
+  Table table;
+  if (table.Open(code, (folder / name).string()) != 0) return false;
+  for (const Row& row : rows) {
     if (xbase::d4appendStart(table.data, 0) != 0 || xbase::d4blank(table.data) != 0) return false;
-    xbase::f4assign(table.ERN, row.ern);
-    xbase::f4assign(table.ATTRIB, row.attrib);
-    xbase::f4assignLong(table.QRYLEVEL, 0);
-    xbase::f4assign(table.KEYTXT, row.keytxt);
+    fill(table, row);
     const int appended = xbase::d4append(table.data);
     if (appended != 0 && appended != xbase::r4unique) return false;
   }
   return table.Close() == 0;
 }
 
+inline bool MakeBbdTable(const std::filesystem::path& folder, const std::vector<BbdRow>& rows) {
+  return MakeTable<BBD_TBL>(folder, "BBD.DBF", rows, [](BBD_TBL& t, const BbdRow& row) {
+    xbase::f4assign(t.ERN, row.ern);
+    xbase::f4assign(t.ATTRIB, row.attrib);
+    xbase::f4assignLong(t.QRYLEVEL, 0);
+    xbase::f4assign(t.KEYTXT, row.keytxt);
+  });
+}
+
 inline bool MakeErnTable(const std::filesystem::path& folder, const std::vector<ErnRow>& rows) {
-  xbase::Code4 code;
-  code.offError = 1;
-  ERN_TBL table;
-  if (table.Open(code, (folder / "ERN.DBF").string()) != 0) return false;
-  for (const ErnRow& row : rows) {
-    if (xbase::d4appendStart(table.data, 0) != 0 || xbase::d4blank(table.data) != 0) return false;
-    xbase::f4assignLong(table.ERN, row.ern);
-    xbase::f4assign(table.TERM, row.term);
-    const int appended = xbase::d4append(table.data);
-    if (appended != 0 && appended != xbase::r4unique) return false;
-  }
-  return table.Close() == 0;
+  return MakeTable<ERN_TBL>(folder, "ERN.DBF", rows, [](ERN_TBL& t, const ErnRow& row) {
+    xbase::f4assignLong(t.ERN, row.ern);
+    xbase::f4assign(t.TERM, row.term);
+  });
 }
 
 // The sample dictionary's BBD.txt and ERN.txt (sample/tables) as tables in `folder`.
