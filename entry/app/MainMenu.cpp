@@ -76,6 +76,7 @@ constexpr const char* kBuiltCommands[] = {
     "FileNew",
     "FileOpen",
     "FileImport",
+    "FileExport",
     "FileClose",
     "FileExit",
     "EditBrowse",

@@ -61,6 +61,10 @@ class TShellCommands {
   // Externals on, the external coder's output took its place).
   bool Process200Click();
 
+  // File > Export (Shift+F7): the open batch written to its export file (.EEX) inside the
+  // long-command frame, then the batch closed and opened again by its path, menu state 4.
+  void FileExportClick();
+
   // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
   // closed (asked outside batch mode), the batches processed one after another with no further
   // questions (ProcessingMultiple set), and outside batch mode the closing message.

@@ -61,6 +61,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"FileNew", &TfrmMainForm::FileNewClick},
       {"FileOpen", &TfrmMainForm::FileOpenClick},
       {"FileImport", &TfrmMainForm::FileImportClick},
+      {"FileExport", &TfrmMainForm::FileExportClick},
       {"FileClose", &TfrmMainForm::FileCloseClick},
       {"FileExit", &TfrmMainForm::FileExitClick},
       {"ProcessAll", &TfrmMainForm::ProcessAllClick},
@@ -346,6 +347,7 @@ void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
 void TfrmMainForm::FileNewClick() { RunCommand(&TShellCommands::FileNewClick); }
 void TfrmMainForm::FileOpenClick() { RunCommand(&TShellCommands::FileOpenClick); }
 void TfrmMainForm::FileImportClick() { RunCommand(&TShellCommands::FileImportClick); }
+void TfrmMainForm::FileExportClick() { RunCommand(&TShellCommands::FileExportClick); }
 void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick); }
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }

@@ -92,6 +92,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void FileNewClick();
   void FileOpenClick();
   void FileImportClick();
+  void FileExportClick();
   void FileCloseClick();
   void FileExitClick();
   void ProcessAllClick();

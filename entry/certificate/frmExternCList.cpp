@@ -21,28 +21,57 @@
 
 namespace plox {
 
-namespace {
+// ---- both windows -------------------------------------------------------------------------
 
-void SendTo(TCertModalDialog& dialog, QKeyEvent* event) {
+TCertDialogWindow::TCertDialogWindow(TCertModalDialog& dialog, QWidget* parent) : QDialog(parent), dialog_(dialog) {}
+
+TCertDialogWindow::~TCertDialogWindow() = default;
+
+void TCertDialogWindow::SendKey(QKeyEvent* event) {
   const TfrmEditBrowseCert::FormKey k = TfrmEditBrowseCert::KeyOf(event);
   if (k.key == 0 && k.ch == 0) return;
-  dialog.KeyDown(k.key, k.shift, k.ch);
+  dialog_.KeyDown(k.key, k.shift, k.ch);
 }
 
-void CentreOnScreen(QWidget* window) {
-  QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  window->adjustSize();
-  QRect frame = window->frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  window->move(frame.topLeft());
+void TCertDialogWindow::keyPressEvent(QKeyEvent* event) {
+  SendKey(event);
+  event->accept();
 }
 
-}  // namespace
+void TCertDialogWindow::ShowModal() {
+  closingByDialog_ = false;
+  Refresh();
+  // At the screen's centre.
+  if (QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
+    adjustSize();
+    QRect frame = frameGeometry();
+    frame.moveCenter(s->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  setModal(true);
+  BeforeRun();
+  FirstFocus()->setFocus(Qt::OtherFocusReason);
+  exec();
+}
+
+void TCertDialogWindow::Close() {
+  closingByDialog_ = true;
+  if (isVisible()) done(QDialog::Rejected);
+}
+
+void TCertDialogWindow::reject() {
+  // Esc or the close box: the dialog cancels.
+  if (closingByDialog_) {
+    QDialog::reject();
+    return;
+  }
+  dialog_.CloseWith(mrCancel);
+}
 
 // ---- the external-cause picker ------------------------------------------------------------
 
-TfrmExternCList::TfrmExternCList(TExternCList& picker, QWidget* parent) : QDialog(parent), picker_(picker) {
+TfrmExternCList::TfrmExternCList(TExternCList& picker, QWidget* parent)
+    : TCertDialogWindow(picker, parent), picker_(picker) {
   setObjectName(QStringLiteral("frmExternCList"));
   auto* layout = new QVBoxLayout(this);
   list_ = new QListWidget(this);
@@ -84,9 +113,7 @@ TfrmExternCList::TfrmExternCList(TExternCList& picker, QWidget* parent) : QDialo
 
 TfrmExternCList::~TfrmExternCList() = default;
 
-void TfrmExternCList::SendKey(QKeyEvent* event) {
-  SendTo(picker_, event);
-}
+QWidget* TfrmExternCList::FirstFocus() { return select_; }
 
 bool TfrmExternCList::eventFilter(QObject* watched, QEvent* event) {
   const int control = watched == list_ ? kExternCListBox : (watched == cancel_ ? kExternCancelBtn : kNoControl);
@@ -106,11 +133,6 @@ bool TfrmExternCList::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void TfrmExternCList::keyPressEvent(QKeyEvent* event) {
-  SendKey(event);
-  event->accept();
 }
 
 void TfrmExternCList::TakePageSize() {
@@ -143,33 +165,9 @@ void TfrmExternCList::Refresh() {
   if (isVisible() && focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmExternCList::ShowModal() {
-  closingByPicker_ = false;
-  Refresh();
-  CentreOnScreen(this);
-  setModal(true);
-  TakePageSize();
-  select_->setFocus(Qt::OtherFocusReason);
-  exec();
-}
-
-void TfrmExternCList::Close() {
-  closingByPicker_ = true;
-  if (isVisible()) done(QDialog::Rejected);
-}
-
-void TfrmExternCList::reject() {
-  // Esc or the close box: the picker cancels.
-  if (closingByPicker_) {
-    QDialog::reject();
-    return;
-  }
-  picker_.CancelBtnClick();
-}
-
 // ---- the full-text box --------------------------------------------------------------------
 
-TfrmR88Text::TfrmR88Text(TR88Text& box, QWidget* parent) : QDialog(parent), box_(box) {
+TfrmR88Text::TfrmR88Text(TR88Text& box, QWidget* parent) : TCertDialogWindow(box, parent), box_(box) {
   setObjectName(QStringLiteral("frmR88Text"));
   auto* layout = new QVBoxLayout(this);
   line_ = new TMaskEdit(this);
@@ -177,7 +175,7 @@ TfrmR88Text::TfrmR88Text(TR88Text& box, QWidget* parent) : QDialog(parent), box_
   line_->ShowEngineOf(&box_.Model().Control(kR88Val).engine);
   line_->SetAutoSelect(false);
   line_->setMinimumWidth(line_->fontMetrics().averageCharWidth() * 60);
-  line_->SetKeySink([this](QKeyEvent* event) { SendTo(box_, event); });
+  line_->SetKeySink([this](QKeyEvent* event) { SendKey(event); });
   layout->addWidget(line_);
   auto* row = new QHBoxLayout();
   row->addStretch(1);
@@ -195,10 +193,7 @@ TfrmR88Text::TfrmR88Text(TR88Text& box, QWidget* parent) : QDialog(parent), box_
 
 TfrmR88Text::~TfrmR88Text() = default;
 
-void TfrmR88Text::keyPressEvent(QKeyEvent* event) {
-  SendTo(box_, event);
-  event->accept();
-}
+QWidget* TfrmR88Text::FirstFocus() { return line_; }
 
 void TfrmR88Text::Refresh() {
   setWindowTitle(FromLatin(box_.Caption()));
@@ -207,28 +202,6 @@ void TfrmR88Text::Refresh() {
   if (box_.Model().ActiveControl() == kR88OkBtn) focus = ok_;
   if (box_.Model().ActiveControl() == kR88CancelBtn) focus = cancel_;
   if (isVisible() && focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmR88Text::ShowModal() {
-  closingByBox_ = false;
-  Refresh();
-  CentreOnScreen(this);
-  setModal(true);
-  line_->setFocus(Qt::OtherFocusReason);
-  exec();
-}
-
-void TfrmR88Text::Close() {
-  closingByBox_ = true;
-  if (isVisible()) done(QDialog::Rejected);
-}
-
-void TfrmR88Text::reject() {
-  if (closingByBox_) {
-    QDialog::reject();
-    return;
-  }
-  box_.CloseWith(mrCancel);
 }
 
 }  // namespace plox
