@@ -89,6 +89,7 @@ constexpr const char* kBuiltCommands[] = {
     "Process200",
     "ProcessMultiple",
     "ToolsOptions",
+    "ToolsQC",
     "HelpContents",
     "HelpAbout",
 };

@@ -3,10 +3,37 @@
 #include "common/base/Utilfuns.h"
 #include "common/platform/paths.h"
 #include "entry/app/clsShellCommands.h"
+#include "entry/batchfiles/QCSampleRules.h"
 #include "entry/batchfiles/clsImportExport.h"
 #include "entry/literal/engine_state.h"
 
 namespace plox {
+
+namespace {
+
+// The QC sample dialog's view of the controller.
+class TControllerQCHost : public IQCSampleHost {
+ public:
+  explicit TControllerQCHost(TOmnVorel& controller) : c_(controller) {}
+  TVorelFile* MainFile() override { return c_.MainFile.get(); }
+  TVorelFile* AIFile() override { return c_.AIFile.get(); }
+  bool SelectQCSample(const std::string& batch, const std::string& begin, const std::string& end,
+                      const std::string& startDigits, const std::string& skip) override {
+    return c_.SelectQCSample(batch, begin, end, startDigits, skip);
+  }
+  std::set<std::string>& Selection() override { return c_.QCSampleCertificates; }
+  bool OpenBatch(const std::string& path) override { return c_.FileOpen(path, true); }
+  void CloseBatch() override { c_.FileClose(); }
+  HeaderRecord& CurrentHeader() override { return current_header_copy; }
+  bool EditHeaderInformation() override { return c_.EditHeaderInformation(true); }
+  void LogAction(const std::string& text) override { c_.LogAction(text); }
+  std::string DataFolder() const override { return c_.DataPath(); }
+
+ private:
+  TOmnVorel& c_;
+};
+
+}  // namespace
 
 void TShellCommands::FileExportClick() {
   TOmnVorel& c = controller_;
@@ -32,6 +59,33 @@ void TShellCommands::FileExportClick() {
     window_.UpdateCaption(path);
   }
   window_.SetMenuState(4);
+}
+
+void TShellCommands::ToolsQCClick() {
+  TOmnVorel& c = controller_;
+  TControllerQCHost host(c);
+  TQCSampleRules dialog(host, c.WorkRecord);
+  if (RunQCSampleDialog(dialog) != mrOk) {
+    ShowMessage(kQCNotCompleted);
+    // The dialog has opened the source batch again (when it had closed it).
+    if (c.FileIsOpen() && c.MainFile && c.MainFile->IsOpen()) {
+      window_.SetMenuStateByCount();
+      window_.UpdateCaption(c.MainFile->TablePath().string());
+    }
+    return;
+  }
+  TImportExport writer(window_.State().TablePath);
+  writer.SetWorkingRecords(&c.WorkRecord, &current_header_copy);
+  if (c.MainFile) writer.CreateQuilInputFile(*c.MainFile, c.MainFile->TablePath().string(), true);
+  c.FileClose();
+  // The dialog holds the source batch's path: the command ends with the source batch open.
+  const std::string source = dialog.SourcePath();
+  if (!source.empty() && c.FileOpen(source, true)) {
+    window_.SetMenuStateByCount();
+    window_.UpdateCaption(source);
+  } else {
+    ShowNoBatch();
+  }
 }
 
 }  // namespace plox

@@ -74,6 +74,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"EditAdd", &TfrmMainForm::EditAddClick},
       {"ReportsError", &TfrmMainForm::ReportsErrorClick},
       {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
+      {"ToolsQC", &TfrmMainForm::ToolsQCClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
   };
@@ -364,6 +365,7 @@ void TfrmMainForm::Process200Click() {
 void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseClick); }
 void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
+void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }

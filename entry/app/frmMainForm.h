@@ -105,6 +105,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void EditAddClick();
   void ReportsErrorClick();
   void ToolsOptionsClick();
+  void ToolsQCClick();
   void HelpContentsClick();
   void HelpAboutClick();
   void RunCommand(void (TShellCommands::*command)());
