@@ -90,6 +90,13 @@ constexpr const char* kBuiltCommands[] = {
     "ToolsOptions",
     "HelpContents",
     "HelpAbout",
+    "FileMerge",
+    "MergeF2F",
+    "FileDelete",
+    "EditDelete",
+    "ReportsCoder",
+    "RegenerateIndex",
+    "RenameAddInfoDb",
 };
 
 }  // namespace
