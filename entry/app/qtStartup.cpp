@@ -22,6 +22,8 @@
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
+#include "entry/app/ToolDialogs.h"
+#include "entry/app/dlgDelCert.h"
 #include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
 #include "entry/app/dlgProcessed.h"
@@ -140,6 +142,7 @@ int RunOmnVorel(int argc, char** argv) {
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
+    InstallToolDialogs(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -166,6 +169,8 @@ int RunOmnVorel(int argc, char** argv) {
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
+    SetDeleteCertDialogRunner({});
+    SetCoderStatsDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});
