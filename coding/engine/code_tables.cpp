@@ -114,6 +114,17 @@ const std::string* Opened(CodeTableId id) {
   return nullptr;
 }
 
+// memcmp of a few bytes, compared in place (the look-ups compare keys of 4 to 8 bytes millions of
+// times a run).
+inline int CompareBytes(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
 long SearchBytes(const std::string& bytes, std::string_view key, int recordLength, int keyLength) {
   if (recordLength <= 0 || keyLength <= 0 || keyLength > recordLength) return -1;
   char k[16 + 1] = {};
@@ -124,7 +135,7 @@ long SearchBytes(const std::string& bytes, std::string_view key, int recordLengt
   long hi = count - 1;
   while (lo <= hi) {
     const long mid = lo + (hi - lo) / 2;
-    const int c = std::memcmp(bytes.data() + mid * recordLength, k, static_cast<size_t>(keyLength));
+    const int c = CompareBytes(bytes.data() + mid * recordLength, k, static_cast<size_t>(keyLength));
     if (c == 0) return mid * recordLength;
     if (c < 0) lo = mid + 1;
     else hi = mid - 1;
@@ -149,8 +160,8 @@ bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std:
 
 // CodeInRange over 5-byte fields.
 bool InRange(const char* low, const char* code, const char* high) {
-  if (std::memcmp(high, "     ", 5) == 0) return std::memcmp(code, low, 5) == 0;
-  return std::memcmp(low, code, 5) <= 0 && std::memcmp(code, high, 5) <= 0;
+  if (CompareBytes(high, "     ", 5) == 0) return CompareBytes(code, low, 5) == 0;
+  return CompareBytes(low, code, 5) <= 0 && CompareBytes(code, high, 5) <= 0;
 }
 
 // The group scan of tables A and B: the records from `offset` on while they hold `code`, the
@@ -167,7 +178,7 @@ long ScanGroup(CodeTableId id, long offset, std::string_view code, std::string_v
     if (!r) return -1;
     last = at;
     const char* bytes = r->data();
-    if (std::memcmp(bytes, padded.data(), 5) != 0) return -1;
+    if (CompareBytes(bytes, padded.data(), 5) != 0) return -1;
     if (kind != nullptr && bytes[6] != *kind) continue;
     if (InRange(bytes + lowAt, other.data(), bytes + lowAt + 5)) return at;
   }

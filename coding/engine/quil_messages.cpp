@@ -128,7 +128,7 @@ void WriteQuilMessage() {
 }
 
 void WriteQuilMessage(std::string_view text) {
-  Engine().messages.messageBuffer = std::string(text);
+  Engine().messages.messageBuffer.assign(text);
   WriteQuilMessage();
 }
 

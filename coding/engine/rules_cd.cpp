@@ -94,7 +94,7 @@ const Linkage* Choose(const Linkages& list, int setAside, const Place* entry) {
 }  // namespace
 
 int RestorePrematurityCodes() {
-  const std::string_view three = Prefix(Tuc());
+  const std::string three(Prefix(Tuc()));
   if (three != "P07" && three != "P08") return 1;
   CodeTable& t = Selection().table;
   for (int l = 0; l < kCodeLines; ++l)

@@ -6,11 +6,16 @@
 namespace plox::quil {
 
 std::string_view CodeTable::Code(int line, int pos) const {
-  return InRange(line, pos) ? lines_[line].slots[pos].View() : std::string_view();
+  if (!InRange(line, pos)) return {};
+  const Line& l = lines_[line];
+  return std::string_view(l.slots[pos].data, l.lengths[pos]);
 }
 
 void CodeTable::SetCode(int line, int pos, std::string_view code) {
-  if (InRange(line, pos)) lines_[line].slots[pos].Set(code);
+  if (!InRange(line, pos)) return;
+  Line& l = lines_[line];
+  l.slots[pos].Set(code);
+  l.lengths[pos] = static_cast<unsigned char>(l.slots[pos].Length());
 }
 
 void CodeTable::SetAmpersand(int line, int pos, int mark) {
@@ -37,9 +42,11 @@ void CodeTable::MoveLine(int from, int to) {
   Line& target = lines_[to];
   for (int p = 0; p < kSlots; ++p) {
     target.slots[p] = source.slots[p];
+    target.lengths[p] = source.lengths[p];
     target.classes[p] = source.classes[p];
     target.ampersand[p] = source.ampersand[p];
     source.slots[p].Clear();
+    source.lengths[p] = 0;
     source.classes[p] = 0;
     source.ampersand[p] = 0;
   }

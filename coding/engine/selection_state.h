@@ -56,6 +56,7 @@ class CodeTable {
  private:
   struct Line {
     std::array<FixedText<5>, kSlots> slots;  // a 6-byte slot: 5 characters and a terminator
+    std::array<unsigned char, kSlots> lengths{};  // of each slot's code, kept with it
     std::array<int, kSlots> ampersand{};
     std::array<int, kSlots> setAside{};
     std::array<int, kSlots> classes{};

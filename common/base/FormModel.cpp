@@ -155,24 +155,29 @@ bool FormModel::EditKey(FormControl& control, int key, ShiftState shift) {
 void FormModel::KeyDown(int key, ShiftState shift, char ch) {
   ++keyDepth_;
   int k = key;
+  // The keystroke belongs to the control that had the focus when it came, also when the form's
+  // key preview moves the focus elsewhere.
+  const int target = active_;
   if (keyPreview && onFormKeyDown) onFormKeyDown(k, shift);
-  if (k != 0 && active_ != kNoControl && Control(active_).onKeyDown) Control(active_).onKeyDown(k, shift);
+  if (k != 0 && target != kNoControl && Control(target).onKeyDown) Control(target).onKeyDown(k, shift);
+  const bool cleared = keyCleared_;
+  keyCleared_ = key != 0 && k == 0;
 
   bool tabbed = false;
   if (k == vk::Tab && !shift.ctrl && !shift.alt) {
     SelectNext(!shift.shift);
     tabbed = true;
-  } else if (k != 0 && active_ != kNoControl) {
-    FormControl& control = Control(active_);
+  } else if (k != 0 && target != kNoControl) {
+    FormControl& control = Control(target);
     if (EditKey(control, k, shift)) RunHandler(control.onChange);
   }
 
   if (ch != 0 && !tabbed) {
     char c = ch;
     if (keyPreview && onFormKeyPress) onFormKeyPress(c);
-    if (c != 0 && active_ != kNoControl && Control(active_).onKeyPress) Control(active_).onKeyPress(c);
-    if (c != 0 && active_ != kNoControl && !Control(active_).readOnly) {
-      FormControl& control = Control(active_);
+    if (c != 0 && target != kNoControl && Control(target).onKeyPress) Control(target).onKeyPress(c);
+    if (c != 0 && target != kNoControl && !Control(target).readOnly) {
+      FormControl& control = Control(target);
       const std::string before = control.engine.EditText();
       if (c == '\b') {
         // The character of Backspace edits a plain edit only; a masked edit has taken the key.
@@ -183,6 +188,7 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
       if (control.engine.EditText() != before) RunHandler(control.onChange);
     }
   }
+  keyCleared_ = cleared;
   --keyDepth_;
   if (keyDepth_ == 0) RunQueuedFocus();
 }

@@ -23,6 +23,10 @@
 //   key-down handler that clears the key stops the key's own editing, not its character; a
 //   key-press handler clears the character. Tab and Shift+Tab (without Ctrl or Alt) that no
 //   key-down handler cleared move to the next or previous tab stop and produce no character.
+//   The control's stages go to the control that had the focus when the key came, even when the
+//   form's handler moved the focus meanwhile. A masked edit takes Backspace at its key-down (a
+//   handler that clears the key keeps the text) and ignores the Backspace character; an edit
+//   without a mask takes the character.
 #pragma once
 
 #include <cstdint>
@@ -151,6 +155,9 @@ class FormModel {
   // One keystroke: `ch` is the character the key produces (0 for none; '\b' for Backspace).
   void KeyDown(int key, ShiftState shift = {}, char ch = 0);
   bool InKeystroke() const { return keyDepth_ > 0; }
+  // While a keystroke's character is handled: its key-down was cleared by a handler (the
+  // character comes all the same, as on the platform).
+  bool KeyDownCleared() const { return keyCleared_; }
 
  private:
   void RunHandler(const std::function<void()>& handler) {
@@ -166,6 +173,7 @@ class FormModel {
   bool moving_ = false;
   int redirect_ = kNoControl;
   int keyDepth_ = 0;
+  bool keyCleared_ = false;
   std::vector<int> queuedFocus_;
 };
 

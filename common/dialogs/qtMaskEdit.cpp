@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
 #include "common/base/qtUserDialogs.h"
@@ -183,6 +184,14 @@ void TMaskEdit::focusInEvent(QFocusEvent* event) {
   } else {
     deselect();
     setCursorPosition(caret);
+  }
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  if (keySink_ && click_ && event->button() == Qt::LeftButton) {
+    TakeSelection();
+    click_();
   }
 }
 

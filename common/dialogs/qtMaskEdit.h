@@ -55,6 +55,11 @@ class TMaskEdit : public QLineEdit {
   // edit the focus.
   void SetKeySink(std::function<void(QKeyEvent*)> sink) { keySink_ = std::move(sink); }
   void SetMouseFocusSink(std::function<void()> sink) { mouseFocus_ = std::move(sink); }
+  // Runs after a click into the edit, once the caret or selection the click left is in the
+  // engine (with a key sink only).
+  void SetClickSink(std::function<void()> sink) { click_ = std::move(sink); }
+  // The caret and selection that the mouse left in the line edit go to the engine.
+  void HandSelectionToEngine() { TakeSelection(); }
   // Shows the engine's text, caret and selection.
   void Refresh() { ShowEngine(); }
 
@@ -66,6 +71,7 @@ class TMaskEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -80,6 +86,7 @@ class TMaskEdit : public QLineEdit {
   TMaskEngine* engine_ = &own_;
   std::function<void(QKeyEvent*)> keySink_;
   std::function<void()> mouseFocus_;
+  std::function<void()> click_;
   bool autoSelect_ = true;
 };
 

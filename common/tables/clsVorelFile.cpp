@@ -161,6 +161,7 @@ Data4* TVorelFile::Data() const {
 }
 
 void TVorelFile::CloseKindTable() {
+  known_.valid = false;
   VorelTable* t = KindTable(kind_, main_.get(), dos_.get(), bbd_.get(), state_.get(), extErn_.get(), dict_.get(),
                             ern_.get(), thesaur_.get(), rule_.get(), time_.get());
   if (t != nullptr && t->IsOpen()) t->Close();
@@ -401,6 +402,26 @@ int TVorelFile::Close() {
   CloseKindTable();
   open_ = false;
   return 0;
+}
+
+bool TVorelFile::CloseAndDeleteFiles() {
+  Data4* d = Cert().d;
+  if (d == nullptr || kind_ == kDosFile) return false;
+  // The table's own file as the engine opened it, and its companions beside it.
+  const fs::path table = xbase::d4fileName(d);
+  Close();
+  const fs::path folder = table.parent_path();
+  const std::string stem = table.stem().string();
+  bool deleted = true;
+  auto remove = [&](const fs::path& path) {
+    std::error_code ec;
+    if (!fs::remove(path, ec) && ec) deleted = false;
+  };
+  remove(table);
+  for (const char* kind : {".CDX", ".FPT"}) {
+    if (const std::optional<fs::path> found = FindFileNoCase(folder, stem + kind)) remove(*found);
+  }
+  return deleted;
 }
 
 }  // namespace plox

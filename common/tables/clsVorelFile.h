@@ -172,6 +172,11 @@ class TVorelFile {
   bool SelectTag(int tagNumber);  // 1 CERT_TAG, 2 DEL_TAG, 3 REJ_TAG, other: physical order
   int Pack();
   int Flush();
+  // Closes the certificate table and deletes its own files: the .DBF that was opened and, beside
+  // it under the same name, the .CDX and the .FPT (found in any letter case), each when it
+  // exists. Nothing else in the folder is touched. False when no table was open or a file could
+  // not be deleted.
+  bool CloseAndDeleteFiles();
   // Whether the certificate table (kinds 0, 1 and 5) stands on a row of its selected order: false
   // on a table without rows, and after a move into an order that holds none.
   bool IsOnRow() const;
@@ -227,6 +232,21 @@ class TVorelFile {
   void CloseKindTable();
   void ClearErrorCode();
   bool IsSpecialFileName() const;
+
+  // The ordinal of one row in one order, as this object last found it. It stays true while the
+  // table does not change, and every change of a certificate table goes through this object
+  // (the table is opened exclusively): a change forgets it, except a rewrite that keeps the row's
+  // certificate number and so its place in the number order. Position() walks from it to a row
+  // nearby instead of from the top of the table.
+  struct KnownPosition {
+    bool valid = false;
+    xbase::Tag4* tag = nullptr;
+    long row = 0;
+    long ordinal = 0;
+  };
+  void ForgetPosition() { known_.valid = false; }
+  void KnowPosition(xbase::Data4* d, long ordinal);
+  KnownPosition known_;
 
   xbase::Code4& code_;
   std::unique_ptr<OMNVOREL_TBL> main_;

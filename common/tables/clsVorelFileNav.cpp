@@ -2,6 +2,7 @@
 // the counts by index tag and the ordinal position, and the moves over the DOS-era table.
 #include <cstdint>
 
+#include "common/base/strfuns.h"
 #include "common/tables/CertTransfer.h"
 #include "common/tables/FieldText.h"
 #include "common/tables/clsVorelFile.h"
@@ -74,6 +75,7 @@ void TVorelFile::ReadRecord(CertRecord& record) {
 
 int TVorelFile::WriteRecord(const CertRecord& record) {
   if (!main_ || !main_->IsOpen()) return -1;
+  ForgetPosition();
   return WriteCertRecord(*main_, record) == 0 ? 0 : -1;
 }
 
@@ -129,7 +131,14 @@ int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
   if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
   const long saved = SavedRow(t.d);
   if (!HasRows(t.d)) return -1;
-  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) return WriteRecord(record);
+  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) {
+    // A rewrite under the same number leaves the number orders as they were (the rejects order
+    // follows the reject mark, which may change).
+    const KnownPosition known = known_;
+    const int rc = WriteRecord(record);
+    if (known.tag != t.rej && trim_right(record.certNumber.View()) == trim_right(certNumber)) known_ = known;
+    return rc;
+  }
   if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
   return -1;
 }
@@ -144,7 +153,10 @@ int TVorelFile::Delete(std::string_view certNumber) {
     return -1;
   }
   if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
-  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) return xbase::d4delete(t.d) == 0 ? 0 : -1;
+  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) {
+    ForgetPosition();
+    return xbase::d4delete(t.d) == 0 ? 0 : -1;
+  }
   if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
   return -1;
 }
@@ -156,6 +168,7 @@ int TVorelFile::Append(const CertRecord& record) {
     xbase::d4tagSelect(d, main_->CERT_TAG);
     if (xbase::d4seek(d, record.certNumber.View()) == xbase::r4found) return 2;
   }
+  ForgetPosition();
   if (xbase::d4appendStart(d, 0) != 0 || xbase::d4blank(d) != 0) return -1;
   if (WriteCertRecord(*main_, record) != 0) return -1;
   const int rc = xbase::d4append(d);
@@ -168,14 +181,22 @@ int TVorelFile::Append(const CertRecord& record) {
 int TVorelFile::First(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
-  if (d != nullptr) MoveFirst(d, [&] { ReadRecord(record); });
+  if (d != nullptr) {
+    MoveFirst(d, [&] { ReadRecord(record); });
+    if (IsOnRow()) KnowPosition(d, 1);
+  }
   return 0;
 }
 
 int TVorelFile::Last(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
-  if (d != nullptr) MoveLast(d, [&] { ReadRecord(record); });
+  if (d != nullptr) {
+    MoveLast(d, [&] { ReadRecord(record); });
+    // The last row of a tag's order stands at the tag's count.
+    Tag4* tag = xbase::d4tagSelected(d);
+    if (tag != nullptr && IsOnRow()) KnowPosition(d, xbase::t4count(tag));
+  }
   return 0;
 }
 
@@ -277,19 +298,48 @@ long TVorelFile::Count(unsigned countKind) {
   return count;
 }
 
+void TVorelFile::KnowPosition(Data4* d, long ordinal) {
+  known_ = KnownPosition{true, xbase::d4tagSelected(d), xbase::d4recNo(d), ordinal};
+}
+
 long TVorelFile::Position() {
   if (kind_ != kMainFile && kind_ != kMainFileQuiet && kind_ != kDosFile) return 1;
   Data4* d = Cert().d;
   if (d == nullptr) return 1;
   const long saved = SavedRow(d);
   if (kind_ == kDosFile && !HasRows(d)) return 0;
-  long position = 1;
-  if (Usable(d, saved) && !xbase::d4deleted(d)) {
-    for (int rc = xbase::d4top(d); rc == 0 && !xbase::d4eof(d) && xbase::d4recNo(d) != saved;
-         rc = xbase::d4skip(d, 1)) {
-      ++position;
+  if (!Usable(d, saved) || xbase::d4deleted(d)) {
+    Restore(d, saved);
+    return 1;
+  }
+  Tag4* tag = xbase::d4tagSelected(d);
+  if (known_.valid && known_.tag == tag && Usable(d, known_.row)) {
+    if (known_.row == saved) return known_.ordinal;
+    // The row is looked for a few rows either side of the one whose place is known; the keys
+    // move one certificate at a time, so it is nearly always there.
+    constexpr long kNearby = 64;
+    for (const long step : {1L, -1L}) {
+      if (xbase::d4go(d, known_.row) != 0) break;
+      for (long k = 1; k <= kNearby && xbase::d4skip(d, step) == 0 && !xbase::d4eof(d) && !xbase::d4bof(d); ++k) {
+        if (xbase::d4recNo(d) == saved) {
+          const long ordinal = known_.ordinal + step * k;
+          KnowPosition(d, ordinal);
+          return ordinal;
+        }
+      }
     }
   }
+  // Counted from the top of the order; a row the order does not hold counts after its last row.
+  long position = 1;
+  bool found = false;
+  for (int rc = xbase::d4top(d); rc == 0 && !xbase::d4eof(d); rc = xbase::d4skip(d, 1)) {
+    if (xbase::d4recNo(d) == saved) {
+      found = true;
+      break;
+    }
+    ++position;
+  }
+  if (found) KnowPosition(d, position);
   Restore(d, saved);
   return position;
 }
@@ -321,6 +371,7 @@ int TVorelFile::Pack() {
   if (d == nullptr) return 0;
   // The pack rebuilds every tag of the table as it removes the deleted rows; the table then
   // stands on its first row, so that the next move starts from a row.
+  ForgetPosition();
   const int rc = xbase::d4pack(d);
   xbase::d4top(d);
   return rc == 0 ? 0 : -1;

@@ -207,5 +207,93 @@ TEST_F(NavTest, PositionCountsInTheSelectedOrder) {
   EXPECT_EQ(file.Flush(), -1);
 }
 
+// The position that a walk from the top of the order gives, without the object's known place.
+long WalkedPosition(TVorelFile& file) {
+  xbase::Data4* d = file.Data();
+  const long row = xbase::d4recNo(d);
+  long position = 1;
+  for (int rc = xbase::d4top(d); rc == 0 && !xbase::d4eof(d) && xbase::d4recNo(d) != row; rc = xbase::d4skip(d, 1)) {
+    ++position;
+  }
+  xbase::d4go(d, row);
+  return position;
+}
+
+TEST_F(NavTest, ThePositionAfterMovesAndChangesIsTheOneAWalkFinds) {
+  // 200 more certificates, so that a move far away leaves the rows near the known place.
+  for (int n = 101; n <= 300; ++n) ASSERT_EQ(file.Append(SampleCert(Number(n))), 0);
+  CertRecord r;
+  std::vector<std::string> steps;
+  auto check = [&](const std::string& step) {
+    const long position = file.Position();
+    EXPECT_EQ(position, WalkedPosition(file)) << step;
+    EXPECT_EQ(file.Position(), position) << step << " (asked again)";
+  };
+  file.First(r);
+  check("first");
+  for (int i = 0; i < 5; ++i) {
+    file.Next(r);
+    check("next");
+  }
+  file.Prior(r);
+  check("prior");
+  ASSERT_EQ(file.Seek(r, "000250"), 0);
+  check("seek far");
+  ASSERT_EQ(file.Seek(r, "000240"), 0);
+  check("seek back a little");
+  file.Last(r);
+  EXPECT_EQ(file.Position(), 210);
+  check("last");
+  ASSERT_EQ(file.Seek(r, "000150"), 0);
+  check("seek");
+  CertRecord same = r;
+  same.lines[0].text = "REWRITTEN";
+  ASSERT_EQ(file.Update(same, "000150"), 0);
+  check("rewrite under its number");
+  CertRecord renumbered = r;
+  renumbered.certNumber = "000005";
+  ASSERT_EQ(file.Update(renumbered, "000150"), 0);
+  ASSERT_EQ(file.Seek(r, "000160"), 0);
+  check("rewrite under another number");
+  ASSERT_EQ(file.Delete("000020"), 0);
+  ASSERT_EQ(file.Seek(r, "000161"), 0);
+  check("delete");
+  ASSERT_EQ(file.Append(SampleCert("000001")), 0);
+  ASSERT_EQ(file.Seek(r, "000162"), 0);
+  check("append");
+  ASSERT_EQ(file.Pack(), 0);
+  ASSERT_EQ(file.Seek(r, "000163"), 0);
+  check("pack");
+  ASSERT_TRUE(file.SelectTag(3));
+  ASSERT_EQ(file.Seek(r, "000090"), 0);
+  check("rejects order");
+  ASSERT_TRUE(file.SelectTag(1));
+  check("number order again");
+}
+
+TEST_F(NavTest, AnEmptiedTableGoesWithItsOwnFilesOnly) {
+  const std::filesystem::path folder = data();
+  // A table whose files arrived in lower case.
+  TVorelFile ai(code, "batch01a.dbf", folder, kMainFile);
+  ASSERT_TRUE(ai.IsOpen());
+  ASSERT_EQ(ai.Append(SampleCert("000010")), 0);
+  ASSERT_EQ(ai.Flush(), 0);
+  ASSERT_TRUE(std::filesystem::exists(folder / "batch01a.fpt"));
+  // Its header and a file that only begins with the table's name stay.
+  tables_testing::WriteText(folder / "BATCH01A.HDR", "header");
+  tables_testing::WriteText(folder / "BATCH01AB.DBF", "another table");
+  ASSERT_TRUE(ai.CloseAndDeleteFiles());
+  EXPECT_FALSE(ai.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(folder / "batch01a.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "batch01a.cdx"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "batch01a.fpt"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "BATCH01A.HDR"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "BATCH01AB.DBF"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "BATCH01.DBF"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "BATCH01.CDX"));
+  // Nothing open: nothing to delete.
+  EXPECT_FALSE(ai.CloseAndDeleteFiles());
+}
+
 }  // namespace
 }  // namespace plox

@@ -71,6 +71,38 @@ TEST(ConverterProcess, BatchModeConvertsEveryNamedBatchWithoutADisplay) {
       << log;
 }
 
+// VOREL200 $ B1 over the sample .10N: the first pass's files (the second pass writes nothing yet
+// of its own); the .2IN and .1TE are those of the first pass's golden files.
+TEST(ConverterProcess, TheFirstPassOfTheSampleBatch) {
+  Session session;
+  session.WithoutDisplay();
+  const fs::path golden = fs::path(PLOX_SOURCE_DIR) / "converter" / "pass1" / "testdata";
+  fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "ADCONV1.10N", session.Data() / "B1.10N");
+  EXPECT_EQ(session.Run({"$", "B1"}), 0);
+  EXPECT_EQ(FileBytes(session.Data() / "B1.2IN"), FileBytes(golden / "ADCONV1.2IN"));
+  EXPECT_EQ(FileBytes(session.Data() / "B1.1TE"), FileBytes(golden / "ADCONV1.1TE"));
+  const std::string statistics = FileBytes(session.Data() / "B1.1ST");
+  EXPECT_TRUE(Contains(statistics, "TOTAL RECORDS READ                     13      100%\r\n")) << statistics;
+  EXPECT_TRUE(Contains(statistics, "\r\n   196  NUMBER MESSAGE RECORDS CREATED\r\n")) << statistics;
+  const std::string messages = FileBytes(session.Data() / "B1.1MS");
+  EXPECT_EQ(messages.rfind("2003AD0001010114210070000000010100104M1067 113872;094200/HEART FAILURE&012*905000", 0), 0u);
+  EXPECT_TRUE(fs::exists(session.Data() / "B1.1RJ"));
+  EXPECT_FALSE(fs::exists(session.Data() / "B1.1EE"));  // empty, so cleaned away
+  EXPECT_TRUE(Contains(FileBytes(session.Data() / "VRL2BAT.LOG"), "File processed:  - " + (session.Data() / "B1.10N").string()));
+}
+
+// A file whose layout the first pass cannot tell fails its batch; the others still run.
+TEST(ConverterProcess, AFileOfUnknownLayoutFailsItsBatch) {
+  Session session;
+  session.WithoutDisplay();
+  WriteFileAtomically(session.Data() / "B2.10N", std::string(480, '1') + "\r\n");
+  fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "ADCONV1.10N", session.Data() / "B3.10N");
+  QByteArray errors;
+  EXPECT_EQ(session.Run({"B2", "B3"}, &errors), 1);
+  EXPECT_TRUE(errors.contains("Unable to determine format of input file.")) << errors.toStdString();
+  EXPECT_TRUE(fs::exists(session.Data() / "B3.1ST"));
+}
+
 TEST(ConverterProcess, AMissingBatchFailsTheRun) {
   Session session;
   session.WithoutDisplay();

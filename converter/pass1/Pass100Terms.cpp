@@ -95,9 +95,12 @@ char TPass100::CodeTerm(int end) {
     code = kNotFound;
     WriteMessage100(PositionMessage(" WAS INVALID ERN;  999999 SUBSTITUTED"));
   } else if (!text && term.size() == 6 && term[0] == '9' && term != kNotFound) {
-    // 8. An external-cause number.
+    // 8. An external-cause number. A match counts as an external-cause match, as one through
+    // its '>' does: the statistics count these numbers among the external-cause terms and would
+    // otherwise list every one of them as a term the dictionary did not match.
     if (MatchTermInDictionary(term, result)) {
       code = result;
+      ++counters_.externalMatches;
       WriteMessage100(PositionMessage(": " + term));
     } else {
       code = kNotFound;

@@ -82,7 +82,11 @@ TEST(CodeTerm, Numbers) {
       {"an external-cause number", "113872*905000", {"0101113872", "1001905000"},
        {"LINE 01 TERM# 01: 113872", "LINE 01 TERM# 01: " + pass100::Padded("ACUTE MYOCARDIAL INFARCTION", 80),
         "LINE 10 TERM# 01: 905000", "LINE 10 TERM# 01: " + pass100::Padded("FALL", 80)},
-       [](const PassOutput& o) { EXPECT_EQ(o.counters.externalTerms, 1); }},
+       [](const PassOutput& o) {
+         EXPECT_EQ(o.counters.externalTerms, 1);
+         EXPECT_EQ(o.counters.externalMatches, 1);
+         EXPECT_EQ(o.counters.dictionaryMatches, 1);  // the first term's
+       }},
       {"an external-cause number the table lacks", "113872*905999", {"0101113872", "1001999999"},
        {"LINE 01 TERM# 01: 113872", "LINE 01 TERM# 01: " + pass100::Padded("ACUTE MYOCARDIAL INFARCTION", 80),
         "LINE 10 TERM# 01: 905999", "*ERROR: NO MATCH FOR TERM IN E-DICTIONARY"},

@@ -61,6 +61,18 @@ void TCertFormHost::CloseFunctionKeyCard() {
   if (services_.closeKeyCard) services_.closeKeyCard();
 }
 
+void TCertFormHost::ShowFunctionKeyCard() {
+  if (services_.showKeyCard) services_.showKeyCard();
+}
+
+std::optional<std::string> TCertFormHost::FindCertificate() {
+  return services_.findCertificate ? services_.findCertificate() : std::nullopt;
+}
+
+void TCertFormHost::ShowProcessedOutput(const CertRecord& record) {
+  if (services_.showProcessedOutput) services_.showProcessedOutput(record);
+}
+
 void TCertFormHost::PrintCertificate(const CertRecord& record) {
   if (services_.printCertificate) services_.printCertificate(record);
 }

@@ -1,14 +1,16 @@
 // The data-entry program as the certificate form sees it (ICertFormHost): the controller's open
 // batch, hand-over record and entry form, its settings, and the main window's menu state,
 // remembered bounds, screen and cursor. What the program's windows add (the form's own window,
-// the function-key card, the printout of a certificate, the clock) comes in through
-// TCertFormServices, which the program fills; left empty, the form has no window and the others
-// do nothing. The code-list pickers and the spelling checker come in the same way; without them
-// a picker ends as with Cancel and a changed cause line finds no spelling checker.
+// the function-key card, the certificate search, the processed output, the printout of a
+// certificate, the clock) comes in through TCertFormServices, which the program fills; left
+// empty, the form has no window and the others do nothing. The code-list pickers and the
+// spelling checker come in the same way; without them a picker ends as with Cancel and a changed
+// cause line finds no spelling checker.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/base/LocalClock.h"
@@ -22,6 +24,9 @@ struct TCertFormServices {
   std::function<std::unique_ptr<ICertFormView>(TEditBrowseCert&)> makeView;
   std::function<bool()> keyCardVisible;
   std::function<void()> closeKeyCard;
+  std::function<void()> showKeyCard;
+  std::function<std::optional<std::string>()> findCertificate;
+  std::function<void(const CertRecord&)> showProcessedOutput;
   std::function<void(const CertRecord&)> printCertificate;
   LocalClock clock = SystemLocalTime;
   // The windows of the external-cause picker and of the full-text box.
@@ -56,6 +61,9 @@ class TCertFormHost : public ICertFormHost {
   void ShowHelp(int context) override;
   bool FunctionKeyCardVisible() const override;
   void CloseFunctionKeyCard() override;
+  void ShowFunctionKeyCard() override;
+  std::optional<std::string> FindCertificate() override;
+  void ShowProcessedOutput(const CertRecord& record) override;
   void PrintCertificate(const CertRecord& record) override;
   LocalClock Clock() const override { return services_.clock; }
   std::unique_ptr<ICertFormView> MakeView(TEditBrowseCert& form) override;

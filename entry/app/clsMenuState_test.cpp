@@ -206,7 +206,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
   // built. The rest come with the backups, the listings and the tools.
   const std::pair<const char*, bool> items[] = {
       {"FileMenu", true},        {"FileNew", true},         {"FileOpen", true},
-      {"FileClose", true},       {"FileImport", true},      {"FileExport", false},
+      {"FileClose", true},       {"FileImport", true},      {"FileExport", true},
       {"FileMerge", true},       {"MergeF2F", true},        {"ProcessMultiple", true},
       {"FileDelete", true},      {"BackupRestore", false},  {"FileExit", true},
       {"EditMenu", true},        {"EditBrowse", true},      {"EditAdd", true},
@@ -220,7 +220,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"BackupSpecial", false},  {"ExportCoderStatistics1", false}, {"ToolsMenu", true},
       {"Illegibles", false},     {"Spelling", false},       {"SequenceCheck", true},
       {"RegenerateIndex", true}, {"ToolsOptions", true},    {"ToolsFilter", false},
-      {"ToolsQC", false},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", false},
+      {"ToolsQC", true},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", false},
       {"ToolsDigits", false},    {"HelpMenu", true},        {"HelpContents", true},
       {"HelpIndex", false},      {"HelpAbout", true},
   };

@@ -16,9 +16,10 @@
 #include "common/dialogs/dlgVorelMergeFiles.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtHelp.h"
+#include "common/dialogs/qtInstanceServer.h"
 #include "common/dialogs/qtSharedDialogs.h"
+#include "common/platform/clsInstanceLock.h"
 #include "common/platform/program_start.h"
-#include "entry/app/clsInstanceLock.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
@@ -30,8 +31,9 @@
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtInstanceServer.h"
+#include "entry/batchfiles/dlgQCSample.h"
 #include "entry/certificate/frmEditBrowseCert.h"
+#include "entry/certificate/frmExternCList.h"
 #include "entry/literal/access.h"
 
 namespace plox {
@@ -143,6 +145,7 @@ int RunOmnVorel(int argc, char** argv) {
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
     InstallToolDialogs(&mainForm);
+    InstallQCSampleDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -156,8 +159,20 @@ int RunOmnVorel(int argc, char** argv) {
     certForms.makeView = [&mainForm](TEditBrowseCert& form) {
       return std::make_unique<TfrmEditBrowseCert>(form, &mainForm);
     };
+    // The cause lines' prompts open over the window that has the focus (the certificate form).
+    certForms.makeExternCListView = [](TExternCList& picker) {
+      return std::make_unique<TfrmExternCList>(picker, QApplication::activeWindow());
+    };
+    certForms.makeR88TextView = [](TR88Text& box) {
+      return std::make_unique<TfrmR88Text>(box, QApplication::activeWindow());
+    };
     certForms.keyCardVisible = [&forms] { return forms.funcKeyFrm->isVisible(); };
     certForms.closeKeyCard = [&forms] { forms.funcKeyFrm->close(); };
+    certForms.showKeyCard = [&forms] {
+      forms.funcKeyFrm->show();
+      forms.funcKeyFrm->raise();
+      forms.funcKeyFrm->activateWindow();
+    };
 
     splash.reset();
     // Without a window manager "maximised" means nothing: cover the screen's free area as well.
@@ -171,6 +186,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetHeaderDialogRunner({});
     SetDeleteCertDialogRunner({});
     SetCoderStatsDialogRunner({});
+    SetQCSampleDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});

@@ -4,7 +4,8 @@
 // the open batch and its main window): the batch's two record files, the hand-over record, the
 // entry form of the Edit > Certificates command, the settings the form reads, the coder
 // statistics, the main window's menu state, remembered bounds and cursor, help, the function-key
-// card, printing, the clock, and the window of a form.
+// card, the certificate search, the processed output, printing, the clock, and the window of a
+// form. A dialog the program does not have yet is a call that does nothing.
 //
 // ICertFormView is the form's window: the Qt form, or in tests a view whose modal run plays a
 // script of keys. The window only shows the form's state; it never decides anything.
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/base/LocalClock.h"
@@ -45,6 +47,8 @@ class ICertFormView {
   virtual void ShowAgain() = 0;
   // The form has closed: the window goes (a modal run ends).
   virtual void Close() = 0;
+  // The window takes the focus (after the function-key card, for instance).
+  virtual void Activate() = 0;
   virtual Rect Bounds() const = 0;
   virtual void SetBounds(const Rect& bounds) = 0;
   // Shows the form's state as it is now.
@@ -102,8 +106,15 @@ class ICertFormHost {
   virtual ScreenSize Screen() const = 0;
   virtual void SetBusyCursor(bool busy) = 0;
   virtual void ShowHelp(int context) = 0;
+  // The function-key card: whether it is shown, hiding it, and showing it (it takes the focus).
   virtual bool FunctionKeyCardVisible() const = 0;
   virtual void CloseFunctionKeyCard() = 0;
+  virtual void ShowFunctionKeyCard() = 0;
+  // F5: the certificate search dialog over the open batch. It looks the number up in a record
+  // of its own and answers the number found (six digits), or nothing when the coder left it.
+  virtual std::optional<std::string> FindCertificate() = 0;
+  // F6: the processed output of a certificate; it says itself when there is nothing to show.
+  virtual void ShowProcessedOutput(const CertRecord& record) = 0;
   // Prints one certificate (the printout of the listing tools).
   virtual void PrintCertificate(const CertRecord& record) = 0;
   virtual LocalClock Clock() const = 0;

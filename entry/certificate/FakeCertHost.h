@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,27 @@ namespace plox::cert_testing {
 namespace fs = std::filesystem;
 
 inline constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\n";
+
+// The key-down code of the key that types `ch` (letters and digits their own, the blank, the
+// punctuation row as the platform numbers it); 0 for a character of no key of its own.
+inline int VirtualKeyOf(char ch) {
+  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') return ch;
+  switch (ch) {
+    case ';': case ':': return 0xBA;
+    case '=': case '+': return 0xBB;
+    case ',': case '<': return 0xBC;
+    case '-': case '_': return 0xBD;
+    case '.': case '>': return 0xBE;
+    case '/': case '?': return 0xBF;
+    case '`': case '~': return 0xC0;
+    case '[': case '{': return 0xDB;
+    case '\\': case '|': return 0xDC;
+    case ']': case '}': return 0xDD;
+    case '\'': case '"': return 0xDE;
+    default: return 0;
+  }
+}
 
 // A window that records what the form asks of it; its modal run plays the script (each step
 // gets the form) and, when the form is still open at the end, closes it as the window's close
@@ -54,6 +76,7 @@ class ScriptedView : public ICertFormView {
     closed_ = true;
     events_.push_back("close");
   }
+  void Activate() override { events_.push_back("activate"); }
   Rect Bounds() const override { return bounds_; }
   void SetBounds(const Rect& bounds) override { bounds_ = bounds; }
   void Refresh() override { ++refreshes; }
@@ -204,7 +227,22 @@ class FakeCertHost : public ICertFormHost {
   void SetBusyCursor(bool busy) override { busyCalls.push_back(busy); }
   void ShowHelp(int context) override { helpContexts.push_back(context); }
   bool FunctionKeyCardVisible() const override { return keyCardVisible; }
-  void CloseFunctionKeyCard() override { ++keyCardClosed; }
+  void CloseFunctionKeyCard() override {
+    ++keyCardClosed;
+    keyCardVisible = false;
+  }
+  void ShowFunctionKeyCard() override {
+    ++keyCardShown;
+    keyCardVisible = true;
+  }
+  std::optional<std::string> FindCertificate() override {
+    ++searches;
+    if (foundNumbers.empty()) return std::nullopt;
+    std::optional<std::string> found = foundNumbers.front();
+    foundNumbers.pop_front();
+    return found;
+  }
+  void ShowProcessedOutput(const CertRecord& record) override { processedShown.push_back(record); }
   void PrintCertificate(const CertRecord& record) override { printed.push_back(record); }
   LocalClock Clock() const override {
     return [this] { return now; };
@@ -249,6 +287,11 @@ class FakeCertHost : public ICertFormHost {
   std::vector<int> helpContexts;
   bool keyCardVisible = false;
   int keyCardClosed = 0;
+  int keyCardShown = 0;
+  // The search dialog's answers in turn (nothing: the coder left it with Esc).
+  std::deque<std::optional<std::string>> foundNumbers;
+  int searches = 0;
+  std::vector<CertRecord> processedShown;
   std::vector<CertRecord> printed;
   LocalDateTime now{2010, 3, 18, 14, 7, 45};
   bool withWindow = true;

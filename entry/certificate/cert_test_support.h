@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base/ScriptedDialogs.h"
+#include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/CertRecord.h"
@@ -46,7 +47,7 @@ inline CertRecord Certificate(std::string_view number, std::string_view line1a =
 inline void TypeText(TEditBrowseCert& form, CertControl control, const std::string& text) {
   form.Model().SetFocus(control);
   form.Model().SetText(control, {});
-  for (char ch : text) form.KeyDown(static_cast<unsigned char>(ch), {}, ch);
+  for (char ch : text) form.KeyDown(VirtualKeyOf(ch), {}, ch);
 }
 
 // The required fields of a new certificate typed in: number, sex, date of death, age and unit.
@@ -56,6 +57,20 @@ inline void TypeRequiredFields(TEditBrowseCert& form, const std::string& number)
   TypeText(form, kDODVal, "0303");
   TypeText(form, kAgeVal, "70");
   TypeText(form, kUnitVal, "YEARS");
+}
+
+inline constexpr ShiftState kShiftKey{true, false, false};
+inline constexpr ShiftState kAltKey{false, true, false};
+inline constexpr ShiftState kCtrlKey{false, false, true};
+
+// One key as the window sends it: the key-down with the character it produces (Enter, Ctrl+Enter's
+// line feed, Esc, Backspace; none for the others).
+inline void Press(TEditBrowseCert& form, int key, ShiftState shift = {}) {
+  char ch = 0;
+  if (key == vk::Return && !shift.alt) ch = shift.ctrl ? '\n' : '\r';
+  if (key == vk::Escape && !shift.alt) ch = 0x1B;
+  if (key == vk::Back && !shift.alt) ch = '\b';
+  form.KeyDown(key, shift, ch);
 }
 
 // The sample dictionary (for the place-of-injury classification), a host over a test folder,
@@ -88,6 +103,34 @@ class CertFormTest : public ::testing::Test {
     return rows;
   }
   void Append(const CertRecord& r) { ASSERT_EQ(host.main->Append(r), 0); }
+  // The certificate numbers of a table in number order.
+  std::vector<std::string> Numbers(TVorelFile& file) {
+    std::vector<std::string> numbers;
+    for (const CertRecord& r : Rows(file)) numbers.push_back(trim_right(r.certNumber.View()));
+    return numbers;
+  }
+  // A row as stored, by number (an empty record when there is none).
+  CertRecord Row(TVorelFile& file, const std::string& number) {
+    CertRecord r;
+    if (file.Count(kCountLive) == 0 || file.Seek(r, number) != 0) return CertRecord{};
+    return r;
+  }
+  // A batch of certificates with these numbers (their cause line "LINE " + number), and
+  // additional-information rows with those numbers ("AI " + number), which need the table.
+  void Batch(const std::vector<std::string>& numbers, const std::vector<std::string>& aiNumbers = {},
+             bool withAI = false) {
+    ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", withAI || !aiNumbers.empty()));
+    for (const std::string& n : numbers) Append(Certificate(n, "LINE " + n));
+    for (const std::string& n : aiNumbers) ASSERT_EQ(host.ai->Append(Certificate(n, "AI " + n)), 0);
+  }
+  // The batch's entry form as Edit > Certificates shows it (without blocking).
+  std::unique_ptr<TEditBrowseCert> ShownForm() {
+    auto form = std::make_unique<TEditBrowseCert>(host);
+    host.entryForm = form.get();
+    form->SetEditMode(*host.main);
+    form->ShowNonBlocking();
+    return form;
+  }
 
   TestFolder dir;
   testing_support::ScriptedDialogs dialogs;

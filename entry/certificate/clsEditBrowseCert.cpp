@@ -124,6 +124,7 @@ void TEditBrowseCert::BuildControls() {
     c.visible = !def.onPanel2;
   }
   model_.Control(kEndOfRecordCtrl).onEnter = [this] { EndOfRecordCtrlEnter(); };
+  BindKeyHandlers();
 
   struct LabelDef {
     const char* name;
@@ -458,7 +459,11 @@ void TEditBrowseCert::FormResize(const Rect& bounds) {
 void TEditBrowseCert::FormClose() {
   FlushWorkPeriod();
   if (host_.FunctionKeyCardVisible() && !AIScreen) period_->FuncKeyCardOn = false;
-  if (SaveOnClose) KeyDown(vk::F(9), ShiftState{false, true, false});
+  if (SaveOnClose && model_.onFormKeyDown) {
+    // Closed other than by a key path that saved: the form's key handler saves as by Esc.
+    int key = vk::F(9);
+    model_.onFormKeyDown(key, ShiftState{false, true, false});
+  }
   host_.CloseFunctionKeyCard();
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/base/FormModel.h"
 #include "common/base/LocalClock.h"
@@ -83,6 +84,42 @@ inline constexpr const char* kEditCaption = "Edit Certificates: ";
 inline constexpr const char* kAddAICaption = "Add Certificates - Additional Information";
 inline constexpr const char* kAICaptionSuffix = " - Additional Information";
 inline constexpr int kCertFormHelpContext = 52;
+inline constexpr const char* kNoFindOnAIMessage = "Cannot perform a 'find' while in the AI screen.";
+inline constexpr const char* kNoProcessedOnAIMessage = "Cannot view processed information from the AI screen.";
+inline constexpr const char* kNoPrintOnAIMessage =
+    "Cannot print from the AI screen. Print from the 'parent' record instead.";
+inline constexpr const char* kLockedMessage =
+    "Editing of fields is disallowed on the 'parent' record when there's an AI record available.";
+inline constexpr const char* kAINumberMessage =
+    "You cannot change the certificate number on the AI screen. First delete the AI record,\nthen change the "
+    "certificate number on the 'parent' record, then recreate the AI and update.";
+inline constexpr const char* kAIRequiredMessage =
+    "Some Required Fields Do Not Have A Value,\nPlease provide this information before attempting to add AI.";
+inline constexpr const char* kF3ParentOnlyMessage = "F3 key is available only from the 'parent' record.";
+inline constexpr const char* kNoLaterAIMessage = "No AI records exist after this certificate number.";
+inline constexpr const char* kDeleteQuestion = "Are You Sure You Want To Delete This Record?";
+inline constexpr const char* kNoMoreRecordsClosing = "No More Records, Closing Form...";
+inline constexpr const char* kDeleteAIQuestion = "Are You Sure You Want To Delete This Additional Information?";
+inline constexpr const char* kAIDeleteFailedMessage = "Couldn't delete Additional Information for Certificate #";
+inline constexpr const char* kFirstCertificateMessage = "You are at the first certificate.";
+inline constexpr const char* kNoMoreRecordsMessage = "No More Records";
+inline constexpr const char* kAddRecordsQuestion = "No More Records.\nDo You Want To Add Records?";
+inline constexpr const char* kTypingOvr = "Typing Mode: OVR";
+inline constexpr const char* kTypingIns = "Typing Mode: INS";
+inline constexpr const char* kAIPanelText = "ADDITIONAL INFORMATION";
+
+// The overwrite-typing mask of a free-text field: one optional character for each of its
+// positions, literals not stored, blank as the fill; empty for a field without typing modes.
+std::string OvrMaskOf(CertControl control);
+// The fields whose typing mode Ins switches, in the order it switches them.
+const std::vector<CertControl>& TypingModeFields();
+
+// What the status bar's owner-drawn additional-information panel shows.
+struct CertStatusPanel {
+  bool filled = false;    // false: the button face, no text
+  int32_t color = clBtnFace;
+  std::string text;
+};
 
 class TEditBrowseCert {
  public:
@@ -160,6 +197,33 @@ class TEditBrowseCert {
   // ---- keys ----
   // The key entry point: the window sends every key-down here (with the character it produces).
   void KeyDown(int key, ShiftState shift = {}, char ch = 0);
+  // The form's key preview: every key passes here before the focused field sees it. A key set to
+  // 0 does not reach the field; a changed key is what the field receives.
+  void FormKeyDown(int& key, ShiftState shift);
+  // Ins (any modifier) and Ctrl+Enter: the free-text fields between overwrite and insert typing.
+  void ToggleTypingMode();
+  // The click into a field (after the click has placed the caret).
+  void CertValClick(int sender);
+  // The owner-drawn panel 3 of the status bar.
+  CertStatusPanel StatusBarDrawPanel() const;
+  // The character filters of the fields: the lock of a parent with an additional-information
+  // record, the certificate number of the additional-information screen, the dropped line feed,
+  // and each field's own rule. `key` is the typed character; 0 drops it.
+  void SexValKeyPress(int sender, char& key);
+  void Cause1aValKeyPress(int sender, char& key);
+  void Cause2ValKeyPress(int sender, char& key);
+  void MODValKeyPress(int sender, char& key);
+  void CertValKeyPress(int sender, char& key);
+  void AgeValKeyPress(int sender, char& key);
+  void UnitValKeyPress(int sender, char& key);
+  void Dur1aValKeyPress(int sender, char& key);
+  void POIValKeyPress(int sender, char& key);
+  void StateSpecValKeyPress(int sender, char& key);
+  void TransInjValKeyPress(int sender, char& key);
+  void CertifierValKeyPress(int sender, char& key);
+  void InjuryDescValKeyPress(int sender, char& key);
+  // The additional-information screen while this form shows it (F9), else null.
+  TEditBrowseCert* AIScreenForm() const { return aiScreen_; }
 
   // ---- state ----
   CertRecord WorkRecord;
@@ -208,6 +272,15 @@ class TEditBrowseCert {
   bool SaveOnClose = true;
   // The last write of the form was refused (the form stays on the certificate).
   bool SaveFailed = false;
+  // The last save wrote nothing because the coder declined to overwrite the certificate of
+  // that number (a key that moves stays on the certificate).
+  bool StoreDeclined = false;
+  // F8 on the additional-information screen, and its PgDn, closed it: its closing Esc saves
+  // nothing.
+  bool AIDeleteDone = false;
+  bool ClosedByPageKey = false;
+  // The additional-information table held no live row when F9 opened it.
+  bool AIFileWasEmpty = false;
 
   std::string Caption;
   int32_t Panel1Color = clBtnFace;
@@ -240,6 +313,76 @@ class TEditBrowseCert {
   // Prepares the next new certificate after an append in add mode.
   void OfferNextNumber();
   void AssignHelpContexts();
+  // The save's write of WorkRecord (the store routine under the save's rules: in edit mode the
+  // duplicate question for a changed number and the move of the row, in add mode the duplicate
+  // question unless OverwriteSilently and the append only with the required fields), counted
+  // for the work period. No next number is offered.
+  StoreResult StoreWorkRecord();
+
+  // ---- the key filters (clsEditBrowseCertFilters.cpp) ----
+  // The lock, the additional-information screen's certificate number (`certificateNumber`) and
+  // the line feed; false when the character was dropped.
+  bool CommonFilterSteps(char& key, bool certificateNumber);
+  void EraseToEndCharacter(CertControl family, char& key);
+
+  // A key path closes the form: it has saved what it saves, so the close does not save again.
+  void CloseByKey() {
+    SaveOnClose = false;
+    Close();
+  }
+
+  // ---- key handling (clsEditBrowseCertKeys.cpp) ----
+  void BindKeyHandlers();
+  // "Move the focus on": the next control in tab order, at once (the left field's exit runs).
+  void MoveFocusOn();
+  // "Run the save": the save with the focused control as sender.
+  void RunSave();
+  // The focused field's text taken out and put back (its change handling runs twice).
+  void RetypeFocusedText();
+  // Whether the last save leaves the form on its certificate (a refused or declined write).
+  bool SaveKeptCertificate() const { return SaveFailed || StoreDeclined; }
+  void ToggleFunctionKeyCard();
+  void ToggleIncomplete();
+  void ToggleContinuation(int focused);
+  // Ctrl+Enter in edit mode; false when it stopped the key.
+  bool CtrlEnter(int& key, int focused);
+  // The additional-information screen's save for the save keys; false when it kept the screen
+  // open. `esc`: no required-field check; `pageDown`: PgDn without Ctrl.
+  bool AISave(bool esc, bool pageDown);
+  // The write of AIRecord into the additional-information table, counted for the work period.
+  bool StoreAIRecord();
+  // The parent's save before a jump (Ctrl+PgUp, Ctrl+PgDn, F3, F5); false when the form is to
+  // stay on its certificate.
+  bool QuickSave();
+  void ShowAfterMove();
+  // The stages of the key handler; each answers false when it stopped the key (or closed the
+  // form), true when the later tests go on.
+  void HandleFormKey(int& key, ShiftState shift);
+  void AddModeEsc(int& key);
+  void EditModeEsc(int& key);
+  // After an Esc whose save was refused: the form stays open on its certificate.
+  void StayAfterRefusedEsc();
+  bool Find();
+
+  // ---- the additional-information keys (clsEditBrowseCertAI.cpp) ----
+  bool OpenAIScreen();
+  bool NextAICertificate();
+  bool DeleteCertificate();
+  bool DeleteAIRecord();
+  // An additional-information table left without live rows goes with its files.
+  void DropEmptyAIFile();
+
+  // ---- the page keys (clsEditBrowseCertNav.cpp) ----
+  bool FirstOrLast(bool last);
+  bool PriorCertificate();
+  // PgDn; false when it stopped the key.
+  bool NextCertificate();
+  // A new certificate in add mode: after the last one (`afterLast`) or numbered `gapNumber`.
+  void StartNewCertificate(bool afterLast, long gapNumber);
+  // Row 21: the add-mode page-down stage; false when it stopped the key.
+  bool AddModePageDown();
+  // The typed changes dropped: the certificate as last shown comes back in edit mode.
+  void RestoreShownCertificate();
 
   ICertFormHost& host_;
   LocalClock clock_;
@@ -253,6 +396,11 @@ class TEditBrowseCert {
   bool closed_ = false;
   // The controls hold a loaded certificate (from RecordToControls to ClearControls).
   bool holdsLoaded_ = false;
+  TEditBrowseCert* aiScreen_ = nullptr;
+  // Inside the save that PgUp asked for on a batch without certificates: the typed certificate
+  // is stored and then the form closes.
+  bool closeAfterStore_ = false;
+  int formKeyDepth_ = 0;
 };
 
 }  // namespace plox

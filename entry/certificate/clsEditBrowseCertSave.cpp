@@ -116,6 +116,7 @@ void TEditBrowseCert::StateSpecValExit(int sender) {
   model_.Control(kStateSpecVal).color = clWindow;
   if (SkipFieldChecks || (!SaveByKey && !ClosingByEsc)) return;
   SaveFailed = false;
+  StoreDeclined = false;
 
   if (AddNext && !EditMode) {
     RequiredOk = CheckRequiredFields();
@@ -129,15 +130,22 @@ void TEditBrowseCert::StateSpecValExit(int sender) {
     }
   } else {
     if (CloseAfterSave) {
-      CloseAfterSave = false;
-      Close();
-      return;
+      // PgUp on a batch without certificates: a new certificate with its required fields is
+      // stored before the form closes (the next number is not offered); anything else closes.
+      if (EditMode || AIScreen || !CheckRequiredFields()) {
+        CloseAfterSave = false;
+        CloseByKey();
+        return;
+      }
+      closeAfterStore_ = true;
     }
     RequiredOk = CheckRequiredFields();
     if (!RequiredOk) {
       if (SaveQuiet || (EditMode && !ClosingByEsc)) return;
       RefreshView();
       ShowMessage(kRequiredFieldsMessage);
+      // The key that asked for the save does not say it again.
+      RequiredMessageShown = true;
       return;
     }
     AddNext = false;
@@ -158,44 +166,62 @@ void TEditBrowseCert::StateSpecValExit(int sender) {
     if (!RecordsDiffer(ControlsRecord, LoadedRecord)) {
       WorkRecord = LoadedRecord;  // nothing to save: the edits are dropped
     } else if (RecordTotal > 0 && !AIScreen && MainFile != nullptr) {
-      const std::string number = ControlsRecord.certNumber.Str();
-      const bool renumbered = number != LoadedNumber;
-      auto overwrite = [&] {
-        RefreshView();
-        if (renumbered && !AskYesNo(kDuplicateNumberQuestion)) return false;
-        host_.SetMenuState(0);
-        return true;
-      };
-      const StoreResult stored =
-          StoreCertificate(*MainFile, WorkRecord, renumbered ? LoadedNumber : std::string(), overwrite, {});
-      if (stored == StoreResult::Updated || stored == StoreResult::Appended) CountSavedCertificate();
+      StoreWorkRecord();
     }
   } else if (SaveByKey || ClosingByEsc) {
     SaveByKey = false;
     if (ClosingByEsc && !RecordsDiffer(ControlsRecord, LoadedRecord)) {
-      Close();
+      CloseByKey();
       return;
     }
-    if (MainFile != nullptr) {
-      auto overwrite = [&] {
-        RefreshView();
-        return OverwriteSilently || AskYesNo(kDuplicateNumberQuestion);
-      };
-      auto append = [&] { return CheckRequiredFields(); };
-      if (StoreCertificate(*MainFile, WorkRecord, {}, overwrite, append) == StoreResult::Appended) {
-        ShownRecord = WorkRecord;
-        CountSavedCertificate();
-        if (CloseAfterSave) {
-          CloseAfterSave = false;
-        } else {
-          OfferNextNumber();
-        }
+    if (MainFile != nullptr && StoreWorkRecord() == StoreResult::Appended) {
+      ShownRecord = WorkRecord;
+      if (CloseAfterSave) {
+        CloseAfterSave = false;
+      } else {
+        OfferNextNumber();
       }
     }
   }
 
   OverwriteSilently = false;
   SaveQuiet = true;
+  if (closeAfterStore_) {
+    closeAfterStore_ = false;
+    CloseAfterSave = false;
+    if (!SaveKeptCertificate()) CloseByKey();
+  }
+}
+
+TEditBrowseCert::StoreResult TEditBrowseCert::StoreWorkRecord() {
+  if (MainFile == nullptr) return StoreResult::Failed;
+  // A coder's No to the duplicate question keeps the form on the certificate; a new certificate
+  // without its required fields is simply not added.
+  auto declined = [this] {
+    StoreDeclined = true;
+    return false;
+  };
+  StoreResult stored;
+  if (EditMode) {
+    const std::string number = ControlsRecord.certNumber.Str();
+    const bool renumbered = number != LoadedNumber;
+    auto overwrite = [&] {
+      RefreshView();
+      if (renumbered && !AskYesNo(kDuplicateNumberQuestion)) return declined();
+      host_.SetMenuState(0);
+      return true;
+    };
+    stored = StoreCertificate(*MainFile, WorkRecord, renumbered ? LoadedNumber : std::string(), overwrite, {});
+  } else {
+    auto overwrite = [&] {
+      RefreshView();
+      return OverwriteSilently || AskYesNo(kDuplicateNumberQuestion) || declined();
+    };
+    auto append = [&] { return CheckRequiredFields(); };
+    stored = StoreCertificate(*MainFile, WorkRecord, {}, overwrite, append);
+  }
+  if (stored == StoreResult::Updated || stored == StoreResult::Appended) CountSavedCertificate();
+  return stored;
 }
 
 void TEditBrowseCert::OfferNextNumber() {

@@ -67,6 +67,7 @@ TfrmEditBrowseCert::TfrmEditBrowseCert(TEditBrowseCert& form, QWidget* parent) :
   setObjectName(QStringLiteral("frmEditBrowseCert"));
   setWindowTitle(QStringLiteral("Edit Certificates"));
   BuildControls();
+  installEventFilter(this);
   Refresh();
 }
 
@@ -106,8 +107,13 @@ void TfrmEditBrowseCert::BuildControls() {
     edit->setToolTip(QString::fromLatin1(def.hint));
     const CertControl control = def.control;
     edit->SetKeySink([this](QKeyEvent* event) { SendKey(event); });
+    edit->installEventFilter(this);
     edit->SetMouseFocusSink([this, control] {
       form_.Model().SetFocus(control);
+      Refresh();
+    });
+    edit->SetClickSink([this, control] {
+      form_.CertValClick(control);
       Refresh();
     });
     const int chars = def.maxLength <= 0 ? 0 : (def.maxLength > 40 ? 40 : def.maxLength + 1);
@@ -224,13 +230,13 @@ void TfrmEditBrowseCert::Refresh() {
     label->setPalette(p);
   }
   for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromLatin(form_.Panels[i]));
-  // The additional-information panel: the setting's colour and its text while the shown
-  // certificate has an additional-information row.
+  // The additional-information panel as the form draws it.
+  const CertStatusPanel ai = form_.StatusBarDrawPanel();
   QPalette aiPalette = panels_[3]->palette();
-  aiPalette.setColor(QPalette::Window, form_.HasAIRecord ? ColorOf(form_.Host().AIBackgroundColor())
-                                                         : palette().color(QPalette::Button));
+  aiPalette.setColor(QPalette::Window, ai.filled ? ColorOf(ai.color) : palette().color(QPalette::Button));
+  aiPalette.setColor(QPalette::WindowText, ColorOf(clBlack));
   panels_[3]->setPalette(aiPalette);
-  panels_[3]->setText(form_.HasAIRecord ? QStringLiteral("ADDITIONAL INFORMATION") : FromLatin(form_.Panels[3]));
+  panels_[3]->setText(FromLatin(ai.text));
 
   const int active = model.ActiveControl();
   if (active != kNoControl && isVisible()) {
@@ -299,6 +305,22 @@ void TfrmEditBrowseCert::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+bool TfrmEditBrowseCert::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // No shortcut of another window takes a key from the form: it comes as a key press.
+      event->accept();
+      return true;
+    case QEvent::KeyPress: {
+      if (auto* edit = qobject_cast<TMaskEdit*>(watched)) edit->HandSelectionToEngine();
+      SendKey(static_cast<QKeyEvent*>(event));
+      return true;
+    }
+    case QEvent::KeyRelease: return true;
+    default: return QDialog::eventFilter(watched, event);
+  }
+}
+
 void TfrmEditBrowseCert::reject() {
   // Esc or the window's own close: the form closes (its close handler runs).
   if (closingByForm_) {
@@ -321,7 +343,11 @@ void TfrmEditBrowseCert::ShowModal() {
   closingByForm_ = false;
   scroll_->horizontalScrollBar()->setValue(0);
   setModal(true);
-  exec();
+  // Hiding a dialog ends its modal run; while the form hides the window (its
+  // additional-information screen is up) and shows it again, the run goes on.
+  do {
+    exec();
+  } while (!closingByForm_ && !hiddenByForm_ && form_.Visible());
 }
 
 void TfrmEditBrowseCert::ShowNonBlocking() {
@@ -331,11 +357,20 @@ void TfrmEditBrowseCert::ShowNonBlocking() {
   Refresh();
 }
 
-void TfrmEditBrowseCert::Hide() { hide(); }
+void TfrmEditBrowseCert::Hide() {
+  hiddenByForm_ = true;
+  hide();
+}
 
 void TfrmEditBrowseCert::ShowAgain() {
+  hiddenByForm_ = false;
   show();
   Refresh();
+}
+
+void TfrmEditBrowseCert::Activate() {
+  raise();
+  activateWindow();
 }
 
 void TfrmEditBrowseCert::Close() {

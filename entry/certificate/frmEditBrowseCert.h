@@ -1,7 +1,9 @@
 // The certificate form's window: the fields of the form's table on their screen lines in the
 // main panel, the labels that carry data, the status bar of five panels. Every edit shows the
-// engine of its control in the form's model and hands each key to the form's key entry point;
-// the focus follows the model. Nothing is decided here: the window shows the form's state.
+// engine of its control in the form's model. An event filter gives every key to the form's key
+// entry point before an edit sees it (no shortcut takes one first), and the edits never act on
+// keys themselves; a click is a focus request and then the form's click handling. The focus
+// follows the model. Nothing is decided here: the window shows the form's state.
 #pragma once
 
 #include <QDialog>
@@ -34,6 +36,7 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   void Hide() override;
   void ShowAgain() override;
   void Close() override;
+  void Activate() override;
   Rect Bounds() const override;
   void SetBounds(const Rect& bounds) override;
   void Refresh() override;
@@ -58,6 +61,7 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -72,6 +76,8 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   std::array<QLabel*, kCertLabelCount> labels_{};
   std::array<QLabel*, 5> panels_{};
   bool closingByForm_ = false;
+  // The form hid the window for a while (its additional-information screen is shown).
+  bool hiddenByForm_ = false;
   bool settingBounds_ = false;
 };
 

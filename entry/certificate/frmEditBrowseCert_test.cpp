@@ -9,6 +9,7 @@
 
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
+#include "common/base/strfuns.h"
 #include "entry/certificate/cert_test_support.h"
 
 namespace plox {
@@ -160,5 +161,124 @@ TEST_F(CertWindowTest, KeyEventsBecomeTheKeysTheFormKnows) {
   }
 }
 
+
+TEST_F(CertWindowTest, AKeyReachesTheFormBeforeTheEdit) {
+  Batch({"000001", "000002"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+  ASSERT_EQ(form.Model().ActiveControl(), kCause1aVal);
+  // PgDn typed in a cause line moves on to the next certificate.
+  QTest::keyClick(shown->Edit(kCause1aVal), Qt::Key_PageDown);
+  EXPECT_EQ(form.Text(kCertVal), "000002");
+  EXPECT_EQ(Shown(shown->Edit(kCertVal)), "000002");
+  EXPECT_EQ(shown->StatusPanel(2)->text().toStdString(), "Record 2 of 2");
+  // Ins reaches the form: the status panel shows the typing mode.
+  QTest::keyClick(shown->focusWidget(), Qt::Key_Insert);
+  EXPECT_EQ(shown->StatusPanel(4)->text().toStdString(), "Typing Mode: INS");
+  QTest::keyClick(shown->focusWidget(), Qt::Key_Insert);
+  // Esc closes; the Enter it hands to the field types nothing.
+  QTest::mouseClick(shown->Edit(kCause1bVal), Qt::LeftButton);
+  QTest::keyClick(shown->Edit(kCause1bVal), Qt::Key_Escape);
+  EXPECT_TRUE(form.Closed());
+  EXPECT_FALSE(shown->isVisible());
+  EXPECT_EQ(form.Text(kCause1bVal), "");
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+TEST_F(CertWindowTest, F9OpensTheScreenOverTheHiddenParentAndEscReturnsToTheParentReloaded) {
+  Batch({"000001", "000002"}, {}, true);
+  TEditBrowseCert form(host);
+  host.entryForm = &form;
+  form.SetEditMode(*host.main);
+  std::vector<TfrmEditBrowseCert*> windows;
+  host.viewFactory = [&](TEditBrowseCert& f) {
+    auto window = std::make_unique<TfrmEditBrowseCert>(f);
+    windows.push_back(window.get());
+    return window;
+  };
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget* dialog) {
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(dialog, windows[0]);
+        QTest::keyClick(windows[0]->Edit(kCertVal), Qt::Key_F9);
+        // Back on the parent: shown again, the certificate reloaded with its new lock.
+        EXPECT_TRUE(windows[0]->isVisible());
+        EXPECT_TRUE(windows[0]->Edit(kCause1aVal)->isReadOnly());
+        EXPECT_EQ(windows[0]->StatusPanel(3)->text().toStdString(), "ADDITIONAL INFORMATION");
+        EXPECT_EQ(Shown(windows[0]->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
+        QTest::keyClick(windows[0]->Edit(kCertVal), Qt::Key_Escape);
+      })
+      .Then([&](QWidget* dialog) {
+        ASSERT_EQ(windows.size(), 2u);
+        TfrmEditBrowseCert* screen = windows[1];
+        EXPECT_EQ(dialog, screen);
+        EXPECT_FALSE(windows[0]->isVisible());
+        EXPECT_EQ(screen->windowTitle().toStdString(), "Edit Certificates - Additional Information");
+        EXPECT_EQ(screen->Panel1()->palette().color(QPalette::Window), QColor(0xC2, 0x6B, 0x74));  // 7629762
+        EXPECT_TRUE(screen->Edit(kCertVal)->isReadOnly());
+        EXPECT_FALSE(screen->Edit(kCause1aVal)->isReadOnly());
+        QTest::mouseClick(screen->Edit(kCause1aVal), Qt::LeftButton);
+        form.AIScreenForm()->Model().Control(kCause1aVal).engine.SetCaret(0);
+        screen->Refresh();
+        QTest::keyClicks(screen->Edit(kCause1aVal), "AI");
+        QTest::keyClick(screen->Edit(kCause1aVal), Qt::Key_Escape);
+      });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_TRUE(form.Closed());
+  EXPECT_EQ(trim_right(Row(*host.ai, "000001").lines[0].text.View()), "AINE 000001");
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
+}
+
+TEST_F(CertWindowTest, TypingIntoALockedParentShowsTheLockMessage) {
+  Batch({"000001"}, {"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+  QTest::keyClicks(shown->Edit(kCause1aVal), "X");
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kLockedMessage}));
+  EXPECT_EQ(Shown(shown->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
+  form.Close();
+}
+
+TEST_F(CertWindowTest, TheCloseBoxSavesAsEsc) {
+  Batch({"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  ModalDriver driver;
+  driver.Then([&](QWidget* dialog) {
+    QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+    form.Model().Control(kCause1aVal).engine.SetCaret(0);
+    shown->Refresh();
+    QTest::keyClicks(shown->Edit(kCause1aVal), "P");
+    dialog->close();
+  });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "PINE 000001");
+}
+
+TEST_F(CertWindowTest, AClickIntoAnEmptyFieldPutsTheCaretAtItsStart) {
+  Batch({"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  TMaskEdit* line = shown->Edit(kCause1bVal);
+  // Entering a field marks it just entered (the field's entry step).
+  form.Model().Control(kCause1bVal).onEnter = [&] { form.JustEntered = true; };
+  QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 8, line->height() / 2));
+  EXPECT_EQ(form.Model().ActiveControl(), kCause1bVal);
+  EXPECT_EQ(form.Model().Control(kCause1bVal).engine.Caret(), 0u);
+  EXPECT_EQ(line->cursorPosition(), 0);
+  form.Close();
+}
 }  // namespace
 }  // namespace plox

@@ -52,6 +52,7 @@ class ExtClassTest : public testing_support::DictionaryTest {
                                           x("BULLET", Weights({{'I', 2}})),
                                           x("SLIPPED", Weights({{'O', 2}})),
                                           x("TUMBLED", Weights({{'O', 2}})),
+                                          x("TRIPPED", Weights({{'O', 1}})),
                                           x("LAKE", Weights({{'O', 2}, {'K', 1}})),
                                           x("HOT", Weights({{'F', 3}, {'I', 3}})),
                                           x("BURN", Weights({{'F', 2}, {'I', 2}})),
@@ -103,6 +104,7 @@ TEST_F(ExtClassTest, LetterNeedsTwoSupportingWordsOrSubCodeRows) {
       // One word with two sub-code rows: support 1 + 2 hits.
       {"single word with rows", Tokens({{"GUN"}}), false, 'I', "I"},
       {"two words weigh 2 each", Tokens({{"SLIPPED"}, {"TUMBLED"}}), false, 'O', "O"},
+      {"a sum of 3 is no candidate", Tokens({{"SLIPPED"}, {"TRIPPED"}}), false, 'O', ""},
       {"the same word twice counts once", Tokens({{"BULLET"}, {"BULLET"}}), false, ' ', ""},
       {"equal sums: the first letter wins", Tokens({{"HOT"}, {"BURN"}}), false, 'F', "FI"},
       {"no weight at all", Tokens({{"HEAD"}, {"INJURY"}}), false, ' ', "$"},

@@ -411,14 +411,7 @@ void TProcessCoder::PrepareLine(std::string_view source, PreparedLine& destinati
 
 void TProcessCoder::ReplaceAll(std::string& text, std::string_view pattern, size_t maximum,
                                std::string_view replacement) {
-  // The replace-first operation leaves the text as it was when the result would pass the
-  // maximum; the loop then ends instead of trying the same replacement again.
-  if (pattern.empty()) return;
-  while (text.find(pattern) != std::string::npos) {
-    std::string next = replace_substring(text, pattern, replacement, maximum);
-    if (next == text) break;
-    text = std::move(next);
-  }
+  replace_every(text, pattern, replacement, maximum);
 }
 
 void TProcessCoder::PrepareInjury(std::string_view source, FixedText<kInjuryTextWidth>& destination) {

@@ -105,6 +105,10 @@ TEST_F(AssemblyTest, ModifiersFollowTheOnlyTermOrTheTermAfter108748) {
   EXPECT_EQ(Cause(), "093870;102310");
 
   reset_working_state();
+  Line(0, 0, {{"HYPERTENSION", "108748"}, {"B", "102310"}, {"C", "093870"}}, "772");  // a third term
+  EXPECT_EQ(Cause(), "108748;102310;093870");
+
+  reset_working_state();
   Line(0, 0, {{"A", "093870"}}, "403");
   Line(1, 0, {{"B", "102310"}}, "403");  // shared line code: no modifier
   EXPECT_EQ(Cause(), "093870/102310");

@@ -1,6 +1,6 @@
 // Certificates coded end to end from the sample dictionary: read from a batch table, coded,
-// given their place-of-injury code and written back, with the error listing of the run; and the
-// time bound of a certificate whose terms cannot be found.
+// given their place-of-injury code and written back, with the error listing of the run; and
+// certificates whose lines are hostile to the term search.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,9 +10,7 @@
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/clsVorelTables.h"
 #include "common/xbase/xbase.h"
-#include "entry/literal/position_lookup.h"
 #include "entry/literal/process_test_support.h"
-#include "entry/literal/search_clock.h"
 
 namespace plox::testing_support {
 namespace {
@@ -128,37 +126,49 @@ TEST_F(EndToEndTest, SampleCertificatesCodedReadFromAndWrittenBackToTheBatch) {
   EXPECT_EQ(bytes, listing);
 }
 
-// Every read of this clock moves it on by a second, so a term search that never finds its term
-// runs into its bound after a few candidates.
-TEST_F(EndToEndTest, ACertificateOfUnfindableTermsEndsWithinTheBoundsOfItsPositions) {
-  FakeSearchClock clock;
-  clock.step = 1;
-  ScopedSearchClock scoped(clock);
-
-  // Many optional words in front of an unknown word: without the bound each position would try
-  // some 2^25 candidates.
-  std::string line;
-  for (int i = 0; i < 25; ++i) line += "SEVERE ";
-  CertRecord r = MakeCertificate("000009", {});
-  const char* unknown[] = {"QUAXITIS", "BLORPOSIS", "SNIRKEMIA", "GRUMMOPATHY", "FLONKULITIS"};
-  for (int i = 0; i < 5; ++i) r.lines[i].text = line + unknown[i];
-  r.injuryDescription = line + "WIBBLE";
-
-  TProcessCoder coder;
-  const auto start = std::chrono::steady_clock::now();
-  const CertRecord out = Code(coder, r);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-  EXPECT_LT(seconds, 20.0);
-  EXPECT_TRUE(out.HasFlag(kCertRejected));
-  EXPECT_TRUE(last_position_search().timedOut);
-  // Each search reads the clock at its start and after each candidate, and stops once three
-  // seconds have gone. Five uncoded lines are coded in three passes (unjoined, joined, unjoined
-  // again as the better one), the injury description once: sixteen searches of at most
-  // kSearchSeconds + 1 reads each.
-  const int64_t searches = 5 * 3 + 1;
-  EXPECT_LE(clock.now, searches * (kSearchSeconds + 1));
-  EXPECT_GE(clock.now, searches);  // every position was searched
+// Dates written over and over on a cause line: the token stage makes them numbers, optional
+// words of one category, some of which the dictionary holds as parts of its keys. A search that
+// tried every candidate in turn would run into its time bound on each of these lines (the first
+// is the text of a date ten times with its interval; the others were found by fuzzing the coding
+// of a certificate); the search codes each certificate in a moment, with the same answer (as it
+// does for every certificate of that corpus).
+TEST_F(EndToEndTest, RepeatedDatesCodeInAMomentWithTheAnswerOfTheWholeSearch) {
+  auto dates = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i > 0 ? " " : "") + std::string("1/2/2003");
+    return text;
+  };
+  struct Case {
+    std::string ia;
+    std::string duration;
+    std::string part1;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {dates(10), "2 DAYS", "2003 1 2003 1 2003 1 2003 1 2003 1 2003 1 2003 1 2003 1 2003 1 2003&402", true},
+      {"GUNSHOT FRACTURE " + dates(12) + " FRACTURE", "D",
+       "905200;2 1 2 2003 1 2 2003 1 2 2003 1 2 2003 1 2 2003 1 2 2003 1 2 2003 1 2 2003 1 2", true},
+      {"GUNSHOT FRACTURE " + dates(12) + " PENDING", "UNKNOWN", "905200;900276", false},
+      // The slowest certificate of the fuzzing corpus, at 25 seconds before.
+      {"UNKNOWN SEVERE CANCER UNKNOWN CARDIAC SEPSIS " + dates(5) + " SECONDARY TO HOME ; SEPSIS / AND SEVERE", "",
+       "SEVERE 1 2 1 2 2003 1 2 2003 1 2 2003 1 2 2003 CARDIAC UNKNOWN UNKNOWN SEPSIS ;"
+       "SEVERE 1 2 1 2 2003 1 2 2003 1 2 2003 1 2 2003 CARDIAC UNKNOWN SEPSIS CANCER;"
+       "SEVERE 1 2 1 2 2003 1 2 2003 1 2 2003 1 2 2003 CARDIAC SEPSIS CANCER/HOME;110200",
+       true},
+  };
+  for (const Case& c : cases) {
+    CertRecord r = MakeCertificate("000009", {c.ia});
+    r.dateOfDeath.Clear();
+    r.lines[0].duration = c.duration;
+    TProcessCoder coder;
+    const auto start = std::chrono::steady_clock::now();
+    const CertRecord out = Code(coder, r);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.5) << c.ia;
+    EXPECT_EQ(Part1(out), c.part1) << c.ia;
+    EXPECT_EQ(Part2(out), "") << c.ia;
+    EXPECT_EQ(out.HasFlag(kCertRejected), c.rejected) << c.ia;
+  }
 }
 
 }  // namespace

@@ -73,23 +73,31 @@ TEST_F(ListingTest, ALongPathCoversTheRunDate) {
 
 TEST_F(ListingTest, PagesBreakBeforeACertificateAfter53LinesAndBeforeAnEntryAfter57) {
   Start();
-  work_record.certNumber = "000001";
-  work_record.injuryDescription = "WOBBLE";
-  coder.PageLines = 54;
-  coder.CertHeadingDone = 0;
-  coder.WriteInjuryEntry(1, "WOBBLE");
-  EXPECT_EQ(coder.PageLines, 4 + 4 + 2);
-  coder.PageLines = 57;
-  coder.WriteCauseEntry(1, 2, " LINE ", "QUAX");  // 57 is not above 57
-  EXPECT_EQ(coder.PageLines, 59);
-  coder.WriteCauseEntry(1, 3, " LINE ", "SNIRK");
-  EXPECT_EQ(coder.PageLines, 6);
   ASSERT_TRUE(coder.CloseListing());
   const std::string page = coder.ListingHeading[0].Str() + "\r\n" + coder.ListingHeading[1].Str() + "\r\n" +
                            coder.ListingHeading[2].Str() + "\r\n" + coder.ListingHeading[3].Str() + "\r\n";
-  EXPECT_EQ(Bytes(), "\f" + page + "\r\n\r\nCertificate: 000001\r\n\r\n   INJ01  WOBBLE\r\n          WOBBLE\r\n" +
-                         "   0102    LINE \r\n          QUAX\r\n" + "\f" + page +
-                         "   0103    LINE \r\n          SNIRK\r\n");
+  const std::string heading = "\r\n\r\nCertificate: 000001\r\n\r\n";
+  const std::string entry = "   0102    LINE \r\n          QUAX\r\n";
+  struct Case {
+    int lines;          // on the page before the entry
+    bool headingDone;   // the certificate's heading is written already
+    bool pageBreak;
+    int linesAfter;
+  } cases[] = {
+      {53, false, false, 53 + 4 + 2}, {54, false, true, 4 + 4 + 2},  // before the certificate heading
+      {57, true, false, 59},          {58, true, true, 4 + 2},      {59, true, true, 4 + 2},  // before an entry
+  };
+  for (const Case& c : cases) {
+    Start();
+    work_record.certNumber = "000001";
+    coder.PageLines = c.lines;
+    coder.CertHeadingDone = c.headingDone ? 1 : 0;
+    coder.WriteCauseEntry(1, 2, " LINE ", "QUAX");
+    EXPECT_EQ(coder.PageLines, c.linesAfter) << c.lines;
+    ASSERT_TRUE(coder.CloseListing());
+    const std::string want = (c.pageBreak ? "\f" + page : std::string()) + (c.headingDone ? "" : heading) + entry;
+    EXPECT_EQ(Bytes(), want) << c.lines;
+  }
 }
 
 TEST_F(ListingTest, AListingThatCannotBeCreatedIsReported) {

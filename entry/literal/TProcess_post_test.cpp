@@ -16,7 +16,8 @@ class PostRulesTest : public ProcessTest {
 
   // Part 1 placed as the per-record coding places it, the injury part in EntityText.
   void Start(std::string_view part1, std::string_view injury) {
-    place_coded_part1(work_record.codedEntity, part1);
+    work_record.codedEntity = std::string(kCodedEntityWidth, ' ');
+    TProcessCoder::PutText(work_record.codedEntity, part1.substr(0, kCodedPart1Width), kCodedEntityWidth + 1, 0);
     coder.EntityText = injury;
   }
   void Run(int mode = kProcessAll, bool recount = false) { coder.ApplyPostRules(mode, recount); }
@@ -90,6 +91,27 @@ TEST_F(PostRulesTest, UncodedInjuryWordsBesideASpecialNumberGo) {
   EXPECT_EQ(coder.IncompleteRecords, 0);
   EXPECT_FALSE(work_record.HasFlag(kCertRejected));
   EXPECT_EQ(Part2(work_record), "905000;");  // its separator stays
+}
+
+// The strip of the injury part beside a special number: what is not a code goes, a ';' that
+// then leads the text or follows another goes with it, and so does a digit just before what goes.
+TEST_F(PostRulesTest, TheStripLeavesCodesAndSingleSeparators) {
+  struct Case {
+    const char* injury;
+    const char* after;
+  } cases[] = {
+      {"WOBBLER;905000", "905000"},             // the ';' left in front goes
+      {"905000;WOBBLER;905001", "905000;905001"},  // a ';' after a ';' goes
+      {"905000X;905001", "90500;905001"},        // the digit before a character that goes
+      {">I0402;WOBBLER", ">I0402;WOBBLER"},      // a prompt answer is left as it is
+  };
+  for (const Case& c : cases) {
+    reset_working_state();
+    injury_slots[0] = {FixedText<79>("WOBBLER"), FixedText<11>("999999")};
+    Start("900126", c.injury);
+    Run();
+    EXPECT_EQ(Part2(work_record), c.after) << c.injury;
+  }
 }
 
 TEST_F(PostRulesTest, ACertificateWithAnotherUncodedTermStaysRejected) {

@@ -488,6 +488,25 @@ TEST_F(RunTest, AdditionalModeCodesTheEditedRecordsThroughTheirAdditionalRows) {
   EXPECT_EQ(results.shown[0].caption, "AI Processing Results (New)");
 }
 
+// An additional-information row that answers an external-cause prompt (">O01") is marked before
+// it is coded (certificate flag bit 12), and the word rules read the mark: RECURRENT may then be
+// left out of its term. Processing clears the mark again.
+TEST_F(RunTest, AnAdditionalRowWithAPromptAnswerIsMarkedWhileItIsCoded) {
+  MakeBatch({{"000001", "PNEUMONIA"}, {"000002", "PNEUMONIA"}});
+  MakeAdditional({{"000001", "RECURRENT PNEUMONIA", ">O01", "", "", kCertEdited},
+                  {"000002", "RECURRENT PNEUMONIA", "", "", "", kCertEdited}});
+  dialogs.Plan(mrNo);  // the prompt of 000002: go on without editing
+  TProcess p;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessAdditional));
+  EXPECT_EQ(p.RecordsProcessed, 2);
+  const CertRecord answered = Row(*ai, "000001");
+  EXPECT_EQ(trim_right(answered.codedEntity.View()), "093870*905201");
+  EXPECT_FALSE(answered.HasFlag(kCertExternalAnswer));
+  EXPECT_TRUE(answered.HasFlag(kCertProcessed));
+  EXPECT_EQ(trim_right(Row(*ai, "000002").codedEntity.View()), "RECURRENT PNEUMONIA");
+}
+
 TEST_F(RunTest, TheAdditionalRowOfOneRecordNeverTakesTheNextRecord) {
   MakeBatch({kBatch[0], kBatch[1], kBatch[7]});
   MakeAdditional({{"000001", "STROKE"}});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/literal/cause_line.h"
 #include "entry/literal/connective_test_support.h"
 #include "entry/literal/process_test_support.h"
 
@@ -115,6 +116,34 @@ TEST_F(CodingTest, TheJoinedPassRunsOnlyWhenTheLinesJoinOrTermsStayUncoded) {
   EXPECT_EQ(Part1(out), "113872/QUAXITIS");
 }
 
+// When both passes leave as many terms uncoded, the joined pass is kept where lines join (Ib
+// begins with AND), the unjoined pass where neither Ib nor Ic joins (here Part II joins line Id
+// in the joined pass).
+TEST_F(CodingTest, ThePassChoiceAtATie) {
+  struct Case {
+    CertRecord cert;
+    bool linesJoin;
+    const char* part1;
+  } cases[] = {
+      {MakeCertificate("000001", {"PNEUMONIA", "AND QUAXITIS"}), true, "093870;QUAXITIS"},
+      {MakeCertificate("000002", {"PNEUMONIA", "", "", "SEPSIS", "DUE TO QUAXITIS"}), false, "093870///110200*QUAXITIS"},
+  };
+  for (const Case& c : cases) {
+    work_record = c.cert;
+    PreparedLines lines;
+    for (size_t i = 0; i < lines.size(); ++i) TProcessCoder::PrepareLine(c.cert.lines[i].text.View(), lines[i]);
+    EXPECT_EQ(coder.LinesJoin(lines), c.linesJoin) << c.part1;
+    IntervalBuffers intervals;
+    const int unjoined = coder.CodeCauseLines(lines, intervals, 1, false);
+    const std::string unjoinedText = (coder.AssembleCauseCodes(kProcessAll, true), coder.EntityText.Str());
+    const int joined = coder.CodeCauseLines(lines, intervals, 2, false);
+    const std::string joinedText = (coder.AssembleCauseCodes(kProcessAll, true), coder.EntityText.Str());
+    EXPECT_EQ(unjoined, joined) << c.part1;  // a tie
+    EXPECT_NE(unjoinedText, joinedText) << c.part1;
+    EXPECT_EQ(Part1(Code(coder, c.cert)), c.part1);
+  }
+}
+
 TEST_F(CodingTest, ALineMarkedAsContinuingIsCodedJoinedOnly) {
   CertRecord r = MakeCertificate("000001", {"PNEUMONIA", "SEPSIS", "QUAXITIS"});
   const std::string unjoined = Part1(Code(coder, r));
@@ -140,6 +169,35 @@ TEST_F(CodingTest, WholeLineLookUpUpToSeventyTwoCharacters) {
   Code(coder, MakeCertificate("000002", {words73}));
   EXPECT_EQ(line_groups[0].slots[0].term, "ACUTE MYOCARDIAL INFARCTION");
   EXPECT_EQ(line_groups[0].slots[0].ern, "113872");
+}
+
+// A due-to split places the new group at a step of half the key's distance from the line's
+// key step (10 for a key on the step): a group split off a group of key 30 gets 35, one split off
+// 35 gets 42.
+TEST_F(CodingTest, DueToSplitsOfGroupsOffTheKeyStep) {
+  const CertRecord out = Code(coder, MakeCertificate("000001", {"PNEUMONIA DUE TO SEPSIS DUE TO HYPERTENSION DUE TO STROKE"}));
+  EXPECT_EQ(Table(),
+            "0:0:20:PNEUMONIA DUE TO SEPSIS DUE TO HYPERTENSION DUE TO STROKE | 1:0:30:SEPSIS DUE2 | "
+            "2:0:35:HYPERTENSION DUE2 | 3:0:42:STROKE");
+  EXPECT_EQ(Part1(out), "093870/110200/108748/107502");
+}
+
+// An interval field reading CHRONIC gives the line the chronic modifier.
+TEST_F(CodingTest, AChronicIntervalGivesTheChronicModifier) {
+  CertRecord r = MakeCertificate("000001", {"PNEUMONIA"});
+  r.lines[0].duration = "CHRONIC";
+  EXPECT_EQ(Part1(Code(coder, r)), "093870&703");
+}
+
+// Every certificate is standardized as the run's first one: what the token stage kept from the
+// last line of the certificate before is gone.
+TEST_F(CodingTest, CodingACertificateStartsItsStandardizationAfresh) {
+  Code(coder, MakeCertificate("000001", {"FEVER STREP"}));
+  EXPECT_EQ(first_category3_index, 1);  // carried from line to line within a certificate
+  found_date_text = "01/02/2003";
+  Code(coder, MakeCertificate("000002", {}));  // no line to standardize
+  EXPECT_EQ(first_category3_index, 0);
+  EXPECT_TRUE(found_date_text.Empty());
 }
 
 TEST_F(CodingTest, ALineOfDigitsHasAGroupWithoutTerms) {
@@ -260,25 +318,32 @@ TEST_F(CodingTest, LineGroupTableOperations) {
   EXPECT_EQ(Table(), "0:0:20:X | 4:2:110:S");
 }
 
-TEST_F(CodingTest, PlacementWithoutRoomUpToItsBoundLeavesTheGroupInPlace) {
-  for (int i = 1; i <= 9; ++i) Group(i, "G" + std::to_string(i), i, i * 20 + 20);
-  Group(0, "P", 9, 200);
-  line_group_count = 0;
-  TProcessCoder::PlaceLineGroups();
-  // Target 9 is used and 10 and 11 are free: the groups from 9 on move up.
-  EXPECT_EQ(line_groups[9].text, "P");
-  EXPECT_EQ(line_groups[10].text, "G9");
-
-  reset_working_state();
-  for (int i = 0; i <= 9; ++i) Group(i, "G" + std::to_string(i), i, i * 20 + 20);
-  Group(10, "Q", 2, 60);
-  line_group_count = 10;
-  TProcessCoder::PlaceLineGroups();
-  // Target 2: no free index up to 9, so nothing is pushed out and no group is lost.
-  int used = 0;
-  for (const line_group& g : line_groups) used += g.IsFree() ? 0 : 1;
-  EXPECT_EQ(used, 11);
-  EXPECT_EQ(line_groups[10].text, "Q");
+// A group placed at its line's index pushes the groups from there up into the first free index,
+// sought no further than index 9 for the lines of Part I (targets 0-8) and 11 for Part II.
+TEST_F(CodingTest, PlacementSeeksRoomUpToItsBound) {
+  struct Case {
+    int code;      // of the group at index 0 to be placed
+    int lastUsed;  // groups 1 .. lastUsed stand where their lines put them
+    const char* table;
+  } cases[] = {
+      // Index 9 is the last one sought for target 2: the groups from 2 move up into it.
+      {2, 8, "1:1:40:G1 | 2:2:60:Q | 3:2:60:G2 | 4:3:80:G3 | 5:4:100:G4 | 6:5:120:G5 | 7:6:140:G6 | 8:7:160:G7 | "
+             "9:8:180:G8"},
+      // Index 10 is past it: nothing is pushed out, and the group stays where it is.
+      {2, 9, "0:2:60:Q | 1:1:40:G1 | 2:2:60:G2 | 3:3:80:G3 | 4:4:100:G4 | 5:5:120:G5 | 6:6:140:G6 | 7:7:160:G7 | "
+             "8:8:180:G8 | 9:9:200:G9"},
+      // Target 9 seeks up to index 11.
+      {9, 10, "1:1:40:G1 | 2:2:60:G2 | 3:3:80:G3 | 4:4:100:G4 | 5:5:120:G5 | 6:6:140:G6 | 7:7:160:G7 | 8:8:180:G8 | "
+              "9:9:200:Q | 10:9:200:G9 | 11:10:220:G10"},
+  };
+  for (const Case& c : cases) {
+    reset_working_state();
+    Group(0, "Q", c.code, c.code * 20 + 20);
+    for (int i = 1; i <= c.lastUsed; ++i) Group(i, "G" + std::to_string(i), i, i * 20 + 20);
+    line_group_count = c.lastUsed;
+    TProcessCoder::PlaceLineGroups();
+    EXPECT_EQ(Table(), c.table) << c.code << " " << c.lastUsed;
+  }
 }
 
 TEST_F(CodingTest, CountIncompleteTermsLeavesOutTheLastTwoGroupsAndSlots) {

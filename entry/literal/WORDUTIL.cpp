@@ -1,8 +1,13 @@
 #include "entry/literal/WORDUTIL.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "common/base/strfuns.h"
 #include "entry/literal/access.h"
@@ -44,6 +49,17 @@ constexpr Rewrite kRewrites[] = {
 // Every rewrite removes its pattern, so the passes end; the bound only guards the loop.
 constexpr int kMaxRewritePasses = 1000;
 
+// An occurrence of the pattern could take in part of the word: the word holds the pattern or is
+// part of it, or the pattern begins inside the word and goes on past its end, or ends inside it.
+bool Overlaps(std::string_view word, std::string_view pattern) {
+  if (word.find(pattern) != std::string_view::npos || pattern.find(word) != std::string_view::npos) return true;
+  for (size_t n = 1; n < pattern.size() && n <= word.size(); ++n) {
+    if (word.substr(word.size() - n) == pattern.substr(0, n)) return true;
+    if (word.substr(0, n) == pattern.substr(pattern.size() - n)) return true;
+  }
+  return false;
+}
+
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 bool OneOf(std::string_view w, std::initializer_list<std::string_view> words) {
@@ -53,6 +69,112 @@ bool OneOf(std::string_view w, std::initializer_list<std::string_view> words) {
 }
 
 }  // namespace
+
+namespace {
+
+// replace_every over `length` characters in a buffer of at least max(length, limit) + 1 bytes.
+bool ReplaceEvery(char* text, size_t& length, size_t limit, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty()) return false;
+  // The pattern or the replacement may be a view into the text itself.
+  std::string patternCopy;
+  std::string replacementCopy;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(text);
+  const size_t extent = std::max(length, limit);
+  auto inside = [&](std::string_view v) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+    return p >= begin && p <= begin + extent;
+  };
+  if (inside(pattern)) pattern = patternCopy.assign(pattern);
+  if (inside(replacement)) replacement = replacementCopy.assign(replacement);
+
+  const bool holdsPattern = replacement.find(pattern) != std::string_view::npos;
+  size_t from = 0;
+  bool changed = false;
+  // Each replacement shortens or lengthens the text, or (with equal lengths) moves the first
+  // occurrence; the bound only guards against rewrites that cycle.
+  for (size_t guard = 0; guard <= 4 * extent + 4; ++guard) {
+    const std::string_view t(text, length);
+    const size_t at = t.find(pattern, holdsPattern ? from : 0);
+    if (at == std::string_view::npos) break;
+    const size_t newLength = length - pattern.size() + replacement.size();
+    if (newLength > limit) break;  // no room: the rest stays as it is
+    std::memmove(text + at + replacement.size(), text + at + pattern.size(), length - at - pattern.size());
+    std::memcpy(text + at, replacement.data(), replacement.size());
+    if (newLength < length) std::memset(text + newLength, 0, length - newLength);
+    text[newLength] = '\0';
+    length = newLength;
+    changed = true;
+    from = at + replacement.size();
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool replace_every(std::string& text, std::string_view pattern, std::string_view replacement, size_t limit) {
+  size_t length = text.size();
+  text.resize(std::max(length, limit));
+  const bool changed = ReplaceEvery(text.data(), length, limit, pattern, replacement);
+  text.resize(length);
+  return changed;
+}
+
+bool replace_every(char* text, size_t capacity, std::string_view pattern, std::string_view replacement) {
+  size_t length = strnlen(text, capacity);
+  return ReplaceEvery(text, length, capacity, pattern, replacement);
+}
+
+bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count) {
+  // Only the patterns whose first character occurs in the text are sought.
+  std::array<bool, 256> present{};
+  auto scan = [&] {
+    present.fill(false);
+    for (const char* c = text; c < text + capacity && *c != '\0'; ++c) present[static_cast<unsigned char>(*c)] = true;
+  };
+  scan();
+  bool changed = false;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view pattern = pairs[i][0];
+    if (pattern.empty() || !present[static_cast<unsigned char>(pattern[0])]) continue;
+    if (replace_every(text, capacity, pattern, pairs[i][1])) {
+      changed = true;
+      scan();
+    }
+  }
+  return changed;
+}
+
+bool word_kept_whole_in_lookup_keys(std::string_view word) {
+  if (word.empty() || word[0] == '>' || word[0] == 'M') return false;
+  if (word.find(' ') != std::string_view::npos || word.find("PENDING") != std::string_view::npos) return false;
+  for (const Rewrite& r : kRewrites)
+    if (Overlaps(word, r.from)) return false;
+  return true;
+}
+
+size_t rewrite_reach(std::string_view keyEnd) {
+  // A rewrite changes text where its pattern stands. In the end text a pattern stands wholly, or
+  // it goes on from text before the end (or from text an earlier rewrite changed) as one of its
+  // tails: each place where changed text may meet the end text is a border, and the reach is the
+  // furthest border.
+  std::vector<size_t> borders = {0};
+  for (const Rewrite& r : kRewrites)
+    for (size_t at = keyEnd.find(r.from); at != std::string_view::npos; at = keyEnd.find(r.from, at + 1))
+      borders.push_back(at + r.from.size());
+  std::vector<bool> seen(keyEnd.size() + 1, false);
+  size_t reach = 0;
+  while (!borders.empty()) {
+    const size_t at = borders.back();
+    borders.pop_back();
+    if (seen[at]) continue;
+    seen[at] = true;
+    reach = std::max(reach, at);
+    for (const Rewrite& r : kRewrites)
+      for (size_t n = 1; n < r.from.size(); ++n)
+        if (keyEnd.substr(at, n) == r.from.substr(r.from.size() - n) && at + n <= keyEnd.size()) borders.push_back(at + n);
+  }
+  return reach;
+}
 
 namespace detail {
 

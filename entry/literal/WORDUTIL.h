@@ -42,6 +42,21 @@ void LookupTerm(FixedText<N>& phrase, FixedText<E>& ern, std::string& attribute)
   if (replace) phrase = found.View();
 }
 
+// True when every key that LookupTerm seeks for a phrase holding the word (as one of its words)
+// holds the word whole: no rewrite of the key can touch it (no rewrite pattern overlaps it), it
+// begins neither with ">" nor with "M" (a key beginning so is also sought without its ">", or
+// with "_" after its M), and it holds no blank and no "PENDING" (a phrase holding PENDING is
+// sought as PENDING alone). Such a phrase can then only be found when a BBD key text holds the
+// word.
+bool word_kept_whole_in_lookup_keys(std::string_view word);
+
+// How far into a text that ends a key the rewrites of LookupTerm can reach: every key LookupTerm
+// seeks for a phrase whose key ends with the text (blank-free or, for a phrase that gets no first
+// look-up, with its blanks) still ends with the text from that position on. A pattern that the
+// text holds, or one of whose tails begins the text or follows such a change, is within the
+// reach.
+size_t rewrite_reach(std::string_view keyEnd);
+
 // 1 when the token at the index is a modifier that may be left out of a term, else 0.
 int is_optional_modifier(const TokenArray& tokens, int index);
 
@@ -73,6 +88,26 @@ inline int ends_with_any_word(std::string_view text, std::initializer_list<std::
 inline constexpr std::string_view kLinkWords[] = {
     "AND", "WITH", "AS A CAUSE", "CAUSE OF", "CAUSED", "CAUSING", "FOLLOWED BY",
     "LEADING TO", "LED TO", "PRODUCING", "RESULTED", "RESULTING"};
+
+// Replaces every occurrence of the pattern: the first occurrence is replaced and the text searched
+// again from its start, until the pattern no longer occurs. It stops as soon as a replacement
+// would make the text longer than `limit` (the rest stays as it is), and a replacement that holds
+// its own pattern replaces each occurrence once. Answers whether the text changed. The pattern
+// and the replacement may be parts of the text.
+bool replace_every(std::string& text, std::string_view pattern, std::string_view replacement, size_t limit);
+// The same on a NUL-padded buffer of `capacity` characters (and its terminator), which is the
+// limit.
+bool replace_every(char* text, size_t capacity, std::string_view pattern, std::string_view replacement);
+template <size_t N>
+bool replace_every(FixedText<N>& text, std::string_view pattern, std::string_view replacement) {
+  return replace_every(text.data, N, pattern, replacement);
+}
+// replace_every for each (pattern, replacement) pair in turn; answers whether the text changed.
+bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count);
+template <size_t N, size_t K>
+bool replace_each(FixedText<N>& text, const std::string_view (&pairs)[K][2]) {
+  return replace_each(text.data, N, pairs, K);
+}
 
 // n characters from the position when the position is inside the text (fewer when the text ends
 // first); the empty text otherwise.

@@ -200,5 +200,35 @@ TEST(WordUtil, PositionsSortByKeyKeepingCreationOrder) {
   free_position_lists();
 }
 
+TEST(ReplaceEvery, StopsWhenNothingIsLeftNoRoomRemainsOrTheReplacementHoldsThePattern) {
+  FixedText<20> t("A--B---C");
+  EXPECT_TRUE(replace_every(t, "--", "-"));  // searched again from the start
+  EXPECT_EQ(t.View(), "A-B-C");
+  EXPECT_FALSE(replace_every(t, "X", "Y"));
+
+  FixedText<20> full("A,B,C,D,E");
+  replace_every(full, ",", " COMMA ");  // one fits, then no room: the rest stays
+  EXPECT_EQ(full.View(), "A COMMA B,C,D,E");
+
+  FixedText<20> self("ABA");
+  EXPECT_TRUE(replace_every(self, "A", "AA"));  // each occurrence once
+  EXPECT_EQ(self.View(), "AABAA");
+
+  FixedText<20> removed("1/5 X 1/5");
+  replace_every(removed, std::string_view(removed.data, 3), "");  // a pattern inside the text
+  EXPECT_EQ(removed.View(), " X ");
+
+  // A text: the limit is its own, and a text already past it takes no replacement that leaves it
+  // still past it.
+  std::string text = "NONE KNOWN X NONE KNOWN";
+  EXPECT_TRUE(replace_every(text, "NONE KNOWN", "", 50));
+  EXPECT_EQ(text, " X ");
+  text = std::string(30, 'L') + " NONE KNOWN";
+  EXPECT_FALSE(replace_every(text, "NONE KNOWN", "", 20));
+  EXPECT_EQ(text.size(), 41u);
+  text = "AB";
+  EXPECT_FALSE(replace_every(text, "", "X", 50));  // an empty pattern changes nothing
+}
+
 }  // namespace
 }  // namespace plox

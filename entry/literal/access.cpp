@@ -1,5 +1,6 @@
 #include "entry/literal/access.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <type_traits>
@@ -72,15 +73,101 @@ struct BbdNode {
   uint32_t index = 0;
 };
 
+// Which runs of one, two and three characters occur in the key texts of a table: a text with a
+// run that no key holds is part of no key. Characters are folded into 64 classes (letters and
+// digits each their own, a few signs, the rest one class), so that a text may pass without being
+// part of a key, never the other way round.
+class KeyFragments {
+ public:
+  void Clear() {
+    built_ = false;
+    singles_ = 0;
+    pairs_.assign(pairs_.size(), 0);
+    triples_.assign(triples_.size(), 0);
+  }
+  template <class Keys>
+  void Build(const Keys& keys) {
+    Clear();
+    for (const auto& kv : keys) {
+      const std::string_view k = kv.first;
+      for (size_t i = 0; i < k.size(); ++i) {
+        const unsigned a = Class(k[i]);
+        singles_ |= uint64_t{1} << a;
+        if (i + 1 < k.size()) Set(pairs_, a * 64 + Class(k[i + 1]));
+        if (i + 2 < k.size()) Set(triples_, (a * 64 + Class(k[i + 1])) * 64 + Class(k[i + 2]));
+      }
+    }
+    built_ = true;
+  }
+  bool Built() const { return built_; }
+  bool MayHold(std::string_view text) const {
+    if (text.empty()) return true;
+    if (text.size() == 1) return ((singles_ >> Class(text[0])) & 1u) != 0;
+    if (text.size() == 2) return Get(pairs_, Class(text[0]) * 64 + Class(text[1]));
+    for (size_t i = 0; i + 2 < text.size(); ++i)
+      if (!Get(triples_, (Class(text[i]) * 64 + Class(text[i + 1])) * 64 + Class(text[i + 2]))) return false;
+    return true;
+  }
+
+ private:
+  static unsigned Class(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A');
+    if (c >= '0' && c <= '9') return 26u + static_cast<unsigned>(c - '0');
+    static constexpr std::string_view kSigns = "_>/-&. '(),;:#*+!?";
+    const size_t s = kSigns.find(c);
+    return s != std::string_view::npos ? 36u + static_cast<unsigned>(s) : 63u;
+  }
+  static void Set(std::vector<uint64_t>& bits, unsigned i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
+  static bool Get(const std::vector<uint64_t>& bits, unsigned i) { return ((bits[i / 64] >> (i % 64)) & 1u) != 0; }
+
+  bool built_ = false;
+  uint64_t singles_ = 0;
+  std::vector<uint64_t> pairs_ = std::vector<uint64_t>(64 * 64 / 64);
+  std::vector<uint64_t> triples_ = std::vector<uint64_t>(64 * 64 * 64 / 64);
+};
+
+// The key texts of a table written backwards, in order: the keys that end with a text are those
+// whose backward form begins with the text written backwards.
+class KeyEnds {
+ public:
+  void Clear() {
+    built_ = false;
+    backwards_ = std::vector<std::string>();
+  }
+  template <class Keys>
+  void Build(const Keys& keys) {
+    Clear();
+    backwards_.reserve(keys.size());
+    for (const auto& kv : keys) backwards_.emplace_back(kv.first.rbegin(), kv.first.rend());
+    std::sort(backwards_.begin(), backwards_.end());
+    built_ = true;
+  }
+  bool Built() const { return built_; }
+  bool SomeEndsWith(std::string_view text) const {
+    const std::string back(text.rbegin(), text.rend());
+    auto it = std::lower_bound(backwards_.begin(), backwards_.end(), back);
+    return it != backwards_.end() && it->compare(0, back.size(), back) == 0;
+  }
+
+ private:
+  bool built_ = false;
+  std::vector<std::string> backwards_;
+};
+
 struct BbdStore {
   bool open = false;
   std::unordered_map<std::string, BbdNode, StringHash, std::equal_to<>> rows;
   std::vector<BbdEntry> entries;
+  // Built on first use after the table is read.
+  KeyFragments fragments;
+  KeyEnds ends;
 
   void Close() {
     open = false;
     rows = decltype(rows)();
     entries = decltype(entries)();
+    fragments.Clear();
+    ends.Clear();
   }
   const std::pair<const std::string, BbdNode>* Find(std::string_view key) const {
     if (!open || key.size() > 80) return nullptr;
@@ -363,6 +450,20 @@ const ExtErnEntry* seek_ext_ern(uint32_t number) { return FindNumber(T().extErn,
 // --- Look-ups ---
 
 namespace detail {
+
+bool key_texts_may_hold(std::string_view text) {
+  BbdStore& bbd = T().bbd;
+  if (!bbd.open) return false;
+  if (!bbd.fragments.Built()) bbd.fragments.Build(bbd.rows);
+  return bbd.fragments.MayHold(text);
+}
+
+bool some_key_text_ends_with(std::string_view text) {
+  BbdStore& bbd = T().bbd;
+  if (!bbd.open) return false;
+  if (!bbd.ends.Built()) bbd.ends.Build(bbd.rows);
+  return bbd.ends.SomeEndsWith(text);
+}
 
 bool entity_lookup(std::string_view w, EntityHit& out) {
   // Short keys are kept in the table padded with underscores.

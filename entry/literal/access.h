@@ -86,6 +86,11 @@ struct EntityHit {
 // Seeks the trimmed key text of an entity look-up, padded with underscores as the table keeps
 // short keys; writes the trace line when the trace log is on.
 bool entity_lookup(std::string_view trimmedWord, EntityHit& hit);
+// False when no key text of the open BBD table holds the text anywhere (so that no entity
+// look-up of a key holding it can find anything); true when one may. False when BBD is not open.
+bool key_texts_may_hold(std::string_view text);
+// True when a key text of the open BBD table ends with the text. False when BBD is not open.
+bool some_key_text_ends_with(std::string_view text);
 }  // namespace detail
 
 template <size_t N>

@@ -201,6 +201,9 @@ TEST_F(CauseLineTest, GestationAndBirthWeight) {
       {"BIRTH/7 WEIGHT/7 5/2 LBS/7 8/2 OZ/7", "BIRTH/7 1000_-_2510_GRAMS/7"},
       {"BIRTH/7 WEIGHT/7 5/2 LBS/7 9/2 OZ/7", "BIRTH/7 WEIGHT/7 5/2 LBS/7 9/2 OZ/7"},
       {"BIRTH/7 WEIGHT/7 20/2 OZ/7", "BIRTH/7 250_-_999_GRAMS/7"},  // 1 pound 4 ounces
+      // Ounces above 16 are carried into pounds, 16 are not.
+      {"BIRTH/7 WEIGHT/7 1/2 LB/7 16/2 OZ/7", "BIRTH/7 250_-_999_GRAMS/7"},
+      {"BIRTH/7 WEIGHT/7 1/2 LB/7 17/2 OZ/7", "BIRTH/7 1000_-_2510_GRAMS/7"},  // 2 pounds 1 ounce
       {"BABY/7 800/2 GRAMS/7", "BABY/7 250_-_999_GRAMS/7"},
       {"BABY/7 3000/2 GRAMS/7", "BABY/7 3000/2 GRAMS/7"},
       {"PREMIE/7 BABY/7 2000/2 GRAMS/7 HYPOXIA/7", "PREMIE/7 WITH/0 1000_-_2510_GRAMS/7 WITH/0 HYPOXIA/7"},
@@ -256,17 +259,13 @@ TEST_F(CauseLineTest, SeparatorsAndCategoryThree) {
   EXPECT_EQ(first_category3_index, -1);
 }
 
-TEST_F(CauseLineTest, EveryCertificateStartsAsTheRunStarts) {
-  EXPECT_EQ(first_category3_index, 0);
+TEST_F(CauseLineTest, TheFirstCategoryThreeIsNotedForTheNextLine) {
   TokenArray tokens;
   IntervalText interval;
   standardize_cause_line("PNEUMONIA", tokens, interval, 0, 0);
   EXPECT_EQ(first_category3_index, -1);  // carried to the next line of the certificate
   standardize_cause_line("FEVER STREP", tokens, interval, 0, 1);
   EXPECT_EQ(first_category3_index, 1);
-  reset_certificate_standardization();  // the next certificate
-  EXPECT_EQ(first_category3_index, 0);
-  EXPECT_TRUE(found_date_text.Empty());
 }
 
 }  // namespace

@@ -2,27 +2,13 @@
 
 #include <algorithm>
 
+#include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
 
 namespace plox {
 
 namespace {
-
-// Every occurrence of `from` replaced by `to`, searching again from the start after each.
-bool ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  bool changed = false;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
-    std::string next;
-    next.reserve(text.size() + to.size());
-    next.append(text, 0, at);
-    next.append(to);
-    next.append(text, at + from.size(), std::string::npos);
-    text.swap(next);
-    changed = true;
-  }
-  return changed;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -93,20 +79,13 @@ void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, st
 // --- Writer ---
 
 void clean_coded_separators(std::string& text) {
+  // Every replacement shortens the text, so the text's own length is room enough.
+  static constexpr std::string_view kCleanUps[][2] = {{"/*", "*"}, {";*", "*"}, {"/;", "/"}, {";/", "/"}, {";;", ";"}};
   std::string shadow;
   do {
     shadow = text;
-    ReplaceAll(text, "/*", "*");
-    ReplaceAll(text, ";*", "*");
-    ReplaceAll(text, "/;", "/");
-    ReplaceAll(text, ";/", "/");
-    ReplaceAll(text, ";;", ";");
+    for (const auto& c : kCleanUps) replace_every(text, c[0], c[1], text.size());
   } while (text != shadow);
-}
-
-void clean_coded_part1(std::string& text) {
-  clean_coded_separators(text);
-  while (!text.empty() && (text.back() == '*' || text.back() == '/' || text.back() == ';')) text.pop_back();
 }
 
 void clean_coded_part2(std::string& text) {
@@ -115,74 +94,6 @@ void clean_coded_part2(std::string& text) {
     text = std::string(TrimBlanks(text));
   }
   while (!text.empty() && text.back() == ';') text.pop_back();
-}
-
-void place_coded_part1(CodedEntityField& field, std::string_view part1) {
-  std::string f(kCodedEntityWidth, ' ');
-  f.replace(0, std::min(part1.size(), kCodedPart1Width), part1.substr(0, kCodedPart1Width));
-  field = f;
-}
-
-void place_coded_part2(CodedEntityField& field, std::string_view part2) {
-  std::string f(field.data, kCodedEntityWidth);
-  for (char& c : f)
-    if (c == '\0') c = ' ';
-  std::string_view p = part2.substr(0, kCodedPart2Width);
-  f.replace(kCodedPart2Start, kCodedPart2Width, std::string(p) + std::string(kCodedPart2Width - p.size(), ' '));
-  field = f;
-}
-
-void CodedEntityWriter::Add(int group, std::string_view entity, std::string_view code) {
-  if (group < 0 || group >= static_cast<int>(groups_.size())) return;
-  std::string entry(entity);
-  // An entry that already carries a history or chronic code gets no second one.
-  const bool coded = entry.find("&772") != std::string::npos || entry.find("&703") != std::string::npos;
-  if (!code.empty() && !coded) {
-    entry.push_back('&');
-    entry.append(code.substr(0, 3));
-  }
-  groups_[static_cast<size_t>(group)].push_back(std::move(entry));
-}
-
-void CodedEntityWriter::AddInjury(std::string_view entity) {
-  if (injury_.size() < 4) injury_.emplace_back(entity);
-}
-
-std::string CodedEntityWriter::Part1() const {
-  std::string text;
-  for (size_t k = 0; k < groups_.size(); ++k) {
-    if (k == 9) text.push_back('*');
-    for (const std::string& e : groups_[k]) {
-      text.append(e);
-      text.push_back(';');
-    }
-    text.push_back('/');
-  }
-  if (text.size() > kCodedWorkWidth) text.resize(kCodedWorkWidth);
-  clean_coded_part1(text);
-  return text;
-}
-
-std::string CodedEntityWriter::Part2() const {
-  std::string text;
-  for (const std::string& e : injury_) {
-    text.append(e);
-    text.push_back(';');
-  }
-  if (text.size() > kCodedWorkWidth) text.resize(kCodedWorkWidth);
-  clean_coded_part2(text);
-  return text;
-}
-
-void CodedEntityWriter::WriteTo(CodedEntityField& field) const {
-  place_coded_part1(field, Part1());
-  place_coded_part2(field, Part2());
-}
-
-CodedEntityField CodedEntityWriter::Field() const {
-  CodedEntityField f;
-  WriteTo(f);
-  return f;
 }
 
 // --- Reader ---

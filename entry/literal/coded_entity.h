@@ -9,11 +9,10 @@
 //   '?' an entry whose primary site is unknown
 //   six digits: an entity number           anything else up to a separator: an uncoded text
 //
-// The writer builds the two parts from line-group entries and places them in the field; the
-// reader gives the entries back one by one. Every reader of the suite uses this reader.
+// The coded text assembly (TProcess_assembly.cpp) writes the two parts with the clean-ups below;
+// the reader gives the entries back one by one. Every reader of the suite uses this reader.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,41 +38,11 @@ using CodedEntityField = FixedText<kCodedEntityWidth>;
 // --- Writer -----------------------------------------------------------------------------------
 
 // The separator clean-up of part 1, repeated until nothing changes: "/*" and ";*" become "*",
-// "/;" and ";/" become "/", ";;" becomes ";"; then every '*', '/' and ';' at the end goes. "//"
-// stays, so an empty group between used ones still counts as a line.
-void clean_coded_part1(std::string& text);
-// The first half of that clean-up: the replacements until nothing changes, the separators at the
-// end kept.
+// "/;" and ";/" become "/", ";;" becomes ";". "//" stays, so an empty group between used ones
+// still counts as a line.
 void clean_coded_separators(std::string& text);
 // Part 2: separators at the start and at the end removed.
 void clean_coded_part2(std::string& text);
-
-// The field becomes 360 blanks, then the first 300 characters of part 1 are written from 0.
-void place_coded_part1(CodedEntityField& field, std::string_view part1);
-// The first 60 characters of part 2 are written from 300; the rest of 300-359 stays blank.
-void place_coded_part2(CodedEntityField& field, std::string_view part2);
-
-// Builds a coded entity string entry by entry.
-class CodedEntityWriter {
- public:
-  // One entry of line group `group` (0-8 Part I, 9-11 Part II): an entity number, "?", or an
-  // uncoded text, with an optional three-character code written after "&" (not when the entry
-  // already carries "&772" or "&703").
-  void Add(int group, std::string_view entity, std::string_view code = {});
-  // One entry of the injury description (at most four are kept).
-  void AddInjury(std::string_view entity);
-
-  // The cleaned part texts (at most 699 characters each).
-  std::string Part1() const;
-  std::string Part2() const;
-  // Both parts placed into the field.
-  void WriteTo(CodedEntityField& field) const;
-  CodedEntityField Field() const;
-
- private:
-  std::array<std::vector<std::string>, 12> groups_;
-  std::vector<std::string> injury_;
-};
 
 // --- Reader -----------------------------------------------------------------------------------
 

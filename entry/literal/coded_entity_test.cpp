@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,64 +27,38 @@ std::string Describe(const std::vector<CodedEntry>& entries) {
   return out;
 }
 
-struct Entry {
-  int group;  // 0-11, or -1 for the injury part
-  const char* entity;
-  const char* code;
-};
-
-CodedEntityField Write(const std::vector<Entry>& entries) {
-  CodedEntityWriter w;
-  for (const Entry& e : entries) {
-    if (e.group < 0)
-      w.AddInjury(e.entity);
-    else
-      w.Add(e.group, e.entity, e.code);
-  }
-  return w.Field();
+// A field of 360 characters: part 1 from 0, part 2 from 300, blanks elsewhere.
+CodedEntityField Field(std::string_view part1, std::string_view part2 = {}) {
+  std::string f(kCodedEntityWidth, ' ');
+  f.replace(0, std::min(part1.size(), kCodedPart1Width), part1.substr(0, kCodedPart1Width));
+  f.replace(kCodedPart2Start, std::min(part2.size(), kCodedPart2Width), part2.substr(0, kCodedPart2Width));
+  return CodedEntityField(f);
 }
 
-TEST(CodedEntityString, WrittenAndReadBackEntryByEntry) {
+TEST(CodedEntityString, ReadEntryByEntry) {
   struct Case {
     const char* name;
-    std::vector<Entry> entries;
     const char* part1;
+    const char* part2;
     const char* read;
   } cases[] = {
-      {"nothing coded", {}, "", ""},
-      {"lines Ia and Ic", {{0, "113872", ""}, {2, "093870", ""}}, "113872//093870", "1/1 N:113872|3/1 N:093870|"},
-      {"two lines and Part II",
-       {{0, "113872", ""}, {0, "102311", ""}, {1, "093870", ""}, {1, "110200", ""}, {9, "108748", ""}},
-       "113872;102311/093870;110200*108748",
+      {"nothing coded", "", "", ""},
+      {"lines Ia and Ic", "113872//093870", "", "1/1 N:113872|3/1 N:093870|"},
+      {"two lines and Part II", "113872;102311/093870;110200*108748", "",
        "1/1 N:113872|1/2 N:102311|2/1 N:093870|2/2 N:110200|10/1 N:108748|"},
-      {"Part II after an empty group", {{1, "113872", ""}, {9, "108748", ""}}, "/113872*108748",
-       "2/1 N:113872|10/1 N:108748|"},
-      {"second Part II group", {{9, "113872", ""}, {10, "108748", ""}}, "*113872/108748",
-       "10/1 N:113872|11/1 N:108748|"},
-      {"modifier", {{0, "113872", "772"}, {0, "102311&703", ""}, {0, "094200&772", "001"}},
-       "113872&772;102311&703;094200&772", "1/1 N:113872&772|1/2 N:102311&703|1/3 N:094200&772|"},
-      {"uncoded text", {{0, "FALL OFF LADER", ""}}, "FALL OFF LADER", "1/1 T:FALL OFF LADER|"},
-      {"digits then letters", {{0, "123456ABC", ""}}, "123456ABC", "1/1 N:123456|1/1 T:ABC|"},
-      {"digits with a blank", {{0, "12345 6", ""}}, "12345 6", "1/1 T:12345 6|"},
-      {"unknown primary", {{0, "?", ""}, {0, "094200", ""}}, "?;094200", "1/1 ?:?|1/2 N:094200|"},
-      {"injury part", {{0, "113872", ""}, {-1, "905000", ""}, {-1, "FELL FROM ROOF", ""}}, "113872",
-       "1/1 N:113872|13/1 N:905000|13/2 T:FELL FROM ROOF|"},
+      {"Part II after an empty group", "/113872*108748", "", "2/1 N:113872|10/1 N:108748|"},
+      {"second Part II group", "*113872/108748", "", "10/1 N:113872|11/1 N:108748|"},
+      {"modifier", "113872&772;102311&703;094200&772", "",
+       "1/1 N:113872&772|1/2 N:102311&703|1/3 N:094200&772|"},
+      {"uncoded text", "FALL OFF LADER", "", "1/1 T:FALL OFF LADER|"},
+      {"digits then letters", "123456ABC", "", "1/1 N:123456|1/1 T:ABC|"},
+      {"digits with a blank", "12345 6", "", "1/1 T:12345 6|"},
+      {"unknown primary", "?;094200", "", "1/1 ?:?|1/2 N:094200|"},
+      {"injury part", "113872", "905000;FELL FROM ROOF", "1/1 N:113872|13/1 N:905000|13/2 T:FELL FROM ROOF|"},
   };
-  for (const Case& c : cases) {
-    CodedEntityWriter w;
-    for (const Entry& e : c.entries) {
-      if (e.group < 0)
-        w.AddInjury(e.entity);
-      else
-        w.Add(e.group, e.entity, e.code);
-    }
-    EXPECT_EQ(w.Part1(), c.part1) << c.name;
-    CodedEntityField field = w.Field();
-    EXPECT_EQ(field.Length(), kCodedEntityWidth) << c.name;  // blanks where nothing is coded
-    EXPECT_EQ(Describe(read_coded_entities(field)), c.read) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Describe(read_coded_entities(Field(c.part1, c.part2))), c.read) << c.name;
   // A text entry keeps its characters as they stand, up to its separator or the end of its part.
-  auto entries = read_coded_entities(Write({{0, "FALL OFF LADER", ""}, {-1, "FELL", ""}}));
+  auto entries = read_coded_entities(Field("FALL OFF LADER", "FELL"));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].code, "FALL OFF LADER" + std::string(299 - 14, ' '));
   EXPECT_EQ(entries[1].code, "FELL" + std::string(56, ' '));
@@ -94,15 +69,15 @@ TEST(CodedEntityString, SeparatorCleanUp) {
     const char* raw;
     const char* clean;
   } part1[] = {
-      {"a;b;/c;d;////////*e;///", "a;b/c;d*e"},
-      {"a;;;b;/", "a;b"},
-      {";/;/a;/", "//a"},  // empty lines before the first entry still count
-      {"a;//b;/", "a//b"},
-      {"*/", ""},
+      {"a;b;/c;d;////////*e;///", "a;b/c;d*e///"},
+      {"a;;;b;/", "a;b/"},
+      {";/;/a;/", "//a/"},  // empty lines before the first entry still count
+      {"a;//b;/", "a//b/"},
+      {"*/", "*/"},
   };
   for (const Case& c : part1) {
     std::string t = c.raw;
-    clean_coded_part1(t);
+    clean_coded_separators(t);
     EXPECT_EQ(t, c.clean) << c.raw;
   }
   Case part2[] = {{";;905000;", "905000"}, {"; 905000;;000008;", "905000;;000008"}, {";", ""}, {"", ""}};
@@ -113,33 +88,17 @@ TEST(CodedEntityString, SeparatorCleanUp) {
   }
 }
 
-TEST(CodedEntityString, LimitsOfThePartsAndOfTheReader) {
+TEST(CodedEntityString, LimitsOfTheReader) {
   // Part 1 is written up to character 299 but read only up to 298: a number cut there is text.
-  CodedEntityField cut = Write({{0, std::string(293, 'X').c_str(), ""}, {0, "123456", ""}});
-  EXPECT_EQ(cut.View().substr(294, 6), "123456");
-  auto entries = read_coded_entities(cut);
+  auto entries = read_coded_entities(Field(std::string(293, 'X') + ";123456"));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].kind, CodedEntryKind::kText);
   EXPECT_EQ(entries[1].code, "12345");
 
-  // Part 1 beyond 300 characters is not stored.
-  CodedEntityField longer = Write({{0, std::string(320, 'Y').c_str(), ""}, {-1, "905000", ""}});
-  EXPECT_EQ(longer.View().substr(295, 10), "YYYYY90500");
-  entries = read_coded_entities(longer);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].code, std::string(299, 'Y'));
-  EXPECT_EQ(entries[1].line, 13);
-
-  // Part 2 keeps 60 characters.
-  CodedEntityWriter w;
-  for (int i = 0; i < 4; ++i) w.AddInjury("ABCDEFGHIJKLMNOPQRST");
-  CodedEntityField injury = w.Field();
-  EXPECT_EQ(injury.View().substr(300), std::string("ABCDEFGHIJKLMNOPQRST;ABCDEFGHIJKLMNOPQRST;ABCDEFGHIJKLMNOPQR"));
-
   // Readers stop after 30 entries.
-  CodedEntityWriter many;
-  for (int i = 0; i < 35; ++i) many.Add(i / 12, std::to_string(100000 + i));
-  entries = read_coded_entities(many.Field());
+  std::string many;
+  for (int i = 0; i < 35; ++i) many += std::to_string(100000 + i) + (i % 12 == 11 ? "/" : ";");
+  entries = read_coded_entities(Field(many.substr(0, 299)));
   ASSERT_EQ(entries.size(), 30u);
   EXPECT_EQ(entries[29].code, "100029");
   EXPECT_EQ(entries[29].line, 3);

@@ -25,19 +25,6 @@ bool continuation_flag(int n) {
   return false;
 }
 
-std::string& replace_all_repeated(std::string& text, std::string_view old_text, std::string_view new_text,
-                                  size_t limit) {
-  if (old_text.empty()) return text;
-  // Each pass either shortens the text, keeps its length with a changed character, or lengthens
-  // it towards the limit; a pass that changes nothing ends the loop, and so does the guard.
-  for (size_t guard = 0; guard < 100000 && text.find(old_text) != std::string::npos; ++guard) {
-    std::string next = replace_substring(text, old_text, new_text, limit);
-    if (next == text) break;
-    text = std::move(next);
-  }
-  return text;
-}
-
 CalendarDate today_date() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};

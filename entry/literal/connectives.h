@@ -29,18 +29,6 @@ extern int32_t position_capacity;
 // The certificate marks line n (1-3 Ib-Id: bit n, 4 Part II: bit 16) as continuing the line above.
 bool continuation_flag(int n);
 
-// Replaces the first occurrence of `old_text` by `new_text` within `limit` characters, again and
-// again until it no longer occurs, a replacement no longer fits or makes no progress.
-std::string& replace_all_repeated(std::string& text, std::string_view old_text, std::string_view new_text,
-                                  size_t limit);
-template <size_t N>
-FixedText<N>& replace_all_repeated(FixedText<N>& text, std::string_view old_text, std::string_view new_text,
-                                   size_t limit) {
-  std::string t = text.Str();
-  replace_all_repeated(t, old_text, new_text, limit < N ? limit : N);
-  text = t;
-  return text;
-}
 
 struct CalendarDate {
   int year = 0;

@@ -169,29 +169,6 @@ TEST(ConnectiveServices, ContinuationFlags) {
   work_record = CertRecord{};
 }
 
-TEST(ConnectiveServices, ReplaceAllRepeatedEnds) {
-  struct Case {
-    const char* text;
-    const char* from;
-    const char* to;
-    size_t limit;
-    const char* result;
-  } cases[] = {
-      {"A    B", "  ", " ", 50, "A B"},
-      {"NONE KNOWN X NONE KNOWN", "NONE KNOWN", "", 50, " X "},
-      {"AB", "", "X", 50, "AB"},          // an empty pattern changes nothing
-      {"AB", "A", "AA", 6, "AAAAAB"},     // a replacement holding its pattern stops at the limit
-      {"ABC", "B", "B", 50, "ABC"},       // a replacement that changes nothing stops at once
-  };
-  for (const Case& c : cases) {
-    std::string t = c.text;
-    EXPECT_EQ(replace_all_repeated(t, c.from, c.to, c.limit), c.result) << c.text;
-  }
-  FixedText<8> f("A--B");
-  replace_all_repeated(f, "-", "--", 100);
-  EXPECT_EQ(f.View(), "A------B");
-}
-
 TEST(ConnectiveServices, ValidDate) {
   const CalendarDate today{2024, 6, 15};
   struct Case {

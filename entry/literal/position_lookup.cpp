@@ -1,12 +1,14 @@
 #include "entry/literal/position_lookup.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstdio>
-#include <unordered_set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "common/base/TraceLog.h"
 #include "common/base/strfuns.h"
 #include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
@@ -26,6 +28,10 @@ namespace {
 
 PositionSearchStats stats;
 
+// Candidates of a search small enough to walk without ruling any out by its words.
+constexpr double kSmallSearch = 4096;
+double word_checks_from = kSmallSearch;
+
 constexpr size_t kLookupWidth = 78;  // longer phrases are never looked up
 
 // Withdrawn entity numbers of the injury description.
@@ -36,46 +42,14 @@ constexpr std::string_view kWithdrawnInjury[] = {
 
 bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
-// One word of a position as the search uses it, with its variants worked out once.
-struct SearchToken {
-  std::string word;
-  int32_t category = 0;
-  bool optional = false;
-  bool variant = false;
-
-  // Forms of the word (0) and of its synonym (1): abbreviated, singular, abbreviated then singular.
-  std::string forms[2][3];
-  bool formDone[2][3] = {};
-  std::string synonym;
-  bool synonymDone = false;
-  bool hasSynonym = false;
-
-  const std::string& Synonym() {
-    if (!synonymDone) {
-      synonym = word;
-      hasSynonym = thesaurus_synonym(synonym);
-      synonymDone = true;
-    }
-    return synonym;
-  }
-  // kind 0 abbreviated, 1 singular, 2 abbreviated then singular.
-  const std::string& Form(int which, const std::string& base, int kind) {
-    if (!formDone[which][kind]) {
-      std::string w = base;
-      if (kind == 0 || kind == 2) abbreviate_word(w);
-      if (kind == 1 || kind == 2) depluralize(w);
-      forms[which][kind] = std::move(w);
-      formDone[which][kind] = true;
-    }
-    return forms[which][kind];
-  }
-};
-
 bool MaskBit(uint64_t mask, int i) { return i < 64 && ((mask >> i) & 1u) != 0; }
 
 // Number of masks over k items: 2^k, or every value of the integer when k passes its width (the
 // time bound ends such a search long before).
 uint64_t MaskLimit(int k) { return k >= 64 ? UINT64_MAX : (uint64_t{1} << k); }
+
+// The masks of the low k bits.
+uint64_t LowBits(int k) { return k >= 64 ? UINT64_MAX : (uint64_t{1} << k) - 1; }
 
 int PairIndex(const TokenArray& tokens, int count, int m) {
   if (m < 1) return -1;
@@ -85,6 +59,20 @@ int PairIndex(const TokenArray& tokens, int count, int m) {
   }
   return -1;
 }
+
+template <size_t N>
+void SetTerm(TermText& term, const FixedText<N>& text) {
+  term = TrimBlanks(text.View());
+}
+
+line_group* GroupBeingCoded() { return line_group_at(current_line_group); }
+
+std::string_view GroupText() {
+  const line_group* g = GroupBeingCoded();
+  return g != nullptr ? g->text.View() : std::string_view();
+}
+
+// ---- The work state of one look-up -------------------------------------------------------------
 
 // The look-up of the full phrase as one key, made once per position when a candidate needs it.
 struct WholePhrase {
@@ -104,21 +92,731 @@ struct WholePhrase {
   }
 };
 
-template <size_t N>
-void SetTerm(TermText& term, const FixedText<N>& text) {
-  term = TrimBlanks(text.View());
+struct PositionLookUp {
+  TokenArray& t;
+  TermText& term;
+  EntityNumber& ern;
+  int position;
+  int lineCode;
+  int injury;
+
+  int n = 0;  // tokens scanned
+  FixedText<kPhraseWidth> full;
+  std::string attribute = "0";
+  FixedText<kPhraseWidth> bestText;
+  EntityNumber bestErn;
+  WholePhrase whole{full};
+
+  // The best candidate so far becomes the answer.
+  void TakeBest() {
+    SetTerm(term, bestText);
+    ern = bestErn.View();
+  }
+  // A found term is refused when the words left out change its meaning: a site qualifier (or, but
+  // for the poisonings, a traumatic word) of the full phrase, unless the full phrase itself is a
+  // key; in the injury description a search candidate must be an injury term.
+  bool Refused(bool traumaCheck, bool injuryRule) {
+    bool site = has_site_qualifier(attribute, full.View());
+    if (!site && traumaCheck) site = has_traumatic_word(attribute, full.View());
+    const bool wholeFound = whole.Found();
+    if (wholeFound) attribute = whole.attribute;
+    if (site && !wholeFound) return true;
+    return injuryRule && injury != 0 && attribute != "6" && attribute != "9";
+  }
+};
+
+// ---- 1. The words ------------------------------------------------------------------------------
+
+// The counts that decide whether and how wide the search is.
+struct PositionWords {
+  int n = 0;
+  int optional = 0;
+  int variants = 0;
+  int pairs = 0;
+  bool abbreviation = false;
+  int Mandatory() const { return n - optional; }
+};
+
+PositionWords ScanWords(const TokenArray& t) {
+  PositionWords w;
+  while (w.n < kTokenCount - 1 && t[w.n].category != -1) ++w.n;
+  for (int i = 0; i < w.n; ++i) {
+    if (is_optional_modifier(t, i) != 0) ++w.optional;
+    if (t[i].HasBit(2)) ++w.variants;
+    if (i + 1 < w.n && t[i].category == t[i + 1].category) ++w.pairs;
+    if (has_listed_word(t[i].word.View()) != 0) w.abbreviation = true;
+  }
+  return w;
 }
 
-line_group* GroupBeingCoded() { return line_group_at(current_line_group); }
+// ---- 2. The whole phrase -----------------------------------------------------------------------
 
-std::string_view GroupText() {
-  const line_group* g = GroupBeingCoded();
-  return g != nullptr ? g->text.View() : std::string_view();
+void LookUpWholePhrase(PositionLookUp& L) {
+  L.full = trimmed(join_words(L.t, 0, L.n));
+  if (L.full.Length() > kLookupWidth) {
+    L.term = L.full.View().substr(0, kLookupWidth);
+    L.ern = kNotFoundErn;
+  } else {
+    LookupTerm(L.full, L.ern, L.attribute);
+    SetTerm(L.term, L.full);
+  }
+  L.bestErn = L.ern.View();
+}
+
+// ---- 3. The search -----------------------------------------------------------------------------
+//
+// The candidates come in the order of the loops: turn r (pair r swapped), variant mask a,
+// optional mask b (bit i: the i-th optional word in token order), form f. A candidate is tried
+// only when its score beats the best score and it does not lose the qualifier, and the answer is
+// the last candidate taken. Two things make the search cheap without changing that answer:
+// - A candidate that repeats an earlier one (the same text, score and qualifier) can never be
+//   taken: the best score only rises and the qualifier, once taken, stays. The masks of b are
+//   walked as a tree, deciding the optional words from the last to the first (0 before 1, which
+//   is the order of b); two places of the tree with the same words still to decide and the same
+//   words chosen after them (in the same turn or another, for variant masks that agree on the
+//   bits those words can use) give the same candidates in the same order, so the second place is
+//   not walked. A tree whose candidates cannot beat the best score is not walked either.
+// - A word that no key can hold (no BBD key text holds it, and LookupTerm keeps it whole) makes
+//   every candidate that holds it unfindable: such a word is never chosen, and a mandatory one
+//   ends the search before it starts.
+// The time bound stays: the search stops at it as before, after the candidate in progress.
+
+// The forms of a word: abbreviated, singular, abbreviated then singular.
+enum FormKind { kAbbreviated = 0, kSingular = 1, kBoth = 2 };
+
+// One distinct word of the position (equal tokens share one): its variants worked out once.
+struct SearchWord {
+  std::string word;
+  int32_t category = 0;
+  bool optional = false;
+  bool variant = false;
+  bool counted = false;  // a variant that takes a bit of the variant mask (its word is not empty)
+
+  std::string forms[2][3];  // of the word (0) and of its synonym (1)
+  bool formDone[2][3] = {};
+  std::string synonym;
+  bool synonymDone = false;
+  bool hasSynonym = false;
+  int dead = -1;  // -1 not worked out
+  bool pending = false;  // a text it can take holds PENDING
+  int cost = 0;          // the fewest characters it adds to a candidate's text (with its blank)
+
+  const std::string& Synonym() {
+    if (!synonymDone) {
+      synonym = word;
+      hasSynonym = thesaurus_synonym(synonym);
+      synonymDone = true;
+    }
+    return synonym;
+  }
+  const std::string& Form(int which, const std::string& base, int kind) {
+    if (!formDone[which][kind]) {
+      std::string w = base;
+      if (kind == kAbbreviated || kind == kBoth) abbreviate_word(w);
+      if (kind == kSingular || kind == kBoth) depluralize(w);
+      forms[which][kind] = std::move(w);
+      formDone[which][kind] = true;
+    }
+    return forms[which][kind];
+  }
+};
+
+// A word as a candidate may hold it, when no key can hold it: a candidate holding it is never
+// found.
+bool Unfindable(std::string_view word) {
+  return !word.empty() && word.find("SUBA") == std::string_view::npos && word_kept_whole_in_lookup_keys(word) &&
+         !detail::key_texts_may_hold(word);
+}
+
+uint64_t Mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+// A table of 128-bit keys (never both halves 0) with a value each, kept in one block and searched
+// by open addressing; it grows by doubling.
+class KeyTable {
+ public:
+  struct Entry {
+    uint64_t hi = 0;
+    uint64_t lo = 0;
+    int32_t value = 0;
+  };
+  // The entry of the key; `added` tells whether it was made now (its value is then 0).
+  Entry& Find(uint64_t hi, uint64_t lo, bool& added) {
+    if ((used_ + 1) * 2 > entries_.size()) Grow();
+    size_t i = Slot(hi, lo);
+    while (!Empty(entries_[i])) {
+      if (entries_[i].hi == hi && entries_[i].lo == lo) {
+        added = false;
+        return entries_[i];
+      }
+      i = (i + 1) & (entries_.size() - 1);
+    }
+    ++used_;
+    added = true;
+    entries_[i].hi = hi;
+    entries_[i].lo = lo;
+    entries_[i].value = 0;
+    return entries_[i];
+  }
+  size_t Size() const { return used_; }
+
+ private:
+  static bool Empty(const Entry& e) { return e.hi == 0 && e.lo == 0; }
+  size_t Slot(uint64_t hi, uint64_t lo) const { return Mix(hi ^ Mix(lo)) & (entries_.size() - 1); }
+  void Grow() {
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
+    used_ = 0;
+    for (const Entry& e : old) {
+      if (Empty(e)) continue;
+      bool added = false;
+      Find(e.hi, e.lo, added).value = e.value;
+    }
+  }
+
+  std::vector<Entry> entries_;
+  size_t used_ = 0;
+};
+
+// Sequences of words, each known by a number: the empty sequence is 0, and a word put before (or
+// after) a known sequence gives the number of the new one.
+class SequenceNumbers {
+ public:
+  int32_t With(int32_t sequence, int32_t word) {
+    bool added = false;
+    KeyTable::Entry& e = numbers_.Find(1, (static_cast<uint64_t>(static_cast<uint32_t>(sequence)) << 32) |
+                                              static_cast<uint32_t>(word),
+                                       added);
+    if (added) e.value = static_cast<int32_t>(numbers_.Size());
+    return e.value;
+  }
+
+ private:
+  KeyTable numbers_;
+};
+
+class VariantSearch {
+ public:
+  VariantSearch(PositionLookUp& L, const PositionWords& counts) : L_(L), counts_(counts) {}
+
+  void Run() {
+    if (!Prepare()) return;
+    L_.bestText.Clear();
+    L_.bestErn = kNotFoundErn;
+    start_ = search_clock().NowSeconds();
+    const uint64_t variantMasks = MaskLimit(counts_.variants);
+    for (int r = 1; r <= counts_.pairs + 1 && !stop_; ++r) {
+      SetUpTurn();
+      for (a_ = 0; !stop_; ++a_) {
+        Walk(L_.n, 0, 0, 0, false, 0);
+        if (a_ + 1 >= variantMasks || a_ == UINT64_MAX) break;
+      }
+      if (stop_) break;
+      // Next turn: pair r swapped, the pair before it back in its first order.
+      swap_equal_category_pair(L_.t, L_.n, r);
+    }
+  }
+
+ private:
+  // The distinct words, the form count, and whether the search can find anything at all.
+  bool Prepare() {
+    const int n = L_.n;
+    wordAt_.resize(static_cast<size_t>(n));
+    words_.reserve(static_cast<size_t>(n));
+    bool plural = false;
+    for (int i = 0; i < n; ++i) {
+      wordAt_[static_cast<size_t>(i)] = WordOf(i);
+      SearchWord& w = words_[static_cast<size_t>(wordAt_[static_cast<size_t>(i)])];
+      if (!plural && w.Form(0, w.word, kSingular) != w.word) plural = true;
+    }
+    if (counts_.optional == 0 && counts_.variants == 0 && counts_.pairs == 0 && !plural && !counts_.abbreviation)
+      return false;
+    plural_ = plural;
+    formVariants_ = 1 << ((plural ? 1 : 0) + (counts_.abbreviation ? 1 : 0));
+    // A small search is walked as it stands; ruling candidates out by their words and lengths
+    // pays off only for a large one.
+    const double size = (counts_.pairs + 1.0) * std::ldexp(1.0, std::min(counts_.optional, 64)) *
+                        std::ldexp(1.0, std::min(counts_.variants, 64)) * (formVariants_ + 1.0);
+    wordChecks_ = size > word_checks_from;
+    lengthBound_ = wordChecks_;
+    if (!wordChecks_) return true;
+    // A phrase holding PENDING is sought as PENDING whatever else it holds: while a candidate may
+    // hold such a word, no other word rules it out.
+    bool anyPending = false;
+    for (SearchWord& w : words_) {
+      size_t shortest = std::string::npos;
+      for (const std::string* form : Forms(w)) {
+        if (form->find("PENDING") != std::string::npos) w.pending = true;
+        // The search's SUBACUTE rewrite may shorten a candidate that is too long to look up.
+        if (form->find("SUBA") != std::string::npos) lengthBound_ = false;
+        shortest = std::min(shortest, TrimBlanks(*form).size());
+      }
+      // A variant may be dropped; an empty word is left out. (The blanks of a word count for
+      // nothing here: the text may lose them where it is trimmed.)
+      w.cost = w.variant || shortest == 0 ? 0 : static_cast<int>(shortest) + 1;
+      anyPending = anyPending || w.pending;
+    }
+    if (!anyPending)
+      for (int i = 0; i < n; ++i) {
+        SearchWord& w = words_[static_cast<size_t>(wordAt_[static_cast<size_t>(i)])];
+        if (!w.optional && Dead(w)) return false;  // in every candidate: nothing can be found
+      }
+    return true;
+  }
+
+  // The number of the word of token i (equal tokens, equal words).
+  int32_t WordOf(int i) {
+    const Token& tok = L_.t[i];
+    for (size_t k = 0; k < words_.size(); ++k) {
+      const SearchWord& w = words_[k];
+      if (w.word == tok.word.View() && w.category == tok.category && attributes_[k] == tok.attributes)
+        return static_cast<int32_t>(k);
+    }
+    SearchWord w;
+    w.word.assign(tok.word.View());
+    w.category = tok.category;
+    w.optional = is_optional_modifier(L_.t, i) != 0;
+    w.variant = tok.HasBit(2);
+    w.counted = w.variant && !w.word.empty();
+    words_.push_back(std::move(w));
+    attributes_.push_back(tok.attributes);
+    return static_cast<int32_t>(words_.size() - 1);
+  }
+
+  // Every text a word can take in a candidate: itself and its forms, and for a variant its
+  // synonym and the synonym's forms.
+  std::vector<const std::string*> Forms(SearchWord& w) {
+    std::vector<const std::string*> out = {&w.word};
+    for (int which = 0; which < (w.variant ? 2 : 1); ++which) {
+      const std::string& base = which == 0 ? w.word : w.Synonym();
+      if (which == 1) out.push_back(&base);
+      out.push_back(&w.Form(which, base, kAbbreviated));
+      if (formVariants_ > 1) out.push_back(&w.Form(which, base, kSingular));
+      if (formVariants_ > 2) out.push_back(&w.Form(which, base, kBoth));
+    }
+    return out;
+  }
+
+  // No candidate that holds the word can be found: in every form it can take it is a word that
+  // no key holds. (A variant may be dropped from a candidate, so it never rules one out.)
+  bool Dead(SearchWord& w) {
+    if (w.dead < 0) {
+      w.dead = 0;
+      if (!w.variant) {
+        w.dead = 1;
+        for (const std::string* form : Forms(w))
+          if (!Unfindable(*form)) w.dead = 0;
+      }
+    }
+    return w.dead == 1;
+  }
+
+  // The token order of the turn, with what each place of the tree needs to know of the words
+  // before it.
+  void SetUpTurn() {
+    const int n = L_.n;
+    for (int i = 0; i < n; ++i) wordAt_[static_cast<size_t>(i)] = WordOf(i);
+    prefix_.assign(static_cast<size_t>(n) + 1, 0);
+    maxScore_.assign(static_cast<size_t>(n) + 1, 0);
+    // mostWithin_[k][c]: the highest score the tokens before k can add within c characters of
+    // text (kNoScore: their mandatory words do not fit).
+    mostWithin_.assign(static_cast<size_t>(n) + 1, std::array<int, kLookupWidth + 1>{});
+    variantsBefore_.assign(static_cast<size_t>(n) + 1, 0);
+    pendingBefore_.assign(static_cast<size_t>(n) + 1, false);
+    choosable_.assign(static_cast<size_t>(n), false);
+    int optionalIndex = 0;
+    for (int i = 0; i < n; ++i) {
+      const size_t u = static_cast<size_t>(i);
+      const SearchWord& w = words_[static_cast<size_t>(wordAt_[u])];
+      prefix_[u + 1] = prefixNumbers_.With(prefix_[u], wordAt_[u]);
+      int most = w.category;
+      if (w.optional) {
+        // The i-th optional word has bit i of the mask; a mask has 64 bits.
+        choosable_[u] = optionalIndex++ < 64;
+        most = choosable_[u] ? std::max(w.category, 0) : 0;
+      }
+      maxScore_[u + 1] = maxScore_[u] + most;
+      for (int c = 0; c <= static_cast<int>(kLookupWidth); ++c) {
+        const int without = mostWithin_[u][static_cast<size_t>(c)];
+        const int with = c >= w.cost && mostWithin_[u][static_cast<size_t>(c - w.cost)] != kNoScore
+                             ? mostWithin_[u][static_cast<size_t>(c - w.cost)] + w.category
+                             : kNoScore;
+        int best = kNoScore;
+        if (!w.optional || choosable_[u]) best = with;
+        if (w.optional && without != kNoScore && (best == kNoScore || without > best)) best = without;
+        mostWithin_[u + 1][static_cast<size_t>(c)] = best;
+      }
+      variantsBefore_[u + 1] = variantsBefore_[u] + (w.counted ? 1 : 0);
+      pendingBefore_[u + 1] = pendingBefore_[u] || (w.pending && (!w.optional || choosable_[u]));
+    }
+  }
+
+  bool TimeUp() {
+    if (!search_time_up(start_)) return false;
+    stop_ = true;
+    stats.timedOut = true;
+    return true;
+  }
+
+  // The tokens k.. are decided: `chosen_` holds the words chosen among them (the last first),
+  // known as the sequence `suffix`, with the sum of their categories and the number of variant
+  // bits they use; `pending` says that one of them may hold PENDING; `cost` is the fewest
+  // characters they add to a candidate's text.
+  void Walk(int k, int32_t suffix, int score, int variantsUsed, bool pending, int cost) {
+    if (stop_) return;
+    if ((++walked_ & 1023) == 0 && TimeUp()) return;
+    // No candidate below can beat the best score: with the words before k at their highest, or,
+    // since a text of 78 characters or more is not looked up, with those that still fit.
+    if (score + maxScore_[static_cast<size_t>(k)] <= bestScore_) return;
+    if (lengthBound_) {
+      if (cost > static_cast<int>(kLookupWidth)) return;
+      const int most = mostWithin_[static_cast<size_t>(k)][static_cast<size_t>(kLookupWidth) - static_cast<size_t>(cost)];
+      if (most == kNoScore || score + most <= bestScore_) return;
+    }
+    // The place: the words still to decide, the words chosen after them, and the bits of the
+    // variant mask that its candidates can use.
+    const uint64_t place = (static_cast<uint64_t>(static_cast<uint32_t>(prefix_[static_cast<size_t>(k)])) << 32) |
+                           static_cast<uint32_t>(suffix);
+    const uint64_t bits = a_ & LowBits(variantsBefore_[static_cast<size_t>(k)] + variantsUsed);
+    if (seen_.Size() < kMaxPlaces) {
+      bool added = false;
+      seen_.Find(place | (uint64_t{1} << 63), bits, added);
+      if (!added) return;
+    }
+    if (k == 0) {
+      Candidates(score);
+      return;
+    }
+    const int32_t id = wordAt_[static_cast<size_t>(k) - 1];
+    SearchWord& w = words_[static_cast<size_t>(id)];
+    if (w.optional) {
+      Walk(k - 1, suffix, score, variantsUsed, pending, cost);
+      if (!choosable_[static_cast<size_t>(k) - 1]) return;
+    }
+    // The words rule candidates out only while none of them may hold PENDING.
+    const bool check = wordChecks_ && !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
+    if (check && w.optional && Dead(w)) return;
+    chosen_.push_back(id);
+    if (!check || EndCanBeFound())
+      Walk(k - 1, suffixNumbers_.With(suffix, id), score + w.category, variantsUsed + (w.counted ? 1 : 0),
+           pending || w.pending, cost + w.cost);
+    chosen_.pop_back();
+  }
+
+  // The chosen words are the last words of every candidate below this place, each as it stands
+  // or in the form of the candidate, a variant perhaps as its synonym or dropped. The key that
+  // LookupTerm seeks for a candidate (its blank-free text, or for a text that gets no first
+  // look-up the text itself) ends with them, and from the reach of its rewrites on (and from its
+  // second character, which the look-up may change) stays so. When no key text ends so for any
+  // form, no candidate below can be found. An end of fewer than four characters is not tested (a
+  // key that short is sought padded with "_"), nor one that the search's own SUBACUTE rewrite may
+  // change, nor one of more than three variants.
+  bool EndCanBeFound() {
+    int variants = 0;
+    for (int32_t id : chosen_) {
+      const SearchWord& w = words_[static_cast<size_t>(id)];
+      if (w.variant && ++variants > 3) return true;
+    }
+    for (int f = 0; f <= std::min(formVariants_, 3); ++f) {
+      // The texts each chosen word can take in this form, first word first.
+      choices_.clear();
+      for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
+        SearchWord& w = words_[static_cast<size_t>(*it)];
+        std::vector<std::string>& c = choices_.emplace_back();
+        c.push_back(FormOf(w, 0, w.word, f));
+        if (w.variant) {
+          c.push_back(FormOf(w, w.hasSynonym || w.Synonym() != w.word ? 1 : 0, w.Synonym(), f));
+          c.emplace_back();  // dropped
+        }
+        for (const std::string& text : c)
+          if (text.find("SUBA") != std::string::npos) return true;
+      }
+      if (SomeEndCanBeFound(0)) return true;
+    }
+    return false;
+  }
+
+  const std::string& FormOf(SearchWord& w, int which, const std::string& base, int f) {
+    if (f == 0) return base;
+    return w.Form(which, base, formVariants_ == 1 ? kAbbreviated : (f == 1 ? kAbbreviated : (f == 2 ? kSingular : kBoth)));
+  }
+
+  // Over the choices from word i on, with end_ and joined_ holding the texts of the words before.
+  bool SomeEndCanBeFound(size_t i) {
+    if (i == choices_.size()) return KeyEndCanBeFound(end_) || KeyEndCanBeFound(joined_);
+    for (const std::string& text : choices_[i]) {
+      const size_t endLength = end_.size();
+      const size_t joinedLength = joined_.size();
+      if (!text.empty()) {
+        if (!joined_.empty()) joined_.push_back(' ');
+        joined_.append(text);
+        end_.append(text);
+      }
+      const bool can = SomeEndCanBeFound(i + 1);
+      end_.resize(endLength);
+      joined_.resize(joinedLength);
+      if (can) return true;
+    }
+    return false;
+  }
+
+  static bool KeyEndCanBeFound(std::string_view end) {
+    const size_t from = std::max<size_t>(rewrite_reach(end), 1);
+    if (from >= end.size() || end.size() - from < 4) return true;
+    return detail::some_key_text_ends_with(end.substr(from));
+  }
+
+  // The candidates of one choice of words, one per form.
+  void Candidates(int categories) {
+    int score = categories;
+    int j = 0;
+    for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
+      const SearchWord& w = words_[static_cast<size_t>(*it)];
+      if (w.counted && MaskBit(a_, j++)) score -= 1;
+    }
+    for (int f = 0; f <= formVariants_ && !stop_; ++f) {
+      ++stats.candidates;
+      if (score > bestScore_) {
+        bool qualifier = false;
+        BuildText(f, qualifier);
+        if (qualifier || !bestQualifier_) Try(score, qualifier);
+      }
+      TimeUp();
+    }
+  }
+
+  // LookupTerm keeps the word whole in its keys, and no rewrite of the search touches it.
+  bool KeptWhole(const std::string& word) {
+    auto [it, added] = keptWhole_.try_emplace(word, false);
+    if (added) it->second = word.find("SUBA") == std::string::npos && word_kept_whole_in_lookup_keys(word);
+    return it->second;
+  }
+
+  // The candidate text of the chosen words for form f. When LookupTerm keeps every word of it
+  // whole, it is sought as its blank-free key alone (short keys padded with "_"): `key_` is that
+  // key and `keyCheckable_` says so.
+  void BuildText(int f, bool& qualifier) {
+    text_.clear();
+    key_.clear();
+    keyCheckable_ = wordChecks_;
+    int j = 0;
+    for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
+      SearchWord& w = words_[static_cast<size_t>(*it)];
+      const std::string* word = &w.word;
+      int which = 0;
+      if (w.counted && MaskBit(a_, j++)) {
+        word = &w.Synonym();
+        which = w.hasSynonym ? 1 : 0;
+        if (contains(text_, *word)) continue;  // already in the candidate: dropped
+      }
+      if (word->empty()) continue;
+      if (f > 0) {
+        if (formVariants_ == 1) {
+          word = &w.Form(which, *word, plural_ ? kSingular : kAbbreviated);
+        } else if (f == 4) {
+          continue;
+        } else {
+          word = &w.Form(which, *word, f == 1 ? kAbbreviated : (f == 2 ? kSingular : kBoth));
+        }
+      }
+      if (word->empty()) continue;
+      if (keyCheckable_ && !KeptWhole(*word)) keyCheckable_ = false;
+      text_.append(*word);
+      text_.push_back(' ');
+      key_.append(*word);
+      if (one_of(*word, {"A", "C", "ACUTE", "CHRONIC"})) qualifier = true;
+    }
+  }
+
+  // What trying a candidate text gave; each text is looked up once.
+  struct Tried {
+    bool taken = false;
+    std::string text;  // as the look-up left it
+    EntityNumber ern;
+  };
+
+  void Try(int score, bool qualifier) {
+    const std::string key(TrimBlanks(text_));
+    auto it = tried_.find(key);
+    if (it == tried_.end()) {
+      Tried result = LookUp(key);
+      if (tried_.size() < kMaxTexts) {
+        it = tried_.emplace(key, std::move(result)).first;
+      } else {
+        Take(result, score, qualifier);
+        return;
+      }
+    }
+    Take(it->second, score, qualifier);
+  }
+
+  void Take(const Tried& result, int score, bool qualifier) {
+    if (!result.taken) return;
+    L_.bestText = result.text;
+    L_.bestErn = result.ern.View();
+    bestQualifier_ = qualifier;
+    bestScore_ = score;
+    L_.TakeBest();
+  }
+
+  Tried LookUp(std::string_view text) {
+    FixedText<kPhraseWidth> candidate(text);
+    EntityNumber found = kNotFoundErn;
+    if (candidate.Length() < kLookupWidth && !(keyCheckable_ && !detail::key_texts_may_hold(key_))) {
+      ++stats.lookups;
+      LookupTerm(candidate, found, L_.attribute);
+    }
+    if (found == kNotFoundErn && contains(candidate.View(), "SUBA")) {
+      std::string s = replace_substring(candidate.View(), "SUBACUTE", "A", 240);
+      s = replace_substring(s, "SUBA ", "A ", 240);
+      candidate = s;
+      if (candidate.Length() < kLookupWidth) {
+        ++stats.lookups;
+        LookupTerm(candidate, found, L_.attribute);
+      }
+    }
+    Tried result;
+    result.taken = found != kNotFoundErn && !L_.Refused(true, true);
+    result.text = candidate.Str();
+    result.ern = found.View();
+    return result;
+  }
+
+  // Bounds of the work tables; past them the search goes on without remembering more.
+  static constexpr size_t kMaxPlaces = size_t{1} << 20;
+  static constexpr size_t kMaxTexts = size_t{1} << 16;
+
+  PositionLookUp& L_;
+  const PositionWords& counts_;
+  std::vector<SearchWord> words_;
+  std::vector<uint32_t> attributes_;  // of each distinct word
+  std::vector<int32_t> wordAt_;       // the word of each token of the turn
+  bool plural_ = false;
+  int formVariants_ = 1;
+
+  // The turn: for each place k (the tokens before k still to decide), the sequence of their
+  // words, the highest score they can add and the variant bits they can use; which optional
+  // tokens a mask can choose.
+  std::vector<int32_t> prefix_;
+  std::vector<int> maxScore_;
+  static constexpr int kNoScore = INT_MIN / 4;
+  bool wordChecks_ = false;
+  std::vector<std::array<int, kLookupWidth + 1>> mostWithin_;
+  bool lengthBound_ = true;
+  std::vector<int> variantsBefore_;
+  std::vector<bool> pendingBefore_;
+  std::vector<bool> choosable_;
+
+  SequenceNumbers prefixNumbers_;
+  SequenceNumbers suffixNumbers_;
+  KeyTable seen_;
+  std::unordered_map<std::string, Tried> tried_;
+  std::vector<int32_t> chosen_;
+  std::string text_;
+  std::string key_;
+  bool keyCheckable_ = false;
+  std::string end_;
+  std::string joined_;
+  std::vector<std::vector<std::string>> choices_;
+  std::unordered_map<std::string, bool> keptWhole_;
+
+  uint64_t a_ = 0;
+  int bestScore_ = -100;
+  bool bestQualifier_ = false;
+  int64_t start_ = 0;
+  bool stop_ = false;
+  uint64_t walked_ = 0;
+};
+
+void SearchVariants(PositionLookUp& L, const PositionWords& counts) {
+  if (L.bestErn != kNotFoundErn || counts.Mandatory() > 10) return;
+  VariantSearch search(L, counts);
+  search.Run();
+}
+
+// ---- 4. Fallbacks ------------------------------------------------------------------------------
+
+void ApplyFallbacks(PositionLookUp& L) {
+  TokenArray& t = L.t;
+  for (std::string_view w : {"POST", "POSTOPERATIVE", "UNKNOWN", "UNDETERMINED", "COMPLICATION", "COMPLICATIONS"}) {
+    if (L.bestErn != kNotFoundErn) break;
+    if (!tokens_have_word(t, count_tokens(t), w)) continue;
+    split_off_word(t, L.bestText, L.bestErn, L.position, w);
+    if (L.bestErn != kNotFoundErn) L.TakeBest();
+  }
+  if (L.bestErn == kNotFoundErn && bit1_after(t, -1)) {
+    FixedText<kPhraseWidth> text;
+    EntityNumber found;
+    if (lookup_poisoning_phrase(t, text, found, &L.attribute) == 1) {
+      if (L.Refused(false, false)) {
+        L.bestErn = kNotFoundErn;
+        L.bestText = L.full.View();
+      } else {
+        L.bestErn = found.View();
+        L.bestText = text.View();
+      }
+      L.TakeBest();
+    }
+  }
+  if (L.bestErn == kNotFoundErn) {
+    const int m = count_tokens(t);
+    int diseases = 0;
+    for (int i = 0; i < m; ++i)
+      if (is_disease_category(t[i].category)) ++diseases;
+    if (diseases >= 2 && L.n <= 11) {
+      split_off_diseases(t, L.bestText, L.bestErn, L.position);
+      if (L.bestErn != kNotFoundErn) L.TakeBest();
+    }
+  }
+}
+
+// ---- 5. Modifier rules -------------------------------------------------------------------------
+
+void ApplyModifierRules(PositionLookUp& L) {
+  TermText& term = L.term;
+  EntityNumber& ern = L.ern;
+  char modified[16];
+  auto rewrite = [&](const char* code) {
+    std::snprintf(modified, sizeof modified, "%s&%s", ern.c_str(), code);
+    term = modified;
+    ern = kNotFoundErn;
+  };
+  const TokenArray& t = L.t;
+  const std::string_view first = t[0].word.View();
+  if (first == "C" && !StartsWith(term.View(), "C ")) {
+    rewrite("772");
+    return;
+  }
+  if (first == "CHRONIC" && !StartsWith(term.View(), "C ") && !StartsWith(term.View(), "CHRONIC")) {
+    rewrite("703");
+    return;
+  }
+  // The interval modifier belongs to a line group: the injury description has none.
+  line_group* group = L.injury == 0 ? GroupBeingCoded() : nullptr;
+  const int m = count_tokens(t);
+  for (int i = 0; i < m; ++i) {
+    const std::string_view w = t[i].word.View();
+    const bool found = ern != kNotFoundErn;
+    if (w == "HISTORY") {
+      if (found && !contains(term.View(), "HISTORY")) rewrite("772");
+    } else if (w == "LATE" && i + 1 < m && (t[i + 1].word == "EFFECT" || t[i + 1].word == "EFFECTS")) {
+      if (group != nullptr) group->modifier = "001";
+    } else if (found && group != nullptr && group->modifier != "772" && !contains(term.View(), w) &&
+               stage_time_unit_class(w) == 772) {
+      rewrite("772");
+    }
+  }
 }
 
 }  // namespace
 
 const PositionSearchStats& last_position_search() { return stats; }
+
+void set_search_word_checks_from(double candidates) { word_checks_from = candidates < 0 ? kSmallSearch : candidates; }
 
 void swap_equal_category_pair(TokenArray& tokens, int count, int n) {
   count = std::clamp(count, 0, kTokenCount);
@@ -167,260 +865,15 @@ bool has_traumatic_word(std::string_view attribute, std::string_view fullPhrase)
 
 void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int position, int lineCode, int injury) {
   stats = PositionSearchStats{};
-  TokenArray& t = tokens;
-
-  // 1. The words.
-  int n = 0;
-  while (n < kTokenCount - 1 && t[n].category != -1) ++n;
-  FixedText<kPhraseWidth> full(trimmed(join_words(t, 0, n)));
-  std::string attribute = "0";
-
-  // 2. The whole phrase.
-  FixedText<kPhraseWidth> bestText;
-  EntityNumber bestErn;
-  if (full.Length() > kLookupWidth) {
-    term = full.View().substr(0, kLookupWidth);
-    ern = kNotFoundErn;
-  } else {
-    LookupTerm(full, ern, attribute);
-    SetTerm(term, full);
-  }
-  bestErn = ern.View();
-  WholePhrase whole{full};
-
-  // 3. The search.
-  if (bestErn == kNotFoundErn) {
-    std::vector<SearchToken> words(static_cast<size_t>(n));
-    int optional = 0;
-    int variants = 0;
-    int pairs = 0;
-    bool abbreviation = false;
-    for (int i = 0; i < n; ++i) {
-      SearchToken& w = words[static_cast<size_t>(i)];
-      w.word.assign(t[i].word.View());
-      w.category = t[i].category;
-      w.optional = is_optional_modifier(t, i) != 0;
-      w.variant = t[i].HasBit(2);
-      if (w.optional) ++optional;
-      if (w.variant) ++variants;
-      if (i + 1 < n && t[i].category != -1 && t[i].category == t[i + 1].category) ++pairs;
-      if (has_listed_word(w.word) != 0) abbreviation = true;
-    }
-    const int mandatory = n - optional;
-    bool plural = false;
-    if (mandatory <= 10) {
-      for (SearchToken& w : words) {
-        if (w.Form(0, w.word, 1) != w.word) {
-          plural = true;
-          break;
-        }
-      }
-    }
-    if (mandatory <= 10 && (optional > 0 || variants > 0 || pairs > 0 || plural || abbreviation)) {
-      std::vector<int> order(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
-
-      bestText.Clear();
-      bestErn = kNotFoundErn;
-      int bestScore = -100;
-      bool bestQualifier = false;
-      const uint64_t variantMasks = MaskLimit(variants);
-      const uint64_t optionalMasks = MaskLimit(optional);
-      const int formVariants = 1 << ((plural ? 1 : 0) + (abbreviation ? 1 : 0));
-      const bool missCache = !LoggingOn();  // the trace log shows every look-up
-      std::unordered_set<std::string> misses;
-      const int64_t start = search_clock().NowSeconds();
-      bool stop = false;
-      std::string text;
-      text.reserve(kPhraseWidth);
-
-      for (int r = 1; r <= pairs + 1 && !stop; ++r) {
-        for (uint64_t a = 0; !stop; ++a) {
-          for (uint64_t b = 0; !stop; ++b) {
-            // The score of (a, b) does not depend on the form.
-            int score = 0;
-            {
-              int oi = 0;
-              int vj = 0;
-              for (int idx : order) {
-                const SearchToken& w = words[static_cast<size_t>(idx)];
-                if (w.optional && !MaskBit(b, oi++)) continue;
-                score += w.category;
-                if (w.variant && !w.word.empty() && MaskBit(a, vj++)) score -= 1;
-              }
-            }
-            for (int f = 0; f <= formVariants && !stop; ++f) {
-              ++stats.candidates;
-              if (score > bestScore) {
-                text.clear();
-                bool qualifier = false;
-                int oi = 0;
-                int vj = 0;
-                for (int idx : order) {
-                  SearchToken& w = words[static_cast<size_t>(idx)];
-                  if (w.optional && !MaskBit(b, oi++)) continue;
-                  const std::string* word = &w.word;
-                  int which = 0;
-                  bool dropped = false;
-                  if (w.variant && !w.word.empty() && MaskBit(a, vj++)) {
-                    word = &w.Synonym();
-                    which = w.hasSynonym ? 1 : 0;
-                    dropped = contains(text, *word);
-                  }
-                  if (dropped || word->empty()) continue;
-                  if (f > 0) {
-                    if (formVariants == 1) {
-                      word = &w.Form(which, *word, plural ? 1 : 0);
-                    } else if (f == 4) {
-                      continue;
-                    } else {
-                      word = &w.Form(which, *word, f == 1 ? 0 : (f == 2 ? 1 : 2));
-                    }
-                  }
-                  if (word->empty()) continue;
-                  text.append(*word);
-                  text.push_back(' ');
-                  if (one_of(*word, {"A", "C", "ACUTE", "CHRONIC"})) qualifier = true;
-                }
-                if (qualifier || !bestQualifier) {
-                  FixedText<kPhraseWidth> candidate(TrimBlanks(text));
-                  const std::string key(candidate.View());
-                  if (!missCache || misses.find(key) == misses.end()) {
-                    EntityNumber found = kNotFoundErn;
-                    if (candidate.Length() < kLookupWidth) {
-                      ++stats.lookups;
-                      LookupTerm(candidate, found, attribute);
-                    }
-                    if (found == kNotFoundErn && contains(candidate.View(), "SUBA")) {
-                      std::string s = replace_substring(candidate.View(), "SUBACUTE", "A", 240);
-                      s = replace_substring(s, "SUBA ", "A ", 240);
-                      candidate = s;
-                      if (candidate.Length() < kLookupWidth) {
-                        ++stats.lookups;
-                        LookupTerm(candidate, found, attribute);
-                      }
-                    }
-                    if (found != kNotFoundErn) {
-                      bool site = has_site_qualifier(attribute, full.View());
-                      if (!site) site = has_traumatic_word(attribute, full.View());
-                      const bool wholeFound = whole.Found();
-                      if (wholeFound) attribute = whole.attribute;
-                      if (site && !wholeFound) {
-                        found = kNotFoundErn;
-                      } else if (injury != 0 && attribute != "6" && attribute != "9") {
-                        found = kNotFoundErn;
-                      }
-                    }
-                    if (found != kNotFoundErn) {
-                      bestText = candidate.View();
-                      bestErn = found.View();
-                      bestQualifier = qualifier;
-                      bestScore = score;
-                      SetTerm(term, bestText);
-                      ern = bestErn.View();
-                    } else if (missCache) {
-                      misses.insert(key);
-                    }
-                  }
-                }
-              }
-              if (search_time_up(start)) {
-                stop = true;
-                stats.timedOut = true;
-              }
-            }
-            if (b + 1 >= optionalMasks || b == UINT64_MAX) break;
-          }
-          if (a + 1 >= variantMasks || a == UINT64_MAX) break;
-        }
-        if (stop) break;
-        // Next turn: pair r swapped, the pair before it back in its first order.
-        for (int m : {r - 1, r}) {
-          const int p = PairIndex(t, n, m);
-          if (p < 0) continue;
-          std::swap(t[p], t[p + 1]);
-          std::swap(order[static_cast<size_t>(p)], order[static_cast<size_t>(p) + 1]);
-        }
-      }
-    }
-  }
-
-  // 4. Fallbacks.
-  if (position >= 0) {
-    for (std::string_view w : {"POST", "POSTOPERATIVE", "UNKNOWN", "UNDETERMINED", "COMPLICATION", "COMPLICATIONS"}) {
-      if (bestErn != kNotFoundErn) break;
-      if (!tokens_have_word(t, count_tokens(t), w)) continue;
-      split_off_word(t, bestText, bestErn, position, w);
-      if (bestErn != kNotFoundErn) {
-        SetTerm(term, bestText);
-        ern = bestErn.View();
-      }
-    }
-    if (bestErn == kNotFoundErn && bit1_after(t, -1)) {
-      FixedText<kPhraseWidth> text;
-      EntityNumber found;
-      if (lookup_poisoning_phrase(t, text, found, &attribute) == 1) {
-        const bool site = has_site_qualifier(attribute, full.View());
-        const bool wholeFound = whole.Found();
-        if (wholeFound) attribute = whole.attribute;
-        if (site && !wholeFound) {
-          bestErn = kNotFoundErn;
-          bestText = full.View();
-        } else {
-          bestErn = found.View();
-          bestText = text.View();
-        }
-        SetTerm(term, bestText);
-        ern = bestErn.View();
-      }
-    }
-    if (bestErn == kNotFoundErn) {
-      const int m = count_tokens(t);
-      int diseases = 0;
-      for (int i = 0; i < m; ++i)
-        if (is_disease_category(t[i].category)) ++diseases;
-      if (diseases >= 2 && n <= 11) {
-        split_off_diseases(t, bestText, bestErn, position);
-        if (bestErn != kNotFoundErn) {
-          SetTerm(term, bestText);
-          ern = bestErn.View();
-        }
-      }
-    }
-  }
-
-  // 5. Modifier rules.
-  if (position < 0 || ern == kNotFoundErn || ern == kExternErn || (injury == 0 && lineCode < 0)) return;
-  char modified[16];
-  auto rewrite = [&](const char* code) {
-    std::snprintf(modified, sizeof modified, "%s&%s", ern.c_str(), code);
-    term = modified;
-    ern = kNotFoundErn;
-  };
-  const std::string_view first = t[0].word.View();
-  if (first == "C" && !StartsWith(term.View(), "C ")) {
-    rewrite("772");
-    return;
-  }
-  if (first == "CHRONIC" && !StartsWith(term.View(), "C ") && !StartsWith(term.View(), "CHRONIC")) {
-    rewrite("703");
-    return;
-  }
-  // The interval modifier belongs to a line group: the injury description has none.
-  line_group* group = injury == 0 ? GroupBeingCoded() : nullptr;
-  const int m = count_tokens(t);
-  for (int i = 0; i < m; ++i) {
-    const std::string_view w = t[i].word.View();
-    const bool found = ern != kNotFoundErn;
-    if (w == "HISTORY") {
-      if (found && !contains(term.View(), "HISTORY")) rewrite("772");
-    } else if (w == "LATE" && i + 1 < m && (t[i + 1].word == "EFFECT" || t[i + 1].word == "EFFECTS")) {
-      if (group != nullptr) group->modifier = "001";
-    } else if (found && group != nullptr && group->modifier != "772" && !contains(term.View(), w) &&
-               stage_time_unit_class(w) == 772) {
-      rewrite("772");
-    }
-  }
+  PositionLookUp L{tokens, term, ern, position, lineCode, injury};
+  const PositionWords counts = ScanWords(tokens);
+  L.n = counts.n;
+  LookUpWholePhrase(L);
+  SearchVariants(L, counts);
+  if (position < 0) return;  // a plain look-up: no fallbacks, no modifier rules
+  ApplyFallbacks(L);
+  if (ern == kNotFoundErn || ern == kExternErn || (injury == 0 && lineCode < 0)) return;
+  ApplyModifierRules(L);
 }
 
 void code_positions(int lineCode, int injury) {

@@ -45,4 +45,9 @@ struct PositionSearchStats {
 };
 const PositionSearchStats& last_position_search();
 
+// Above how many candidates the search rules candidates out by their words and their lengths
+// before it tries them (the answer is the same either way; a negative value goes back to the
+// engine's own).
+void set_search_word_checks_from(double candidates);
+
 }  // namespace plox

@@ -8,7 +8,12 @@
 #include <chrono>
 #include <string>
 
+#include <random>
+#include <vector>
+
 #include "entry/literal/connective_test_support.h"
+#include "entry/literal/position_search_reference.h"
+#include "entry/literal/token_stage.h"
 
 namespace plox {
 namespace {
@@ -209,11 +214,13 @@ TEST_F(PositionLookupTest, CodePositionsFillsTheSlots) {
 }
 
 // Twelve positions of long words that the dictionary does not know, each with twenty optional
-// words: every search ends at its bound and leaves a bounded, uncoded slot.
+// words, all different: every search ends at its bound and leaves a bounded, uncoded slot. (The
+// words are marked as having synonyms: a candidate may take such a word as its synonym or drop
+// it, so the search cannot rule them out before it tries them.)
 TokenArray WorstCaseTokens(int line) {
   std::string text;
-  for (int i = 0; i < 10; ++i) text += "UNKNOWNWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":9 ";
-  for (int i = 0; i < 20; ++i) text += "OPTIONALWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":2:1 ";
+  for (int i = 0; i < 10; ++i) text += "UNKNOWNWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":9:4 ";
+  for (int i = 0; i < 20; ++i) text += "OPTIONALWORDNUMBERQX" + std::to_string(line) + "T" + std::to_string(i) + ":2:5 ";
   return MakeTokens(text);
 }
 
@@ -249,6 +256,228 @@ TEST_F(PositionLookupTest, WorstCasePositionOnTheMonotonicClock) {
   EXPECT_GE(seconds, 1.9);  // whole seconds: between two and three seconds of search
   EXPECT_LT(seconds, 4.0);
   EXPECT_EQ(ern.View(), "999999");
+}
+
+// Phrases of the sample dictionary's words (qualifiers, optional words, synonyms, plural and
+// abbreviable words, SUBACUTE, numbers, words no key holds), repeated and mixed: the search
+// gives the answer that trying every candidate in turn gives, and leaves the tokens as it does.
+// Both differential tests run the search as it runs a small search and as it runs a large one
+// (ruling candidates out by their words and lengths).
+struct WordChecksFrom {
+  explicit WordChecksFrom(double candidates) { set_search_word_checks_from(candidates); }
+  ~WordChecksFrom() { set_search_word_checks_from(-1); }
+};
+
+// The plain look-up of the tokens and the reference give the same term and entity number and
+// leave the tokens in the same order, the search within its bound.
+struct Compared {
+  bool searched = false;
+  bool found = false;
+};
+Compared AnswersAsTheReference(const TokenArray& tokens, int injury, const std::string& label) {
+  TokenArray mine = tokens;
+  TokenArray theirs = tokens;
+  TermText term;
+  EntityNumber ern;
+  TermText wantTerm;
+  EntityNumber wantErn;
+  lookup_position(mine, term, ern, -1, 0, injury);
+  const Compared c{last_position_search().candidates > 0, ern != kNotFoundErn};
+  testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
+  EXPECT_FALSE(last_position_search().timedOut) << label;
+  EXPECT_EQ(term.View(), wantTerm.View()) << label << " injury " << injury;
+  EXPECT_EQ(ern.View(), wantErn.View()) << label << " injury " << injury;
+  EXPECT_EQ(Words(mine), Words(theirs)) << label;
+  return c;
+}
+
+TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
+  const std::vector<std::string> vocabulary = {
+      "ACUTE", "CHRONIC", "A", "C", "SEVERE", "CONGESTIVE", "LEFT", "RIGHT", "UPPER", "PRIMARY", "HISTORY",
+      "CARDIAC", "RENAL", "CA", "HEART", "FAILURE", "PNEUMONIA", "PNEUMONIAS", "LUNG", "CANCER", "FRACTURES",
+      "HIP", "SUBACUTE", "ENDOCARDITIS", "MYOCARDIAL", "INFARCTION", "SEPSIS", "12", "1", "0401", "2003",
+      "QUAXITIS", "FALL", "HEAD", "INJURY", "BOWEL", "OBSTRUCTION", "SMALL", "CARCINOMA", "METASTATIC", "M",
+      "HYPERTENSIVE", "DISEASE", "PENDING", "FELL", "FROM", "LADDER", "ROOF"};
+  // Phrases found only through the rewrites of the look-up (SMALLBOWEL to BOWEL, CEREBRAL to
+  // CEREBRO, M_ for M, SUICIDE to >SUI, ...) or as short keys padded with "_", behind optional
+  // words that the search leaves out.
+  const std::vector<std::string> rewritten = {
+      "SEVERE SMALL BOWEL OBSTRUCTION", "ACUTE CEREBRAL HEMORRHAGE",  "SEVERE CORONARY ARTERY DISEASE",
+      "SEVERE METASTATIC CARCINOMA",    "LEFT M CARCINOMA",           "SEVERE SUICIDE",
+      "ACUTE HOMICIDE",                 "SEVERE SELF INFLICTED",      "SEVERE DM",
+      "ACUTE TB",                       "SEVERE MI",                  "UPPER PENDING AUTOPSY"};
+  for (double from : {-1.0, 0.0}) {
+    WordChecksFrom checks(from);
+    std::mt19937 random(20261219);
+    int searched = 0;
+    for (int c = 0; c < 600 + static_cast<int>(rewritten.size()); ++c) {
+      std::string phrase;
+      const int words = 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < words; ++i) phrase += vocabulary[random() % vocabulary.size()] + " ";
+      if (c >= 600) phrase = rewritten[static_cast<size_t>(c - 600)];
+      TokenArray tokens;
+      int32_t count = 0;
+      standardize_tokens(phrase, tokens, count);
+      if (count_tokens(tokens) > 7) continue;
+      const int injury = static_cast<int>(random() % 4 == 0);
+      if (AnswersAsTheReference(tokens, injury, phrase).searched) ++searched;
+    }
+    EXPECT_GT(searched, 150);
+  }
+}
+
+// A dictionary made so that many candidates are keys: of a few words (optional ones, qualifiers,
+// variants with synonyms, plural and abbreviable words), keys of one to three words in any
+// order, with site and injury attributes. Candidates of equal score, refusals and qualifiers
+// meet often; the search still answers as trying every candidate in turn does.
+class SearchOverManyKeysTest : public testing_support::DictionaryTest {
+ protected:
+  SearchOverManyKeysTest() {
+    std::mt19937 random(7);
+    struct W {
+      const char* word;
+      int category;
+      int attributes;
+    };
+    const std::vector<W> words = {
+        {"ACUTE", 1, 1},    {"CHRONIC", 1, 1}, {"A", 1, 1},      {"SEVERE", 2, 1},  {"LEFT", 2, 1},
+        {"UPPER", 2, 1},    {"OLD", 2, 1},     {"BIG", 4, 4},    {"HEAD", 5, 0},    {"KNEE", 5, 4},
+        {"LUNG", 5, 1024},  {"PAIN", 7, 0},    {"SORE", 7, 0},   {"SORES", 7, 0},   {"FRACTURE", 7, 0},
+        {"FRACTURES", 7, 0}, {"TUMOR", 8, 0},  {"SCAR", 9, 0},   {"WOUND", 9, 4},   {"RIGHT", 2, 1},
+        {"ELECTROPHYSIOLOGIC", 2, 1}, {"HEPATOSPLENOMEGALY", 2, 1}, {"THROMBOCYTOPENIC", 2, 1}};
+    std::vector<std::vector<std::string>> dict;
+    for (const W& w : words) {
+      std::string key = w.word;
+      while (key.size() < 3) key.push_back('_');
+      dict.push_back({key, w.word, std::to_string(w.category), std::to_string(w.attributes), "0", "0"});
+    }
+    rows->SetRows(DictTable::DICT, dict);
+    rows->SetRows(DictTable::THESAUR, {{"BIG#S", "LARGE", "0", "0", "0", "0"},
+                                       {"KNEE#S", "PATELLA", "0", "0", "0", "0"},
+                                       {"WOUND#S", "SCAR", "0", "0", "0", "0"}});
+    std::vector<std::string> parts = {"ACUTE", "CHRONIC", "A", "SEVERE", "LEFT", "LT", "UPPER", "OLD",   "BIG",
+                                      "LARGE", "HEAD",    "KNEE", "PATELLA", "LUNG", "PAIN", "SORE", "FX",
+                                      "FRACTURE", "TUMOR", "SCAR", "WOUND", "RT", "ELECTROPHYSIOLOGIC",
+                                      "HEPATOSPLENOMEGALY", "THROMBOCYTOPENIC"};
+    const char* attributes[] = {"0", "1", "3", "5", "6", "9", "A"};
+    std::vector<std::vector<std::string>> bbd;
+    for (int k = 0; k < 400; ++k) {
+      std::string key;
+      const int n = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < n; ++i) key += parts[random() % parts.size()];
+      if (key.size() < 3) key += std::string(3 - key.size(), '_');
+      char ern[8];
+      std::snprintf(ern, sizeof ern, "%06d", 100000 + k);
+      bbd.push_back({ern, attributes[random() % 7], "0", key});
+    }
+    rows->SetRows(DictTable::BBD, bbd);
+    open_dictionary_tables();
+    vocabulary_.clear();
+    for (const W& w : words) vocabulary_.emplace_back(w.word);
+  }
+  std::vector<std::string> vocabulary_;
+};
+
+TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
+  for (double from : {-1.0, 0.0}) {
+    WordChecksFrom checks(from);
+    std::mt19937 random(11);
+    int found = 0;
+    for (int c = 0; c < 500; ++c) {
+      std::string phrase;
+      const int words = 2 + static_cast<int>(random() % 6);
+      for (int i = 0; i < words; ++i) phrase += vocabulary_[random() % vocabulary_.size()] + " ";
+      const TokenArray tokens = testing_support::MakeTokens(phrase);
+      const int injury = static_cast<int>(random() % 4 == 0);
+      const Compared compared = AnswersAsTheReference(tokens, injury, phrase);
+      if (compared.found && compared.searched) ++found;
+    }
+    EXPECT_GT(found, 100);
+  }
+}
+
+// Candidates of up to 77 characters are looked up, longer ones are not, whatever their score;
+// a variant that takes a short synonym can bring a candidate within the width.
+TEST_F(SearchOverManyKeysTest, CandidatesAreLookedUpUpToSeventySevenCharacters) {
+  WordChecksFrom checks(0);  // as in a large search, where candidates too long are ruled out
+  const std::string w1(32, 'P');  // optional words of 32 characters
+  const std::string w2(32, 'Q');
+  const std::string v(30, 'V');   // a word whose synonym is KNEE
+  rows->SetRows(DictTable::BBD, {{"000001", "0", "0", w1 + w2 + "OBSTRUCTION"},
+                                 {"000002", "0", "0", w1 + w2 + "ACUTEOBSTRUCTION"},
+                                 {"000003", "0", "0", w1 + "KNEESHORTWORDSOBSTRUCTION"}});
+  rows->SetRows(DictTable::THESAUR, {{v + "#S", "KNEE", "0", "0", "0", "0"}});
+  close_dictionary_tables();
+  open_dictionary_tables();
+  auto look = [](const std::string& tokens) {
+    TokenArray t = testing_support::MakeTokens(tokens);
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, -1, 0, 0);
+    return ern.Str() + " " + term.Str();
+  };
+  // 77 characters: found. With ACUTE it would score higher, but its 83 characters are too many.
+  EXPECT_EQ(look(w1 + ":2:1 " + w2 + ":2:1 ACUTE:1:1 OBSTRUCTION:7"), "000001 " + w1 + " " + w2 + " OBSTRUCTION");
+  // The variant as its synonym: 60 characters (86 with the word itself).
+  EXPECT_EQ(look(w1 + ":2:1 " + v + ":5:4 SHORTWORDS:2:1 OBSTRUCTION:7"), "000003 " + w1 + " KNEE SHORTWORDS OBSTRUCTION");
+}
+
+// Two candidates of the same score: the first stays, a later one must beat its score.
+TEST_F(SearchOverManyKeysTest, OfCandidatesOfEqualScoreTheFirstStays) {
+  rows->SetRows(DictTable::BBD, {{"000001", "0", "0", "SEVEREPAIN"}, {"000002", "0", "0", "PAINOLD"}});
+  close_bbd_table();
+  open_bbd_table();
+  // SEVERE and OLD are optional words of category 2 that do not stand side by side: SEVERE PAIN
+  // (score 9) comes first, PAIN OLD (also 9) does not replace it.
+  TokenArray t = testing_support::MakeTokens("SEVERE PAIN OLD");
+  TermText term;
+  EntityNumber ern;
+  lookup_position(t, term, ern, -1, 0, 0);
+  EXPECT_EQ(term.View(), "SEVERE PAIN");
+  EXPECT_EQ(ern.View(), "000001");
+}
+
+// The C and CHRONIC modifiers are left off a term that itself begins with C or CHRONIC: the
+// whole phrase found as it stands, or CHRONIC taken as its synonym C.
+class ModifierExceptionsTest : public testing_support::DictionaryTest {
+ protected:
+  ModifierExceptionsTest() {
+    rows->SetRows(DictTable::DICT, {{"C__", "C", "1", "1", "0", "0"},
+                                    {"CHRONIC", "CHRONIC", "1", "5", "0", "0"},
+                                    {"PNEUMONIA", "PNEUMONIA", "7", "0", "0", "0"},
+                                    {"COUGH", "COUGH", "7", "0", "0", "0"},
+                                    {"BRONCHITIS", "BRONCHITIS", "7", "0", "0", "0"},
+                                    {"ASTHMA", "ASTHMA", "7", "0", "0", "0"}});
+    rows->SetRows(DictTable::THESAUR, {{"CHRONIC#S", "C", "0", "0", "0", "0"}});
+    rows->SetRows(DictTable::BBD, {{"000001", "0", "0", "CPNEUMONIA"},
+                                   {"000003", "0", "0", "CHRONICCOUGH"},
+                                   {"000004", "0", "0", "COUGH"},
+                                   {"000005", "0", "0", "CBRONCHITIS"},
+                                   {"000006", "0", "0", "ASTHMA"}});
+    open_dictionary_tables();
+  }
+};
+
+TEST_F(ModifierExceptionsTest, CAndChronicModifiers) {
+  struct Case {
+    const char* tokens;
+    const char* term;
+    const char* ern;
+  } cases[] = {
+      {"C PNEUMONIA", "C PNEUMONIA", "000001"},          // found whole, beginning with "C "
+      {"C COUGH", "000004&772", "999999"},               // COUGH found without its C
+      {"CHRONIC COUGH", "CHRONIC COUGH", "000003"},      // found whole, beginning with CHRONIC
+      {"CHRONIC BRONCHITIS", "C BRONCHITIS", "000005"},  // found as C BRONCHITIS
+      {"CHRONIC ASTHMA", "000006&703", "999999"},
+  };
+  for (const Case& c : cases) {
+    TokenArray t = testing_support::MakeTokens(c.tokens);
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, 0, 0, 0);
+    EXPECT_EQ(term.View(), c.term) << c.tokens;
+    EXPECT_EQ(ern.View(), c.ern) << c.tokens;
+  }
 }
 
 TEST(PositionLookupServices, SwapEqualCategoryPairs) {

@@ -150,11 +150,8 @@ TEST_F(SampleTablesTest, PlacesAndCodedEntities) {
   for (const Case& c : cases) EXPECT_EQ(place_of_injury_category(c.text, c.mode), c.expected) << c.text;
 
   open_ern_table();
-  CodedEntityWriter w;
-  w.Add(0, "113872", "772");
-  w.Add(9, "?");
-  w.AddInjury("905000");
-  auto entries = coded_entity_entries(std::string_view(w.Field().data, kCodedEntityWidth), ern_table_lookup());
+  const std::string field = "113872&772*?" + std::string(288, ' ') + "905000";
+  auto entries = coded_entity_entries(field, ern_table_lookup());
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].entityText, "ACUTE MYOCARDIAL INFARCTION");
   EXPECT_EQ(entries[0].duration.View(), "772");

@@ -3,10 +3,8 @@
 // and rewritten by the phrase rules into the standard vocabulary of the dictionary. The result is
 // a token array of up to 100 classified words.
 //
-// Texts are at most 499 characters (500-byte buffers). "Replace every occurrence" replaces the
-// first occurrence and searches again from the start until the pattern is gone; it stops as soon
-// as a replacement no longer fits the buffer, and a replacement that contains its own pattern
-// replaces each occurrence once.
+// Texts are at most 499 characters (500-byte buffers). "Replace every occurrence" is
+// replace_every (WORDUTIL.h).
 #pragma once
 
 #include <cstdint>
@@ -75,20 +73,5 @@ void rewrite_line_text(PhraseText& text);
 // the row of its singular form; what is still unclassified becomes a number (category 2, bit 0)
 // or an unknown word (category 7, bit 9).
 void classify_tokens(TokenList& list);
-
-// Replaces every occurrence of each pattern of the (pattern, replacement) pairs in turn; answers
-// whether the text changed.
-bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count);
-template <size_t N, size_t K>
-bool replace_each(FixedText<N>& text, const std::string_view (&pairs)[K][2]) {
-  return replace_each(text.data, N, pairs, K);
-}
-
-// Replaces every occurrence of the pattern (see above); answers whether the text changed.
-bool replace_every(char* text, size_t capacity, std::string_view pattern, std::string_view replacement);
-template <size_t N>
-bool replace_every(FixedText<N>& text, std::string_view pattern, std::string_view replacement) {
-  return replace_every(text.data, N, pattern, replacement);
-}
 
 }  // namespace plox

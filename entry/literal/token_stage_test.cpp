@@ -41,25 +41,6 @@ class TokenStageTest : public testing_support::DictionaryTest {
   ~TokenStageTest() override { external_cause_suspended = false; }
 };
 
-TEST(ReplaceEvery, StopsWhenNothingIsLeftNoRoomRemainsOrTheReplacementHoldsThePattern) {
-  FixedText<20> t("A--B---C");
-  EXPECT_TRUE(replace_every(t, "--", "-"));  // searched again from the start
-  EXPECT_EQ(t.View(), "A-B-C");
-  EXPECT_FALSE(replace_every(t, "X", "Y"));
-
-  FixedText<20> full("A,B,C,D,E");
-  replace_every(full, ",", " COMMA ");  // one fits, then no room: the rest stays
-  EXPECT_EQ(full.View(), "A COMMA B,C,D,E");
-
-  FixedText<20> self("ABA");
-  EXPECT_TRUE(replace_every(self, "A", "AA"));  // each occurrence once
-  EXPECT_EQ(self.View(), "AABAA");
-
-  FixedText<20> removed("1/5 X 1/5");
-  replace_every(removed, std::string_view(removed.data, 3), "");  // a pattern inside the text
-  EXPECT_EQ(removed.View(), " X ");
-}
-
 TEST_F(TokenStageTest, PlainTokens) {
   struct Case {
     const char* text;
@@ -114,6 +95,8 @@ TEST_F(TokenStageTest, StandardizedTokens) {
       {"NO PNEUMONIA", ""},                      // word rule 109
       {"WHAT?", "WHAT/7/512 OR/4/512"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN FALL", "REJECT:_WORD_TOO_LONG/7/512 FALL/7/8"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF/7/512"},  // 32 characters
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFG", "REJECT:_WORD_TOO_LONG/7/512"},          // 33
       {"N/A", ""},  // a line that is only "not applicable"
       {"S/P FALL", "SP/7/512 FALL/7/8"},
   };
