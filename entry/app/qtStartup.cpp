@@ -24,6 +24,7 @@
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
 #include "entry/app/ToolDialogs.h"
+#include "entry/app/dlgCertSearch.h"
 #include "entry/app/dlgDelCert.h"
 #include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
@@ -172,6 +173,10 @@ int RunOmnVorel(int argc, char** argv) {
       forms.funcKeyFrm->show();
       forms.funcKeyFrm->raise();
       forms.funcKeyFrm->activateWindow();
+    };
+    // F5: the certificate search over the open batch, from the form that asks.
+    certForms.findCertificate = [&controller] {
+      return TCertSearchFrm::Find(controller.MainFile.get(), QApplication::activeWindow());
     };
 
     splash.reset();
