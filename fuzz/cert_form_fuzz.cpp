@@ -93,6 +93,16 @@ std::map<std::string, CertRecord> Rows(TVorelFile& file) {
   return rows;
 }
 
+bool SixDigits(std::string_view number) {
+  return number.size() == 6 && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void CheckNumbers(TVorelFile& file) {
+  for (const auto& [number, row] : Rows(file)) {
+    if (!SixDigits(number)) Fail("certificate number without six digits in the table", number);
+  }
+}
+
 bool SameBytes(const CertRecord& a, const CertRecord& b) {
   for (const CertFieldDef& def : CertFields()) {
     if (def.control == kEndOfRecordCtrl) continue;
@@ -201,9 +211,15 @@ struct World {
 
 const int kTypable[] = {'A', 'B', 'M', 'F', 'U', 'Y', 'N', '0', '1', '2', '5', '9', '/', ':', ' ', '.', '-', '>', '?', '\''};
 
-bool SixDigits(std::string_view number) {
-  return number.size() == 6 && number.find_first_not_of("0123456789") == std::string_view::npos;
+// The key a character is typed with: a letter by its capital, a digit and the space by
+// themselves, anything else with no key of its own (a lower-case letter's code would be a
+// function key's).
+int KeyOfCharacter(char ch) {
+  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') return ch;
+  return 0;
 }
+
 
 }  // namespace
 
@@ -214,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (++world.runs % 64 == 0) world.NewBatch();
   world.dialogs.SetBits(static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
                         static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24);
+  const bool aiScreen = (data[3] & 0x80) != 0;
   data += 4;
   size -= 4;
 
@@ -233,6 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   form.FormShow();
+  // The form as the additional-information screen, where ">>" opens the external-cause picker.
+  form.AIScreen = aiScreen;
 
   for (size_t i = 0; i + 1 < size && i < 512; i += 2) {
     const uint8_t op = data[i];
@@ -244,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: {
         // A character typed into the focused control.
         const char ch = (op & 0x80) != 0 ? static_cast<char>(arg) : static_cast<char>(kTypable[arg % std::size(kTypable)]);
-        form.KeyDown(static_cast<unsigned char>(ch) < 0x80 ? static_cast<unsigned char>(ch) : 0, {}, ch);
+        form.KeyDown(KeyOfCharacter(ch), {}, ch);
         break;
       }
       case 3:
@@ -265,10 +284,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             {vk::Down, none, 0},    {vk::Return, none, '\r'}, {'W', ctrl, 0x17}, {'1', alt, 0},
                             {'2', alt, 0},          {'S', alt, 0},         {'C', alt, 0},        {'P', alt, 0},
                             {vk::Return, ctrl, '\n'}};
-        const size_t pick = (arg & 0x7F) % (std::size(keys) + 1);
+        const size_t pick = (arg & 0x7F) % (std::size(keys) + 2);
         if (pick == std::size(keys)) {
           const int active = model.ActiveControl();
           if (active >= 0) model.Control(active).engine.SetSelection(arg % 7, (arg >> 3) % 5);
+          break;
+        }
+        if (pick == std::size(keys) + 1) {
+          // A prompt asked for: ">>" typed.
+          for (int n = 0; n < 2; ++n) form.KeyDown(0xBE, ShiftState{true, false, false}, '>');
           break;
         }
         Key k = keys[pick];
@@ -305,13 +329,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [number, row] : before) {
           if (after.count(number) == 0 && number != loaded) Fail("row lost", number);
         }
-        if (form.Closed()) return 0;
+        if (form.Closed()) {
+          CheckNumbers(*host.main);
+          return 0;
+        }
         form.SaveQuiet = false;
         break;
       }
       case 6: {
-        // A stored certificate loaded (a move between certificates), or the blank form.
-        if ((arg & 1) != 0) {
+        // A stored certificate loaded (a move between certificates), or in Add mode the blank form
+        // (Edit mode clears the form only on its way to the next certificate).
+        if ((arg & 1) != 0 && !form.EditMode) {
           form.ClearControls();
         } else if (host.main->Count(kCountLive) > 0) {
           if ((arg & 2) != 0) host.main->First(form.WorkRecord);
@@ -381,5 +409,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   form.SaveOnClose = false;
   form.Close();
+  // Whatever wrote them (a save, a key), the table's certificates have six-digit numbers.
+  CheckNumbers(*host.main);
   return 0;
 }
