@@ -1,6 +1,5 @@
 #include "coding/frontend/clsQuil.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "coding/engine/quil_state.h"
 #include "coding/frontend/QuilHeaderDialog.h"
 #include "coding/frontend/QuilStages.h"
 #include "common/base/LocalClock.h"

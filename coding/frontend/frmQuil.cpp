@@ -91,6 +91,12 @@ void TQUILFrm::BuildControls() {
   bar->setAutoFillBackground(true);
   const std::vector<QLabel*> panels = AddStatusPanels(bar, kPanelWidths);
   std::copy(panels.begin(), panels.end(), panels_);
+  // The last panel, the clock's, reaches to the right end of the bar (at least its own width).
+  bar->removeWidget(panels_[1]);
+  panels_[1]->setMinimumWidth(kPanelWidths[1]);
+  panels_[1]->setMaximumWidth(QWIDGETSIZE_MAX);
+  bar->addWidget(panels_[1], 1);
+  panels_[1]->show();
 }
 
 void TQUILFrm::BuildMenu() {

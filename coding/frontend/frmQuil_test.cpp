@@ -61,7 +61,9 @@ TEST_F(QuilWindowTest, TheWindowAsCreated) {
   EXPECT_EQ(form.Label("Buildlbl")->text(), "Build: 1010");
   EXPECT_EQ(form.Label("VerLabel")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
   EXPECT_EQ(form.Panel(0)->width(), 400);
-  EXPECT_EQ(form.Panel(1)->width(), 50);
+  // The clock's panel takes the rest of the bar.
+  EXPECT_GE(form.Panel(1)->width(), 50);
+  EXPECT_GT(form.Panel(1)->geometry().right(), form.statusBar()->width() - 30);
   EXPECT_FALSE(form.Panel(1)->text().isEmpty());
   EXPECT_EQ(form.CancelBtn()->size(), QSize(1, 0));
 
@@ -148,9 +150,26 @@ TEST_F(QuilWindowTest, AFixtureInputThroughEveryBuiltCommand) {
   form.Action("RerunOblonixMnu")->trigger();
   EXPECT_EQ(Texts(), std::vector<std::string>{"Process Completed."});
 
+  // The converter's rejects back and rare causes: the two views of that state.
+  WriteRecords("ABC1234.VRJ", FixtureBatch());
+  WriteRecords("ABC1234.RAR", FixtureBatch());
+  form.Commands().UpdateMenuState(kMenuStateFileOpen);
+  for (const char* view : {"ViewVORELRejectsMnu", "ViewRareCausesMnu"}) {
+    ASSERT_TRUE(form.Action(view)->isEnabled()) << view;
+    form.Action(view)->trigger();
+  }
+  EXPECT_EQ(shared.reports[5].file, file("ABC1234.RPT").string());
+  EXPECT_EQ(shared.reports[6].file, file("ABC1234.RAR").string());
+  EXPECT_FALSE(form.Action("ToolsMnu")->isEnabled());
+
   form.Action("HelpAboutQUILMnu")->trigger();
   ASSERT_EQ(shared.abouts.size(), 1u);
   EXPECT_EQ(shared.abouts[0].productName, "QUIL for Windows");
+  // Without a help file beside the program the contents say so.
+  dialogs.requests.clear();
+  form.Action("HelpContentsMnu")->trigger();
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_NE(Texts()[0].find("The help file "), std::string::npos);
 
   form.Action("FileCloseMnu")->trigger();
   EXPECT_EQ(form.windowTitle(), "Quil");

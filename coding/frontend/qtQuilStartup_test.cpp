@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -227,6 +228,38 @@ TEST(QuilProcess, ASecondStartIsRefusedAndTheFirstRaised) {
   EXPECT_FALSE(session.Has("ABC1234.OIN"));
   EXPECT_FALSE(session.Has("QUILBAT.LOG"));
   Stop(first);
+}
+
+// The end of the road of the sample batch: the converter's golden QIN file of it
+// (sample/data/SAMPLE1.QIN) through both stages in batch mode, "QUIL ! SAMPLE1", against the golden
+// SAMPLE1.OIN and SAMPLE1.OBX beside it. With PLOX_WRITE_GOLDEN set the two golden files are
+// written instead (to be reviewed before they are kept).
+TEST(QuilProcess, TheRoadsGoldenQinThroughBothStages) {
+  const fs::path sample = fs::path(PLOX_SOURCE_DIR) / "sample" / "data";
+  if (!fs::exists(sample / "SAMPLE1.QIN")) {
+    GTEST_SKIP() << "sample/data/SAMPLE1.QIN, the converter's golden QIN file of the sample batch, does not exist "
+                    "yet; this test runs QUIL ! SAMPLE1 over it once it does";
+  }
+  Session session;
+  session.WithoutDisplay();
+  fs::copy_file(sample / "SAMPLE1.QIN", session.File("SAMPLE1.QIN"));
+  const Session::Result run = session.Run({"!", "SAMPLE1"});
+  ASSERT_EQ(run.status, 0) << run.error;
+  EXPECT_EQ(AfterHeading(session.Bytes("QUILBAT.LOG")), "File processed:  - " + session.File("SAMPLE1.QIN").string() + "\r\n");
+  for (const char* name : {"SAMPLE1.OIN", "SAMPLE1.OBX"}) {
+    SCOPED_TRACE(name);
+    const std::string actual = session.Bytes(name);
+    EXPECT_FALSE(actual.empty());
+    if (std::getenv("PLOX_WRITE_GOLDEN") != nullptr) {
+      ASSERT_TRUE(WriteFileAtomically(sample / name, actual));
+      continue;
+    }
+    if (!fs::exists(sample / name)) {
+      GTEST_SKIP() << "the golden sample/data/" << name << " is not made yet: run this test with PLOX_WRITE_GOLDEN=1, "
+                   << "review the file and keep it";
+    }
+    EXPECT_EQ(actual, FileBytes(sample / name)) << "golden sample/data/" << name;
+  }
 }
 
 }  // namespace
