@@ -356,7 +356,10 @@ void TFilterDialogRules::SetRowVisible(int row, bool visible) {
 
 void TFilterDialogRules::ParameterListChange(int row) {
   const std::string parameter = Text(Parameter(row));
-  model_.Control(ValueOf(row)).engine.SetText({});
+  // The value empties under the new parameter's mask: no text of another mask is carried over.
+  TMaskEngine& value = model_.Control(ValueOf(row)).engine;
+  value.SetEditMask(ValueMask(parameter));
+  value.SetText({});
   FormControl& unit = model_.Control(UnitOf(row));
   if (parameter == "Age") {
     unit.visible = true;
@@ -371,7 +374,6 @@ void TFilterDialogRules::ParameterListChange(int row) {
   for (int i : OperatorGroup(parameter)) operators.emplace_back(kOperatorItems[static_cast<size_t>(i)]);
   index_[static_cast<size_t>(OperatorOf(row))] = -1;
   model_.Control(OperatorOf(row)).engine.SetText({});
-  model_.Control(ValueOf(row)).engine.SetEditMask(ValueMask(parameter));
 }
 
 void TFilterDialogRules::LogicListChange(int row) {
