@@ -1,19 +1,25 @@
 // The certificate form over a small batch: the input's bytes pick controls, keys and characters
-// typed through the form's key entry point, the answers to the form's questions, loads of stored
-// certificates, switches between add and edit mode, and saves. Never a crash; no control's text
-// and no field of a record image wider than its field; and after every save pass each row of the
-// table that changed is, read back, the record the form wrote (the certificate under its number,
-// with the age code the writer joins), and a row goes only when the form moved its certificate.
+// typed through the form's key entry point (the field keys among them), the answers to the form's
+// questions and of its pickers, the keys of the external-cause picker and of the full-text box,
+// the prompt file of the table folder (a fixture, an empty or a missing one, or one made of the
+// input's bytes), the screen, the spelling checker, loads of stored certificates, switches
+// between add and edit mode, and saves. Never a crash; no control's text and no field of a record
+// image wider than its field; and after every save pass each row of the table that changed is,
+// read back, the record the form wrote (the certificate under its number, with the age code the
+// writer joins), its number has six digits, and a row goes only when the form moved its
+// certificate.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "common/base/UserDialogs.h"
 #include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/AgeCode.h"
 #include "entry/certificate/FakeCertHost.h"
@@ -95,12 +101,64 @@ bool SameBytes(const CertRecord& a, const CertRecord& b) {
   return a.flags == b.flags;
 }
 
+// Keys for the form's own dialogs, queued by the input; a dialog's window plays them until it
+// closes or they run out (the dialog then cancels).
+std::deque<uint8_t> dialogKeys;
+
+template <class Dialog>
+class FuzzDialogView : public ICertDialogView {
+ public:
+  explicit FuzzDialogView(Dialog& dialog) : dialog_(dialog) {}
+  void ShowModal() override {
+    for (int n = 0; n < 32 && !closed_ && !dialogKeys.empty(); ++n) {
+      const uint8_t b = dialogKeys.front();
+      dialogKeys.pop_front();
+      switch (b % 8) {
+        case 0: dialog_.KeyDown(vk::Return, {}, '\r'); break;
+        case 1: dialog_.KeyDown(vk::Escape, {}, 0x1B); break;
+        case 2: {
+          const int keys[] = {vk::Up, vk::Down, vk::Prior, vk::Next, vk::Tab, vk::Back, vk::Space, vk::Delete};
+          const int key = keys[(b >> 3) % std::size(keys)];
+          dialog_.KeyDown(key, {}, key == vk::Back ? '\b' : (key == vk::Space ? ' ' : 0));
+          break;
+        }
+        case 3:
+        case 4: {
+          const char ch = static_cast<char>('0' + (b >> 3) % 10);
+          dialog_.KeyDown(ch, {}, ch);
+          break;
+        }
+        default: {
+          const char ch = static_cast<char>('A' + (b >> 3) % 26);
+          dialog_.KeyDown(ch, {}, ch);
+          break;
+        }
+      }
+    }
+  }
+  void Close() override { closed_ = true; }
+  void Refresh() override {}
+
+ private:
+  Dialog& dialog_;
+  bool closed_ = false;
+};
+
+const char* const kPromptFixture =
+    "@TITLE=MAIN\r\n~~EXTERNAL CAUSE\r\n@LINK=>A,O,FALLS, A. FALL\r\n@LINK=>B,R,TERM, B. NAME IT\r\n"
+    "@LINK=>C,>>,MAIN, C. AGAIN\r\n@TITLE=FALLS\r\n@LINK=01,01,EXIT, 1. LADDER\r\n@LINK=05,0555,EXIT, 5. STAIRS\r\n"
+    "@LINK=12,12,NOWHERE, 12. LOST\r\n@TITLE=TERM\r\n@LINK=88,88,EXIT, 88. A TERM\r\n";
+
+const char* const kPickerLines[] = {"N: Natural", "U: Undetermined (same as C)", "     Blank", "", "PE: Pedestrian",
+                                    "DAYS",       "Y - Yes",                     "?",          ">>", "X"};
+
 struct World {
   TestFolder folder;
   BitDialogs dialogs;
   std::unique_ptr<ScopedUserDialogs> scoped;
   std::unique_ptr<cert_testing::FakeCertHost> host;
   int runs = 0;
+  bool promptChanged = false;  // the prompt file is not the fixture
 
   World() {
     set_dictionary_row_source(std::make_shared<TextTableRowSource>());
@@ -121,6 +179,9 @@ struct World {
     host = std::make_unique<cert_testing::FakeCertHost>(folder.path());
     host->withWindow = false;
     host->coderStatActive = true;
+    host->externCListFactory = [](TExternCList& p) { return std::make_unique<FuzzDialogView<TExternCList>>(p); };
+    host->r88TextFactory = [](TR88Text& b) { return std::make_unique<FuzzDialogView<TR88Text>>(b); };
+    WriteFileAtomically(std::filesystem::path(host->tablePath) / "EXTERN10.DAT", kPromptFixture);
     if (!host->OpenBatch()) Fail("fixture", "the batch cannot be opened");
     const char* lines[] = {"CARDIAC ARREST", "PNEUMONIA", "HIP FRACTURE"};
     const char* numbers[] = {"000001", "000002", "999999"};
@@ -138,7 +199,11 @@ struct World {
   }
 };
 
-const int kTypable[] = {'A', 'B', 'M', 'F', 'U', 'Y', 'N', '0', '1', '2', '5', '9', '/', ':', ' ', '.', '-'};
+const int kTypable[] = {'A', 'B', 'M', 'F', 'U', 'Y', 'N', '0', '1', '2', '5', '9', '/', ':', ' ', '.', '-', '>', '?', '\''};
+
+bool SixDigits(std::string_view number) {
+  return number.size() == 6 && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -153,6 +218,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 4;
 
   cert_testing::FakeCertHost& host = *world.host;
+  // What an earlier input left for the pickers and the dialogs goes.
+  dialogKeys.clear();
+  host.pickers.answers.clear();
+  host.pickers.runs.clear();
+  host.speller.calls.clear();
+  host.withSpeller = true;
+  host.speller.canSpell = true;
+  host.withPickers = true;
+  if (world.promptChanged) {
+    WriteFileAtomically(std::filesystem::path(host.tablePath) / "EXTERN10.DAT", kPromptFixture);
+    world.promptChanged = false;
+  }
   TEditBrowseCert form(host);
   form.SetEditMode(*host.main);
   form.FormShow();
@@ -161,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t op = data[i];
     const uint8_t arg = data[i + 1];
     FormModel& model = form.Model();
-    switch (op % 8) {
+    switch (op % 12) {
       case 0:
       case 1:
       case 2: {
@@ -174,15 +251,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model.SetFocus(arg % kCertControlCount);
         break;
       case 4: {
-        // An editing or moving key.
-        const int keys[] = {vk::Back, vk::Delete, vk::Left, vk::Right, vk::Home, vk::End, vk::Tab};
-        const int key = keys[arg % std::size(keys)];
-        form.KeyDown(key, ShiftState{(arg & 0x80) != 0, false, false}, key == vk::Back ? '\b' : 0);
+        // An editing or moving key, a field key, or a selection.
+        struct Key {
+          int key;
+          ShiftState shift;
+          char ch;
+        };
+        const ShiftState none{};
+        const ShiftState alt{false, true, false};
+        const ShiftState ctrl{false, false, true};
+        const Key keys[] = {{vk::Back, none, '\b'}, {vk::Delete, none, 0}, {vk::Left, none, 0},  {vk::Right, none, 0},
+                            {vk::Home, none, 0},    {vk::End, none, 0},    {vk::Tab, none, 0},   {vk::Up, none, 0},
+                            {vk::Down, none, 0},    {vk::Return, none, '\r'}, {'W', ctrl, 0x17}, {'1', alt, 0},
+                            {'2', alt, 0},          {'S', alt, 0},         {'C', alt, 0},        {'P', alt, 0},
+                            {vk::Return, ctrl, '\n'}};
+        const size_t pick = (arg & 0x7F) % (std::size(keys) + 1);
+        if (pick == std::size(keys)) {
+          const int active = model.ActiveControl();
+          if (active >= 0) model.Control(active).engine.SetSelection(arg % 7, (arg >> 3) % 5);
+          break;
+        }
+        Key k = keys[pick];
+        k.shift.shift = (arg & 0x80) != 0;
+        form.KeyDown(k.key, k.shift, k.ch);
         break;
       }
       case 5: {
         // A save as the keys ask for it, with the flags of the key.
         const auto before = Rows(*host.main);
+        // The save keys leave the focused field first: its exit check runs.
+        const int focused = model.ActiveControl();
+        if (focused >= 0 && focused != kStateSpecVal && model.Control(focused).onExit) model.Control(focused).onExit();
         form.SaveByKey = true;
         form.AddNext = (arg & 1) != 0 && !form.EditMode;
         form.OverwriteSilently = (arg & 2) != 0;
@@ -199,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           // A changed or new row holds what the form wrote: the image of its controls, whose flags
           // are those of the record written.
           if (Trimmed(form.ControlsRecord.certNumber.View()) != number) Fail("row changed", number);
+          if (!SixDigits(number)) Fail("certificate number written without six digits", number);
           CheckSameRow(form.ControlsRecord, row);
           if (!row.HasFlag(kCertEdited)) Fail("row written without the edited bit", number);
         }
@@ -228,6 +328,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
           form.SetEditMode(*host.main);
         }
+        break;
+      case 8: {
+        // The answer of a picker: a line, or Cancel.
+        const auto kind = static_cast<CertPickerKind>(arg % 9);
+        const size_t line = (arg >> 4) % (std::size(kPickerLines) + 1);
+        host.pickers.answers[kind].push_back(line == std::size(kPickerLines)
+                                                 ? std::optional<std::string>()
+                                                 : std::optional<std::string>(kPickerLines[line]));
+        break;
+      }
+      case 9: {
+        // The prompt file: the fixture, an empty one, none, or the input's next bytes.
+        const std::filesystem::path file = std::filesystem::path(host.tablePath) / "EXTERN10.DAT";
+        std::error_code ec;
+        world.promptChanged = true;
+        switch (arg % 4) {
+          case 0: WriteFileAtomically(file, kPromptFixture); break;
+          case 1: WriteFileAtomically(file, ""); break;
+          case 2: std::filesystem::remove(file, ec); break;
+          default: {
+            const size_t n = std::min<size_t>(size - (i + 2), arg / 4);
+            WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(data + i + 2), n));
+            i += n;
+            break;
+          }
+        }
+        break;
+      }
+      case 10:
+        // The screen, the spelling checker, the pickers and the typing mode.
+        switch (arg % 5) {
+          case 0: form.AIScreen = !form.AIScreen; break;
+          case 1: host.withSpeller = !host.withSpeller; break;
+          case 2: host.speller.canSpell = !host.speller.canSpell; break;
+          case 3: host.withPickers = !host.withPickers; break;
+          default: form.TypingModeOvr = !form.TypingModeOvr; break;
+        }
+        break;
+      case 11:
+        // A key for the next picker or full-text box.
+        if (dialogKeys.size() < 64) dialogKeys.push_back(arg);
         break;
       default: break;
     }

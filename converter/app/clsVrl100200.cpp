@@ -65,35 +65,6 @@ std::string CertificateAt(const std::string& line, size_t offset) {
 
 }  // namespace
 
-// The batch log: VRL2BAT.LOG of the data folder, appended line by line (each line reaches the
-// file when it is written, so that a run that ends half-way keeps what it logged).
-class TVrl100200::TBatchLog {
- public:
-  explicit TBatchLog(const fs::path& path) : file_(std::fopen(path.c_str(), "ab")) {}
-  ~TBatchLog() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  TBatchLog(const TBatchLog&) = delete;
-  TBatchLog& operator=(const TBatchLog&) = delete;
-
-  // A text of the log; "\n" is written as CR LF.
-  void Text(const std::string& text) {
-    if (file_ == nullptr) return;
-    std::string out;
-    for (char c : text) {
-      if (c == '\n') out += '\r';
-      out += c;
-    }
-    std::fwrite(out.data(), 1, out.size(), file_);
-    std::fflush(file_);
-  }
-  // "label - name".
-  void Line(const std::string& label, const std::string& name) { Text(label + " - " + name + "\n"); }
-
- private:
-  std::FILE* file_;
-};
-
 TVrl100200::TVrl100200(fs::path programFolder)
     : TVorelBase(std::move(programFolder)), firstPass_(MakeFirstPass()), secondPass_(MakeSecondPass()) {
   SetAppName(kVorel200Title);
@@ -320,10 +291,7 @@ bool TVrl100200::RunBatch(const std::vector<std::string>& arguments) {
   bool allConverted = true;
   const fs::path folder = RunDataFolder();
   TBatchLog log(JoinPath(folder, kBatchLogName));
-  const LocalDateTime today = clock_();
-  char date[16];
-  std::snprintf(date, sizeof date, "%02d/%02d/%4d", today.month % 100, today.day % 100, today.year % 10000);
-  log.Text(std::string(kLogHeading) + date + "\n");
+  log.Dated(kLogHeading, clock_());
 
   for (const std::string& argument : arguments) {
     const std::string name = fs::path(argument).filename().string();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/BatchLog.h"
 #include "common/base/LocalClock.h"
 #include "common/base/clsVorelBase.h"
 #include "common/xbase/xbase.h"
@@ -121,7 +122,6 @@ class TVrl100200 : public TVorelBase {
   TSecondPassNames SecondPassNames() const;
 
  private:
-  class TBatchLog;
   struct RunResult {
     bool completed = false;  // the run's steps ran to their end
     bool cancelled = false;  // the first pass stopped early

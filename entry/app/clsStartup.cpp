@@ -1,20 +1,12 @@
 #include "entry/app/clsStartup.h"
 
-#include "common/base/Utilfuns.h"
-
 namespace plox {
 
 StartDecision DecideStart(IInstanceProbe& probe) {
-  if (probe.AcquireLock(kApplicationTitle) == IInstanceProbe::Lock::HeldByOther &&
-      probe.FindRunning(kApplicationTitle)) {
-    ShowInfo(kAlreadyRunningText);
-    if (probe.FindRunning(kApplicationTitle)) probe.RequestRaise(kApplicationTitle);
+  if (DecideStart(probe, kApplicationTitle, kAlreadyRunningText) != StartDecision::Run) {
     return StartDecision::AlreadyRunning;
   }
-  if (probe.AcquireLock(kOlderProgramName) == IInstanceProbe::Lock::HeldByOther &&
-      probe.FindRunning(kOlderProgramName)) {
-    ShowInfo(kOlderProgramRunningText);
-    if (probe.FindRunning(kOlderProgramName)) probe.RequestRaise(kOlderProgramName);
+  if (DecideStart(probe, kOlderProgramName, kOlderProgramRunningText) != StartDecision::Run) {
     return StartDecision::OlderProgramRunning;
   }
   return StartDecision::Run;

@@ -16,9 +16,10 @@
 #include "common/dialogs/dlgVorelMergeFiles.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtHelp.h"
+#include "common/dialogs/qtInstanceServer.h"
 #include "common/dialogs/qtSharedDialogs.h"
+#include "common/platform/clsInstanceLock.h"
 #include "common/platform/program_start.h"
-#include "entry/app/clsInstanceLock.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
@@ -28,8 +29,9 @@
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
-#include "entry/app/qtInstanceServer.h"
+#include "entry/batchfiles/dlgQCSample.h"
 #include "entry/certificate/frmEditBrowseCert.h"
+#include "entry/certificate/frmExternCList.h"
 #include "entry/literal/access.h"
 
 namespace plox {
@@ -140,6 +142,7 @@ int RunOmnVorel(int argc, char** argv) {
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
+    InstallQCSampleDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -152,6 +155,13 @@ int RunOmnVorel(int argc, char** argv) {
     TCertFormServices& certForms = controller.CertFormServices();
     certForms.makeView = [&mainForm](TEditBrowseCert& form) {
       return std::make_unique<TfrmEditBrowseCert>(form, &mainForm);
+    };
+    // The cause lines' prompts open over the window that has the focus (the certificate form).
+    certForms.makeExternCListView = [](TExternCList& picker) {
+      return std::make_unique<TfrmExternCList>(picker, QApplication::activeWindow());
+    };
+    certForms.makeR88TextView = [](TR88Text& box) {
+      return std::make_unique<TfrmR88Text>(box, QApplication::activeWindow());
     };
     certForms.keyCardVisible = [&forms] { return forms.funcKeyFrm->isVisible(); };
     certForms.closeKeyCard = [&forms] { forms.funcKeyFrm->close(); };
@@ -171,6 +181,7 @@ int RunOmnVorel(int argc, char** argv) {
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
+    SetQCSampleDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});

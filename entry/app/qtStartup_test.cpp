@@ -9,12 +9,12 @@
 
 #include "common/base/UserDialogs.h"
 #include "common/dialogs/ProgramSession_test.h"
+#include "common/dialogs/qtInstanceServer.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/clsInstanceLock.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
-#include "entry/app/clsInstanceLock.h"
 #include "entry/app/clsStartup.h"
-#include "entry/app/qtInstanceServer.h"
 
 namespace plox {
 namespace {

@@ -231,16 +231,23 @@ void TCertFieldEntry::AgeUnitCombination(bool leavingUnit) {
 
 // ---- manner, activity, dates, injury at work, place -------------------------------------------
 
+bool TCertFieldEntry::CodeCheck(CertControl control, CertPickerKind kind,
+                                std::initializer_list<std::string_view> codes, const char* message) {
+  const std::string text = model_.Text(control);
+  if (AsksForList(text)) {
+    if (const std::optional<std::string> line = Pick(kind, control)) {
+      model_.SetText(control, PickedCode(kind, *line));
+      return true;
+    }
+  } else if (!OneOf(trim_right(text), codes)) {
+    Refuse(control, message);
+  }
+  return false;
+}
+
 void TCertFieldEntry::MODValExit() {
   if (!BeginExit(kMODVal, true) || BlankIfEmpty(kMODVal)) return;
-  const std::string text = model_.Text(kMODVal);
-  if (AsksForList(text)) {
-    if (const std::optional<std::string> line = Pick(CertPickerKind::MOD, kMODVal)) {
-      model_.SetText(kMODVal, PickedCode(CertPickerKind::MOD, *line));
-    }
-  } else if (!OneOf(trim_right(text), {"N", "A", "S", "H", "P", "C"})) {
-    Refuse(kMODVal, kMannerMessage);
-  }
+  CodeCheck(kMODVal, CertPickerKind::MOD, {"N", "A", "S", "H", "P", "C"}, kMannerMessage);
 }
 
 void TCertFieldEntry::ActCodeValExit() {
@@ -250,14 +257,8 @@ void TCertFieldEntry::ActCodeValExit() {
     if (form_.SaveByKey) model_.Control(kStateSpecVal).onEnter = nullptr;
     return;
   }
-  const std::string text = model_.Text(kActCodeVal);
-  if (AsksForList(text)) {
-    if (const std::optional<std::string> line = Pick(CertPickerKind::ActCode, kActCodeVal)) {
-      model_.SetText(kActCodeVal, PickedCode(CertPickerKind::ActCode, *line));
-      MoveOn(kDOIVal);
-    }
-  } else if (!OneOf(trim_right(text), {"0", "1", "2", "3", "4", "8", "9"})) {
-    Refuse(kActCodeVal, kActivityMessage);
+  if (CodeCheck(kActCodeVal, CertPickerKind::ActCode, {"0", "1", "2", "3", "4", "8", "9"}, kActivityMessage)) {
+    MoveOn(kDOIVal);
   }
 }
 
@@ -325,13 +326,7 @@ void TCertFieldEntry::AutPerfValExit() {
   if (!BeginExit(kAutPerfVal, true)) return;
   const std::string text = Trimmed(model_.Text(kAutPerfVal));
   if (text == "N" || text.empty()) return;
-  if (AsksForList(text)) {
-    if (const std::optional<std::string> line = Pick(CertPickerKind::Aut, kAutPerfVal)) {
-      model_.SetText(kAutPerfVal, PickedCode(CertPickerKind::Aut, *line));
-    }
-  } else if (!OneOf(text, {"Y", "U"})) {
-    Refuse(kAutPerfVal, kYesNoUnknownMessage);
-  }
+  CodeCheck(kAutPerfVal, CertPickerKind::Aut, {"Y", "N", "U"}, kYesNoUnknownMessage);
 }
 
 void TCertFieldEntry::AutFindValExit() {
@@ -366,26 +361,14 @@ void TCertFieldEntry::AutFindCheck() {
 
 void TCertFieldEntry::TobUseValExit() {
   if (!BeginExit(kTobUseVal, true) || BlankIfEmpty(kTobUseVal)) return;
-  const std::string text = model_.Text(kTobUseVal);
-  if (AsksForList(text)) {
-    if (const std::optional<std::string> line = Pick(CertPickerKind::TobUse, kTobUseVal)) {
-      model_.SetText(kTobUseVal, PickedCode(CertPickerKind::TobUse, *line));
-    }
-  } else if (!OneOf(trim_right(text), {"Y", "N", "P", "U", "C"})) {
-    Refuse(kTobUseVal, kTobaccoMessage);
-  }
+  CodeCheck(kTobUseVal, CertPickerKind::TobUse, {"Y", "N", "P", "U", "C"}, kTobaccoMessage);
 }
 
 void TCertFieldEntry::IfFemValExit() {
   if (!BeginExit(kIfFemVal, true) || BlankIfEmpty(kIfFemVal)) return;
-  const std::string text = model_.Text(kIfFemVal);
-  if (AsksForList(text)) {
-    if (const std::optional<std::string> line = Pick(CertPickerKind::IfFemCode, kIfFemVal)) {
-      model_.SetText(kIfFemVal, PickedCode(CertPickerKind::IfFemCode, *line));
-      MoveToNext(kIfFemVal);
-    }
-  } else if (!OneOf(trim_right(text), {"1", "2", "3", "4", "7", "8", "9"})) {
-    Refuse(kIfFemVal, kPregnancyMessage);
+  // A code picked moves on to the next field.
+  if (CodeCheck(kIfFemVal, CertPickerKind::IfFemCode, {"1", "2", "3", "4", "7", "8", "9"}, kPregnancyMessage)) {
+    MoveToNext(kIfFemVal);
   }
 }
 

@@ -25,6 +25,7 @@
 // full text (clsR88Text.h). Leaving a changed cause line runs the spelling checker over it.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,6 +168,10 @@ class TCertFieldEntry {
   void SetChecked(CertControl control, const std::string& checked);
   // A field empty after trimming becomes one blank; true when it was empty.
   bool BlankIfEmpty(CertControl control);
+  // A code field: "?" runs its picker and takes the code of the line chosen (true), anything else
+  // must be one of the codes or is refused with the message.
+  bool CodeCheck(CertControl control, CertPickerKind kind, std::initializer_list<std::string_view> codes,
+                 const char* message);
   // Runs a picker; on Cancel the field is restored and keeps the focus.
   std::optional<std::string> Pick(CertPickerKind kind, CertControl control);
   void AgeUnitCombination(bool leavingUnit);

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "entry/app/clsInstanceLock.h"
-#include "entry/app/clsStartup.h"
+#include "common/dialogs/clsInstanceProbe.h"
+#include "common/platform/clsInstanceLock.h"
 
 namespace plox {
 

@@ -1,4 +1,4 @@
-#include "entry/app/clsInstanceLock.h"
+#include "common/platform/clsInstanceLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

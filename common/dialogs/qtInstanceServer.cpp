@@ -1,4 +1,4 @@
-#include "entry/app/qtInstanceServer.h"
+#include "common/dialogs/qtInstanceServer.h"
 
 #include <QLocalSocket>
 

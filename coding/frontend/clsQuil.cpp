@@ -1,0 +1,449 @@
+#include "coding/frontend/clsQuil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include "coding/engine/obx_listings.h"
+#include "coding/engine/quil_files.h"
+#include "coding/engine/quil_messages.h"
+#include "common/base/BatchLog.h"
+#include "common/base/IniFile.h"
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
+#include "common/platform/paths.h"
+
+namespace plox::quil {
+
+namespace {
+
+// The existing file of the path's name in its folder in any letter case, else the path.
+fs::path ExistingOr(const fs::path& path) {
+  if (path.empty()) return path;
+  std::optional<fs::path> found = FindFileNoCase(path.parent_path(), path.filename().string());
+  return found ? *found : path;
+}
+
+bool ExistsNoCase(const fs::path& path) {
+  return !path.empty() && FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
+}
+
+std::uintmax_t SizeOf(const fs::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(ExistingOr(path), ec);
+  return ec ? 0 : size;
+}
+
+// The kind of a file name in capitals, with its dot ("" for none).
+std::string KindOf(const std::string& fileName) { return UpperAscii(fs::path(fileName).extension().string()); }
+
+// The text blank-padded or cut to the width.
+std::string Fit(const std::string& text, size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The data-entry program's section of the settings file gives the colour of the record viewer's
+// additional-information display.
+int32_t ReadAIBackgroundColor(const fs::path& settingsFile) {
+  IniFile ini;
+  ini.Load(settingsFile);
+  const std::optional<std::string> value = ini.Read("OmniVOREL", "AIBackgroundColor");
+  if (!value || value->empty()) return kQuilDefaultAIBackgroundColor;
+  char* end = nullptr;
+  const long color = std::strtol(value->c_str(), &end, 10);
+  if (end == value->c_str() || *end != '\0' || color < INT32_MIN || color > INT32_MAX) {
+    return kQuilDefaultAIBackgroundColor;
+  }
+  return static_cast<int32_t>(color);
+}
+
+// The folder text the engine puts a table's name after.
+std::string WithSeparator(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/') return folder;
+  return folder + "/";
+}
+
+}  // namespace
+
+TQuil::TQuil(fs::path programFolder) : TVorelBase(std::move(programFolder)), stages_(MakeEngineStages()) {
+  SetAppName(kQuilProgramName);
+  SetProductName(kQuilProductName);
+  SetVersion(kQuilVersion);
+  SetClassText("TQuil");
+  DebugTrace("Ctor - Quil class");
+
+  SetCriticalTable(kQuilCriticalTable);
+  const std::string title = GetTitle();
+  bool loaded = options_->LoadSection(title);
+  if (!loaded) {
+    options_->SetDefaults();
+    options_->SaveSection();
+    loaded = options_->LoadSection(title);
+  }
+  if (loaded) {
+    ApplyOptions();
+    AutoOpenLastFile();
+    aiBackgroundColor_ = ReadAIBackgroundColor(options_->SettingsFile());
+  }
+}
+
+TQuil::~TQuil() {
+  DebugTrace("Dtor - Quil class");
+  options_->SetLastFileOpened(currentFileName_);
+  options_->SetAutoOpenLastFileOpened(!currentFileName_.empty());
+  if (currentFileName_.empty()) fileOpen_ = false;
+}
+
+void TQuil::SetStages(std::unique_ptr<IQuilStages> stages) {
+  if (stages) stages_ = std::move(stages);
+}
+
+void TQuil::SetBatchFlag(bool on) {
+  batchFlag_ = on;
+  stages_->SetStartedWithArguments(on);
+}
+
+// ---- the current file's namesakes --------------------------------------------------------------
+
+fs::path TQuil::Namesake(const std::string& kind) const {
+  if (currentFileName_.empty()) return {};
+  return ExistingOr(ReplaceKind(fs::path(currentFileName_), kind));
+}
+
+bool TQuil::NamesakeExists(const std::string& kind) const { return ExistsNoCase(Namesake(kind)); }
+
+std::uintmax_t TQuil::NamesakeSize(const std::string& kind) const {
+  return currentFileName_.empty() ? 0 : SizeOf(Namesake(kind));
+}
+
+bool TQuil::CurrentFileExists() const { return ExistsNoCase(currentFileName_); }
+
+std::uintmax_t TQuil::CurrentFileSize() const { return currentFileName_.empty() ? 0 : SizeOf(currentFileName_); }
+
+void TQuil::SetRunFileNames() { quil::SetRunFileNames(currentFileName_, WithSeparator(tablePath_)); }
+
+// ---- opening, closing, making ------------------------------------------------------------------
+
+void TQuil::GetFileSpec(TFileCmDlgInfo& info, int kind) {
+  DebugTrace("Called - TQuil::GetFileSpec()");
+  if (kind == 4) return;
+  info.InitialDir = dataPath_.empty() ? ProgramFolderPath().string() : dataPath_;
+  info.FileName.clear();
+  if (programKey_ == kQuilProgramKey) {
+    info.DefaultExt = "*.qin";
+    info.Filter = "QUIL files (*.qin)|*.qin|Answer files (*.ans)|*.ANS|Oblonix files (*.obx)|*.OBX";
+  }
+}
+
+bool TQuil::FileOpen() {
+  DebugTrace("Called - TQuil::FileOpen()");
+  bool opened = false;
+  if (!openingLastFile_) {
+    opened = TVorelBase::FileOpen();
+  } else {
+    currentFileName_ = lastFileOpened_;
+    opened = ExistsNoCase(currentFileName_);
+    if (opened) currentFileName_ = ExistingOr(currentFileName_).string();
+  }
+  if (opened) fileOpen_ = true;
+  SetRunFileNames();
+  return opened;
+}
+
+bool TQuil::FileClose() {
+  DebugTrace("Closing File" + currentFileName_);
+  currentFileName_.clear();
+  fileOpen_ = false;
+  return true;
+}
+
+std::string NewFileHeaderLine(const TQuilHeaderFields& fields) {
+  std::string line = Fit(fields.dataYear, 4) + Fit(fields.stateCode, 2) + "000000" + Fit(fields.coderStatus, 1) +
+                     Fit(fields.lot, 4) + Fit(fields.section, 1) + Fit(fields.shipment, 3) + std::string(12, '0');
+  line.resize(kQinLength, ' ');
+  line[43] = '0';
+  return line;
+}
+
+bool TQuil::FileNew() {
+  if (!TVorelBase::FileNew()) return false;
+  fileOpen_ = false;
+  // The new file's name in capitals; the folder as the settings give it.
+  std::string name = UpperAscii(currentFileName_);
+  if (const size_t twice = name.find(".QIN.QIN"); twice != std::string::npos) name.erase(twice + 4, 4);
+  currentFileName_ = JoinPath(fs::path(dataPath_), name).string();
+  // A file that is not made is not the current file either.
+  if (ExistsNoCase(currentFileName_)) {
+    ShowMessage(kFileExistsMessage);
+    currentFileName_.clear();
+    return false;
+  }
+  TQuilHeaderFields fields;
+  if (RunQuilHeaderDialog({&fields, tablePath_}) != mrOk) {
+    currentFileName_.clear();
+    return false;
+  }
+  std::string error;
+  if (!WriteFileAtomically(currentFileName_, NewFileHeaderLine(fields), &error)) {
+    ShowMessage("Unable to create file " + currentFileName_);
+    currentFileName_.clear();
+    return false;
+  }
+  return true;
+}
+
+// ---- runs --------------------------------------------------------------------------------------
+
+bool TQuil::SortInput(const fs::path& path) {
+  SortFileInPlace(ExistingOr(path));
+  return true;
+}
+
+bool TQuil::PrepareRerun(const fs::path& obxPath) { return RebuildOinFromObx(ExistingOr(obxPath)); }
+
+void TQuil::NoteStageOutcome() {
+  if (!stages_->LastStageOutcome().WorkedToEnd()) stagesWorkedToEnd_ = false;
+}
+
+bool TQuil::RunMode() {
+  SetRunFileNames();
+  switch (runMode_) {
+    case kRunQuilInput:
+      SortInput(currentFileName_);
+      if (!MergeAnswerFile()) {
+        ShowMessage(kCannotProcessAnsMessage);
+        return true;
+      }
+      stages_->RunQuilInput();
+      RestoreAnswerFile();
+      break;
+    case kRunOblonix:
+      stages_->RunOblonix(debugging_);
+      break;
+    case kRunQuilRejects:
+      stages_->RunQuilRejects();
+      break;
+    default:
+      break;
+  }
+  WriteTableListing();
+  return true;
+}
+
+bool TQuil::RunBatch(const std::vector<std::string>& arguments) {
+  bool allProcessed = true;
+  stagesWorkedToEnd_ = true;
+  TBatchLog log(JoinPath(fs::path(dataPath_), kQuilBatchLogName));
+  log.Dated(kQuilLogHeading, clock_());
+
+  for (const std::string& argument : arguments) {
+    batchArgument_ = argument;
+    const std::string name = fs::path(argument).filename().string();
+    if (name == "$") {
+      debugging_ = true;
+      continue;
+    }
+    if (name == "!") {
+      alsoRunSecondStage_ = true;
+      continue;
+    }
+    if (name == "+") {
+      reprocess_ = true;
+      stages_->SetReprocessSwitch("+");
+      continue;
+    }
+    // The batch's files are made under its name in capitals.
+    const std::string fileName = UpperAscii(ReplaceKind(fs::path(name), ".QIN").string());
+    currentFileName_ = JoinPath(fs::path(dataPath_), fileName).string();
+    if (!IsPlainFileName(fileName) || fileName.front() == '.' || !ExistsNoCase(currentFileName_)) {
+      log.Line(kQuilLogNotFound, currentFileName_);
+      allProcessed = false;
+      continue;
+    }
+    if (NamesakeExists(".VRJ")) {
+      log.Line(kQuilLogVrjFound, ReplaceKind(fs::path(currentFileName_), ".VRJ").string());
+      allProcessed = false;
+      continue;
+    }
+    SetRunFileNames();
+    SortInput(currentFileName_);
+    stages_->RunQuilInput();
+    NoteStageOutcome();
+    log.Line(kQuilLogProcessed, currentFileName_);
+    if (alsoRunSecondStage_ && !reprocess_) {
+      stages_->RunOblonix(debugging_);
+      NoteStageOutcome();
+    }
+    WriteTableListing();
+  }
+  return allProcessed;
+}
+
+// ---- checks of an opened file ------------------------------------------------------------------
+
+std::optional<std::string> TQuil::FirstLine(const fs::path& path, size_t limit) {
+  if (path.empty()) return std::nullopt;
+  std::FILE* file = std::fopen(ExistingOr(path).c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::optional<std::string> line = read_line(file, limit);
+  std::fclose(file);
+  return line.value_or(std::string());
+}
+
+int LayoutYearOfLine(const std::string& line, const std::string& kind) {
+  const size_t expected = kind == ".QIN" || kind == ".ANS" ? 261 : kind == ".OBX" ? 407 : 0;
+  const size_t length = line.size();
+  int year = 0;
+  // A later rule overrides an earlier one.
+  if (length > expected) year = 2002;
+  if (length == expected) year = 2003;
+  if (length == 260) year = 2002;
+  if (length > 4 && IsDigit(line[4])) year = 2002;
+  if (length == 406) year = 2003;
+  if (kind == ".OBX") year = 2003;
+  if (year == 0) {
+    if (line.compare(std::min<size_t>(21, length), 8, "00000000") == 0) year = 2003;
+    else if (line.compare(std::min<size_t>(21, length), 6, "000000") == 0) year = 2002;
+  }
+  if (year == 0 && length > 172 && char_in_set(line[171], "YNUX") && char_in_set(line[172], "YNPUC")) year = 2003;
+  return year;
+}
+
+bool TQuil::CheckCompanionFiles() {
+  const std::string kind = KindOf(currentFileName_);
+  std::optional<std::string> line;
+  if (CurrentFileSize() < 12) {
+    // A new file: its converter rejects tell the layout, when there are any.
+    line = FirstLine(Namesake(".VRJ"), 409);
+    if (!line) return true;
+    if (line->size() > 4 && IsLetter((*line)[4])) return true;
+  } else {
+    line = FirstLine(currentFileName_, 409);
+    if (!line) return false;
+  }
+  if (LayoutYearOfLine(*line, kind) == 2003) return true;
+  ShowMessage(kOldFormatMessage);
+  return false;
+}
+
+int DataYearOfLine(const std::string& line) {
+  const std::string year = trim(line.substr(0, 4));
+  if (year.empty()) return 0;
+  for (char c : year) {
+    if (!IsDigit(c)) return 0;
+  }
+  return std::atoi(year.c_str());
+}
+
+bool TQuil::CheckDataYear() {
+  std::optional<std::string> line = FirstLine(currentFileName_, 400);
+  if (!line) return true;
+  if (CurrentFileSize() < 12) {
+    line = FirstLine(Namesake(".VRJ"), 400);
+    if (!line) return true;
+  }
+  if (DataYearOfLine(*line) == kQuilDataYear) return true;
+  return AskYesNo(kDataYearQuestion);
+}
+
+// ---- reports -----------------------------------------------------------------------------------
+
+bool TQuil::CheckFileExists(const std::string& kind) {
+  const fs::path path = Namesake(kind);
+  if (!ExistsNoCase(path)) {
+    ShowMessage("The File:" + path.string() + ", could not be found.");
+    return false;
+  }
+  ViewReport(path.string());
+  return true;
+}
+
+bool TQuil::ViewInputReport(const std::string& kind) {
+  SetRunFileNames();
+  if (ViewQuilInput(kind)) {
+    CheckFileExists(".RPT");
+    return true;
+  }
+  ShowMessage(kNoReportMessage);
+  return false;
+}
+
+bool TQuil::ViewUCodes() {
+  if (FormatObxListing(Namesake(".OBX"))) {
+    CheckFileExists(".OXO");
+    return true;
+  }
+  ShowMessage(kNoReportMessage);
+  return false;
+}
+
+bool TQuil::ViewRejectMessages() {
+  SetRunFileNames();
+  if (ViewQuilRejectMessages()) {
+    CheckFileExists(".RMS");
+    return true;
+  }
+  ShowMessage(kNoReportMessage);
+  return false;
+}
+
+// ---- the answer file ---------------------------------------------------------------------------
+
+bool TQuil::ReplaceWithBackup(const fs::path& newFile, const fs::path& target) {
+  std::error_code ec;
+  const fs::path bak = ExistingOr(ReplaceKind(target, ".BAK"));
+  if (ExistsNoCase(bak) && !fs::remove(bak, ec)) return false;
+  const fs::path old = ExistingOr(target);
+  if (ExistsNoCase(old)) {
+    fs::rename(old, ReplaceKind(target, ".BAK"), ec);
+    // The target is never replaced without its copy.
+    if (ec) return false;
+  }
+  fs::rename(ExistingOr(newFile), target, ec);
+  return !ec;
+}
+
+bool TQuil::MergeAnswerFile() {
+  if (KindOf(currentFileName_) != ".ANS") return true;
+  const fs::path qin = ReplaceKind(fs::path(currentFileName_), ".QIN");
+  const fs::path qi2 = ReplaceKind(fs::path(currentFileName_), ".QI2");
+  bool inputKept = false;
+  if (ExistsNoCase(qin)) {
+    if (!ReplaceWithBackup(qin, qi2)) {
+      ShowMessage(kCannotRenameQinMessage);
+      return false;
+    }
+    inputKept = true;
+  }
+  if (!ReplaceWithBackup(currentFileName_, qin)) {
+    ShowMessage(kCannotRenameAnsMessage);
+    // Without the answer file in its place there is nothing to run.
+    if (inputKept) ReplaceWithBackup(qi2, qin);
+    return false;
+  }
+  return true;
+}
+
+bool TQuil::RestoreAnswerFile() {
+  if (KindOf(currentFileName_) != ".ANS") return true;
+  const fs::path qin = ReplaceKind(fs::path(currentFileName_), ".QIN");
+  const fs::path qi2 = ReplaceKind(fs::path(currentFileName_), ".QI2");
+  if (!ExistsNoCase(qin) || !ReplaceWithBackup(qin, currentFileName_)) {
+    ShowMessage(kCannotRestoreAnsMessage);
+    return false;
+  }
+  if (ExistsNoCase(qi2) && !ReplaceWithBackup(qi2, qin)) {
+    ShowMessage(kCannotRenameQi2Message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace plox::quil

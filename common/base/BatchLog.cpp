@@ -1,0 +1,30 @@
+#include "common/base/BatchLog.h"
+
+namespace plox {
+
+TBatchLog::TBatchLog(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "ab")) {}
+
+TBatchLog::~TBatchLog() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void TBatchLog::Text(const std::string& text) {
+  if (file_ == nullptr) return;
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  std::fwrite(out.data(), 1, out.size(), file_);
+  std::fflush(file_);
+}
+
+void TBatchLog::Line(const std::string& label, const std::string& name) { Text(label + " - " + name + "\n"); }
+
+void TBatchLog::Dated(const std::string& label, const LocalDateTime& when) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", when.month % 100, when.day % 100, when.year % 10000);
+  Text(label + date + "\n");
+}
+
+}  // namespace plox
