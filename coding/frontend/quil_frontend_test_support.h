@@ -1,5 +1,6 @@
 // What the coding front end's tests share: a program folder with its settings file and a data and
-// a table folder holding the sample code tables (built from sample/coding), fixture QIN files,
+// a table folder holding the sample code tables (built from sample/coding) and the sample state
+// table, fixture QIN files,
 // recording dialogs, and a stand-in for the coding stages that records its runs and ends each
 // with a planned outcome.
 #pragma once
@@ -122,6 +123,10 @@ class FrontEndTest : public ::testing::Test {
     fs::create_directories(data());
     fs::create_directories(tables());
     CopySampleCodeTables(tables());
+    // The sample state table (AD Aldermoor 01 to HL Hollin Lakes 08) for the header fields.
+    std::error_code ec;
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "States03.txt", tables() / "States03.txt", ec);
+    ASSERT_FALSE(ec) << ec.message();
     WriteSettings();
   }
   void TearDown() override { ResetQuilEngine(); }
