@@ -19,6 +19,7 @@ enum CertFlag : uint32_t {
   kCertContinuedId = 1u << 3,
   kCertEdited = 1u << 4,
   kCertIncomplete = 1u << 5,
+  kCertExported = 1u << 7,  // written to an export file (.EEX)
   kCertWritten10N = 1u << 8,
   kCertProcessed = 1u << 10,
   kCertExternalAnswer = 1u << 12,

@@ -76,6 +76,7 @@ constexpr const char* kBuiltCommands[] = {
     "FileNew",
     "FileOpen",
     "FileImport",
+    "FileExport",
     "FileClose",
     "FileExit",
     "EditBrowse",
@@ -88,6 +89,7 @@ constexpr const char* kBuiltCommands[] = {
     "Process200",
     "ProcessMultiple",
     "ToolsOptions",
+    "ToolsQC",
     "HelpContents",
     "HelpAbout",
 };

@@ -122,6 +122,15 @@ class TOmnVorel : public TVorelBase, public IShellController {
   ICertFormHost& CertFormHost();
   TCertFormServices& CertFormServices();
 
+  // ---- the QC sample ----
+  // The systematic sample of the open batch into QCSampleCertificates (emptied first): the start
+  // is the first live certificate, in ascending number, that lies in `begin`..`end` and whose last
+  // digits are `startDigits`; from it every `skip`-th number up to `end` that the batch holds is
+  // taken. False when the batch has no live certificate (the menus then go to their empty-file
+  // state), when no start is found, or for a skip interval below 1.
+  bool SelectQCSample(const std::string& batch, const std::string& begin, const std::string& end,
+                      const std::string& startDigits, const std::string& skip);
+
   // ---- the files for the later stages ----
   // The .ERN file of the open batch, which Generate VOREL200 File writes outside batch mode. The
   // listings install the writer; without one the step writes nothing.

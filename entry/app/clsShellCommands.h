@@ -61,6 +61,14 @@ class TShellCommands {
   // Externals on, the external coder's output took its place).
   bool Process200Click();
 
+  // File > Export (Shift+F7): the open batch written to its export file (.EEX) inside the
+  // long-command frame, then the batch closed and opened again by its path, menu state 4.
+  void FileExportClick();
+  // Tools > Create QC Sample w/ QIN file (Ctrl+Q): the QC sample dialog over the open batch; on OK
+  // the sample's identification-only QIN file, the sample closed and the source batch opened
+  // again with its name in the caption; on Cancel "'Create QC Sample w/ QIN file' not completed.".
+  void ToolsQCClick();
+
   // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
   // closed (asked outside batch mode), the batches processed one after another with no further
   // questions (ProcessingMultiple set), and outside batch mode the closing message.

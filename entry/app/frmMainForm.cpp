@@ -61,6 +61,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"FileNew", &TfrmMainForm::FileNewClick},
       {"FileOpen", &TfrmMainForm::FileOpenClick},
       {"FileImport", &TfrmMainForm::FileImportClick},
+      {"FileExport", &TfrmMainForm::FileExportClick},
       {"FileClose", &TfrmMainForm::FileCloseClick},
       {"FileExit", &TfrmMainForm::FileExitClick},
       {"ProcessAll", &TfrmMainForm::ProcessAllClick},
@@ -73,6 +74,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"EditAdd", &TfrmMainForm::EditAddClick},
       {"ReportsError", &TfrmMainForm::ReportsErrorClick},
       {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
+      {"ToolsQC", &TfrmMainForm::ToolsQCClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
   };
@@ -346,6 +348,7 @@ void TfrmMainForm::RunCommand(void (TShellCommands::*command)()) {
 void TfrmMainForm::FileNewClick() { RunCommand(&TShellCommands::FileNewClick); }
 void TfrmMainForm::FileOpenClick() { RunCommand(&TShellCommands::FileOpenClick); }
 void TfrmMainForm::FileImportClick() { RunCommand(&TShellCommands::FileImportClick); }
+void TfrmMainForm::FileExportClick() { RunCommand(&TShellCommands::FileExportClick); }
 void TfrmMainForm::FileCloseClick() { RunCommand(&TShellCommands::FileCloseClick); }
 void TfrmMainForm::ProcessAllClick() { RunCommand(&TShellCommands::ProcessAllClick); }
 void TfrmMainForm::ProcessRejectsClick() { RunCommand(&TShellCommands::ProcessRejectsClick); }
@@ -362,6 +365,7 @@ void TfrmMainForm::Process200Click() {
 void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseClick); }
 void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
+void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }

@@ -92,6 +92,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void FileNewClick();
   void FileOpenClick();
   void FileImportClick();
+  void FileExportClick();
   void FileCloseClick();
   void FileExitClick();
   void ProcessAllClick();
@@ -104,6 +105,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void EditAddClick();
   void ReportsErrorClick();
   void ToolsOptionsClick();
+  void ToolsQCClick();
   void HelpContentsClick();
   void HelpAboutClick();
   void RunCommand(void (TShellCommands::*command)());

@@ -29,6 +29,7 @@
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
+#include "entry/batchfiles/dlgQCSample.h"
 #include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/certificate/frmExternCList.h"
 #include "entry/literal/access.h"
@@ -141,6 +142,7 @@ int RunOmnVorel(int argc, char** argv) {
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
+    InstallQCSampleDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -179,6 +181,7 @@ int RunOmnVorel(int argc, char** argv) {
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
+    SetQCSampleDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});

@@ -10,6 +10,7 @@
 // field is replaced by its unknown or blank value and the certificate is still stored.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -144,6 +145,28 @@ class TImportExport {
   // imported, 1 imported without listing lines, 2 imported with listing lines.
   int ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
                     const std::string& inputPath);
+
+  // ---- the export file (.EEX) ----
+  static constexpr std::string_view kExportTitle = "Exporting file %s (ESC to Exit)";
+  static constexpr std::string_view kExportComplete = "Export Complete";
+  static constexpr std::string_view kExportLogText = "File|Export ";
+  // One line of the export file: the 1279 characters of the 2003 layout and a terminating NUL.
+  using ExportLine = std::array<char, e10::kLineLength + 1>;
+
+  // Writes the open batch as its export file beside `mainTablePath` (the kind replaced by .EEX):
+  // one line per live certificate of `mainFile` in certificate-number order, then, when `aiFile`
+  // is open and holds live rows, the separator line and a line per additional-information row.
+  // Each row written gets flag bit 7 and is rewritten from the working record. The file is
+  // written under a temporary name and replaces an earlier one (of any letter case) only when it
+  // is complete; a cancelled run puts the lines written so far in place. "Export Complete" and
+  // the log line "File|Export " + path follow a file that stands; a failed write or rename is
+  // reported with the file and the reason, logs nothing and keeps the earlier file. A file that
+  // cannot be created ends the run silently. True when the export file stands.
+  bool ExportFile(TVorelFile& mainFile, const std::string& mainTablePath, TVorelFile& aiFile);
+  // Fills `line` with the export line of `record`, the identification from the header copy.
+  void FormatExportRecord(ExportLine& line, const CertRecord& record) const;
+  // The same as a text of 1279 characters.
+  std::string ExportRecord(const CertRecord& record) const;
 
   // ---- the VOREL200 input file (.10N) ----
   static constexpr size_t kVorel100Length = 504;

@@ -18,6 +18,7 @@
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/clsVorelHeader.h"
 #include "entry/batchfiles/clsImportExport.h"
+#include "entry/batchfiles/WriterSupport.h"
 #include "entry/batchfiles/clsQDWExport.h"
 
 namespace plox {
@@ -26,60 +27,6 @@ namespace {
 
 // The output buffer of the writers: a whole number of records goes to the file at a time.
 constexpr size_t kWriteBuffer = 1 << 16;
-
-bool AboveBlank(char c) { return static_cast<unsigned char>(c) > ' '; }
-
-bool IsFieldControl(char c) {
-  return c == '\n' || c == '\a' || c == '\b' || c == '\f' || c == '\r' || c == '\t' || c == '\v';
-}
-
-// A fixed-width record under construction: blanks, over which each field is copied from its
-// position, never past `width` characters nor the record's end.
-class RecordImage {
- public:
-  RecordImage(char* bytes, size_t size) : bytes_(bytes), size_(size) { std::memset(bytes_, ' ', size_); }
-
-  void Put(size_t pos, size_t width, std::string_view text) {
-    if (pos >= size_) return;
-    size_t n = text.size() < width ? text.size() : width;
-    if (n > size_ - pos) n = size_ - pos;
-    std::memcpy(bytes_ + pos, text.data(), n);
-  }
-  // The text with its control characters left out (the text closes up).
-  void PutClean(size_t pos, size_t width, std::string_view text) {
-    size_t at = pos;
-    const size_t end = std::min(pos + width, size_);
-    for (char c : text) {
-      if (at >= end) break;
-      if (!IsFieldControl(c)) bytes_[at++] = c;
-    }
-  }
-  // The text with every "/" left out.
-  void PutWithoutSlashes(size_t pos, size_t width, std::string_view text) {
-    size_t at = pos;
-    const size_t end = std::min(pos + width, size_);
-    for (char c : text) {
-      if (at >= end) break;
-      if (c != '/') bytes_[at++] = c;
-    }
-  }
-  // A one-character field: its character, or the blank it leaves when empty.
-  template <size_t N>
-  void PutChar(size_t pos, const FixedText<N>& field) {
-    const char c = field.data[0];
-    if (c != '\0' && pos < size_) bytes_[pos] = c;
-  }
-  char& operator[](size_t pos) { return bytes_[pos]; }
-
- private:
-  char* bytes_;
-  size_t size_;
-};
-
-std::string_view Slice(std::string_view text, size_t pos, size_t n) {
-  if (pos >= text.size()) return {};
-  return text.substr(pos, n);
-}
 
 std::string_view TrimBlanks(std::string_view text) {
   const size_t b = text.find_first_not_of(' ');
@@ -107,12 +54,6 @@ char SexCode(char sex) {
   if (sex == 'M' || sex == '1') return 'M';
   if (sex == 'F' || sex == '2') return 'F';
   return 'U';
-}
-
-std::string Gauge(std::string_view cert, long count, long total) {
-  char text[64];
-  std::snprintf(text, sizeof text, "CERT# %.6s    Record # %.5ld of %.5ld", std::string(cert).c_str(), count, total);
-  return text;
 }
 
 // The live rows of a batch's main table in certificate-number order (`total` of them), read into
@@ -144,7 +85,7 @@ class GaugedWalk {
       if (percent > shown_) {
         shown_ = percent;
         progress_.setPosition(percent);
-        progress_.setProgressText(Gauge(record.certNumber.View(), count_, total_));
+        progress_.setProgressText(GaugeText(record.certNumber.View(), count_, total_));
       }
       visit();
       if (file_.Next(record) != 0) return;
