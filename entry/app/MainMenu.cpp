@@ -92,6 +92,13 @@ constexpr const char* kBuiltCommands[] = {
     "ToolsQC",
     "HelpContents",
     "HelpAbout",
+    "FileMerge",
+    "MergeF2F",
+    "FileDelete",
+    "EditDelete",
+    "ReportsCoder",
+    "RegenerateIndex",
+    "RenameAddInfoDb",
 };
 
 }  // namespace

@@ -77,6 +77,13 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ToolsQC", &TfrmMainForm::ToolsQCClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
+      {"FileMerge", &TfrmMainForm::FileMergeClick},
+      {"MergeF2F", &TfrmMainForm::MergeF2FClick},
+      {"FileDelete", &TfrmMainForm::FileDeleteClick},
+      {"EditDelete", &TfrmMainForm::EditDeleteClick},
+      {"ReportsCoder", &TfrmMainForm::ReportsCoderClick},
+      {"RegenerateIndex", &TfrmMainForm::RegenerateIndexClick},
+      {"RenameAddInfoDb", &TfrmMainForm::RenameAddInfoDbClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
 
@@ -367,6 +374,13 @@ void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErro
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
 void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
+void TfrmMainForm::FileMergeClick() { RunCommand(&TShellCommands::FileMergeClick); }
+void TfrmMainForm::MergeF2FClick() { RunCommand(&TShellCommands::MergeF2FClick); }
+void TfrmMainForm::FileDeleteClick() { RunCommand(&TShellCommands::FileDeleteClick); }
+void TfrmMainForm::EditDeleteClick() { RunCommand(&TShellCommands::EditDeleteClick); }
+void TfrmMainForm::ReportsCoderClick() { RunCommand(&TShellCommands::ReportsCoderClick); }
+void TfrmMainForm::RegenerateIndexClick() { RunCommand(&TShellCommands::RegenerateIndexClick); }
+void TfrmMainForm::RenameAddInfoDbClick() { RunCommand(&TShellCommands::RenameAddInfoDbClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 
