@@ -88,6 +88,10 @@ class TShellCommands {
   // the sample's identification-only QIN file, the sample closed and the source batch opened
   // again with its name in the caption; on Cancel "'Create QC Sample w/ QIN file' not completed.".
   void ToolsQCClick();
+  // Tools > Filter (Ctrl+F): the filter dialog over the open batch (through the runner the
+  // program installs), which writes the matching certificates into a new batch and ends with the
+  // source batch or the new one open.
+  void ToolsFilterClick();
 
   // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
   // closed (asked outside batch mode), the batches processed one after another with no further

@@ -33,6 +33,7 @@
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
 #include "entry/batchfiles/dlgQCSample.h"
+#include "entry/tools/dlgFilter.h"
 #include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/certificate/frmExternCList.h"
 #include "entry/literal/access.h"
@@ -147,6 +148,7 @@ int RunOmnVorel(int argc, char** argv) {
     InstallHeaderInfoDialog(&mainForm);
     InstallToolDialogs(&mainForm);
     InstallQCSampleDialog(&mainForm);
+    InstallFilterDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -192,6 +194,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetDeleteCertDialogRunner({});
     SetCoderStatsDialogRunner({});
     SetQCSampleDialogRunner({});
+    SetFilterDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});
