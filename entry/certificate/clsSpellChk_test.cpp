@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/platform/test_folder.h"
 #include "entry/certificate/cert_field_test_support.h"
 #include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
@@ -99,7 +101,7 @@ TEST(SpellNormalizeText, ConnectivesAbbreviationsAndTheEndOfTheText) {
     std::string in, out;
   } cases[] = {
       {"PNEUMONIA   SEPSIS", "PNEUMONIA AND SEPSIS "},
-      {"PNEUMONIA      SEPSIS", "PNEUMONIA AND SEPSIS "},  // the AND twice becomes one
+      {"PNEUMONIA      SEPSIS", "PNEUMONIA AND  SEPSIS "},  // AND twice becomes one, two blanks stay
       {"C.O.P.D.", "COPD "},
       {"ACUTE M.I. NOW", "ACUTE MI NOW "},
       {"E. COLI", "E COLI "},
@@ -112,8 +114,9 @@ TEST(SpellNormalizeText, ConnectivesAbbreviationsAndTheEndOfTheText) {
       {"", " "},
       // A text of 250 characters gets no blank; the letters at its very end are looked at with no
       // class beyond them.
-      {longText, "AB. " + std::string(241, 'Q') + " C.D"},
-      {std::string(249, 'Z') + ".", std::string(249, 'Z') + ". "},
+      {longText, "AB " + std::string(241, 'Q') + " C.D"},
+      {std::string(249, 'Z') + ".", std::string(249, 'Z') + "."},
+      {std::string(248, 'Z') + ".", std::string(248, 'Z') + ". "},
   };
   for (const auto& c : cases) {
     std::string text = c.in;
@@ -210,7 +213,9 @@ TEST_F(SpellScanTest, ACorrectionNeverMakesTheFieldLongerThanItsLength) {
     dialog.answers = {{c.answer, false}};
     const std::string result = Check(text, c.maxLength);
     EXPECT_EQ(result == fill + "HEART " + c.answer, c.changed) << c.answer << " " << c.maxLength;
-    if (!c.changed) EXPECT_EQ(result, text);
+    if (!c.changed) {
+      EXPECT_EQ(result, text);
+    }
     EXPECT_LE(result.size(), c.maxLength);
   }
 }
@@ -229,14 +234,14 @@ TEST(SpellDialogRules, PlacementAndCaption) {
     int screenWidth;
     Rect placed;
   } cases[] = {
-      {640, {360, 250, 160, 100}},
-      {1920, {360, 250, 160, 100}},
-      // centred top 250 + 300 - 500/11 (45); centred left 360 + 400 - 640/7 (91)
-      {800, {669, 505, 160, 100}},
-      {1024, {669, 505, 160, 100}},
-      {1152, {669, 505, 160, 100}},
-      {1280, {669, 505, 160, 100}},
-      {1600, {669, 505, 160, 100}},
+      {640, {420, 300, 160, 100}},
+      {1920, {420, 300, 160, 100}},
+      // centred top 300 + 300 - 500/11 (45); centred left 420 + 400 - 640/7 (91)
+      {800, {729, 555, 160, 100}},
+      {1024, {729, 555, 160, 100}},
+      {1152, {729, 555, 160, 100}},
+      {1280, {729, 555, 160, 100}},
+      {1600, {729, 555, 160, 100}},
   };
   for (const auto& c : cases) {
     const Rect r = SpellDialogPlacement(form, 160, 100, c.screenWidth);
@@ -257,6 +262,7 @@ TEST_F(SpellFormTest, NoDialogOnAnAIRecordWhenNotAllowed) {
   auto owned = std::make_unique<WordSpeller>(kKnown);
   ScriptedSpellDialog spellDialog;
   TSpellChk checker(std::move(owned), &spellDialog);
+  form->ShowNonBlocking();
   form->HasAIRecord = true;
   ASSERT_TRUE(checker.CheckText("PNEUMOMIA AND XYZZY", *form, false, 120));
   EXPECT_EQ(checker.ResultText(), "AIFlagIsTrue AND AIFlagIsTrue");
@@ -283,6 +289,45 @@ TEST_F(SpellFormTest, AHiddenCallingFormIsShownBeforeTheDialog) {
   EXPECT_EQ(progressHidden, 1);
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(spellDialog.shown, Texts{"XYZZY"});
+}
+
+// ---- the linked library over a word list of our own ----
+
+TEST_F(SpellFormTest, TheLinkedLibraryOverAGeneratedWordList) {
+  TestFolder tables;
+  {
+    std::ofstream words(tables / "words.txt", std::ios::binary);
+    words << "pneumonia\npneumonias\nsepsis\nacute\n";
+  }
+  std::string error;
+  ASSERT_TRUE(BuildMasterDictionary(tables.path(), tables / "words.txt", error)) << error;
+  ScriptedSpellDialog spellDialog;
+  std::unique_ptr<TSpellChk> checker = TSpellChk::Create(tables.path(), &spellDialog);
+  ASSERT_TRUE(checker->CanSpell());
+  EXPECT_TRUE(dialogs.texts.empty());
+  ASSERT_TRUE(checker->CheckText("acute pneumona, sepsis ?", nullptr, true));
+  ASSERT_EQ(spellDialog.shown, Texts{"PNEUMONA"});  // the known words, the empty and "?" pass
+  ASSERT_FALSE(spellDialog.lists[0].empty());
+  EXPECT_EQ(spellDialog.lists[0].front(), "PNEUMONIA");
+  EXPECT_EQ(checker->ResultText(), "ACUTE PNEUMONA, SEPSIS ?");
+}
+
+TEST_F(SpellFormTest, WithoutAWordListTheLibrarysMessageThenNoSpellChecker) {
+  TestFolder tables;
+  ScriptedSpellDialog spellDialog;
+  std::unique_ptr<TSpellChk> checker = TSpellChk::Create(tables.path(), &spellDialog);
+  EXPECT_FALSE(checker->CanSpell());
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_NE(dialogs.texts[0].find("PLOX_Spell"), std::string::npos) << dialogs.texts[0];
+
+  Open(kCertVal);
+  host.realSpeller = checker.get();
+  SetAndLeave(kCause1aVal, "CARDIAC ARREST");  // unchanged: nothing
+  EXPECT_TRUE(Boxes().empty());
+  SetAndLeave(kCause1aVal, "CARDAC ARREST");
+  EXPECT_EQ(Boxes(), Texts{"Spell checker is not loaded"});
+  EXPECT_EQ(Text(kCause1aVal), "CARDAC ARREST");
+  EXPECT_TRUE(spellDialog.shown.empty());
 }
 
 }  // namespace

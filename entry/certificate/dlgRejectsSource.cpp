@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
 
 namespace plox {
@@ -33,7 +34,7 @@ TfrmRejectsSource::TfrmRejectsSource(QWidget* parent)
 
 void TfrmRejectsSource::Run(TRejectsSource& source) {
   source_ = &source;
-  setWindowTitle(QString::fromLatin1(source.Caption.data(), static_cast<qsizetype>(source.Caption.size())));
+  setWindowTitle(FromLatin(source.Caption));
   adjustSize();
   CenterOnScreen(this);
   exec();

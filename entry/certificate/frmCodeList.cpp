@@ -12,11 +12,11 @@
 
 #include <algorithm>
 
+#include "common/base/qtUserDialogs.h"
+
 namespace plox {
 
 namespace {
-
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 ScreenSize ScreenOf(const QWidget* widget) {
   const QScreen* screen = widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
@@ -34,7 +34,7 @@ TfrmCodeList::TfrmCodeList(const CertPickerDef& picker, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);
-  for (const std::string& item : picker.items) list_->addItem(Latin1(item));
+  for (const std::string& item : picker.items) list_->addItem(FromLatin(item));
   list_->setObjectName(QStringLiteral("ListBox"));
   list_->installEventFilter(this);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });

@@ -10,21 +10,11 @@
 #include <QScreen>
 
 #include "common/base/clsHelp.h"
+#include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "entry/certificate/clsEditBrowseCert.h"
 
 namespace plox {
-
-namespace {
-
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string ToLatin1(const QString& text) {
-  const QByteArray bytes = text.toLatin1();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-}  // namespace
 
 TfrmSpellClass::TfrmSpellClass(QWidget* parent)
     : QDialog(parent),
@@ -57,7 +47,7 @@ TfrmSpellClass::TfrmSpellClass(QWidget* parent)
   }
   connect(accept_, &QPushButton::clicked, this, [this] {
     answer_.retyped = false;
-    Finish(Latin1(currentWord_));
+    Finish(FromLatin(currentWord_));
   });
   connect(change_, &QPushButton::clicked, this, [this] { TakeSuggestion(); });
   connect(suggest_, &QListWidget::itemDoubleClicked, this, [this] { TakeSuggestion(); });
@@ -75,10 +65,10 @@ SpellDialogAnswer TfrmSpellClass::Run(const std::string& currentWord, const std:
   callingForm_ = callingForm;
   answer_ = {currentWord, false};
   suggest_->clear();
-  for (const std::string& s : suggestions) suggest_->addItem(Latin1(s));
+  for (const std::string& s : suggestions) suggest_->addItem(FromLatin(s));
   change_->setEnabled(suggest_->count() > 0);
-  notFound_->setText(Latin1(currentWord));
-  setWindowTitle(Latin1(SpellDialogCaption(currentWord)));
+  notFound_->setText(FromLatin(currentWord));
+  setWindowTitle(FromLatin(SpellDialogCaption(currentWord)));
   Place(callingForm);
   accept_->setDefault(true);
   accept_->setFocus();
@@ -101,7 +91,7 @@ void TfrmSpellClass::Place(TEditBrowseCert* callingForm) {
 }
 
 void TfrmSpellClass::Finish(const QString& word) {
-  answer_.chosenWord = ToLatin1(word);
+  answer_.chosenWord = ToLatin(word);
   accept();
 }
 
@@ -170,7 +160,7 @@ bool TfrmSpellClass::eventFilter(QObject* watched, QEvent* event) {
 void TfrmSpellClass::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     // The word stays; the retype flag is left as it is.
-    Finish(Latin1(currentWord_));
+    Finish(FromLatin(currentWord_));
     return;
   }
   if (event->key() == Qt::Key_F1) {
