@@ -50,15 +50,22 @@ void TfrmCodeList::Place(const Rect& over) {
 }
 
 std::optional<int> TfrmCodeList::Run(const Rect& over) {
+  over_ = over;
+  chosen_ = -1;
   Place(over);
-  if (exec() != QDialog::Accepted) return std::nullopt;
-  const int row = list_->currentRow();
-  if (row < 0) return std::nullopt;
-  return row;
+  if (exec() != QDialog::Accepted || chosen_ < 0) return std::nullopt;
+  return chosen_;
+}
+
+void TfrmCodeList::accept() {
+  chosen_ = list_->currentRow();
+  QDialog::accept();
 }
 
 void TfrmCodeList::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The window has its final size now.
+  Place(over_);
   list_->setCurrentRow(0);
   list_->setFocus();
 }

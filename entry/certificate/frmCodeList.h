@@ -27,6 +27,10 @@ class TfrmCodeList : public QDialog {
   const CertPickerDef& Picker() const { return picker_; }
   QListWidget* List() const { return list_; }
 
+ public Q_SLOTS:
+  // OK takes the selected line as it stands when the window closes.
+  void accept() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -35,6 +39,8 @@ class TfrmCodeList : public QDialog {
  private:
   const CertPickerDef& picker_;
   QListWidget* list_;
+  Rect over_;
+  int chosen_ = -1;
 };
 
 class TfrmCertifierList : public QDialog {

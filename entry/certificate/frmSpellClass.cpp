@@ -1,5 +1,6 @@
 #include "entry/certificate/frmSpellClass.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -104,7 +105,9 @@ void TfrmSpellClass::TakeSuggestion() {
 
 bool TfrmSpellClass::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
-    if (watched == notFound_) {
+    // The window's own activation gives the focus back where it was; it is no entering.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (watched == notFound_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
       answer_.retyped = true;
       accept_->setDefault(false);
       change_->setDefault(false);
@@ -155,6 +158,14 @@ bool TfrmSpellClass::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSpellClass::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Opening clears the retype flag and puts the focus on Accept.
+  accept_->setDefault(true);
+  accept_->setFocus(Qt::OtherFocusReason);
+  answer_.retyped = false;
 }
 
 void TfrmSpellClass::keyPressEvent(QKeyEvent* event) {

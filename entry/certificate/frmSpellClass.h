@@ -32,6 +32,7 @@ class TfrmSpellClass : public QDialog, public ISpellDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Finish(const QString& word);
