@@ -3,7 +3,10 @@
 // and the order of the steps up to the assembly and the post rules.
 #include "entry/literal/TProcess.h"
 
+#include <memory>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "common/base/strfuns.h"
@@ -141,6 +144,9 @@ int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& i
   const bool partIIContinued = work_record.HasFlag(kCertContinuedPartII);
   int lastJoin = 0;
   FixedText<kJoinedLineWidth> joinedText;
+  // The lines are standardized for the joiner once, at its first join, and every later join of
+  // the certificate reuses them: their tokens depend only on the lines and the record's flags.
+  std::unique_ptr<JoinLines> joinLines;
   for (int j = 0; j < kCauseLineCount; ++j) {
     const PreparedLine& buffer = lines[static_cast<size_t>(j)];
     if (buffer.Empty()) continue;
@@ -150,7 +156,11 @@ int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& i
       k = 9;
       EntityText = buffer.View();
     } else if (joinMode == 2 || continued) {
-      lastJoin = join_cause_lines(LineViews(lines), k, joinedText);
+      if (!joinLines) {
+        joinLines = std::make_unique<JoinLines>();
+        standardize_join_lines(LineViews(lines), *joinLines);
+      }
+      lastJoin = join_cause_lines(*joinLines, k, joinedText);
       EntityText = joinedText.View();
     } else {
       EntityText = lines[static_cast<size_t>(k)].View();
@@ -309,10 +319,12 @@ bool TProcessCoder::ExternalCauseActive() { return external_cause_active(); }
 
 bool TProcessCoder::LinesJoin(const PreparedLines& lines) {
   FixedText<kJoinedLineWidth> result;
+  auto joinLines = std::make_unique<JoinLines>();
+  standardize_join_lines(LineViews(lines), *joinLines);
   for (int line = 1; line <= 2; ++line) {
     EntityText.Clear();
     int k = line;
-    join_cause_lines(LineViews(lines), k, result);
+    join_cause_lines(*joinLines, k, result);
     if (result.View() != lines[static_cast<size_t>(line)].View()) return true;
   }
   return false;

@@ -19,14 +19,29 @@ inline constexpr size_t kJoinedLineWidth = 499;
 
 using CauseLineTexts = std::array<std::string, kCauseLineCount>;
 
+// The five cause lines as the joiner reads them, standardized once per certificate and reused by
+// every join of that certificate: each text cut to 499 characters with its list marker replaced,
+// its tokens and their count, and whether the line continues the line above (`starts`) or runs
+// on into the line below (`ends`).
+struct JoinLines {
+  CauseLineTexts texts;
+  std::array<TokenArray, kCauseLineCount> tokens;
+  std::array<int, kCauseLineCount> counts{};
+  std::array<int, kCauseLineCount> starts{};
+  std::array<int, kCauseLineCount> ends{};
+};
+void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, JoinLines& out);
+
 // Decides for each of the five cause lines whether it continues the line above or runs on into
 // the line below. `line` (in and out) is the line being coded; it becomes the line under which
 // the joined text is coded, and `result` receives that text (at most 499 characters). 1 when
 // Part II was attached to a Part I line because it begins with a due-to connective, else 0.
 // The caller's texts are not changed.
 int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, std::string& result);
-template <size_t N>
-int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, FixedText<N>& result) {
+// The same from lines standardized by standardize_join_lines.
+int join_cause_lines(const JoinLines& lines, int& line, std::string& result);
+template <typename Lines, size_t N>
+int join_cause_lines(const Lines& lines, int& line, FixedText<N>& result) {
   std::string r;
   const int attached = join_cause_lines(lines, line, r);
   result = r;
