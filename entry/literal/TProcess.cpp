@@ -75,6 +75,7 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
   Added900276 = 0;
   RecordIncomplete = 0;  // the run resets it too; a record never inherits the one before
   reset_certificate_standardization();
+  JoinCacheValid = false;  // the dictionary or the tables may have changed since the last record
   BuildDeathDateText();
 
   const bool continued = work_record.HasFlag(kCertContinuedIb) || work_record.HasFlag(kCertContinuedIc) ||
@@ -144,9 +145,6 @@ int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& i
   const bool partIIContinued = work_record.HasFlag(kCertContinuedPartII);
   int lastJoin = 0;
   FixedText<kJoinedLineWidth> joinedText;
-  // The lines are standardized for the joiner once, at its first join, and every later join of
-  // the certificate reuses them: their tokens depend only on the lines and the record's flags.
-  std::unique_ptr<JoinLines> joinLines;
   for (int j = 0; j < kCauseLineCount; ++j) {
     const PreparedLine& buffer = lines[static_cast<size_t>(j)];
     if (buffer.Empty()) continue;
@@ -156,11 +154,7 @@ int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& i
       k = 9;
       EntityText = buffer.View();
     } else if (joinMode == 2 || continued) {
-      if (!joinLines) {
-        joinLines = std::make_unique<JoinLines>();
-        standardize_join_lines(LineViews(lines), *joinLines);
-      }
-      lastJoin = join_cause_lines(*joinLines, k, joinedText);
+      lastJoin = join_cause_lines(StandardizedJoinLines(lines), k, joinedText);
       EntityText = joinedText.View();
     } else {
       EntityText = lines[static_cast<size_t>(k)].View();
@@ -317,14 +311,22 @@ void TProcessCoder::MarkLinkWords(std::string_view text, int n, TokenArray& toke
 
 bool TProcessCoder::ExternalCauseActive() { return external_cause_active(); }
 
+const JoinLines& TProcessCoder::StandardizedJoinLines(const PreparedLines& lines) {
+  if (!JoinCache) JoinCache = std::make_unique<JoinLines>();
+  const auto views = LineViews(lines);
+  if (!JoinCacheValid || !reuse_join_lines(views, *JoinCache)) {
+    standardize_join_lines(views, *JoinCache);
+    JoinCacheValid = true;
+  }
+  return *JoinCache;
+}
+
 bool TProcessCoder::LinesJoin(const PreparedLines& lines) {
   FixedText<kJoinedLineWidth> result;
-  auto joinLines = std::make_unique<JoinLines>();
-  standardize_join_lines(LineViews(lines), *joinLines);
   for (int line = 1; line <= 2; ++line) {
     EntityText.Clear();
     int k = line;
-    join_cause_lines(*joinLines, k, result);
+    join_cause_lines(StandardizedJoinLines(lines), k, result);
     if (result.View() != lines[static_cast<size_t>(line)].View()) return true;
   }
   return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "entry/literal/cause_line.h"
 #include "entry/literal/connectives.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/stage_links.h"
@@ -288,8 +289,13 @@ void resolve_line_reference(TokenArray& tokens, int32_t& count, int a) {
 }
 
 void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, JoinLines& out) {
+  out.flags = work_record.flags;
+  out.category3Before = first_category3_index >= 0;
+  out.anyStandardized = false;
+  first_category3_index_read = false;
   for (int i = 0; i < kCauseLineCount; ++i) {
     const size_t u = static_cast<size_t>(i);
+    out.source[u].assign(lines[u]);
     std::string& l = out.texts[u];
     l.assign(lines[u].substr(0, kJoinedLineWidth));
     stage_replace_list_marker(l);
@@ -300,9 +306,12 @@ void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>&
     } else {
       std::string scratch = l;
       stage_standardize_cause_line(scratch, out.tokens[u], i);
+      out.anyStandardized = true;
       out.counts[u] = count_tokens(out.tokens[u]);
     }
   }
+  out.category3After = first_category3_index;
+  out.category3Read = first_category3_index_read;
   const auto& n = out.counts;
   for (size_t i = 0; i < kCauseLineCount; ++i) {
     out.starts[i] = line_starts_continued(out.tokens[i], n[i], static_cast<int>(i));
@@ -312,6 +321,15 @@ void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>&
     if (i > 0 && n[i - 1] == 0) out.starts[i] = 0;
     if (i < kCauseLineCount - 1 && n[i + 1] == 0) out.ends[i] = 0;
   }
+}
+
+bool reuse_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, const JoinLines& standardized) {
+  if (standardized.flags != work_record.flags) return false;
+  if (standardized.category3Read && standardized.category3Before != (first_category3_index >= 0)) return false;
+  for (size_t i = 0; i < kCauseLineCount; ++i)
+    if (standardized.source[i] != lines[i]) return false;
+  if (standardized.anyStandardized) first_category3_index = standardized.category3After;
+  return true;
 }
 
 int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, std::string& result) {

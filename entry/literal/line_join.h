@@ -22,8 +22,17 @@ using CauseLineTexts = std::array<std::string, kCauseLineCount>;
 // The five cause lines as the joiner reads them, standardized once per certificate and reused by
 // every join of that certificate: each text cut to 499 characters with its list marker replaced,
 // its tokens and their count, and whether the line continues the line above (`starts`) or runs
-// on into the line below (`ends`).
+// on into the line below (`ends`). A phrase rule may read whether the line standardized before
+// left a category-3 index (first_category3_index >= 0): when one did, the lines are standardized
+// again if that answer differs from the one they had. A reuse leaves the index as standardizing
+// them again would: at `category3After` when a line was standardized.
 struct JoinLines {
+  std::array<std::string, kCauseLineCount> source;  // the lines as given
+  int32_t flags = 0;                                 // the record's flags they were standardized under
+  bool category3Read = false;
+  bool category3Before = false;                      // first_category3_index >= 0 before them
+  bool anyStandardized = false;
+  int32_t category3After = 0;
   CauseLineTexts texts;
   std::array<TokenArray, kCauseLineCount> tokens;
   std::array<int, kCauseLineCount> counts{};
@@ -31,6 +40,10 @@ struct JoinLines {
   std::array<int, kCauseLineCount> ends{};
 };
 void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, JoinLines& out);
+// True when `standardized` holds these lines standardized as they would be now (the same texts,
+// record flags and, when a rule read it, category-3 answer); first_category3_index is then left
+// as a new standardization would leave it.
+bool reuse_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, const JoinLines& standardized);
 
 // Decides for each of the five cause lines whether it continues the line above or runs on into
 // the line below. `line` (in and out) is the line being coded; it becomes the line under which
