@@ -79,6 +79,7 @@ class FakeNewFileQuery : public INewFileQuery {
   std::string Text() const override { return text_; }
   int MaxLength() const override { return owner_.newFileMaxLength; }
   void SetText(const std::string& text) override { owner_.newFilePresets.push_back(text); }
+  void SetCaption(const std::string& caption) override { owner_.newFileCaptions.push_back(caption); }
 
  private:
   FakeSharedDialogs& owner_;

@@ -37,6 +37,7 @@ class FakeSharedDialogs : public ISharedDialogFactory {
   std::deque<NewFileAnswer> newFileAnswers;
   int newFileShown = 0;
   std::vector<std::string> newFilePresets;  // each text a caller preset the edit with
+  std::vector<std::string> newFileCaptions;  // each caption a caller set
   int newFileMaxLength = 7;
 
   // Backup dialog: one entry per dialog created, filled as the caller sets it up.

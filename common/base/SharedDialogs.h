@@ -70,6 +70,8 @@ class INewFileQuery {
   // Presets the edit before the dialog is shown (the File > Import command offers the input
   // file's name); dialogs that cannot preset keep their empty edit.
   virtual void SetText(const std::string& /*text*/) {}
+  // Another caption than "File Name" (the callers that name other files set one).
+  virtual void SetCaption(const std::string& /*caption*/) {}
 };
 
 // The backup, central-office and restore dialog over zip archives.

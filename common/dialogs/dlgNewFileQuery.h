@@ -26,7 +26,7 @@ class TNewFileQuery : public QDialog, public INewFileQuery {
   std::string Text() const override;
   int MaxLength() const override;
   void SetText(const std::string& text) override;
-  void SetCaption(const std::string& caption);
+  void SetCaption(const std::string& caption) override;
 
   TMaskEdit* NewFileName() const { return newFileName_; }
   QPushButton* OKbtn() const { return okBtn_; }

@@ -68,6 +68,9 @@ class TShellCommands {
   // the sample's identification-only QIN file, the sample closed and the source batch opened
   // again with its name in the caption; on Cancel "'Create QC Sample w/ QIN file' not completed.".
   void ToolsQCClick();
+  // Tools > Build .QRJ File (Ctrl+A): the .QRJ dialog over the data and table folders, shown
+  // modally; it writes its file itself.
+  void ToolsBuildQRJClick();
 
   // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
   // closed (asked outside batch mode), the batches processed one after another with no further

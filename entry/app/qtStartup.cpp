@@ -30,6 +30,7 @@
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
 #include "entry/batchfiles/dlgQCSample.h"
+#include "entry/batchfiles/frmBuildQRJ.h"
 #include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/certificate/frmExternCList.h"
 #include "entry/literal/access.h"
@@ -143,6 +144,7 @@ int RunOmnVorel(int argc, char** argv) {
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
     InstallQCSampleDialog(&mainForm);
+    InstallBuildQrjDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -182,6 +184,7 @@ int RunOmnVorel(int argc, char** argv) {
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
     SetQCSampleDialogRunner({});
+    SetBuildQrjDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});
