@@ -5,6 +5,8 @@
 // no sync; a page cache that holds the whole table).
 #pragma once
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -21,6 +23,15 @@ namespace plox::bench {
 
 inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The processor time (user and system) the process has used: a run's time on one core, whatever
+// the load of a shared machine.
+inline double CpuSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
 // 0 .. n-1 shuffled, the same order in every run.

@@ -11,8 +11,6 @@
 //   quil_stage_bench [--records N] [--keep FOLDER]
 //
 // Defaults: 100,000 records, a temporary folder. Each side runs three times; the fastest counts.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +34,7 @@
 namespace fs = std::filesystem;
 using namespace plox;
 using Clock = std::chrono::steady_clock;
+using plox::bench::CpuSeconds;
 using plox::bench::Seconds;
 
 namespace {
@@ -187,14 +186,6 @@ void WriteInput(const Universe& u, const fs::path& path, long records) {
   text.reserve(static_cast<size_t>(records) * 263);
   for (long i = 0; i < records; ++i) text += Record(u, rng, i + 1) + "\r\n";
   WriteFileAtomically(path, text);
-}
-
-// The processor time (user and system) the process has used.
-double CpuSeconds() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
 struct Run {

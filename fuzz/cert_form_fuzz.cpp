@@ -1,13 +1,17 @@
 // The certificate form over a small batch: the input's bytes pick controls, keys and characters
-// typed through the form's key entry point (the field keys among them), the answers to the form's
-// questions and of its pickers, the keys of the external-cause picker and of the full-text box,
-// the prompt file of the table folder (a fixture, an empty or a missing one, or one made of the
-// input's bytes), the screen, the spelling checker, loads of stored certificates, switches
-// between add and edit mode, and saves. Never a crash; no control's text and no field of a record
-// image wider than its field; and after every save pass each row of the table that changed is,
-// read back, the record the form wrote (the certificate under its number, with the age code the
-// writer joins), its number has six digits, and a row goes only when the form moved its
-// certificate.
+// typed through the form's key entry point (the field keys among them), the form's own keys (the
+// page keys, Esc, Ctrl+Enter, the F-keys with the additional-information screen and its keys, the
+// flags keys), the answers to the form's questions and of its pickers, what the certificate
+// search finds, the keys of the external-cause picker and of the full-text box, the prompt file
+// of the table folder (a fixture, an empty or a missing one, or one made of the input's bytes),
+// the screen, the spelling checker, loads of stored certificates, switches between add and edit
+// mode, and saves. Never a crash; no control's text and no field of a record image wider than its
+// field; after every save pass each row of the table that changed is, read back, the record the
+// form wrote (the certificate under its number, with the age code the writer joins), its number
+// has six digits, and a row goes only when the form moved its certificate; after every form key
+// the rows keep their widths, a row changed or added has six digits and carries the edited bit,
+// and the only row that may go is the certificate the form had loaded.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +19,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/base/UserDialogs.h"
 #include "common/base/strfuns.h"
@@ -182,7 +188,7 @@ struct World {
     host->externCListFactory = [](TExternCList& p) { return std::make_unique<FuzzDialogView<TExternCList>>(p); };
     host->r88TextFactory = [](TR88Text& b) { return std::make_unique<FuzzDialogView<TR88Text>>(b); };
     WriteFileAtomically(std::filesystem::path(host->tablePath) / "EXTERN10.DAT", kPromptFixture);
-    if (!host->OpenBatch()) Fail("fixture", "the batch cannot be opened");
+    if (!host->OpenBatch("TESTBAT.DBF", true)) Fail("fixture", "the batch cannot be opened");
     const char* lines[] = {"CARDIAC ARREST", "PNEUMONIA", "HIP FRACTURE"};
     const char* numbers[] = {"000001", "000002", "999999"};
     for (int i = 0; i < 3; ++i) {
@@ -196,6 +202,14 @@ struct World {
       r.lines[4].duration = "2 YRS";
       if (host->main->Append(r) != 0) Fail("fixture", "append");
     }
+    // Additional information for the second certificate and for one the batch does not hold.
+    CertRecord ai;
+    ai.certNumber = "000002";
+    ai.sex = "F";
+    ai.lines[0].text = "PNEUMONIA, AI";
+    if (host->ai->Append(ai) != 0) Fail("fixture", "append AI");
+    ai.certNumber = "000003";
+    if (host->ai->Append(ai) != 0) Fail("fixture", "append AI");
   }
 };
 
@@ -203,6 +217,148 @@ const int kTypable[] = {'A', 'B', 'M', 'F', 'U', 'Y', 'N', '0', '1', '2', '5', '
 
 bool SixDigits(std::string_view number) {
   return number.size() == 6 && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The bytes of one input, read in turn by the parent form and by the additional-information
+// screen while it is shown.
+struct Reader {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t at = 0;
+  int steps = 0;
+  bool More() const { return at + 1 < size && steps < 512; }
+  std::pair<uint8_t, uint8_t> Next() {
+    const std::pair<uint8_t, uint8_t> op{data[at], data[at + 1]};
+    at += 2;
+    ++steps;
+    return op;
+  }
+};
+
+constexpr ShiftState kNone{};
+constexpr ShiftState kAlt{false, true, false};
+constexpr ShiftState kCtrl{false, false, true};
+
+struct FormKey {
+  int key;
+  ShiftState shift;
+};
+// The keys of the form's key handler.
+const FormKey kFormKeys[] = {
+    {vk::F1, kNone},    {vk::Insert, kNone},  {vk::F(9), kAlt},   {vk::F1, kAlt},      {vk::KeyI, kAlt},
+    {vk::KeyD, kAlt},   {vk::Return, kCtrl},  {vk::Home, kCtrl},  {vk::End, kCtrl},    {vk::Prior, kCtrl},
+    {vk::Prior, kNone}, {vk::Next, kCtrl},    {vk::Next, kNone},  {vk::F(3), kNone},   {vk::F(5), kNone},
+    {vk::F(6), kNone},  {vk::F(7), kNone},    {vk::F(8), kNone},  {vk::F(9), kNone},   {vk::Escape, kNone},
+    {vk::Next, kNone},  {vk::Next, kNone},    {vk::Prior, kNone}, {vk::F(9), kNone},
+};
+// The field keys: erase to the end and the field jumps.
+const FormKey kFieldKeys[] = {{vk::KeyW, kCtrl}, {vk::Key1, kAlt}, {vk::Key2, kAlt}, {vk::KeyS, kAlt},
+                              {vk::KeyC, kAlt},  {vk::KeyP, kAlt}, {vk::Up, kNone},  {vk::Down, kNone},
+                              {vk::Return, kNone}, {vk::Return, kCtrl}};
+
+char CharacterOf(int key, ShiftState shift) {
+  if (shift.alt) return 0;
+  if (key == vk::Return) return shift.ctrl ? '\n' : '\r';
+  if (key == vk::Escape) return 0x1B;
+  if (key == vk::Back) return '\b';
+  if (key == vk::KeyW && shift.ctrl) return 0x17;
+  return 0;
+}
+
+void Press(TEditBrowseCert& form, const FormKey& k) { form.KeyDown(k.key, k.shift, CharacterOf(k.key, k.shift)); }
+
+// One step of typing, moving or a form key on `form` (the parent or the screen). True when the
+// step was a form key.
+bool TypingStep(TEditBrowseCert& form, uint8_t op, uint8_t arg, cert_testing::FakeCertHost& host) {
+  FormModel& model = form.Model();
+  switch (op % 6) {
+    case 0:
+    case 1: {
+      const char ch =
+          (op & 0x80) != 0 ? static_cast<char>(arg) : static_cast<char>(kTypable[arg % std::size(kTypable)]);
+      form.KeyDown(cert_testing::VirtualKeyOf(ch), {}, ch);
+      return false;
+    }
+    case 2: model.SetFocus(arg % kCertControlCount); return false;
+    case 3: {
+      // An editing or moving key, or a selection.
+      const int keys[] = {vk::Back, vk::Delete, vk::Left, vk::Right, vk::Home, vk::End, vk::Tab};
+      const size_t pick = (arg & 0x7F) % (std::size(keys) + 1);
+      if (pick == std::size(keys)) {
+        const int active = model.ActiveControl();
+        if (active >= 0) model.Control(active).engine.SetSelection(arg % 7, (arg >> 3) % 5);
+        return false;
+      }
+      const int key = keys[pick];
+      form.KeyDown(key, ShiftState{(arg & 0x80) != 0, false, false}, key == vk::Back ? '\b' : 0);
+      return false;
+    }
+    case 4: {
+      FormKey k = kFieldKeys[arg % std::size(kFieldKeys)];
+      k.shift.shift = (arg & 0x80) != 0;
+      Press(form, k);
+      return false;
+    }
+    default: {
+      const FormKey& k = kFormKeys[arg % std::size(kFormKeys)];
+      if (k.key == vk::F(5)) {
+        // What the search finds: a stored number, one that is not stored, or nothing.
+        if ((op & 0x40) != 0) host.foundNumbers.push_back(std::nullopt);
+        else host.foundNumbers.push_back(std::string((op & 0x20) != 0 ? "000002" : "000777"));
+      }
+      Press(form, k);
+      host.foundNumbers.clear();
+      return true;
+    }
+  }
+}
+
+// The window of a form: shown without blocking for the parent; for the additional-information
+// screen a modal run that plays the input's next steps on it until it closes.
+class FuzzView : public ICertFormView {
+ public:
+  FuzzView(TEditBrowseCert& form, Reader& reader, cert_testing::FakeCertHost& host)
+      : form_(form), reader_(reader), host_(host) {}
+  void ShowModal() override {
+    while (!closed_ && reader_.More()) {
+      const auto [op, arg] = reader_.Next();
+      TypingStep(form_, op, arg, host_);
+    }
+    if (!closed_) form_.Close();
+  }
+  void ShowNonBlocking() override {}
+  void Hide() override {}
+  void ShowAgain() override {}
+  void Close() override { closed_ = true; }
+  void Activate() override {}
+  Rect Bounds() const override { return bounds_; }
+  void SetBounds(const Rect& bounds) override { bounds_ = bounds; }
+  void Refresh() override {}
+
+ private:
+  TEditBrowseCert& form_;
+  Reader& reader_;
+  cert_testing::FakeCertHost& host_;
+  bool closed_ = false;
+  Rect bounds_;
+};
+
+// The rows after a form key, against the rows before it.
+void CheckAfterKey(const std::map<std::string, CertRecord>& before, const std::map<std::string, CertRecord>& after,
+                   const std::string& loaded) {
+  for (const auto& [number, row] : after) {
+    CheckWidths(row, "row wider than its field");
+    auto old = before.find(number);
+    if (old != before.end() && SameBytes(old->second, row)) continue;
+    // (The saves the target calls directly, with no field left, may store a short number.)
+    if (number.size() != 6 || number.find_first_not_of("0123456789") != std::string::npos) {
+      Fail("number written by a key", number);
+    }
+    if (!row.HasFlag(kCertEdited)) Fail("row written by a key without the edited bit", number);
+  }
+  for (const auto& [number, row] : before) {
+    if (after.count(number) == 0 && number != loaded) Fail("row lost by a key", number);
+  }
 }
 
 }  // namespace
@@ -214,8 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (++world.runs % 64 == 0) world.NewBatch();
   world.dialogs.SetBits(static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
                         static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24);
-  data += 4;
-  size -= 4;
+  Reader reader{data + 4, size - 4};
 
   cert_testing::FakeCertHost& host = *world.host;
   // What an earlier input left for the pickers and the dialogs goes.
@@ -230,64 +385,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFileAtomically(std::filesystem::path(host.tablePath) / "EXTERN10.DAT", kPromptFixture);
     world.promptChanged = false;
   }
+  // The additional-information table as the batch left it (an emptied one went with its files).
+  if (!host.ai->IsOpen()) host.ai->Open(host.aiFileName);
+  host.withWindow = true;
+  host.viewFactory = [&reader, &host](TEditBrowseCert& f) { return std::make_unique<FuzzView>(f, reader, host); };
   TEditBrowseCert form(host);
+  host.entryForm = &form;
   form.SetEditMode(*host.main);
-  form.FormShow();
+  form.ShowNonBlocking();
 
-  for (size_t i = 0; i + 1 < size && i < 512; i += 2) {
-    const uint8_t op = data[i];
-    const uint8_t arg = data[i + 1];
+  while (reader.More()) {
+    const auto [op, arg] = reader.Next();
     FormModel& model = form.Model();
     switch (op % 12) {
       case 0:
       case 1:
-      case 2: {
-        // A character typed into the focused control.
-        const char ch = (op & 0x80) != 0 ? static_cast<char>(arg) : static_cast<char>(kTypable[arg % std::size(kTypable)]);
-        form.KeyDown(static_cast<unsigned char>(ch) < 0x80 ? static_cast<unsigned char>(ch) : 0, {}, ch);
-        break;
-      }
+      case 2:
       case 3:
-        model.SetFocus(arg % kCertControlCount);
-        break;
       case 4: {
-        // An editing or moving key, a field key, or a selection.
-        struct Key {
-          int key;
-          ShiftState shift;
-          char ch;
-        };
-        const ShiftState none{};
-        const ShiftState alt{false, true, false};
-        const ShiftState ctrl{false, false, true};
-        const Key keys[] = {{vk::Back, none, '\b'}, {vk::Delete, none, 0}, {vk::Left, none, 0},  {vk::Right, none, 0},
-                            {vk::Home, none, 0},    {vk::End, none, 0},    {vk::Tab, none, 0},   {vk::Up, none, 0},
-                            {vk::Down, none, 0},    {vk::Return, none, '\r'}, {'W', ctrl, 0x17}, {'1', alt, 0},
-                            {'2', alt, 0},          {'S', alt, 0},         {'C', alt, 0},        {'P', alt, 0},
-                            {vk::Return, ctrl, '\n'}};
-        const size_t pick = (arg & 0x7F) % (std::size(keys) + 1);
-        if (pick == std::size(keys)) {
-          const int active = model.ActiveControl();
-          if (active >= 0) model.Control(active).engine.SetSelection(arg % 7, (arg >> 3) % 5);
-          break;
-        }
-        Key k = keys[pick];
-        k.shift.shift = (arg & 0x80) != 0;
-        form.KeyDown(k.key, k.shift, k.ch);
+        const auto before = Rows(*host.main);
+        const std::string loaded = form.LoadedNumber;
+        if (TypingStep(form, op, arg, host)) CheckAfterKey(before, Rows(*host.main), loaded);
         break;
       }
       case 5: {
         // A save as the keys ask for it, with the flags of the key.
         const auto before = Rows(*host.main);
-        // The save keys leave the focused field first: its exit check runs.
-        const int focused = model.ActiveControl();
-        if (focused >= 0 && focused != kStateSpecVal && model.Control(focused).onExit) model.Control(focused).onExit();
         form.SaveByKey = true;
         form.AddNext = (arg & 1) != 0 && !form.EditMode;
         form.OverwriteSilently = (arg & 2) != 0;
         form.CloseAfterSave = (arg & 4) != 0;
         if ((arg & 8) != 0) form.SaveQuiet = false;
         const std::string loaded = form.LoadedNumber;
+        // The save keys leave the focused field first: its exit check runs.
+        const int focused = model.ActiveControl();
+        if (focused >= 0 && focused != kStateSpecVal && model.Control(focused).onExit) model.Control(focused).onExit();
         form.StateSpecValExit(model.ActiveControl());
         CheckWidths(form.ControlsRecord, "image wider than its field");
         const auto after = Rows(*host.main);
@@ -305,7 +437,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [number, row] : before) {
           if (after.count(number) == 0 && number != loaded) Fail("row lost", number);
         }
-        if (form.Closed()) return 0;
         form.SaveQuiet = false;
         break;
       }
@@ -348,9 +479,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           case 1: WriteFileAtomically(file, ""); break;
           case 2: std::filesystem::remove(file, ec); break;
           default: {
-            const size_t n = std::min<size_t>(size - (i + 2), arg / 4);
-            WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(data + i + 2), n));
-            i += n;
+            const size_t n = std::min<size_t>(reader.size - reader.at, arg / 4);
+            WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(reader.data + reader.at), n));
+            reader.at += n;
             break;
           }
         }
@@ -372,6 +503,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       default: break;
     }
+    if (form.Closed()) break;
     for (const CertFieldDef& def : CertFields()) {
       if (def.control == kEndOfRecordCtrl || def.width == 0) continue;
       if (form.Text(def.control).size() > static_cast<size_t>(def.maxLength)) {
@@ -381,5 +513,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   form.SaveOnClose = false;
   form.Close();
+  host.entryForm = nullptr;
+  host.viewFactory = {};
+  // The main table's files are there whatever the keys did; a batch whose rows all went starts
+  // afresh.
+  if (!host.main->IsOpen() || host.main->Count(kCountLive) == 0) world.NewBatch();
   return 0;
 }

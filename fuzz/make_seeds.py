@@ -155,6 +155,26 @@ def oblonix_seeds(out, build):
     write(folder, "listing", b"\3" + obx)
 
 
+def vorel100_seeds(out, batch_folders):
+    """VOREL200 input files for vorel100_record_fuzz: the sample .10N whole and record by record,
+    one record in the older 490-character layout, and the .10N files of the batch folders."""
+    folder = os.path.join(out, "vorel100_record_fuzz")
+    sample = read(os.path.join(TOP, "sample", "data", "ADCONV1.10N"))
+    write(folder, "ADCONV1.10N", sample)
+    for i, line in enumerate(l for l in sample.split(b"\r\n") if l):
+        write(folder, "record%02d" % i, line + b"\r\n")
+    old = bytearray(b" " * 490)
+    old[0:27] = b"2002050001011000110010000000"[:27]
+    old[27:35] = b"10101A01"
+    old[35:42] = b"0115065"
+    old[60:79] = b"113872;905000/10231"
+    write(folder, "layout2002", bytes(old) + b"\n")
+    for batches in batch_folders:
+        for entry in os.listdir(batches) if os.path.isdir(batches) else []:
+            if entry.upper().endswith(".10N"):
+                write(folder, entry, read(os.path.join(batches, entry)))
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -169,6 +189,7 @@ def main():
     text_seeds(out, batches)
     record_seeds(out, rng)
     oblonix_seeds(out, build)
+    vorel100_seeds(out, batches)
     print("seeds of %d tables written to %s" % (count, out))
     return 0
 

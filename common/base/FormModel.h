@@ -41,6 +41,8 @@ namespace plox {
 
 // Virtual-key codes of the platform the forms were written for.
 namespace vk {
+// The keys the forms name, by their codes; a key comes with its Shift/Alt/Ctrl set (ShiftState).
+// A letter or digit key is its upper-case character.
 inline constexpr int Back = 0x08;
 inline constexpr int Tab = 0x09;
 inline constexpr int Return = 0x0D;
@@ -59,6 +61,14 @@ inline constexpr int Right = 0x27;
 inline constexpr int Down = 0x28;
 inline constexpr int Insert = 0x2D;
 inline constexpr int Delete = 0x2E;
+inline constexpr int Key1 = '1';
+inline constexpr int Key2 = '2';
+inline constexpr int KeyC = 'C';
+inline constexpr int KeyD = 'D';
+inline constexpr int KeyI = 'I';
+inline constexpr int KeyP = 'P';
+inline constexpr int KeyS = 'S';
+inline constexpr int KeyW = 'W';
 inline constexpr int F1 = 0x70;
 // F1 + n - 1 for Fn, n = 1 .. 12.
 constexpr int F(int n) { return F1 + n - 1; }

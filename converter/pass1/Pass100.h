@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/base/LocalClock.h"
@@ -192,6 +193,8 @@ class TPass100 {
   const TQualifierFlags& Qualifiers() const { return qualifiers_; }
   // Message texts a test gathers without message files (every text WriteMessage100 is handed).
   void CollectMessages(std::vector<std::string>* sink) { collected_ = sink; }
+  // The .2IN records as they are written, for a check that keeps no file.
+  void CollectRecords(std::vector<std::string>* sink) { collectedRecords_ = sink; }
 
  private:
   friend class TPass100Test;
@@ -239,21 +242,45 @@ class TPass100 {
   char& Status() { return out_[387]; }
 
   // Characters of the record; blanks past its end.
-  char At(int position) const;
+  char At(int position) const {
+    return position >= 0 && static_cast<size_t>(position) < record_.size() ? record_[static_cast<size_t>(position)]
+                                                                           : ' ';
+  }
   std::string Field(int position, int width) const;
-  // The code and duration grids, bounded.
+  // The code and duration grids, bounded: a code is kept in 6 characters, a duration in 3
+  // (blank-padded, cut); outside the grid nothing is kept and "" is read.
   void SetCode(int line, int position, std::string_view code);
-  const std::string& Code(int line, int position) const;
+  std::string_view Code(int line, int position) const;
   void SetDuration(int line, int position, std::string_view duration);
-  const std::string& Duration(int line, int position) const;
+  std::string_view Duration(int line, int position) const;
+  // Whether message texts go anywhere (message files on, or a collector): they are built only
+  // then.
+  bool MessagesWanted() const { return collected_ != nullptr || (files_ != nullptr && files_->messageFiles); }
+  // "LINE nn TERM# nn" and `rest` as a message line.
+  void WritePositionMessage(std::string_view rest) {
+    if (MessagesWanted()) WriteMessage100(PositionMessage(rest));
+  }
 
   // The run.
   TFirstPassFiles* files_ = nullptr;
   std::unique_ptr<TVorelFile> dictionary_;
   std::unique_ptr<TVorelFile> entityNumbers_;
+  // The answers of the two tables during a run, hits and misses: the tables are open read-only
+  // and held in memory for the run, so a key asked again gets the answer the table gave.
+  struct WordAnswer {
+    bool found = false;
+    std::string ern;
+    int attributeClass = 0;
+  };
+  std::unordered_map<std::string, WordAnswer> wordAnswers_;
+  // By entity number below 1,000,000: 0 not asked yet, -1 no row, else 1 + the index of its
+  // text in ernTexts_.
+  std::vector<int32_t> ernAnswers_;
+  std::vector<std::string> ernTexts_;
   TWordFiles words_;
   LocalClock clock_ = SystemLocalTime;
   std::vector<std::string>* collected_ = nullptr;
+  std::vector<std::string>* collectedRecords_ = nullptr;
 
   // The pass.
   int layout_ = 0;
@@ -269,9 +296,10 @@ class TPass100 {
   std::string record_;   // the input record, changed by the checks and the splitting
   std::string out_;      // the .2IN record
   std::string ident_;    // year, state as in the input, certificate number
+  std::string lastStart_;  // the first 17 characters of the last record read (.1ST)
   int messageNumber_ = 0;
-  std::array<std::array<std::string, kPositions + 1>, kLines + 1> codes_;
-  std::array<std::array<std::string, kPositions + 1>, kLines + 1> durations_;
+  std::array<std::array<std::array<char, 6>, kPositions + 1>, kLines + 1> codes_{};
+  std::array<std::array<std::array<char, 3>, kPositions + 1>, kLines + 1> durations_{};
   std::array<int, kLines + 1> termCounts_{};
   int lastPart1Line_ = 0;
   int lastLine_ = 0;

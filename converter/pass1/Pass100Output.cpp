@@ -1,6 +1,7 @@
 // The .2IN record of a kept record (its header fields in one layout whichever layout the input
 // had, the codes and durations areas, the counts and last lines, the first-pass flags) and the
 // message lines of the .1MS file.
+#include <array>
 #include <cctype>
 
 #include "converter/pass1/Pass100.h"
@@ -47,6 +48,17 @@ char MannerOfDeath(char c) {
   }
 }
 
+// "%02d" of a number 0 to 99.
+std::string_view TwoDigits(int n) {
+  static const std::array<std::array<char, 2>, 100> table = [] {
+    std::array<std::array<char, 2>, 100> t{};
+    for (int i = 0; i < 100; ++i) t[static_cast<size_t>(i)] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return t;
+  }();
+  const auto& two = table[static_cast<size_t>(((n % 100) + 100) % 100)];
+  return std::string_view(two.data(), 2);
+}
+
 char OldSex(char c) {
   switch (c) {
     case '1':
@@ -69,9 +81,14 @@ void TPass100::CopyRecordHeader() {
   auto put = [&](size_t column, std::string_view text) {
     for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
   };
-  auto field = [&](int position, int width) { return position < 0 ? std::string(static_cast<size_t>(width), ' ') : Field(position, width); };
+  // A field of the record copied to its column; a field the layout lacks leaves blanks.
+  auto copy = [&](size_t column, int position, int width) {
+    if (position < 0) return;
+    for (int i = 0; i < width && column + static_cast<size_t>(i) < out_.size(); ++i)
+      out_[column + static_cast<size_t>(i)] = At(position + i);
+  };
 
-  put(0, Field(0, 21));
+  copy(0, 0, 21);
   // A numeric state code (the older two-digit code) becomes its two letters.
   if (IsDigit(At(o.state))) {
     if (!stateTableLoaded_) stateTableLoaded_ = LoadStateTable();
@@ -80,38 +97,35 @@ void TPass100::CopyRecordHeader() {
       if (!letters.empty()) put(4, Padded(letters, 2));
     }
   }
-  put(21, old ? Field(o.filler, 6) + "  " : Field(o.filler, 8));
-  put(29, Field(o.recordCode, 4));
-  put(33, Field(o.month, 2));
-  put(35, Field(o.day, 2));
+  copy(21, o.filler, o.fillerLength);
+  copy(29, o.recordCode, 4);
+  copy(33, o.month, 2);
+  copy(35, o.day, 2);
   out_[37] = old ? OldSex(At(o.sex)) : At(o.sex);
   if (old) {
     out_[38] = At(o.age) == '0' ? '1' : At(o.age);
-    put(39, Field(o.age, 3));
+    copy(39, o.age, 3);
   } else {
     out_[38] = At(o.age);
-    put(39, Field(o.age + 1, 3));
+    copy(39, o.age + 1, 3);
   }
   out_[42] = At(o.review);
-  out_[298] = field(o.tobacco, 1)[0];
-  out_[299] = field(o.pregnancy, 1)[0];
-  out_[300] = field(o.femaleEdit, 1)[0];
+  copy(298, o.tobacco, 1);
+  copy(299, o.pregnancy, 1);
+  copy(300, o.femaleEdit, 1);
   out_[301] = MannerOfDeath(At(o.manner));
-  put(302, Field(o.injuryDate, 2));
-  put(304, Field(o.injuryDate + 2, 2));
-  put(306, Field(o.injuryDate + 4, 4));
-  put(310, field(o.injuryTime, 4));
+  copy(302, o.injuryDate, 8);  // month, day, four-digit year
+  copy(310, o.injuryTime, 4);
   out_[314] = At(o.injuryAtWork);
-  out_[315] = field(o.autopsy, 1)[0];
-  out_[316] = field(o.autopsyFindings, 1)[0];
-  put(317, old ? Padded(kOldCertifier, 30) : Field(o.certifier, 30));
-  put(347, Field(o.surgeryDate, 2));
-  put(349, Field(o.surgeryDate + 2, 2));
-  put(351, Field(o.surgeryDate + 4, 4));
+  copy(315, o.autopsy, 1);
+  copy(316, o.autopsyFindings, 1);
+  if (old) put(317, kOldCertifier);
+  else copy(317, o.certifier, 30);
+  copy(347, o.surgeryDate, 8);
   out_[355] = At(o.activity);
   out_[356] = At(o.placeCode);
-  put(388, field(o.auxFile, 12));
-  put(400, Field(o.stateData, 30));
+  copy(388, o.auxFile, 12);
+  copy(400, o.stateData, 30);
   Status() = '0';
 }
 
@@ -124,8 +138,8 @@ void TPass100::BuildCodesArea() {
   auto put = [&](size_t column, std::string_view text) {
     for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
   };
-  put(381, Format("%02d", lastPart1Line_ % 100));
-  put(383, Format("%02d", lastLine_ % 100));
+  put(381, TwoDigits(lastPart1Line_));
+  put(383, TwoDigits(lastLine_));
   auto countOf = [&](int line) { return line >= 1 && line <= kLines ? termCounts_[static_cast<size_t>(line)] : 0; };
 
   // 4. The lines, their entries in line and position order, the durations of those terms.
@@ -134,33 +148,43 @@ void TPass100::BuildCodesArea() {
   for (int line = 1; line <= kLines; ++line) {
     const int count = countOf(line);
     if (count <= 0) continue;
-    WriteMessage100(Format("%5s%02d%5s%02d%6s%s", "LINE ", line, " HAS ", count % 100, " CODES", " "));
-    put(357 + 2 * static_cast<size_t>(line - 1), Format("%02d", count % 100));
+    if (MessagesWanted())
+      WriteMessage100(Format("%5s%02d%5s%02d%6s%s", "LINE ", line, " HAS ", count % 100, " CODES", " "));
+    put(357 + 2 * static_cast<size_t>(line - 1), TwoDigits(count));
     for (int position = 1; position <= kPositions; ++position) {
-      const std::string& code = Code(line, position);
+      const std::string_view code = Code(line, position);
       if (code == kEmptyCode) continue;
       if (entries >= kCodesAreaEntries) break;
-      put(43 + 10 * static_cast<size_t>(entries), Format("%02d%02d", line, position) + Padded(code, 6));
+      const size_t entry = 43 + 10 * static_cast<size_t>(entries);
+      put(entry, TwoDigits(line));
+      put(entry + 2, TwoDigits(position));
+      put(entry + 4, code);
       ++entries;
-      const std::string& duration = Duration(line, position);
+      const std::string_view duration = Duration(line, position);
       if (duration != "000" && durations < kCodesAreaEntries) {
-        put(193 + 7 * static_cast<size_t>(durations), Format("%02d%02d", line, position) + Padded(duration, 3));
+        const size_t at = 193 + 7 * static_cast<size_t>(durations);
+        put(at, TwoDigits(line));
+        put(at + 2, TwoDigits(position));
+        put(at + 4, duration);
         ++durations;
       }
     }
   }
 
   // 5. The last lines, 6. the record.
-  WriteMessage100(Format("%28s%02d%5s%02d%6s%s", "LOWEST USED LINE IN PART I: ", lastPart1Line_ % 100, " HAS ",
-                         countOf(lastPart1Line_) % 100, " CODES", " "));
-  WriteMessage100(Format("%18s%02d%5s%02d%6s", "LOWEST USED LINE: ", lastLine_ % 100, " HAS ", countOf(lastLine_) % 100,
-                         " CODES"));
+  if (MessagesWanted()) {
+    WriteMessage100(Format("%28s%02d%5s%02d%6s%s", "LOWEST USED LINE IN PART I: ", lastPart1Line_ % 100, " HAS ",
+                           countOf(lastPart1Line_) % 100, " CODES", " "));
+    WriteMessage100(Format("%18s%02d%5s%02d%6s", "LOWEST USED LINE: ", lastLine_ % 100, " HAS ",
+                           countOf(lastLine_) % 100, " CODES"));
+  }
   if (primaryUnknown_) out_[385] = '1';
   if (injuryWithoutPart2_) out_[386] = '1';
   WritePass200Input();
 }
 
 void TPass100::WritePass200Input() {
+  if (collectedRecords_ != nullptr) collectedRecords_->push_back(out_);
   if (files_ != nullptr) files_->pass1OutputFile.Write(out_ + "\r\n");
   ++counters_.recordsWritten;
 }

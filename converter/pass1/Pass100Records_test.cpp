@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/FakeProgressView.h"
 #include "converter/pass1/Pass100Text.h"
 #include "converter/pass1/pass1_test_support.h"
 
@@ -76,6 +77,51 @@ TEST(FirstPassRecords, EachFileDecidesItsOwnLayout) {
   EXPECT_EQ(second.in2[0].substr(317, 30), "Certifier unknown: Old format.");
   EXPECT_EQ(second.in2[0][37], 'F');
   EXPECT_EQ(Entries(second.in2[0]), std::vector<std::string>{"0101102310"});
+}
+
+TEST(FirstPassRecords, BareLineFeedsAndEmptyLines) {
+  PassRunner runner;
+  const PassOutput out = runner.RunText(Vorel100().Set("part1", "102310").Line() + "\n\n" +
+                                        Vorel100().Set("cert", "000002").Set("part1", "113872").Line() + "\n");
+  EXPECT_EQ(out.counters.recordsRead, 2);
+  ASSERT_EQ(out.in2.size(), 2u);
+  EXPECT_EQ(Entries(out.in2[1]), std::vector<std::string>{"0101113872"});
+}
+
+// The raw reject file gets a rejected record once, as the checks left it, however many errors it
+// has; the message lines say each error.
+TEST(FirstPassRecords, ARejectedRecordIsWrittenToTheRawRejectsOnce) {
+  PassRunner runner;
+  const std::string bad = Vorel100().Set("cert", "000002").Set("part1", "ZORBLAX;1138720").Set("tobacco", "Y").Line();
+  const PassOutput out = runner.Run({Vorel100().Set("part1", "102310").Line(), bad});
+  ASSERT_EQ(out.rawRejects.size(), 1u);
+  std::string expected = bad;
+  expected.replace(360, 6, "077828");
+  EXPECT_EQ(out.rawRejects[0], expected);
+  EXPECT_EQ(out.counters.recordsRejected, 1);
+  EXPECT_TRUE(Has(out.texts, "*ERROR: NO MATCH FOR TERM IN DICTIONARY"));
+  EXPECT_TRUE(Has(out.texts, "*ERROR: NUMERIC ENTRY EXCEEDS 6 POSITIONS  CANNOT BE A LF#"));
+  // Without the message files there is no raw reject file.
+  const PassOutput quiet = runner.Run({bad}, false, "QUIET01");
+  EXPECT_TRUE(quiet.rawRejects.empty());
+  EXPECT_EQ(quiet.counters.recordsRejected, 1);
+}
+
+TEST(FirstPassRecords, TheProgressFormAndCancel) {
+  FakeProgress progress;
+  progress.CancelAtText(2);
+  PassRunner runner;
+  const PassOutput out = runner.Run({Vorel100().Set("part1", "102310").Line(),
+                                     Vorel100().Set("cert", "000002").Set("part1", "102310").Line(),
+                                     Vorel100().Set("cert", "000003").Set("part1", "102310").Line()});
+  EXPECT_FALSE(out.completed);
+  EXPECT_EQ(progress.Record().captions, std::vector<std::string>{"Processing VOREL100 file:  TESTRUN.10N ..."});
+  ASSERT_GE(progress.Texts().size(), 2u);
+  // Three records of 506 bytes: the estimate is 3.
+  EXPECT_EQ(progress.Texts()[0], "Cert# 000001   Record # 00001 of 00003");
+  EXPECT_EQ(progress.Texts()[1], "Cert# 000002   Record # 00002 of 00003");
+  EXPECT_EQ(out.counters.recordsRead, 3);
+  EXPECT_EQ(out.in2.size(), 3u);
 }
 
 TEST(FirstPassRecords, ADuplicateIsDroppedAndCountedOnlyAsADuplicate) {

@@ -1,6 +1,7 @@
 // The pass over the .10N file and the checks of one record: the layout of the file, the
 // duplicate, no-conditions, tobacco and pregnancy checks, the reject reasons of a record, the
 // state table and the processing tables.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -29,12 +30,18 @@ class TLineReader {
     if (file_ == nullptr) return std::nullopt;
     std::string line;
     bool any = false;
-    while (line.size() < limit) {
-      const int c = Get();
-      if (c == EOF) break;
+    bool ended = false;
+    while (!ended && line.size() < limit) {
+      if (at_ == size_ && !Fill()) break;
       any = true;
-      line.push_back(static_cast<char>(c));
-      if (c == '\n') break;
+      // Up to the line end, the limit or the end of the block, whichever comes first.
+      const size_t room = std::min(size_ - at_, limit - line.size());
+      const char* start = buffer_ + at_;
+      const char* newline = static_cast<const char*>(std::memchr(start, '\n', room));
+      const size_t take = newline != nullptr ? static_cast<size_t>(newline - start) + 1 : room;
+      line.append(start, take);
+      at_ += take;
+      ended = newline != nullptr;
     }
     if (!any) return std::nullopt;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
@@ -42,13 +49,10 @@ class TLineReader {
   }
 
  private:
-  int Get() {
-    if (at_ == size_) {
-      size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-      at_ = 0;
-      if (size_ == 0) return EOF;
-    }
-    return static_cast<unsigned char>(buffer_[at_++]);
+  bool Fill() {
+    size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    at_ = 0;
+    return size_ > 0;
   }
 
   std::FILE* file_;
@@ -122,27 +126,74 @@ void TPass100::OpenErnTable(xbase::Code4& code, const fs::path& tableFolder) {
   if (!entityNumbers_) entityNumbers_ = std::make_unique<TVorelFile>(code, "ERN", tableFolder, kErnFile);
 }
 
-void TPass100::CloseDictionaryTable() { dictionary_.reset(); }
-void TPass100::CloseErnTable() { entityNumbers_.reset(); }
+void TPass100::CloseDictionaryTable() {
+  dictionary_.reset();
+  wordAnswers_.clear();
+}
+
+void TPass100::CloseErnTable() {
+  entityNumbers_.reset();
+  ernAnswers_.clear();
+  ernAnswers_.shrink_to_fit();
+  ernTexts_.clear();
+}
+
+namespace {
+// Answers kept per run at most: beyond it a key is asked of its table each time.
+constexpr size_t kKeptAnswers = 1u << 20;
+}  // namespace
 
 bool TPass100::LookUpWord(std::string_view candidate, std::string& ern, int& attributeClass) {
   if (!dictionary_ || !dictionary_->IsOpen()) return false;
   std::string key = TrimRight(candidate);
   while (key.size() < 3) key += '_';
-  BbdEntry entry;
-  if (dictionary_->LookupKeyText(entry, key) != 0) return false;
-  ern = TrimRight(entry.ERN.View());
-  attributeClass = static_cast<unsigned char>(entry.ATTRIB.At(0)) - '0';
+  auto kept = wordAnswers_.find(key);
+  if (kept == wordAnswers_.end()) {
+    WordAnswer answer;
+    BbdEntry entry;
+    if (dictionary_->LookupKeyText(entry, key) == 0) {
+      answer.found = true;
+      answer.ern = TrimRight(entry.ERN.View());
+      answer.attributeClass = static_cast<unsigned char>(entry.ATTRIB.At(0)) - '0';
+    }
+    if (wordAnswers_.size() >= kKeptAnswers) {
+      if (answer.found) {
+        ern = answer.ern;
+        attributeClass = answer.attributeClass;
+      }
+      return answer.found;
+    }
+    kept = wordAnswers_.emplace(std::move(key), std::move(answer)).first;
+  }
+  if (!kept->second.found) return false;
+  ern = kept->second.ern;
+  attributeClass = kept->second.attributeClass;
   return true;
 }
 
 bool TPass100::LookUpErn(long number, std::string& term) {
   if (!entityNumbers_ || !entityNumbers_->IsOpen() || number < 0 || number > 0xFFFFFFFFL) return false;
+  constexpr long kKeptNumbers = 1000000;
+  const bool keep = number < kKeptNumbers;
+  if (keep) {
+    if (ernAnswers_.empty()) ernAnswers_.assign(kKeptNumbers, 0);
+    const int32_t kept = ernAnswers_[static_cast<size_t>(number)];
+    if (kept != 0) {
+      if (kept < 0) return false;
+      term = ernTexts_[static_cast<size_t>(kept - 1)];
+      return true;
+    }
+  }
   ErnEntry entry;
-  if (entityNumbers_->LookupErn(entry, static_cast<uint32_t>(number)) != 0) return false;
-  if (entry.ERN.Empty() || !AllDigits(entry.ERN.View())) return false;
-  term = TrimRight(entry.TERM.View());
-  return true;
+  // A row whose number is not a number is no hit.
+  const bool found = entityNumbers_->LookupErn(entry, static_cast<uint32_t>(number)) == 0 && !entry.ERN.Empty() &&
+                     AllDigits(entry.ERN.View());
+  if (found) term = TrimRight(entry.TERM.View());
+  if (keep) {
+    if (found) ernTexts_.push_back(term);
+    ernAnswers_[static_cast<size_t>(number)] = found ? static_cast<int32_t>(ernTexts_.size()) : -1;
+  }
+  return found;
 }
 
 std::optional<long> TPass100::SearchSubernFile(long number) { return words_.SearchSubernFile(number); }
@@ -258,14 +309,14 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
   while (std::optional<std::string> line = reader.Read(kReadLimit)) {
     if (!line->empty()) {
       ++counters_.recordsRead;
-      std::string record = std::move(*line);
+      std::string& record = *line;
       if (first) {
         first = false;
         const int layout = DetectInputLayout(record);
         if (layout == 0) {
           layoutUnknown_ = true;
           record.resize(kVorel100Length, ' ');
-          lastRecord_ = record;
+          lastRecord_.assign(record, 0, 17);
           break;
         }
         SetLayoutOffsets(layout);
@@ -273,8 +324,9 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
         if (layout == 2003) estimate = size / 506 > 0 ? size / 506 : 1;
       }
       record.resize(kVorel100Length, ' ');
-      lastRecord_ = record;
-      certificate = record.substr(6, 6);
+      // What the statistics print of the last record: its year, lot and coder status.
+      lastRecord_.assign(record, 0, 17);
+      certificate.assign(record, 6, 6);
       ProcessRecord100(record);
     }
     progress.setPosition(static_cast<int>(counters_.recordsRead * 100 / estimate));
@@ -282,19 +334,15 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
       files_ = nullptr;
       return false;
     }
-    progress.setProgressText(Format("%.12s   Record # %.5d of %.5d", ("Cert# " + certificate).c_str(),
-                                    static_cast<int>(counters_.recordsRead), static_cast<int>(estimate)));
+    if (ProgressDlg() != nullptr)
+      progress.setProgressText(Format("%.12s   Record # %.5d of %.5d", ("Cert# " + certificate).c_str(),
+                                      static_cast<int>(counters_.recordsRead), static_cast<int>(estimate)));
   }
   files_ = nullptr;
   return true;
 }
 
 // ---- one record -------------------------------------------------------------------------------
-
-char TPass100::At(int position) const {
-  return position >= 0 && static_cast<size_t>(position) < record_.size() ? record_[static_cast<size_t>(position)]
-                                                                         : ' ';
-}
 
 std::string TPass100::Field(int position, int width) const {
   std::string out(static_cast<size_t>(width), ' ');
@@ -304,8 +352,10 @@ std::string TPass100::Field(int position, int width) const {
 }
 
 void TPass100::ClearRecordState() {
-  for (auto& line : codes_) line.fill(kEmptyCode);
-  for (auto& line : durations_) line.fill("000");
+  for (auto& line : codes_)
+    for (auto& slot : line) slot.fill('0');
+  for (auto& line : durations_)
+    for (auto& slot : line) slot.fill('0');
   termCounts_.fill(0);
   lastPart1Line_ = 0;
   lastLine_ = 0;
@@ -331,7 +381,7 @@ void TPass100::ClearRecordState() {
 }
 
 void TPass100::ProcessRecord100(const std::string& record) {
-  record_ = record;
+  record_.assign(record);
   if (record_.size() < kVorel100Length) record_.resize(kVorel100Length, ' ');
   ident_ = record_.substr(0, 12);
   messageNumber_ = 0;
@@ -360,8 +410,10 @@ void TPass100::CheckRecord() {
 
   // 2. No conditions: the 360 characters from the start of the cause text are blanks.
   const int start = offsets_.part1;
-  bool blank = true;
-  for (int p = start; p < start + 360 && blank; ++p) blank = At(p) == ' ';
+  const size_t from = std::min(record_.size(), static_cast<size_t>(start));
+  const size_t to = std::min(record_.size(), static_cast<size_t>(start) + 360);
+  const bool blank = std::all_of(record_.begin() + static_cast<long>(from), record_.begin() + static_cast<long>(to),
+                                 [](char c) { return c == ' '; });
   if (blank) {
     if (At(offsets_.manner) == '7') {
       record_.replace(static_cast<size_t>(start), 6, "093924");
@@ -376,7 +428,7 @@ void TPass100::CheckRecord() {
     // 3. Tobacco.
     const char tobacco = At(offsets_.tobacco);
     if (tobacco == 'Y' || tobacco == 'P') tobaccoFlag_ = true;
-    int place = FindFreePlace();
+    int place = tobaccoFlag_ ? FindFreePlace() : -1;
     if (tobaccoFlag_ && place >= 0) {
       WriteMessage100("ERN 077828 ADDED BASED ON TOBACCO FLAG.");
       record_.replace(static_cast<size_t>(place), place == kPart2Start ? 6 : 7,
@@ -385,7 +437,7 @@ void TPass100::CheckRecord() {
     // 4. Pregnancy.
     const char pregnancy = At(offsets_.pregnancy);
     if (IsDigit(pregnancy)) pregnancyFlag_ = pregnancy;
-    place = FindFreePlace();
+    place = pregnancyFlag_ != '0' ? FindFreePlace() : -1;
     if (place >= 0 && pregnancyFlag_ != '0') {
       WriteMessage100("PREGNANCY FLAG DETECTED.");
       if (place != kPart2Start) record_[static_cast<size_t>(place++)] = ';';

@@ -227,8 +227,10 @@ char TPass100::CodeDuration(int end) {
     SetDuration(line_, term, "888");
   } else {
     const std::string message =
-        Format("%5s%02d%7s%02d%16s%.70s", "LINE ", line_, "TERM# ", term, " DURATION CODE: ", text.c_str());
-    const std::string& slot = Duration(line_, term);
+        MessagesWanted()
+            ? Format("%5s%02d%7s%02d%16s%.70s", "LINE ", line_, "TERM# ", term, " DURATION CODE: ", text.c_str())
+            : std::string();
+    const std::string_view slot = Duration(line_, term);
     if (slot == "771" || slot == "772") {
       WriteMessage100(message);
       WriteMessage100("                  OVER-RIDDEN BY WORD DELETED");
@@ -244,26 +246,31 @@ char TPass100::CodeDuration(int end) {
 
 namespace {
 bool InGrid(int line, int position) { return line >= 0 && line <= kLines && position >= 0 && position <= kPositions; }
-const std::string& Unused() {
-  static const std::string none;
-  return none;
+
+template <size_t N>
+void Store(std::array<char, N>& slot, std::string_view text) {
+  for (size_t i = 0; i < N; ++i) slot[i] = i < text.size() ? text[i] : ' ';
 }
 }  // namespace
 
 void TPass100::SetCode(int line, int position, std::string_view code) {
-  if (InGrid(line, position)) codes_[static_cast<size_t>(line)][static_cast<size_t>(position)] = code;
+  if (InGrid(line, position)) Store(codes_[static_cast<size_t>(line)][static_cast<size_t>(position)], code);
 }
 
-const std::string& TPass100::Code(int line, int position) const {
-  return InGrid(line, position) ? codes_[static_cast<size_t>(line)][static_cast<size_t>(position)] : Unused();
+std::string_view TPass100::Code(int line, int position) const {
+  if (!InGrid(line, position)) return {};
+  const auto& slot = codes_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+  return std::string_view(slot.data(), slot.size());
 }
 
 void TPass100::SetDuration(int line, int position, std::string_view duration) {
-  if (InGrid(line, position)) durations_[static_cast<size_t>(line)][static_cast<size_t>(position)] = duration;
+  if (InGrid(line, position)) Store(durations_[static_cast<size_t>(line)][static_cast<size_t>(position)], duration);
 }
 
-const std::string& TPass100::Duration(int line, int position) const {
-  return InGrid(line, position) ? durations_[static_cast<size_t>(line)][static_cast<size_t>(position)] : Unused();
+std::string_view TPass100::Duration(int line, int position) const {
+  if (!InGrid(line, position)) return {};
+  const auto& slot = durations_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+  return std::string_view(slot.data(), slot.size());
 }
 
 }  // namespace plox::vorel200

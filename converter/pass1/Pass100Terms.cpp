@@ -13,7 +13,10 @@ namespace plox::vorel200 {
 using namespace pass100;
 
 std::string TPass100::PositionMessage(std::string_view rest) const {
-  return Format("%5s%02d%7s%02d", "LINE ", line_, "TERM# ", position_) + std::string(rest);
+  // "%5s%02d%7s%02d" of "LINE ", the line, "TERM# " and the position.
+  std::string message = "LINE " + Format("%02d", line_) + " TERM# " + Format("%02d", position_);
+  message += rest;
+  return message;
 }
 
 char TPass100::ReadTerm(int end, std::string& term) {
@@ -40,8 +43,8 @@ char TPass100::CodeTerm(int end) {
     return CodeExternalTerm(end);
   }
   if (at == '?') {
-    WriteMessage100(PositionMessage(": ?"));
-    WriteMessage100(PositionMessage(": CANCER, PRIMARY SITE UNKNOWN "));
+    WritePositionMessage(": ?");
+    WritePositionMessage(": CANCER, PRIMARY SITE UNKNOWN ");
     ++counters_.termsEntered;
     ++counters_.enteredAsQuestion;
     primaryUnknown_ = true;
@@ -67,11 +70,11 @@ char TPass100::CodeTerm(int end) {
   }
   // 4. Terms of 900181 are dropped.
   if (StartsWith(term, "900181")) {
-    WriteMessage100(PositionMessage(": " + term + " - DELETED"));
+    WritePositionMessage(": " + term + " - DELETED");
     return separator;
   }
   // 5. The echo, and the self-inflicted words as their number.
-  WriteMessage100(PositionMessage(": " + term));
+  WritePositionMessage(": " + term);
   const std::string asTyped = term;
   if (term == "SELF INFLICTED" || term == "SELF-INFLICTED") {
     term = "900276";
@@ -93,7 +96,7 @@ char TPass100::CodeTerm(int end) {
     // 7. Too long for an entity number.
     ReportRecordError(10);
     code = kNotFound;
-    WriteMessage100(PositionMessage(" WAS INVALID ERN;  999999 SUBSTITUTED"));
+    WritePositionMessage(" WAS INVALID ERN;  999999 SUBSTITUTED");
   } else if (!text && term.size() == 6 && term[0] == '9' && term != kNotFound) {
     // 8. An external-cause number. A match counts as an external-cause match, as one through
     // its '>' does: the statistics count these numbers among the external-cause terms and would
@@ -101,7 +104,7 @@ char TPass100::CodeTerm(int end) {
     if (MatchTermInDictionary(term, result)) {
       code = result;
       ++counters_.externalMatches;
-      WriteMessage100(PositionMessage(": " + term));
+      WritePositionMessage(": " + term);
     } else {
       code = kNotFound;
       ReportRecordError(11);
@@ -112,11 +115,11 @@ char TPass100::CodeTerm(int end) {
     const bool matched = MatchTermInDictionary(term, result);
     if (matched && !text) {
       code = result;
-      WriteMessage100(PositionMessage(": " + term));
+      WritePositionMessage(": " + term);
       ++counters_.dictionaryMatches;
     } else if (matched) {
       code = result;
-      WriteMessage100(PositionMessage(" ERN: " + code.substr(0, 6)));
+      WritePositionMessage(" ERN: " + code.substr(0, 6));
       if (qualifiers_.degree) ++counters_.degreeWithBurns;
       if (qualifiers_.history) {
         ++counters_.oldRemoteHealed;
@@ -124,12 +127,12 @@ char TPass100::CodeTerm(int end) {
       }
       if (chronicDuration_ && code != kNotFound) {
         SetDuration(line_, position_, "772");
-        WriteMessage100(PositionMessage(" DURATION CODE: 772"));
+        WritePositionMessage(" DURATION CODE: 772");
       }
       ++counters_.dictionaryMatches;
     } else if (!text) {
       code = asTyped.size() < 6 ? std::string(6 - asTyped.size(), '0') + asTyped : asTyped;
-      WriteMessage100(PositionMessage(" WAS ARTIFICIAL ERN;  " + term));
+      WritePositionMessage(" WAS ARTIFICIAL ERN;  " + term);
     } else {
       code = result == kEmptiedTerm ? kEmptiedTerm : kNotFound;
       ReportRecordError(9);
@@ -161,7 +164,7 @@ char TPass100::CodeExternalTerm(int end) {
     --counters_.termsEntered;
     return separator;
   }
-  WriteMessage100(PositionMessage(" : " + term.substr(0, 80)));
+  WritePositionMessage(" : " + term.substr(0, 80));
   // 3. The two place codes, and no blanks.
   auto squeeze = [](std::string& t) { t.erase(std::remove(t.begin(), t.end(), ' '), t.end()); };
   for (const auto& [from, to] : {std::pair<const char*, const char*>{">L01SS", ">L0199"}, {">L02SS", ">L0299"}}) {
@@ -181,7 +184,7 @@ char TPass100::CodeExternalTerm(int end) {
   std::string code;
   if (found) {
     code = ern;
-    WriteMessage100(PositionMessage(" ERN: " + code.substr(0, 6)));
+    WritePositionMessage(" ERN: " + code.substr(0, 6));
     ++counters_.externalMatches;
     ++counters_.firstAttemptMatches;
   } else {

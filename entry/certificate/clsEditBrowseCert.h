@@ -182,8 +182,9 @@ class TEditBrowseCert {
   // The one write of the form: `record` under its number into `file`. The row of that number is
   // rewritten when `overwrite` allows it (it is asked only when the row exists), else the record
   // is appended when `append` allows it; then, when `movedFrom` names another number, that row is
-  // deleted and the table packed. A refused update, append, delete, pack or flush is reported
-  // ("Certificate " + number + " could not be written to " + path + ".") and sets SaveFailed.
+  // deleted and the table packed. A number that is not six digits, and a refused update, append,
+  // delete, pack or flush, is reported ("Certificate " + number + " could not be written to " +
+  // path + ".") and sets SaveFailed.
   enum class StoreResult { Updated, Appended, Declined, Failed };
   StoreResult StoreCertificate(TVorelFile& file, const CertRecord& record, std::string_view movedFrom,
                                const std::function<bool()>& overwrite, const std::function<bool()>& append);

@@ -37,15 +37,19 @@ bool TEditBrowseCert::OpenAIScreen() {
       return false;
     }
   }
-  // The certificate is stored under the save's rules before its screen opens; declined changes
-  // are dropped. A write refused, or a number the coder would not overwrite, keeps the form on
-  // the certificate.
+  // The certificate is stored under the save's rules before its screen opens; in edit mode
+  // declined changes are dropped. A write refused, or a number the coder would not overwrite,
+  // keeps the form on the certificate.
   bool stored = false;
   if (RecordsDiffer(ControlsRecord, LoadedRecord)) {
     const StoreResult result = StoreWorkRecord();
     if (result != StoreResult::Updated && result != StoreResult::Appended) return false;
     stored = true;
     WorkRecord = ControlsRecord;
+  } else if (!EditMode) {
+    // A new certificate the coder would not store has no additional information to take: the
+    // form stays on it as typed.
+    return false;
   } else {
     WorkRecord = LoadedRecord;
   }
@@ -109,8 +113,10 @@ bool TEditBrowseCert::NextAICertificate() {
     ShowMessage(kF3ParentOnlyMessage);
     return false;
   }
-  if (!QuickSave()) return false;
+  // The focused field is left (its check puts a short number into its six digits) before the
+  // quick save writes the certificate.
   MoveFocusOn();
+  if (!QuickSave()) return false;
   RunSave();
   if (SaveKeptCertificate() || MainFile == nullptr) return false;
   SetEditMode(*MainFile);

@@ -183,18 +183,17 @@ TEST_F(AIKeysTest, AnF9ThatStoredNothingLeavesTheDuplicateQuestionForTheNextSave
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(form->Text(kCertVal), "000002");
 
-  // No to the change question: the screen opens for the certificate as it was, and the next
-  // save still asks before it overwrites.
+  // No to the change question: a new certificate that is not stored gets no screen; it stays as
+  // typed, and the next save still asks before it overwrites.
   dialogs.texts.clear();
   dialogs.answers["Data Has Changed"] = {mrNo};
   form->AddNext = false;  // the change question is asked
   bool shown = false;
-  OnAIScreen(*form, [&](TEditBrowseCert& screen) {
-    shown = true;
-    Press(screen, vk::Escape);
-  });
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(dialogs.texts.front(), kDataChangedQuestion);
+  OnAIScreen(*form, [&](TEditBrowseCert&) { shown = true; });
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(form->Text(kCertVal), "000002");
+  EXPECT_EQ(form->Text(kSexVal), "M");
   EXPECT_EQ(Line(*host.main, "000002"), "LINE 000002");
   EXPECT_FALSE(form->OverwriteSilently);
 }
@@ -374,6 +373,29 @@ TEST_F(AIKeysTest, AFailedAIDeleteSaysSoAndTheScreenCloses) {
   OnAIScreen(*form, [&](TEditBrowseCert& screen) { Press(screen, vk::F(8)); });
   EXPECT_EQ(dialogs.texts.back(), std::string(kAIDeleteFailedMessage) + "000001");
   EXPECT_EQ(Numbers(*host.ai), (std::vector<std::string>{"000009"}));
+}
+
+TEST_F(AIKeysTest, TheScreenNeverWritesTheCertificateTable) {
+  // A screen over a batch without certificates starts in add mode on the handed-over record.
+  ASSERT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
+  for (int key : {vk::Escape, vk::Next}) {
+    host.handOver = Certificate("000001", "HANDED OVER");
+    TEditBrowseCert screen(host, "000001", true);
+    screen.AIScreen = true;
+    screen.ParentAddMode = true;
+    screen.SetEditMode(*host.main);
+    screen.ShowNonBlocking();
+    ASSERT_FALSE(screen.EditMode);
+    TypeText(screen, kCause1aVal, key == vk::Escape ? "BY ESC" : "BY PGDN");
+    // The save of the last field writes nothing from the screen.
+    screen.SaveByKey = true;
+    screen.StateSpecValExit(kCause1aVal);
+    EXPECT_EQ(host.main->Count(kCountAll), 0);
+    Press(screen, key);
+    EXPECT_TRUE(screen.Closed());
+    EXPECT_EQ(host.main->Count(kCountAll), 0);
+    EXPECT_EQ(AILine("000001"), key == vk::Escape ? "BY ESC" : "BY PGDN");
+  }
 }
 }  // namespace
 }  // namespace plox

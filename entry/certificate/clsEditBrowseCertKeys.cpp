@@ -11,10 +11,6 @@ namespace plox {
 
 namespace {
 
-// The letter keys of the Alt commands.
-constexpr int kKeyD = 'D';
-constexpr int kKeyI = 'I';
-
 // The line of a continuation label, its flag bit and its label.
 struct ContinuationLine {
   CertControl control;
@@ -112,8 +108,8 @@ void TEditBrowseCert::HandleFormKey(int& key, ShiftState shift) {
     key = vk::Escape;
   }
   if (key == vk::F1 && shift.alt) ToggleFunctionKeyCard();
-  if (key == kKeyI && shift.alt) ToggleIncomplete();
-  if (key == kKeyD && shift.alt) ToggleContinuation(focused);
+  if (key == vk::KeyI && shift.alt) ToggleIncomplete();
+  if (key == vk::KeyD && shift.alt) ToggleContinuation(focused);
   if (key == vk::Return && shift.ctrl) {
     // In add mode the key goes to the field untouched, and nothing else happens.
     if (!EditMode) return;
@@ -346,8 +342,10 @@ bool TEditBrowseCert::Find() {
   RefreshView();
   const std::optional<std::string> found = host_.FindCertificate();
   if (!found || MainFile == nullptr) return true;
-  if (!QuickSave()) return false;
+  // The focused field is left (its check puts a short number into its six digits) before the
+  // quick save writes the certificate.
   MoveFocusOn();
+  if (!QuickSave()) return false;
   RunSave();
   if (SaveKeptCertificate()) return false;
   SetEditMode(*MainFile);

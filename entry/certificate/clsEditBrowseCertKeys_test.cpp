@@ -347,5 +347,57 @@ TEST_F(KeysTest, TheEndOfAKeyClearsTheQuietSaveAndThePageKeysClose) {
   EXPECT_FALSE(adding->SaveQuiet);
 }
 
+
+TEST_F(KeysTest, TheFlagAndFocusKeysInAddModeAndOnTheScreen) {
+  Batch({"000001"}, {"000001"});
+  // Add mode: the flags of the new certificate, the focus keys.
+  auto adding = AddForm();
+  Press(*adding, 'I', kAltKey);
+  EXPECT_TRUE(adding->Label(kIncLbl).visible);
+  EXPECT_TRUE(adding->WorkRecord.HasFlag(kCertIncomplete));
+  adding->Model().SetFocus(kCause2Val);
+  Press(*adding, 'D', kAltKey);
+  EXPECT_FALSE(adding->Label(kLabel12).visible);
+  EXPECT_TRUE(adding->WorkRecord.HasFlag(kCertContinuedPartII));
+  Press(*adding, vk::End, kCtrlKey);
+  EXPECT_EQ(adding->Model().ActiveControl(), kStateSpecVal);
+  Press(*adding, vk::Home, kCtrlKey);
+  EXPECT_EQ(adding->Model().ActiveControl(), kCertVal);
+  adding->Close();
+
+  // The screen: the flags are the additional-information record's; Alt+F9 saves and closes it.
+  auto form = ShownForm();
+  const int32_t parentFlags = form->WorkRecord.flags;
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  OnAIScreen(*form, [&](TEditBrowseCert& screen) {
+    Press(screen, 'I', kAltKey);
+    EXPECT_TRUE(screen.AIRecord.HasFlag(kCertIncomplete));
+    screen.Model().SetFocus(kCause1bVal);
+    Press(screen, 'D', kAltKey);
+    EXPECT_TRUE(screen.AIRecord.HasFlag(kCertContinuedIb));
+    Press(screen, vk::End, kCtrlKey);
+    EXPECT_EQ(screen.Model().ActiveControl(), kStateSpecVal);
+    Press(screen, vk::F(9), kAltKey);
+    EXPECT_TRUE(screen.Closed());
+  });
+  EXPECT_EQ(form->WorkRecord.flags & ~kCertEdited, parentFlags & ~kCertEdited);
+  const CertRecord ai = Row(*host.ai, "000001");
+  EXPECT_TRUE(ai.HasFlag(kCertIncomplete));
+  EXPECT_TRUE(ai.HasFlag(kCertContinuedIb));
+  EXPECT_FALSE(Row(*host.main, "000001").HasFlag(kCertIncomplete));
+}
+
+TEST_F(KeysTest, EscOnAOneCertificateFormSavesAndCloses) {
+  Batch({"000001", "000002"});
+  TEditBrowseCert form(host, "000002", true);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  TypeText(form, kCause1aVal, "REVIEWED BY ESC");
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  Press(form, vk::Escape);
+  EXPECT_TRUE(form.Closed());
+  EXPECT_EQ(trim_right(Row(*host.main, "000002").lines[0].text.View()), "REVIEWED BY ESC");
+  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1);
+}
 }  // namespace
 }  // namespace plox

@@ -323,5 +323,22 @@ TEST_F(NavTest, TheQuickSaveStoresANewCertificateAndMovesARenumberedOne) {
   EXPECT_EQ(form->Text(kSexVal), "M");  // certificate 000004 as typed
 }
 
+
+TEST_F(NavTest, ACertificateWithoutItsSixDigitNumberIsNeverWritten) {
+  Batch({"000001", "000002"});
+  auto form = ShownForm();
+  Press(*form, vk::Next);
+  TypeText(*form, kCause1aVal, "NO NUMBER");
+  form->Model().SetText(kCertVal, "");  // blank, and not left (no exit check runs on it)
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  dialogs.answers["Duplicate certificate number"] = {mrYes};
+  Press(*form, vk::Prior, kCtrlKey);
+  // A blank key would find the first certificate: nothing is written, the form stays.
+  EXPECT_EQ(dialogs.texts.back(), "Certificate  could not be written to " + host.main->TablePath().string() + ".");
+  EXPECT_EQ(Numbers(*host.main), (std::vector<std::string>{"000001", "000002"}));
+  EXPECT_EQ(Line("000001"), "LINE 000001");
+  EXPECT_EQ(Line("000002"), "LINE 000002");
+  EXPECT_EQ(form->Text(kCause1aVal), "NO NUMBER");
+}
 }  // namespace
 }  // namespace plox

@@ -85,6 +85,9 @@ TEditBrowseCert::StoreResult TEditBrowseCert::StoreCertificate(TVorelFile& file,
     ShowMessage("Certificate " + std::string(which) + " could not be written to " + file.TablePath().string() + ".");
     return StoreResult::Failed;
   };
+  // A number that is not six digits is never written: the table's look-up of a shorter key
+  // matches the first certificate it begins, which would be overwritten.
+  if (number.size() != 6 || number.find_first_not_of("0123456789") != std::string::npos) return fail(number);
   CertRecord stored;
   StoreResult result = StoreResult::Declined;
   if (file.Seek(stored, number) == 0) {
@@ -168,6 +171,10 @@ void TEditBrowseCert::StateSpecValExit(int sender) {
     } else if (RecordTotal > 0 && !AIScreen && MainFile != nullptr) {
       StoreWorkRecord();
     }
+  } else if (AIScreen) {
+    // The additional-information screen keeps its record in its own table (its save keys write
+    // it there); the save writes nothing to the certificate table from it.
+    SaveByKey = false;
   } else if (SaveByKey || ClosingByEsc) {
     SaveByKey = false;
     if (ClosingByEsc && !RecordsDiffer(ControlsRecord, LoadedRecord)) {
