@@ -4,12 +4,16 @@
 // what the write before it wrote, which must come within a few rounds. (A round may still
 // complete a value: a one-digit numeric state code is looked up before it is padded to two
 // digits and written back padded; a value cut to its field's width is read again as a word of
-// its own.) The bytes are also read as a state table.
+// its own.) The bytes are also read as a state table, and go through the text-file copy and the
+// header comparison of the merges: the copy is complete and a copy of the copy is the same bytes;
+// the copy reads the same data year and state code as the original; a header matches its own
+// values exactly when it has five lines.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "common/platform/atomic_file.h"
+#include "common/tables/Copyfile.h"
 #include "common/tables/clsStateList.h"
 #include "common/tables/clsVorelHeader.h"
 #include "fuzz/fuzz_support.h"
@@ -60,6 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plox::HeaderRecord record;
   plox::TVorelHeader header(batch, "NONE.HDR", 0, record, {false, {}});
   header.ReadFromText(text);
+
+  // The copy and the comparison, before the rounds above rewrote the header: from the bytes.
+  plox::fuzzing::WriteBytes(batch / "FUZZ002.HDR", text);
+  FUZZ_REQUIRE(plox::CopyTextFile(batch / "FUZZ002.HDR", batch / "COPY001.HDR"));
+  FUZZ_REQUIRE(plox::CopyTextFile(batch / "COPY001.HDR", batch / "COPY002.HDR"));
+  std::string once, twice;
+  FUZZ_REQUIRE(plox::ReadWholeFile(batch / "COPY001.HDR", once));
+  FUZZ_REQUIRE(plox::ReadWholeFile(batch / "COPY002.HDR", twice));
+  FUZZ_REQUIRE(once == twice);
+  FUZZ_REQUIRE(once.empty() || (once.size() >= 2 && once.compare(once.size() - 2, 2, "\r\n") == 0));
+  // No line holds a line feed: the values a read did not set stay this.
+  const std::string unset = "\n";
+  std::string year = unset, state = unset, copiedYear = unset, copiedState = unset;
+  plox::ReadHeaderStateAndYear(batch / "FUZZ002.HDR", year, state);
+  plox::ReadHeaderStateAndYear(batch / "COPY001.HDR", copiedYear, copiedState);
+  FUZZ_REQUIRE(year == copiedYear && state == copiedState);
+  FUZZ_REQUIRE(year.size() <= plox::kHeaderLineLimit && state.size() <= plox::kHeaderLineLimit);
+  const bool fiveLines = state != unset;
+  FUZZ_REQUIRE(plox::HeaderMatches(batch / "FUZZ002.HDR", year, state) == fiveLines);
+  FUZZ_REQUIRE(plox::HeaderMatches(batch / "COPY001.HDR", year, state) == fiveLines);
 
   plox::TStateList states;
   states.LoadFromText(text);

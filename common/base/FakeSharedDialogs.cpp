@@ -98,6 +98,7 @@ class FakeBackupDlg : public IBackupDlg {
   void SetBackupMode() override { Shown().mode = 0; }
   void SetCentralBackupMode() override { Shown().mode = 1; }
   void SetRestoreMode() override { Shown().mode = 2; }
+  void SetFloppyChoiceMode() override { Shown().mode = 3; }
   void SetCaption(const std::string& v) override { Shown().caption = v; }
   void SetRemoveFilesVisible(bool v) override { Shown().removeFilesVisible = v; }
   bool RemoveFilesChecked() const override { return owner_.removeFilesChecked; }

@@ -37,19 +37,19 @@ class FakeSharedDialogs : public ISharedDialogFactory {
   std::deque<NewFileAnswer> newFileAnswers;
   int newFileShown = 0;
   std::vector<std::string> newFilePresets;  // each text a caller preset the edit with
-  std::vector<std::string> newFileCaptions;  // each caption a caller set
+  std::vector<std::string> newFileCaptions;  // each caption a caller gave the dialog
   int newFileMaxLength = 7;
 
   // Backup dialog: one entry per dialog created, filled as the caller sets it up.
   struct BackupShown {
     std::string backupPath, fileName, sourcePath, targetPath, kind, batchFileName, caption;
-    int mode = -1;  // 0 backup, 1 central office, 2 restore
+    int mode = -1;  // 0 backup, 1 central office, 2 restore, 3 the choice of a removable drive
     bool removeFilesVisible = true;
     bool shown = false;
     bool restoreRun = false;
   };
   std::vector<BackupShown> backups;
-  int backupResult = mrOk;
+  int backupResult = mrOk;  // in mode 3 the character code of the drive letter chosen, or mrCancel
   bool removeFilesChecked = false;
   std::function<void()> onBackupShown;       // runs while the dialog is shown (removes files, ...)
   std::optional<std::string> restoreAnswer;  // the archive RunRestore restores; nothing: none

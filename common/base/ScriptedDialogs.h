@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ class ScriptedDialogs : public IUserDialogs {
     busy.push_back("show " + caption + "|" + text);
   }
   void HideBusy() override { busy.push_back("hide"); }
+  // Each new text of the busy message is recorded, and handed to `onBusyText` when set.
+  void SetBusyText(const std::string& text) override {
+    busyTexts.push_back(text);
+    if (onBusyText) onBusyText(text);
+  }
   bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
   // How many boxes of this text were shown.
   long Count(const std::string& text) const { return std::count(texts.begin(), texts.end(), text); }
@@ -46,6 +52,8 @@ class ScriptedDialogs : public IUserDialogs {
   std::vector<std::string> texts;
   std::vector<DialogRequest> requests;
   std::vector<std::string> busy;
+  std::vector<std::string> busyTexts;
+  std::function<void(const std::string&)> onBusyText;
 };
 
 }  // namespace plox::testing_support

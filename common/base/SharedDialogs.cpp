@@ -54,6 +54,7 @@ class NoBackupDlg : public IBackupDlg {
   void SetBackupMode() override {}
   void SetCentralBackupMode() override {}
   void SetRestoreMode() override {}
+  void SetFloppyChoiceMode() override {}
   void SetCaption(const std::string&) override {}
   void SetRemoveFilesVisible(bool) override {}
   bool RemoveFilesChecked() const override { return false; }

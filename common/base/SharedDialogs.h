@@ -70,7 +70,8 @@ class INewFileQuery {
   // Presets the edit before the dialog is shown (the File > Import command offers the input
   // file's name); dialogs that cannot preset keep their empty edit.
   virtual void SetText(const std::string& /*text*/) {}
-  // Another caption than "File Name" (the callers that name other files set one).
+  // The caption, for a caller that asks for another name than a new batch's ("Rename AI
+  // Database File").
   virtual void SetCaption(const std::string& /*caption*/) {}
 };
 
@@ -87,6 +88,10 @@ class IBackupDlg {
   virtual void SetBackupMode() = 0;         // mode 0
   virtual void SetCentralBackupMode() = 0;  // mode 1
   virtual void SetRestoreMode() = 0;        // mode 2
+  // Mode 3, the data-entry program's choice of a removable drive for the coder-statistics
+  // export: the target list holds the removable drives ("A: FLOPPY") and the backup folder; the
+  // modal result is the character code of the chosen drive's letter, or mrCancel.
+  virtual void SetFloppyChoiceMode() = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   // The "Remove files when done" box.
   virtual void SetRemoveFilesVisible(bool visible) = 0;

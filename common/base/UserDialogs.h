@@ -67,6 +67,9 @@ class IUserDialogs {
   // The busy message form: shown without waiting, then hidden. One at a time.
   virtual void ShowBusy(const std::string& caption, const std::string& text) = 0;
   virtual void HideBusy() = 0;
+  // A new text for the busy message shown (a long pass tells where it is); nothing when none is
+  // shown. Cheap enough to be called once per record.
+  virtual void SetBusyText(const std::string& /*text*/) {}
 };
 
 // The program's dialogs. Until a program installs its own, the batch form is used.

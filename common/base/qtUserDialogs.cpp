@@ -108,6 +108,14 @@ void QtUserDialogs::ShowBusy(const std::string& caption, const std::string& text
   busy_ = dialog;
 }
 
+void QtUserDialogs::SetBusyText(const std::string& text) {
+  if (!busy_) return;
+  if (auto* label = busy_->findChild<QLabel*>(QStringLiteral("MessageTxt"))) {
+    label->setText(FromLatin(text));
+    label->repaint();
+  }
+}
+
 void QtUserDialogs::HideBusy() {
   if (busy_) {
     busy_->close();

@@ -23,6 +23,8 @@ class QtUserDialogs : public IUserDialogs {
   int Ask(const DialogRequest& request) override;
   void ShowBusy(const std::string& caption, const std::string& text) override;
   void HideBusy() override;
+  // Sets the text of the busy form's label "MessageTxt" and repaints it.
+  void SetBusyText(const std::string& text) override;
 
   void SetParent(QWidget* parent) { parent_ = parent; }
 

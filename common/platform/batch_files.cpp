@@ -37,6 +37,29 @@ BatchFileTest BatchKinds(std::initializer_list<std::string_view> kinds) {
   };
 }
 
+BatchFileTest AllBatchFilesExcept(std::span<const std::string_view> kinds) {
+  std::vector<std::string> kept;
+  for (std::string_view kind : kinds) kept.push_back(UpperAscii(kind));
+  return [kept = std::move(kept)](std::string_view rest) {
+    for (const std::string& kind : kept) {
+      if (rest == kind) return false;
+    }
+    return true;
+  };
+}
+
+BatchFileTest AllBatchFilesExcept(std::initializer_list<std::string_view> kinds) {
+  return AllBatchFilesExcept(std::span<const std::string_view>(kinds.begin(), kinds.size()));
+}
+
+std::optional<std::string> BatchNameOfTable(const fs::path& table) {
+  const std::string name = table.filename().string();
+  if (name.size() <= 4) return std::nullopt;
+  std::string stem = name.substr(0, name.size() - 4);
+  if (!IsBatchName(stem)) return std::nullopt;
+  return stem;
+}
+
 std::vector<fs::path> BatchFiles(const fs::path& folder, std::string_view batch, const BatchFileTest& wanted) {
   std::vector<fs::path> files;
   // Without a folder there is no batch: never the files of the process's own folder.
@@ -60,6 +83,11 @@ BatchFileDeletion DeleteBatchFiles(const fs::path& folder, std::string_view batc
   BatchFileDeletion result;
   for (const fs::path& file : BatchFiles(folder, batch, wanted)) {
     std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (!ec && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+      ++result.failed;
+      continue;
+    }
     if (fs::remove(file, ec)) {
       ++result.deleted;
     } else if (ec) {

@@ -88,5 +88,43 @@ TEST_F(BatchFilesTest, FilesThatCannotBeDeletedAreCounted) {
   EXPECT_FALSE(result.Complete());
 }
 
+TEST_F(BatchFilesTest, AReadOnlyFileIsKeptAndCountedAsFailed) {
+  Make("ABCDEFG.DBF");
+  Make("ABCDEFG.HDR");
+  fs::permissions(dir / "ABCDEFG.HDR", fs::perms::owner_read | fs::perms::group_read);
+  const BatchFileDeletion result = DeleteBatchFiles(dir.path(), "ABCDEFG");
+  EXPECT_EQ(result.deleted, 1);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(Names(), (std::set<std::string>{"ABCDEFG.HDR"}));
+}
+
+TEST_F(BatchFilesTest, ABatchRemovedButForTheKindsItKeeps) {
+  for (const char* name : {"ABCDEFG.DBF", "ABCDEFG.CDX", "ABCDEFG.FPT", "ABCDEFG.HDR", "ABCDEFGA.DBF", "ABCDEFGA.CDX",
+                           "ABCDEFGA.FPT", "ABCDEFG.EEL", "abcdefg.ebk", "ABCDEFG.OMN", "ABCDEFG.EFB", "ABCDEFG.EF$",
+                           "ABCDEFG.EB$", "ABCDEFG.OM$", "ABCDEFGA.EBK", "ABCDEFG.ESQ", "ABCDEF.DBF", "ABCDEFH.DBF"}) {
+    Make(name);
+  }
+  std::vector<std::string_view> keep(std::begin(kBackupArchiveKinds), std::end(kBackupArchiveKinds));
+  keep.push_back(kActionLogKind);
+  EXPECT_EQ(DeleteBatchFiles(dir.path(), "ABCDEFG", AllBatchFilesExcept(keep)).deleted, 9);
+  EXPECT_EQ(Names(), (std::set<std::string>{"ABCDEFG.EEL", "abcdefg.ebk", "ABCDEFG.OMN", "ABCDEFG.EFB", "ABCDEFG.EF$",
+                                            "ABCDEFG.EB$", "ABCDEFG.OM$", "ABCDEF.DBF", "ABCDEFH.DBF"}));
+  EXPECT_EQ(DeleteBatchFiles(dir.path(), "ABCDEFG", AllBatchFilesExcept(kBackupArchiveKinds)).deleted, 1);
+  EXPECT_FALSE(fs::exists(dir / "ABCDEFG.EEL"));
+}
+
+TEST(BatchNameOfTable, TheNameWithoutItsKindWhenThatIsABatchName) {
+  struct Case {
+    const char* table;
+    std::optional<std::string> batch;
+  };
+  const Case cases[] = {
+      {"/data/ABCDEFG.DBF", "ABCDEFG"}, {"abcdefg.dbf", "abcdefg"}, {"/data/ABCDEF.DBF", std::nullopt},
+      {"/data/ABCDEFGA.DBF", std::nullopt}, {"ABCDEFG", std::nullopt}, {".DBF", std::nullopt},
+      {"", std::nullopt}, {"/data/ABC DEF.DBF", std::nullopt}, {"VRLTIME.DBF", "VRLTIME"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BatchNameOfTable(c.table), c.batch) << c.table;
+}
+
 }  // namespace
 }  // namespace plox

@@ -13,6 +13,8 @@ inline constexpr const char* kFileDeleteSuccessful = "File|Delete (successful) "
 inline constexpr const char* kFileDeleteProblem = "File|Delete (problem occured) ";
 inline constexpr const char* kEditCertificates = "Edit|Certificates";
 inline constexpr const char* kEditHeaderInformation = "Edit|Header_Information";
+inline constexpr const char* kFileMergeMultiple = "File|Merge_Multiple (New File)";
+inline constexpr const char* kFileMergeIntoOpen = "File|Merge_File_Into_Open_File";
 inline constexpr const char* kProcessAllRecords = "Process|All_Records";
 inline constexpr const char* kProcessCancelled = "Process|All_Records -- Cancelled by User";
 

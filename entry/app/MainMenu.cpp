@@ -93,6 +93,13 @@ constexpr const char* kBuiltCommands[] = {
     "ToolsBuildQRJ",
     "HelpContents",
     "HelpAbout",
+    "FileMerge",
+    "MergeF2F",
+    "FileDelete",
+    "EditDelete",
+    "ReportsCoder",
+    "RegenerateIndex",
+    "RenameAddInfoDb",
 };
 
 }  // namespace

@@ -4,20 +4,129 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/ScriptedDialogs.h"
 #include "common/base/UserDialogs.h"
+#include "common/dialogs/clsVorelMergeFiles.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
+#include "common/tables/clsVorelFile.h"
 #include "entry/literal/engine_state.h"
 
 namespace plox::testing_support {
+
+inline constexpr const char* kTestHeader = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
+
+// A certificate of a fixture batch: its number, the text of its first cause line, and the first
+// cause line of its additional-information record when it has one.
+struct FixtureCert {
+  std::string number;
+  std::string cause;
+  std::string additional;  // empty: no additional-information record
+};
+
+// A batch of live certificates in `folder` (NAME.DBF and, when a certificate has one, NAMEA.DBF
+// with the additional-information records), with the header `header` (none when empty).
+inline void MakeFixtureBatch(const std::filesystem::path& folder, const std::string& name,
+                             const std::vector<FixtureCert>& certificates, const std::string& header = kTestHeader) {
+  xbase::Code4 code;
+  TVorelFile batch(code, name + ".DBF", folder, kMainFile);
+  ASSERT_TRUE(batch.IsOpen()) << name;
+  std::unique_ptr<TVorelFile> additional;
+  for (const FixtureCert& c : certificates) {
+    CertRecord record;
+    record.certNumber = c.number;
+    record.sex = "F";
+    record.lines[0].text = c.cause;
+    ASSERT_EQ(batch.Append(record), 0) << name << " " << c.number;
+    if (c.additional.empty()) continue;
+    if (!additional) additional = std::make_unique<TVorelFile>(code, name + "A.DBF", folder, kMainFile);
+    record.lines[0].text = c.additional;
+    ASSERT_EQ(additional->Append(record), 0) << name << "A " << c.number;
+  }
+  if (!header.empty()) {
+    ASSERT_TRUE(WriteFileAtomically(folder / (name + ".HDR"), header));
+  }
+}
+
+// The live certificates of a table as number -> first cause line; empty when the table is
+// missing or does not open.
+inline std::map<std::string, std::string> TableCauses(const std::filesystem::path& folder, const std::string& table) {
+  std::map<std::string, std::string> rows;
+  if (!std::filesystem::exists(folder / table)) return rows;
+  xbase::Code4 code;
+  TVorelFile file(code, folder, kMainFile);
+  if (file.Open(table) != 0) return rows;
+  CertRecord record;
+  file.SelectTag(1);
+  if (file.Count(kCountLive) == 0) return rows;
+  file.First(record);
+  do {
+    std::string cause = record.lines[0].text.Str();
+    while (!cause.empty() && cause.back() == ' ') cause.pop_back();
+    rows[record.certNumber.Str()] = cause;
+  } while (file.Next(record) == 0);
+  return rows;
+}
+
+// The names of a folder's entries, sorted.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The picker as the operator would use it: the files chosen by name, the box checked or not,
+// and OK or Cancel.
+struct PickerScript {
+  std::vector<std::string> choose;
+  bool checkBox = false;
+  bool ok = true;
+  std::vector<std::string> offered;  // what the source list held when shown
+  std::string caption, srcLabel, dstLabel, checkBoxCaption;
+  int shown = 0;
+};
+
+class ScriptedPicker : public TVorelMergeFilesDlg {
+ public:
+  explicit ScriptedPicker(PickerScript& script) : script_(script) {}
+  int ShowModal() override {
+    ++script_.shown;
+    script_.offered = SourceItems();
+    script_.caption = caption;
+    script_.srcLabel = srcLabel;
+    script_.dstLabel = dstLabel;
+    script_.checkBoxCaption = checkBoxCaption;
+    for (const std::string& name : script_.choose) {
+      const auto& items = SourceItems();
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == name) {
+          Select(List::Source, static_cast<int>(i));
+          IncludeBtnClick();
+          break;
+        }
+      }
+    }
+    checkBoxChecked = script_.checkBox;
+    if (script_.ok) return mrOk;
+    CancelBtnClick();
+    return mrCancel;
+  }
+
+ private:
+  PickerScript& script_;
+};
 
 // A program folder, a data folder and a table folder in a test folder, scripted boxes and shared
 // dialogs, and the controller with a state-only window and the main window's commands.

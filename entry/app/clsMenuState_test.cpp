@@ -196,9 +196,40 @@ TEST(MenuState, UnbuiltCommandsAreNeverShownEnabled) {
     EXPECT_EQ(m.Shown(item.name), IsCommandBuilt(item.name)) << item.name;
   }
   EXPECT_TRUE(m.Shown("FileExit"));
-  EXPECT_FALSE(m.Shown("FileMerge"));
+  EXPECT_FALSE(m.Shown("ToolsDigits"));
   m.SetEnabled("FileExit", false);
   EXPECT_FALSE(m.Shown("FileExit"));
+}
+
+TEST(MainMenu, EveryItemBuiltOrNot) {
+  // Every item of the menu, in its order, and whether its command is there; the menus count as
+  // built. The rest come with the backups, the listings and the tools.
+  const std::pair<const char*, bool> items[] = {
+      {"FileMenu", true},        {"FileNew", true},         {"FileOpen", true},
+      {"FileClose", true},       {"FileImport", true},      {"FileExport", true},
+      {"FileMerge", true},       {"MergeF2F", true},        {"ProcessMultiple", true},
+      {"FileDelete", true},      {"BackupRestore", false},  {"FileExit", true},
+      {"EditMenu", true},        {"EditBrowse", true},      {"EditAdd", true},
+      {"EditRejects", false},    {"EditDelete", true},      {"ProcessMenu", true},
+      {"ProcessAll", true},      {"ProcessRejects", true},  {"ProcessAdd", true},
+      {"Process200", true},      {"GenerateRejectDB", false}, {"ReportsMenu", true},
+      {"ReportsError", true},    {"ReportsPOI", false},     {"ReportsDur", false},
+      {"ReportsAI", false},      {"ReportsRare", false},    {"ReportsAll", false},
+      {"PrintRejectedCertificates", false}, {"ReportsCoder", true}, {"ReportsQuery", false},
+      {"BackupMenu", true},      {"BackupAll", false},      {"BackupZORN", false},
+      {"BackupSpecial", false},  {"ExportCoderStatistics1", false}, {"ToolsMenu", true},
+      {"Illegibles", false},     {"Spelling", false},       {"SequenceCheck", true},
+      {"RegenerateIndex", true}, {"ToolsOptions", true},    {"ToolsFilter", false},
+      {"ToolsQC", true},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", false},
+      {"ToolsDigits", false},    {"HelpMenu", true},        {"HelpContents", true},
+      {"HelpIndex", false},      {"HelpAbout", true},
+  };
+  const auto all = MainMenuItems();
+  ASSERT_EQ(all.size(), std::size(items));
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_STREQ(all[i].name, items[i].first);
+    EXPECT_EQ(IsCommandBuilt(items[i].first), items[i].second) << items[i].first;
+  }
 }
 
 TEST(MainMenu, DesignValues) {

@@ -9,6 +9,7 @@
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "entry/app/ActionTexts.h"
+#include "entry/app/BatchNames.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/clsProcessServices.h"
 #include "entry/certificate/clsCertificateForms.h"
@@ -23,27 +24,6 @@ namespace plox {
 namespace {
 
 constexpr char kSeparator = fs::path::preferred_separator;
-
-// The file name of a full name (the part after its last separator).
-std::string FileNameOf(const std::string& fullName) {
-  const size_t sep = fullName.rfind(kSeparator);
-  return sep == std::string::npos ? fullName : fullName.substr(sep + 1);
-}
-
-std::string StemOf(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-bool ExistsNoCase(const fs::path& folder, const std::string& name) {
-  return !name.empty() && FindFileNoCase(folder, name).has_value();
-}
-
-bool ExistsNoCase(const std::string& fullName) {
-  if (fullName.empty()) return false;
-  const fs::path path(fullName);
-  return ExistsNoCase(path.parent_path(), path.filename().string());
-}
 
 }  // namespace
 
@@ -401,11 +381,6 @@ void TOmnVorel::EditCertificates() {
   form.SetEditMode(*MainFile);
   form.ShowModal();
   EntryForm = nullptr;
-}
-
-void TOmnVorel::RecordCoderStatistics(int32_t start, int32_t count) {
-  CoderPeriods.emplace_back(start, count);
-  if (LoggingOn()) PLOX_TRACE("CoderPeriod", std::to_string(start) + " " + std::to_string(count));
 }
 
 // ---- processing -------------------------------------------------------------------------------

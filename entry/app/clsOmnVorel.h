@@ -41,6 +41,28 @@ inline constexpr const char* kStillOpenQuestion = "The File %s is still open, cl
 inline constexpr const char* kWritingBusyCaption = "Writing to Database...";
 inline constexpr const char* kWritingBusyText = "For very large files, this\ncould take a few minutes.\nPlease Wait...";
 
+// Messages of the merges.
+inline constexpr const char* kMergeFileExistsMessage = "File already exists.";
+inline constexpr const char* kNoFilesToMergeMessage = "No files to merge.";
+inline constexpr const char* kMergeHeaderMismatchMessage =
+    "State Code and/or Data Year does not match for all files in the merge list. \nPlease confirm the header "
+    "information and try again.";
+inline constexpr const char* kMergingCaption = "Merging Files...";
+inline constexpr const char* kMergingText = "Merging Files.\nPlease Wait...";
+inline constexpr const char* kMergeNotCreatedMessage = "Merge file not created.";
+inline constexpr const char* kMergeSourcePrefix = "A file you have selected for this merge: ";
+inline constexpr const char* kMergeIntoSourcePrefix = "The file you have selected to merge into the open file: ";
+inline constexpr const char* kNoMergeFileMessage = "No merge file selected.";
+inline constexpr const char* kMergeOtherFolderMessage =
+    "The file you wish to merge needs to be in the same folder as the currently open file (i.e., same 'data path').";
+inline constexpr const char* kMergeAlreadyOpenMessage = "The file chosen is already open, please select again.";
+inline constexpr const char* kDeleteOriginalsQuestion = "Are you sure you want to delete the orginal files?";
+inline constexpr const char* kDeleteMergedQuestion = "Would you like to delete the files associated with the merged in database file?";
+inline constexpr const char* kOriginalsDeletedMessage = "Files successfully deleted (excluding any backups).";
+inline constexpr const char* kDeletionProblemMessage =
+    "A problem occured in the deletion of one or more files (a read-only file for example).";
+inline constexpr const char* kNoFilesDeletedMessage = "No files deleted.";
+
 class TShellProcessServices;
 class TCertificateForms;
 class TEditBrowseCert;
@@ -115,12 +137,60 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // table is invalid!"; without a window for the form (batch mode) nothing more.
   void EditCertificates();
   // One work period of the coder at the certificate form: its start (seconds since midnight)
-  // and the certificates saved in it. The default step keeps it in CoderPeriods.
+  // and the certificates saved in it, as a row of the data folder's coder-time table (mode 'A'
+  // when the entry form's caption is "Add Certificates: " + the current file name, else 'E').
   void RecordCoderStatistics(int32_t start, int32_t count);
+  // View/Reports > Coder Statistics: the current coder's report over a range of dates, shown;
+  // or the message of why not. Answers the report's result (1, -1, -2, -3, -4).
+  int ViewCoderStatistics();
+  // Backup > Export Coder Statistics: the rows of a range of dates to a removable drive. 1 done.
+  int ExportCoderStatistics();
+  // The coder's user ID as the main window keeps it (empty without a window).
+  std::string CurrentUserId() const;
   // The certificate form's view of the program, and the services the program's windows give it
   // (the form's window, the function-key card, printing, the clock).
   ICertFormHost& CertFormHost();
   TCertFormServices& CertFormServices();
+
+  // ---- merging ----
+  // File > Merge Multiple (New File), with no batch open: a new batch, named by the operator, of
+  // the certificates (and their additional-information records) of the batches chosen in the
+  // picker, which must share their data year and state; a number held by several batches comes
+  // from the one chosen last. The new batch is built in a staging folder and its files take their
+  // names in the data folder only when it is complete, so that a failure or a crash leaves no
+  // table under the new name; the merge log and, on request, the deletion of the originals
+  // follow. True when the new batch was made: it is closed, its path the current file name.
+  bool MergeMultipleFiles();
+  // File > Merge File Into Open File: the certificates of a batch chosen in the data folder are
+  // added to the open batch, replacing those of the same numbers, with their additional-
+  // information records. The open batch is closed at once and stays closed (the caller reopens
+  // it); the merge writes into copies of its table files, which take the originals' places only
+  // when the merge is complete, so that a failure or a crash leaves the batch as it was. True
+  // when the chosen batch was merged.
+  bool MergeFileIntoOpenFile();
+  // One group in the .MLF beside the batch of the current file name: the date and time, each
+  // name upper-cased, an empty line. Nothing when the file cannot be written.
+  void WriteMergeLog(const std::vector<std::string>& names);
+  // How the merges add a certificate or an additional-information record to their target:
+  // TVorelFile::Append (0 added, 2 the number is there, -1 failed) unless replaced.
+  using MergeAppendStep = std::function<int(TVorelFile& target, const CertRecord& record)>;
+  void SetMergeAppendStep(MergeAppendStep step) { mergeAppend_ = std::move(step); }
+
+  // ---- deleting ----
+  // Edit > Delete Certificates: the delete dialog over the open batch (its rules delete the
+  // ranges), then the tidy-up: an additional-information table left without a live row is
+  // deleted and the batch reopened; the menu by the count of live certificates.
+  void DeleteCertificates();
+  // Tools > Change Certificate Digits: the digit change over the open batch, then the same
+  // tidy-up.
+  void ChangeCertificateDigits();
+  // File > Delete: every file of a chosen batch but its backup archives and its action log. 0
+  // nothing deleted (cancelled, or a table whose name is not a batch name), 1 all deleted, 2 a
+  // file could not be deleted. The chosen table's path stays in DeletedFileName.
+  int FileDelete();
+  // The open batch's additional-information table, when it is open and counts no live row: the
+  // batch closed, the table's three files deleted, the batch opened again. True when it was.
+  bool RemoveEmptyAdditionalTable();
 
   // ---- the QC sample ----
   // The systematic sample of the open batch into QCSampleCertificates (emptied first): the start
@@ -143,7 +213,13 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // ---- action log ----
   // One line into the .EEL beside the batch named by the current file name. Always true.
   bool LogAction(const std::string& text);
-  void SetActionLogClock(LocalClock clock) { actionLog_ = TActionLog(std::move(clock)); }
+  // The clock of every dated line the controller writes: the action log, the merge log and the
+  // coder statistics.
+  void SetActionLogClock(LocalClock clock) {
+    clock_ = clock;
+    actionLog_ = TActionLog(std::move(clock));
+  }
+  const LocalClock& Clock() const { return clock_; }
 
   // The state table that File New and Open need: States03.txt in the table folder (the program
   // folder when the table path is blank). Nothing when missing.
@@ -187,8 +263,6 @@ class TOmnVorel : public TVorelBase, public IShellController {
   std::string DeletedFileName;
   // The certificate form while Edit > Certificates shows it, else null.
   TEditBrowseCert* EntryForm = nullptr;
-  // The work periods recorded, in turn (start, certificates).
-  std::vector<std::pair<int32_t, int32_t>> CoderPeriods;
 
  private:
   // The steps the three Process commands share: the run, then the batch reopened by its path.
@@ -196,6 +270,10 @@ class TOmnVorel : public TVorelBase, public IShellController {
   void SetMenuState(int state);
   void UpdateCaption(const std::string& name);
   bool DataPathUsable() const;
+  void TidyUpAfterDeletion();
+  // Asks whether to delete the files of the merged-in batches (`question`) and deletes them on
+  // Yes, with the closing message of each answer.
+  void OfferOriginalsDeletion(const std::string& question, const std::filesystem::path& folder, const std::vector<std::string>& tables);
 
   IShellWindow* window_ = nullptr;
   ProcessingRunFactory makeRun_;
@@ -205,6 +283,8 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // The certificate forms of a processing run's review of a certificate.
   std::unique_ptr<TCertificateForms> certificateForms_;
   TActionLog actionLog_;
+  LocalClock clock_ = SystemLocalTime;
+  MergeAppendStep mergeAppend_ = [](TVorelFile& target, const CertRecord& record) { return target.Append(record); };
   std::function<void()> ernFileWriter_;
   bool dictOpened_ = false;
 };

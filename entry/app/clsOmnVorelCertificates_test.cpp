@@ -136,7 +136,19 @@ TEST_F(CertificatesCommandTest, WorkPeriodsOfTheFormReachTheController) {
   });
   dialogs.answers["Data Has Changed"] = {mrYes};
   commands->EditAddClick();
-  EXPECT_EQ(controller->CoderPeriods, (std::vector<std::pair<int32_t, int32_t>>{{8 * 3600, 1}}));
+  // One row of the coder-time table: from 8:00:00 to the controller's clock at 14:07:45, in
+  // edit mode, one certificate saved.
+  xbase::Code4 code;
+  TVorelFile times(code, data(), kTimeFile);
+  ASSERT_EQ(times.OpenTimeFile("VRLTIME.DBF"), 0);
+  TimeRow row;
+  ASSERT_EQ(times.ReadTimeRow(kTimeFirst, row), 0);
+  EXPECT_EQ(row.date.Str(), "03/18/10");
+  EXPECT_EQ(row.minutes, 367);
+  EXPECT_EQ(row.records, 1);
+  EXPECT_EQ(row.mode, 'E');
+  EXPECT_EQ(times.ReadTimeRow(kTimeNext, row), -1);
+  times.CloseTimeFile();
   EXPECT_EQ(trim_right(Row("000001").lines[0].text.View()), "SEPSIS");
 }
 

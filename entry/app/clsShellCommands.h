@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,25 @@ inline constexpr const char* kMultipleCaption = "Process Multiple Files";
 inline constexpr const char* kMultipleSourceLabel = "Available Files:";
 inline constexpr const char* kMultipleChosenLabel = "Chosen Files:";
 inline constexpr const char* kSequenceCheckOnly = "Sequence Check Only";
+inline constexpr const char* kMergedText = "Files successfully merged.";
+inline constexpr const char* kMergeNotDoneText = "Merge did not complete.";
+inline constexpr const char* kNoRecordsForCheckText = "No records in file to perform a sequence check.";
+inline constexpr const char* kFilesDeletedText = "Files successfully deleted (excluding any backups and the event log).";
+inline constexpr const char* kRegeneratingCaption = "Regenerating Index...";
+inline constexpr const char* kRegeneratingText = "Regenerating Index.\nPlease Wait...";
+inline constexpr const char* kRegenerateDoneText = "Regenerate Index Complete";
+inline constexpr const char* kNoAIDatabaseText = "An additional information database does not exist for the file you have open.";
+inline constexpr const char* kRenameWarningText =
+    "Renaming the additional information database will DELETE the 'parent' database\nand ALL associated files "
+    "(excluding backups). Are you sure you want to continue?";
+inline constexpr const char* kRenameCaption = "Rename AI Database File";
+inline constexpr const char* kRenameNoNameText =
+    "No file name specified. Additional information database not renamed ('parent' not deleted).";
+inline constexpr const char* kRenameNoHeaderText =
+    "No header file exist. Additional information database not renamed ('parent' not deleted).";
+inline constexpr const char* kRenameHeaderIncompleteText =
+    "Header information incomplete. Additional information database not renamed ('parent' not deleted).";
+inline constexpr const char* kRenameOpenQuestion = "Do you wish to open this renamed additional information database?";
 
 // Exit statuses of the program.
 inline constexpr int kExitDone = 0;
@@ -116,6 +136,30 @@ class TShellCommands {
   // Help > About: the about box.
   void HelpAboutClick();
 
+  // File > Merge Multiple (New File): an open batch closed on request, the merge, then the new
+  // batch opened and its sequence checked.
+  void FileMergeClick();
+  // File > Merge File Into Open File: the merge, then the open batch opened again (without an
+  // additional-information table left with no live row) and its sequence checked.
+  void MergeF2FClick();
+  // File > Delete: a batch's files deleted, with the message of the outcome and the line in the
+  // deleted batch's action log.
+  void FileDeleteClick();
+  // Edit > Delete Certificates: the delete dialog over the open batch, then menu state 4.
+  void EditDeleteClick();
+  // Tools > Change Certificate Digits: the digit change over the open batch, then menu state 4.
+  void ToolsDigitsClick();
+  // View/Reports > Coder Statistics: the coder's report over a range of dates.
+  void ReportsCoderClick();
+  // Tools > Regenerate Index: the main table packed and its index rebuilt; a pack that fails says
+  // why.
+  void RegenerateIndexClick();
+  // Tools > Rename Additional Info Database: the open batch's additional-information table
+  // becomes a batch of its own under a new seven-character name, with a header the operator
+  // completes; then the parent batch is deleted but for its archives. Until the header is
+  // accepted everything can be put back, and is when the header dialog is cancelled.
+  void RenameAddInfoDbClick();
+
   // The Generate VOREL200 File command that Process All hands over to; none: the run ends after
   // its results.
   void SetGenerateVorel200(std::function<void()> command) { generateVorel200_ = std::move(command); }
@@ -129,6 +173,12 @@ class TShellCommands {
   void SetMenuStateAfterCommand();
 
  private:
+  // After a merge: the open batch flushed and ordered by number, its menu and caption, "Files
+  // successfully merged." and its sequence check; no batch when it could not be opened again.
+  void FinishMerge(const std::string& path);
+  // The new name of the rename: asked until it is a seven-letter-or-digit name whose table does
+  // not exist and which the operator confirms; nothing when the dialog is cancelled or left empty.
+  std::optional<std::string> AskRenameBase();
   TOmnVorel& controller_;
   IShellWindow& window_;
   std::function<void()> generateVorel200_;

@@ -36,47 +36,11 @@ class CountingRun : public IProcessingRun {
   int& runs_;
 };
 
-// The picker as the operator would use it: the files chosen by name, the box checked or not,
-// and OK or Cancel.
-struct PickerScript {
-  std::vector<std::string> choose;
-  bool sequenceCheckOnly = false;
-  bool ok = true;
-  std::vector<std::string> offered;  // what the source list held when shown
-  std::string caption, srcLabel, dstLabel, checkBox;
-};
-
-class ScriptedPicker : public TVorelMergeFilesDlg {
- public:
-  explicit ScriptedPicker(PickerScript& script) : script_(script) {}
-  int ShowModal() override {
-    script_.offered = SourceItems();
-    script_.caption = caption;
-    script_.srcLabel = srcLabel;
-    script_.dstLabel = dstLabel;
-    script_.checkBox = checkBoxCaption;
-    for (const std::string& name : script_.choose) {
-      const auto& items = SourceItems();
-      for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i] == name) {
-          Select(List::Source, static_cast<int>(i));
-          IncludeBtnClick();
-          break;
-        }
-      }
-    }
-    checkBoxChecked = script_.sequenceCheckOnly;
-    if (script_.ok) return mrOk;
-    CancelBtnClick();
-    return mrCancel;
-  }
-
- private:
-  PickerScript& script_;
-};
-
 class MultipleTest : public testing_support::ControllerTest {
  protected:
+  using PickerScript = testing_support::PickerScript;
+  using ScriptedPicker = testing_support::ScriptedPicker;
+
   void SetUp() override {
     MakeFolders();
     CopySampleTables(kStates);
@@ -92,20 +56,8 @@ class MultipleTest : public testing_support::ControllerTest {
   }
 
   // A batch of `certificates` live certificates with a valid header.
-  void MakeBatch(const std::string& name, int certificates = 2) {
-    {
-      xbase::Code4 code;
-      TVorelFile batch(code, name + ".DBF", data(), kMainFile);
-      ASSERT_TRUE(batch.IsOpen());
-      for (int i = 1; i <= certificates; ++i) {
-        CertRecord record;
-        record.certNumber = "00000" + std::to_string(i);
-        record.sex = "F";
-        ASSERT_EQ(batch.Append(record), 0);
-      }
-      batch.Close();
-    }
-    ASSERT_TRUE(WriteFileAtomically(data() / (name + ".HDR"), kHdr));
+  void MakeBatch(const std::string& name) {
+    testing_support::MakeFixtureBatch(data(), name, {{"000001", ""}, {"000002", ""}}, kHdr);
   }
   fs::path Data(const std::string& name) const { return data() / name; }
 
@@ -153,7 +105,7 @@ TEST_F(MultipleTest, ProcessMultipleRunsEachChosenBatchInTheOrderChosen) {
   EXPECT_EQ(picker.caption, "Process Multiple Files");
   EXPECT_EQ(picker.srcLabel, "Available Files:");
   EXPECT_EQ(picker.dstLabel, "Chosen Files:");
-  EXPECT_EQ(picker.checkBox, "Sequence Check Only");
+  EXPECT_EQ(picker.checkBoxCaption, "Sequence Check Only");
   EXPECT_EQ(runs, 2);
   for (const char* name : {"BAT0001", "BAT0003"}) {
     EXPECT_TRUE(fs::exists(Data(std::string(name) + ".10N"))) << name;
@@ -177,7 +129,7 @@ TEST_F(MultipleTest, SequenceCheckOnlyWritesOneReportPerBatchAndNoVorel200File) 
   MakeBatch("SEQ0001");
   MakeBatch("SEQ0002");
   picker.choose = {"SEQ0001.DBF", "SEQ0002.DBF"};
-  picker.sequenceCheckOnly = true;
+  picker.checkBox = true;
   commands->ProcessMultipleClick();
   EXPECT_EQ(runs, 0);
   for (const char* name : {"SEQ0001", "SEQ0002"}) {

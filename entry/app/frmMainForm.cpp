@@ -78,6 +78,13 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ToolsBuildQRJ", &TfrmMainForm::ToolsBuildQRJClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
+      {"FileMerge", &TfrmMainForm::FileMergeClick},
+      {"MergeF2F", &TfrmMainForm::MergeF2FClick},
+      {"FileDelete", &TfrmMainForm::FileDeleteClick},
+      {"EditDelete", &TfrmMainForm::EditDeleteClick},
+      {"ReportsCoder", &TfrmMainForm::ReportsCoderClick},
+      {"RegenerateIndex", &TfrmMainForm::RegenerateIndexClick},
+      {"RenameAddInfoDb", &TfrmMainForm::RenameAddInfoDbClick},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
 
@@ -369,6 +376,13 @@ void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOption
 void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::ToolsBuildQRJClick() { RunCommand(&TShellCommands::ToolsBuildQRJClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
+void TfrmMainForm::FileMergeClick() { RunCommand(&TShellCommands::FileMergeClick); }
+void TfrmMainForm::MergeF2FClick() { RunCommand(&TShellCommands::MergeF2FClick); }
+void TfrmMainForm::FileDeleteClick() { RunCommand(&TShellCommands::FileDeleteClick); }
+void TfrmMainForm::EditDeleteClick() { RunCommand(&TShellCommands::EditDeleteClick); }
+void TfrmMainForm::ReportsCoderClick() { RunCommand(&TShellCommands::ReportsCoderClick); }
+void TfrmMainForm::RegenerateIndexClick() { RunCommand(&TShellCommands::RegenerateIndexClick); }
+void TfrmMainForm::RenameAddInfoDbClick() { RunCommand(&TShellCommands::RenameAddInfoDbClick); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 

@@ -109,6 +109,13 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ToolsBuildQRJClick();
   void HelpContentsClick();
   void HelpAboutClick();
+  void FileMergeClick();
+  void MergeF2FClick();
+  void FileDeleteClick();
+  void EditDeleteClick();
+  void ReportsCoderClick();
+  void RegenerateIndexClick();
+  void RenameAddInfoDbClick();
   void RunCommand(void (TShellCommands::*command)());
 
   TMainWindowState state_;

@@ -23,6 +23,9 @@
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
+#include "entry/app/ToolDialogs.h"
+#include "entry/app/dlgCertSearch.h"
+#include "entry/app/dlgDelCert.h"
 #include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
 #include "entry/app/dlgProcessed.h"
@@ -143,6 +146,7 @@ int RunOmnVorel(int argc, char** argv) {
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     InstallHeaderInfoDialog(&mainForm);
+    InstallToolDialogs(&mainForm);
     InstallQCSampleDialog(&mainForm);
     InstallBuildQrjDialog(&mainForm);
     // A processing run shows its results over the main window.
@@ -172,6 +176,10 @@ int RunOmnVorel(int argc, char** argv) {
       forms.funcKeyFrm->raise();
       forms.funcKeyFrm->activateWindow();
     };
+    // F5: the certificate search over the open batch, from the form that asks.
+    certForms.findCertificate = [&controller] {
+      return TCertSearchFrm::Find(controller.MainFile.get(), QApplication::activeWindow());
+    };
 
     splash.reset();
     // Without a window manager "maximised" means nothing: cover the screen's free area as well.
@@ -183,6 +191,8 @@ int RunOmnVorel(int argc, char** argv) {
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
     SetHeaderDialogRunner({});
+    SetDeleteCertDialogRunner({});
+    SetCoderStatsDialogRunner({});
     SetQCSampleDialogRunner({});
     SetBuildQrjDialogRunner({});
     SetProcessResults(nullptr);

@@ -1,0 +1,35 @@
+#include "entry/app/ToolDialogs.h"
+
+#include "common/base/UserDialogs.h"
+
+namespace plox {
+
+namespace {
+DeleteCertDialogRunner& DeleteRunner() {
+  static DeleteCertDialogRunner runner;
+  return runner;
+}
+DigitChangeRunner& DigitRunner() {
+  static DigitChangeRunner runner;
+  return runner;
+}
+CoderStatsDialogRunner& CoderStatsRunner() {
+  static CoderStatsDialogRunner runner;
+  return runner;
+}
+}  // namespace
+
+void SetDeleteCertDialogRunner(DeleteCertDialogRunner runner) { DeleteRunner() = std::move(runner); }
+void RunDeleteCertDialog(TDeleteCertRules& rules) {
+  if (DeleteRunner()) DeleteRunner()(rules);
+}
+
+void SetDigitChangeRunner(DigitChangeRunner runner) { DigitRunner() = std::move(runner); }
+void RunDigitChange(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
+  if (DigitRunner()) DigitRunner()(buffer, aiFile, certFile);
+}
+
+void SetCoderStatsDialogRunner(CoderStatsDialogRunner runner) { CoderStatsRunner() = std::move(runner); }
+int RunCoderStatsDialog(TCoderStatsDlgRules& rules) { return CoderStatsRunner() ? CoderStatsRunner()(rules) : int(mrCancel); }
+
+}  // namespace plox
