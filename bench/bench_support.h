@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstddef>
 #include <filesystem>
 #include <random>
@@ -40,6 +42,19 @@ inline std::vector<size_t> ShuffledOrder(size_t n) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::shuffle(order.begin(), order.end(), std::mt19937(7));
   return order;
+}
+
+// Reads `--name N` from the arguments into `value` and takes both words out, so that the
+// benchmark library never sees an option it does not know. `value` stays when the option is
+// not given.
+inline void TakeCountOption(int& argc, char** argv, const char* name, size_t& value) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], name) != 0) continue;
+    value = std::strtoul(argv[i + 1], nullptr, 10);
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    return;
+  }
 }
 
 #ifdef PLOX_HAVE_SQLITE

@@ -8,11 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_support.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
@@ -108,15 +108,7 @@ BENCHMARK(BM_SeekAndNext)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--certs") == 0) {
-      certificateCount = std::strtoul(argv[i + 1], nullptr, 10);
-      // The option is ours, not the benchmark library's.
-      for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-      argc -= 2;
-      break;
-    }
-  }
+  plox::bench::TakeCountOption(argc, argv, "--certs", certificateCount);
   benchmark::Initialize(&argc, argv);
   TheWorld();  // the batch is built before timing starts
   plox::bench::RatioReporter reporter;

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
 
   double bestBaseline = 1e30, bestMerge = 1e30;
   size_t merged = 0;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 7; ++run) {
     FreshOpenBatch(templates, data);
     bestBaseline = std::min(bestBaseline, Baseline(data, merged));
 

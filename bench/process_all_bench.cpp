@@ -4,7 +4,9 @@
 //
 //   process_all_bench [--certs N] [--terms N] [--keep FOLDER]
 //
-// Defaults: 100,000 certificates, 200,000 dictionary terms, a temporary folder.
+// Defaults: 100,000 certificates, 200,000 dictionary terms, a temporary folder. The certificates
+// are made one at a time as they are appended and coded, so that the program's peak memory
+// (/usr/bin/time -v) shows what the engine and the run hold for a batch of that size.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +75,6 @@ int main(int argc, char** argv) {
   current_header_copy.dataYear = "2009";
   current_header_copy.alphaState = "ZA";
   current_header_copy.lot = "0042";
-  const std::vector<CertRecord> batch = bench_data::MakeTypicalCertificates(certs, 42);
   TVorelFile::SetHeaderStateLookup({true, tables.string()});
   xbase::Code4 code;
   const fs::path dataPath = folder / "BENCH01.DBF";
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", dataPath.c_str());
     return 1;
   }
-  for (const CertRecord& r : batch) data->Append(r);
+  bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data->Append(r); });
   data->Flush();
   data->SelectTag(1);
   const double writeBatch = Seconds(t0);
@@ -106,10 +107,10 @@ int main(int argc, char** argv) {
   // The coding alone, certificate by certificate in memory (no table, no listing).
   TProcess coder;
   t0 = Clock::now();
-  for (const CertRecord& r : batch) {
+  bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) {
     work_record = r;
     coder.ProcessRecord(nullptr, nullptr, false, false, kProcessAll);
-  }
+  });
   const double codingOnly = Seconds(t0);
 
   const double baseRate = static_cast<double>(rewritten) / baseline;
@@ -119,8 +120,8 @@ int main(int argc, char** argv) {
               "records incomplete)\n",
               process.RecordsProcessed, run, runRate, ok ? "ok" : "FAILED", process.IncompleteTerms,
               process.TermsProcessed, process.IncompleteRecords);
-  std::printf("coding alone (in memory):  %zu certs in %.3f s = %.0f cert/s\n", batch.size(), codingOnly,
-              static_cast<double>(batch.size()) / codingOnly);
+  std::printf("coding alone (in memory):  %zu certs in %.3f s = %.0f cert/s\n", certs, codingOnly,
+              static_cast<double>(certs) / codingOnly);
   std::printf("Process All time / read+rewrite time: %.2f (goal: at least 2000 cert/s: %s)\n", run / baseline,
               runRate >= 2000 ? "met" : "missed");
   close_dictionary_tables();

@@ -165,8 +165,9 @@ inline long ReadRewriteRows(TVorelFile& file, const std::function<void(CertRecor
 
 // Typical certificates: one to four lines of Part I (whole terms, DUE TO and AND splits,
 // intervals), often a Part II, now and then an injury with its description and place, and a few
-// words the dictionary does not know.
-inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t seed) {
+// words the dictionary does not know. Made one at a time and handed to `use`, so that a large
+// batch is never held in memory; the same count and seed give the same certificates.
+inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use) {
   static const char* const kTerms[] = {
       "ACUTE MYOCARDIAL INFARCTION", "MYOCARDIAL INFARCTION", "CONGESTIVE HEART FAILURE", "HEART FAILURE",
       "PNEUMONIA",                   "ASPIRATION PNEUMONIA",  "SEPSIS",                   "RENAL FAILURE",
@@ -195,9 +196,9 @@ inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t se
   auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
   auto term = [&] { return std::string(kTerms[pick(kTermCount)]); };
 
-  std::vector<CertRecord> certs(count);
+  CertRecord r;
   for (size_t i = 0; i < count; ++i) {
-    CertRecord& r = certs[i];
+    r = CertRecord();
     r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
     r.dateOfDeath = "03/14/2009";
     r.sex = i % 2 == 0 ? "M" : "F";
@@ -234,7 +235,15 @@ inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t se
       r.mannerOfDeath = "A";
     }
     if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
+    use(r);
   }
+}
+
+// The same certificates in a vector, for runs that keep their batch in memory.
+inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t seed) {
+  std::vector<CertRecord> certs;
+  certs.reserve(count);
+  ForEachTypicalCertificate(count, seed, [&certs](const CertRecord& r) { certs.push_back(r); });
   return certs;
 }
 

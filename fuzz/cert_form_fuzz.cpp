@@ -219,6 +219,12 @@ bool SixDigits(std::string_view number) {
   return number.size() == 6 && number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+void CheckNumbers(TVorelFile& file) {
+  for (const auto& [number, row] : Rows(file)) {
+    if (!SixDigits(number)) Fail("certificate number without six digits in the table", number);
+  }
+}
+
 // The bytes of one input, read in turn by the parent form and by the additional-information
 // screen while it is shown.
 struct Reader {
@@ -236,6 +242,7 @@ struct Reader {
 };
 
 constexpr ShiftState kNone{};
+constexpr ShiftState kShiftKey{true, false, false};
 constexpr ShiftState kAlt{false, true, false};
 constexpr ShiftState kCtrl{false, false, true};
 
@@ -294,6 +301,11 @@ bool TypingStep(TEditBrowseCert& form, uint8_t op, uint8_t arg, cert_testing::Fa
       return false;
     }
     case 4: {
+      if (arg % (std::size(kFieldKeys) + 1) == std::size(kFieldKeys)) {
+        // A prompt asked for: ">>" typed.
+        for (int n = 0; n < 2; ++n) form.KeyDown(cert_testing::VirtualKeyOf('>'), kShiftKey, '>');
+        return false;
+      }
       FormKey k = kFieldKeys[arg % std::size(kFieldKeys)];
       k.shift.shift = (arg & 0x80) != 0;
       Press(form, k);
@@ -371,6 +383,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.dialogs.SetBits(static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
                         static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24);
   Reader reader{data + 4, size - 4};
+  const bool aiScreen = (data[3] & 0x80) != 0;
 
   cert_testing::FakeCertHost& host = *world.host;
   // What an earlier input left for the pickers and the dialogs goes.
@@ -393,6 +406,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.entryForm = &form;
   form.SetEditMode(*host.main);
   form.ShowNonBlocking();
+  // The form as the additional-information screen, where ">>" opens the external-cause picker.
+  form.AIScreen = aiScreen;
 
   while (reader.More()) {
     const auto [op, arg] = reader.Next();
@@ -441,8 +456,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 6: {
-        // A stored certificate loaded (a move between certificates), or the blank form.
-        if ((arg & 1) != 0) {
+        // A stored certificate loaded (a move between certificates), or in Add mode the blank form
+        // (Edit mode clears the form only on its way to the next certificate).
+        if ((arg & 1) != 0 && !form.EditMode) {
           form.ClearControls();
         } else if (host.main->Count(kCountLive) > 0) {
           if ((arg & 2) != 0) host.main->First(form.WorkRecord);
@@ -515,6 +531,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   form.Close();
   host.entryForm = nullptr;
   host.viewFactory = {};
+  // Whatever wrote them (a save, a key, the additional-information screen), the table's
+  // certificates have six-digit numbers.
+  if (host.main->IsOpen()) CheckNumbers(*host.main);
   // The main table's files are there whatever the keys did; a batch whose rows all went starts
   // afresh.
   if (!host.main->IsOpen() || host.main->Count(kCountLive) == 0) world.NewBatch();

@@ -175,6 +175,20 @@ def vorel100_seeds(out, batch_folders):
                 write(folder, entry, read(os.path.join(batches, entry)))
 
 
+def filter_seeds(out):
+    """Condition rows for filter_expression_fuzz: each parameter with each operator of its group
+    (bytes 0 and 1), a unit (byte 2), a data year after its length (byte 3), then a value of the
+    kind the parameter's field holds."""
+    values = [b"M", b"000010", b"045", b"03/15/2009", b"  /  /    ", b"13:45", b"  :  ", b"PNEUMONIA",
+              b" HOME ", b"5", b"N", b"", b"X' .OR. 'A' $ 'A"]
+    folder = os.path.join(out, "filter_expression_fuzz")
+    for parameter in range(21):
+        for op in range(10):
+            value = values[(parameter + op) % len(values)]
+            data = bytes([parameter, op, op % 8, 4]) + b"2009" + value
+            write(folder, "row%02d_%d" % (parameter, op), data)
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -190,6 +204,7 @@ def main():
     record_seeds(out, rng)
     oblonix_seeds(out, build)
     vorel100_seeds(out, batches)
+    filter_seeds(out)
     print("seeds of %d tables written to %s" % (count, out))
     return 0
 

@@ -1,7 +1,13 @@
 #include "common/platform/file_renames.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "common/platform/paths.h"
 
@@ -15,7 +21,83 @@ void Tell(std::string* why, const std::string& text) {
   if (why != nullptr) *why = text;
 }
 
+// Writes a file's data to the disk; false, `why` saying so, when it cannot be opened or synced.
+bool SyncFile(const fs::path& path, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Tell(why, path.string() + " could not be opened: " + std::strerror(errno));
+    return false;
+  }
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  if (rc != 0) Tell(why, path.string() + " could not be synced: " + std::strerror(error));
+  return rc == 0;
+}
+
 }  // namespace
+
+bool CopyIntoStaging(const fs::path& source, const fs::path& staging, std::string* why) {
+  const fs::path target = staging / source.filename();
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    Tell(why, source.string() + " could not be opened: " + std::strerror(errno));
+    return false;
+  }
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    Tell(why, target.string() + " could not be made: " + std::strerror(errno));
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  // The kernel copies without a pass through this program; where the file system cannot, the
+  // bytes go through a buffer from where the kernel stopped.
+  bool inKernel = true;
+  std::vector<char> block;
+  for (;;) {
+    ssize_t n;
+    if (inKernel) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL)) {
+        inKernel = false;
+        continue;
+      }
+    } else {
+      if (block.empty()) block.resize(1 << 16);
+      n = ::read(in, block.data(), block.size());
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t put = ::write(out, block.data() + done, static_cast<size_t>(n - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+          if (put == 0) errno = EIO;
+          n = -1;
+          break;
+        }
+        done += put;
+      }
+    }
+    if (n > 0) continue;
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    Tell(why, source.string() + " could not be copied to " + target.string() + ": " + std::strerror(errno));
+    ok = false;
+    break;
+  }
+  ::close(in);
+  // The copy starts on its way to the disk while the caller works on it; the sync before the
+  // swap then finds most of it written.
+  if (ok) ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (::close(out) != 0 && ok) {
+    Tell(why, target.string() + " could not be written: " + std::strerror(errno));
+    ok = false;
+  }
+  if (!ok) ::unlink(target.c_str());
+  return ok;
+}
 
 bool RenameAllOrNone(const std::vector<FileRename>& renames, std::string* why) {
   size_t done = 0;
@@ -108,6 +190,12 @@ bool SwapIntoFolder(const fs::path& staging, const fs::path& folder, const fs::p
   if (!aside.empty() && (!fs::create_directory(backup, ec) || ec)) {
     Tell(why, backup.string() + " could not be made: " + ec.message());
     return false;
+  }
+  for (const FileRename& file : in) {
+    if (!SyncFile(file.from, why)) {
+      fs::remove(backup, ec);
+      return false;
+    }
   }
   std::vector<FileRename> all = aside;
   all.insert(all.end(), in.begin(), in.end());

@@ -29,6 +29,12 @@ bool RenameAllOrNone(const std::vector<FileRename>& renames, std::string* why = 
 // `path` is something else than a folder of ours (a file, a symbolic link).
 bool MakeStagingFolder(const std::filesystem::path& path, std::string* why = nullptr);
 
+// Copies `source` into the folder `staging` under its own name (which must not be there yet). The
+// copy is not synced: SwapIntoFolder syncs every staged file before it takes its place. False,
+// `why` saying why, on failure, with no partial copy left.
+bool CopyIntoStaging(const std::filesystem::path& source, const std::filesystem::path& staging,
+                     std::string* why = nullptr);
+
 // Removes a staging or backup folder with what it holds (a symbolic link as a link).
 void RemoveStagingFolder(const std::filesystem::path& path);
 
@@ -41,8 +47,8 @@ std::vector<std::string> StagedFileNames(const std::filesystem::path& staging);
 // the same name in `folder` (found without regard to letter case) is first moved into `backup`
 // (a new folder, which must not exist yet), then each new file is moved in; when every rename is
 // done the backup folder and the staging folder are removed. Names missing from `staging` are
-// skipped. All or none: on failure `folder` is as it was, the staged files are back in
-// `staging` and false comes back.
+// skipped. Every staged file is synced to the disk before the first rename. All or none: on
+// failure `folder` is as it was, the staged files are back in `staging` and false comes back.
 bool SwapIntoFolder(const std::filesystem::path& staging, const std::filesystem::path& folder,
                     const std::filesystem::path& backup, const std::vector<std::string>& names,
                     std::string* why = nullptr);

@@ -94,5 +94,27 @@ TEST_F(FileRenamesTest, AFailedSwapLeavesBothFoldersAsTheyWere) {
   EXPECT_EQ(Files(), before);
 }
 
+TEST_F(FileRenamesTest, ACopyIntoStagingIsWholeOrNothing) {
+  // Over a block of the fallback copy, so that a copy in pieces shows too.
+  std::string big(200 * 1024 + 17, 'x');
+  for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  Make(dir / "data" / "BATCH01.DBF", big);
+  Make(dir / "data" / "EMPTY01.FPT", "");
+  fs::create_directories(dir / "stage");
+  std::string why;
+  ASSERT_TRUE(CopyIntoStaging(dir / "data" / "BATCH01.DBF", dir / "stage", &why)) << why;
+  ASSERT_TRUE(CopyIntoStaging(dir / "data" / "EMPTY01.FPT", dir / "stage", &why)) << why;
+  EXPECT_EQ(FileBytes(dir / "stage" / "BATCH01.DBF"), big);
+  EXPECT_EQ(FileBytes(dir / "stage" / "EMPTY01.FPT"), "");
+
+  // A copy already staged is not overwritten; a missing source leaves nothing behind.
+  Make(dir / "data" / "BATCH01.DBF", "changed");
+  EXPECT_FALSE(CopyIntoStaging(dir / "data" / "BATCH01.DBF", dir / "stage", &why));
+  EXPECT_EQ(FileBytes(dir / "stage" / "BATCH01.DBF"), big);
+  EXPECT_FALSE(CopyIntoStaging(dir / "data" / "NONE001.DBF", dir / "stage", &why));
+  EXPECT_NE(why.find("NONE001.DBF"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(dir / "stage" / "NONE001.DBF"));
+}
+
 }  // namespace
 }  // namespace plox

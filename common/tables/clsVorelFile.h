@@ -160,6 +160,9 @@ class TVorelFile {
   // ---- navigation and editing ----
   int Seek(CertRecord& record, std::string_view certNumber);   // 0 found and read; -1
   int SeekNext(CertRecord& record, std::string_view key);      // the engine's seek result; -1
+  // Seek's test alone: whether a row of `certNumber` is there, read into no record. The table
+  // stands on that row, or where it stood before when there is none.
+  bool Holds(std::string_view certNumber);
   int First(CertRecord& record);                               // 0
   int Last(CertRecord& record);                                // 0
   int Next(CertRecord& record);                                // 0 moved; -1

@@ -111,6 +111,17 @@ int TVorelFile::Seek(CertRecord& record, std::string_view certNumber) {
   return -1;
 }
 
+bool TVorelFile::Holds(std::string_view certNumber) {
+  if (!IsMainKind(kind_)) return false;
+  const CertTable t = Cert();
+  if (t.d == nullptr || !HasRows(t.d)) return false;
+  xbase::d4tagSelect(t.d, t.cert);
+  const long saved = SavedRow(t.d);
+  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) return true;
+  if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
+  return false;
+}
+
 int TVorelFile::SeekNext(CertRecord& record, std::string_view key) {
   if (!main_ || !main_->IsOpen()) return -1;
   Data4* d = main_->data;

@@ -121,6 +121,25 @@ TEST_F(NavTest, AFailedSeekLeavesTheRecordOnTheRowBeforeOrGoesToTheTop) {
   EXPECT_EQ(miss.certNumber, "MARKER");
 }
 
+TEST_F(NavTest, HoldsAnswersAsSeekDoesAndStaysWhereItWasOnAMiss) {
+  CertRecord r;
+  ASSERT_EQ(file.Seek(r, "000070"), 0);
+  for (const char* number : {"000035", "000999", "000005"}) {
+    SCOPED_TRACE(number);
+    EXPECT_FALSE(file.Holds(number));
+    EXPECT_EQ(file.Position(), 7);
+  }
+  EXPECT_TRUE(file.Holds("000020"));
+  EXPECT_EQ(file.Position(), 2);
+  // A rejected certificate and one marked deleted are rows of the number order too.
+  EXPECT_TRUE(file.Holds("000090"));
+  ASSERT_EQ(file.Delete("000040"), 0);
+  EXPECT_EQ(file.Holds("000040"), file.Seek(r, "000040") == 0);
+
+  TVorelFile empty(code, "EMPTY01.DBF", data(), kMainFile);
+  EXPECT_FALSE(empty.Holds("000010"));
+}
+
 TEST_F(NavTest, UpdateAndAppendChangeOnlyWhatTheyFind) {
   CertRecord r;
   ASSERT_EQ(file.Seek(r, "000040"), 0);

@@ -74,22 +74,27 @@ std::vector<int> PlanLeafCuts(const CdxKeyFormat& f, const CdxNode& leaf, bool a
   const int n = leaf.Count();
   std::vector<int> stored(static_cast<size_t>(n)), full(static_cast<size_t>(n));
   std::vector<long> sum(static_cast<size_t>(n) + 1, 0);  // sum[i]: stored bytes of 0..i-1
+  // The largest record number of entries 0..i-1 and of i..n-1: each cut is sized without
+  // walking its entries again.
+  std::vector<uint32_t> maxBefore(static_cast<size_t>(n) + 1, 0), maxFrom(static_cast<size_t>(n) + 1, 0);
   for (int i = 0; i < n; ++i) {
     full[static_cast<size_t>(i)] = StoredBytes(f, nullptr, leaf.KeyAt(f, i));
     stored[static_cast<size_t>(i)] =
         i > 0 ? StoredBytes(f, leaf.KeyAt(f, i - 1), leaf.KeyAt(f, i)) : full[0];
     sum[static_cast<size_t>(i) + 1] = sum[static_cast<size_t>(i)] + stored[static_cast<size_t>(i)];
+    maxBefore[static_cast<size_t>(i) + 1] = std::max(maxBefore[static_cast<size_t>(i)], leaf.recNos[static_cast<size_t>(i)]);
   }
-  auto bytes = [&](int a, int b) {  // a node of entries a..b-1
-    uint32_t maxRec = 0;
-    for (int i = a; i < b; ++i) maxRec = std::max(maxRec, leaf.recNos[static_cast<size_t>(i)]);
+  for (int i = n - 1; i >= 0; --i) {
+    maxFrom[static_cast<size_t>(i)] = std::max(maxFrom[static_cast<size_t>(i) + 1], leaf.recNos[static_cast<size_t>(i)]);
+  }
+  auto bytes = [&](int a, int b, uint32_t maxRec) {  // a node of entries a..b-1, maxRec the largest record number
     return (b - a) * EntryBytes(f, maxRec) + full[static_cast<size_t>(a)] +
            static_cast<int>(sum[static_cast<size_t>(b)] - sum[static_cast<size_t>(a) + 1]);
   };
-  if (atEnd && n > 1 && bytes(0, n - 1) <= kLeafRoom) return {n - 1};
+  if (atEnd && n > 1 && bytes(0, n - 1, maxBefore[static_cast<size_t>(n) - 1]) <= kLeafRoom) return {n - 1};
   int best = -1, bestScore = 0;
   for (int k = 1; k < n; ++k) {
-    const int l = bytes(0, k), r = bytes(k, n);
+    const int l = bytes(0, k, maxBefore[static_cast<size_t>(k)]), r = bytes(k, n, maxFrom[static_cast<size_t>(k)]);
     if (l > kLeafRoom || r > kLeafRoom) continue;
     const int score = std::max(l, r);
     if (best < 0 || score < bestScore) best = k, bestScore = score;
@@ -97,10 +102,16 @@ std::vector<int> PlanLeafCuts(const CdxKeyFormat& f, const CdxNode& leaf, bool a
   if (best > 0) return {best};
   std::vector<int> cuts;  // no two-way cut fits: as many nodes as it takes
   int a = 0;
-  for (int b = 1; b <= n; ++b) {
-    if (b < n && bytes(a, b + 1) <= kLeafRoom) continue;
-    if (b < n) cuts.push_back(b);
+  uint32_t run = n > 0 ? leaf.recNos[0] : 0;  // the largest record number of entries a..b-1
+  for (int b = 1; b < n; ++b) {
+    const uint32_t withNext = std::max(run, leaf.recNos[static_cast<size_t>(b)]);
+    if (bytes(a, b + 1, withNext) <= kLeafRoom) {
+      run = withNext;
+      continue;
+    }
+    cuts.push_back(b);
     a = b;
+    run = leaf.recNos[static_cast<size_t>(b)];
   }
   return cuts;
 }

@@ -45,6 +45,11 @@ int code4errorCode(const Code4& c) { return c.errorCode; }
 int code4defaultUniqueError(Code4& c, int value) { return Swap(c.defaultUniqueError, value); }
 int code4optimize(Code4& c, int value) { return Swap(c.optimize, value); }
 int code4optimizeWrite(Code4& c, int value) { return Swap(c.optimizeWrite, value); }
+int64_t code4optimizeMemory(Code4& c, int64_t bytes) {
+  const int64_t previous = c.optimizeMemory;
+  c.optimizeMemory = bytes;
+  return previous;
+}
 void code4dateFormatSet(Code4& c, const std::string& format) { c.dateFormat = format; }
 
 int code4optAll(Code4& c) {

@@ -235,6 +235,7 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
   }
   header.assign(head.begin(), head.begin() + layout.headerLen);
   recCount = static_cast<long>(layout.trustedCount);
+  codePage = CodePage4::ForMark(layout.codePage);
 
   for (const FieldLayout& fl : layout.fields) {
     if (layout.visualFoxPro && (fl.flags & 0x01) != 0) continue;  // system column (_NullFlags)
@@ -267,8 +268,7 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
   // Shared tables that may be written are read and written through, so that every process sees
   // the others' rows; the others are held in memory when the context optimises.
   if (code->optimize != 0 && (!writable || exclusive)) {
-    rc = file->StartBuffering(code->optimizeWrite != 0);
-    if (rc == 0 && memoFile) rc = memoFile->StartBuffering(code->optimizeWrite != 0);
+    rc = StartBuffering();
     if (rc != 0) return Error4(*code, rc, Error4Kind::kOpen, "Table could not be buffered: " + dbf.string());
   }
   if (parsed == e4read) {
@@ -335,6 +335,20 @@ void Data4::BlankRecord() {
   }
 }
 
+void Data4::RowToWindows(char* image) const {
+  if (codePage == nullptr) return;
+  for (const auto& f : fields) {
+    if (f->type == 'C') codePage->ToWindows(image + f->offset, static_cast<size_t>(f->len));
+  }
+}
+
+void Data4::RowToStored(char* image) const {
+  if (codePage == nullptr) return;
+  for (const auto& f : fields) {
+    if (f->type == 'C') codePage->ToStored(image + f->offset, static_cast<size_t>(f->len));
+  }
+}
+
 int Data4::WriteHeader() {
   if (!headerDirty) return 0;
   StampDate(header.data() + 1);
@@ -394,6 +408,7 @@ std::string RowImage::MemoText(int index) const {
   const long block = table_.MemoBlockOf(f, image_.data());
   std::string text;
   if (block > 0) table_.ReadMemoBlock(static_cast<uint32_t>(block), &text);
+  if (table_.codePage != nullptr) table_.codePage->ToWindows(&text);
   return text;
 }
 

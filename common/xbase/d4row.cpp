@@ -84,6 +84,7 @@ int Data4::ReadRow(long n) {
     return Error4(*code, e4read, Error4Kind::kOther,
                   "Row " + std::to_string(n) + " could not be read from " + path.string());
   }
+  RowToWindows(record.data());
   recNo = n;
   eof = false;
   bof = false;
@@ -211,11 +212,25 @@ int Data4::StoreRow(long n, bool append) {
   }
   const uint64_t offset = RowOffset(n);
   tableUnsynced = true;
+  // The row as it is stored: in the table's code page.
+  const char* stored = record.data();
+  if (codePage != nullptr) {
+    rowScratch.assign(record.data(), len);
+    RowToStored(rowScratch.data());
+    stored = rowScratch.data();
+  }
   if (append) {
     // The row and the end-of-file mark after it, in one write.
-    record.push_back(0x1A);
-    const bool ok = file->Write(offset, record.data(), len + 1);
-    record.pop_back();
+    bool ok;
+    if (codePage == nullptr) {
+      record.push_back(0x1A);
+      ok = file->Write(offset, record.data(), len + 1);
+      record.pop_back();
+    } else {
+      rowScratch.push_back(0x1A);
+      ok = file->Write(offset, rowScratch.data(), len + 1);
+      rowScratch.pop_back();
+    }
     if (!ok) {
       return Error4(*code, e4write, Error4Kind::kOther, "Row could not be appended to " + path.string());
     }
@@ -226,7 +241,7 @@ int Data4::StoreRow(long n, bool append) {
       if (rc != 0) return rc;
     }
   } else {
-    if (!file->Write(offset, record.data(), len)) {
+    if (!file->Write(offset, stored, len)) {
       return Error4(*code, e4write, Error4Kind::kOther,
                     "Row " + std::to_string(n) + " could not be written to " + path.string());
     }
@@ -250,18 +265,22 @@ int Data4::Flush() {
   return rc != 0 ? rc : result;
 }
 
-int Data4::WriteBack(bool durable) {
-  if (memoFile) {
-    if (memoFile->Flush() != 0) {
-      return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
-    }
-    if (memoUnsynced) {
-      if (memoFile->Sync() != 0) {
-        return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be synced: " + memoPath.string());
-      }
-      memoUnsynced = false;
-    }
+int Data4::WriteBackMemo() {
+  if (!memoFile) return 0;
+  if (memoFile->Flush() != 0) {
+    return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
   }
+  if (memoUnsynced) {
+    if (memoFile->Sync() != 0) {
+      return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be synced: " + memoPath.string());
+    }
+    memoUnsynced = false;
+  }
+  return 0;
+}
+
+int Data4::WriteBack(bool durable) {
+  if (const int rc = WriteBackMemo(); rc != 0) return rc;
   if (file->Flush() != 0) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
   }
@@ -347,7 +366,7 @@ int Data4::RewriteTable(bool withRows) {
   const uint64_t bs = blockSize;
   uint64_t memoNext = Blocks(memoHeaderSize, bs);
   bool ok = rows.Append(head) && memos.Append(std::string(static_cast<size_t>(memoNext * bs), '\0'));
-  RowScanner scanner(*this);
+  RowScanner scanner(*this, false);  // rows and memo texts are copied as they are stored
   std::string row;
   std::string text;
   std::string block;
@@ -460,10 +479,23 @@ int Data4::Optimize() {
     }
   }
   if (code->optimize == 0) return 0;
-  int rc = file->StartBuffering(code->optimizeWrite != 0);
-  if (rc == 0 && memoFile) rc = memoFile->StartBuffering(code->optimizeWrite != 0);
+  const int rc = StartBuffering();
   if (rc != 0) return Error4(*code, rc, Error4Kind::kOther, "Table could not be buffered: " + path.string());
   return 0;
+}
+
+int Data4::StartBuffering() {
+  // The table's share of memory: half for the memo file when it has one.
+  const uint64_t limit = static_cast<uint64_t>(std::max<int64_t>(code->optimizeMemory, 0));
+  file->SetBufferLimit(memoFile ? limit / 2 : limit);
+  // When the held-back rows fill their share, the memo blocks they may point to go first.
+  if (memoFile) file->SetWriteBackHook([this] { return WriteBackMemo(); });
+  int rc = file->StartBuffering(code->optimizeWrite != 0);
+  if (rc == 0 && memoFile) {
+    memoFile->SetBufferLimit(limit / 2);
+    rc = memoFile->StartBuffering(code->optimizeWrite != 0);
+  }
+  return rc;
 }
 
 int Data4::Unlock() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -534,6 +536,59 @@ TEST_F(TableTest, BufferingNeverChangesTheFiles) {
   }
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
+}
+
+// A table larger than the memory buffering may hold: appended, rewritten and read through with a
+// limit of 4 MB, it never holds more than its share of each file in memory, and it leaves the
+// same files as the same work with the whole table in memory.
+TEST_F(TableTest, BufferingHoldsAtMostItsLimitOfATableAndAnswersAlike) {
+  std::vector<std::string> results;
+  for (const int bounded : {0, 1}) {
+    c.optimize = 1;
+    c.optimizeWrite = 1;
+    c.optimizeMemory = bounded ? 4 << 20 : int64_t(1) << 30;
+    c.exclusive = 1;
+    const std::string name = "BIG" + std::to_string(bounded);
+    Data4* d = d4create(c, Path(name), {{"K", 'C', 200, 0}, {"N", 'N', 8, 0}, {"M", 'M', 10, 0}});
+    ASSERT_NE(d, nullptr);
+    code4optAll(c);
+    uint64_t most = 0;
+    auto held = [&] {
+      most = std::max({most, d->file->HeldBytes(), d->memoFile->HeldBytes()});
+    };
+    constexpr long kRows = 30000;
+    for (long i = 0; i < kRows; ++i) {
+      d4appendStart(d);
+      f4assign(d4field(d, "K"), "row " + std::to_string(i));
+      f4memoAssign(d4field(d, "M"), std::string(static_cast<size_t>(50 + i % 90), static_cast<char>('a' + i % 26)));
+      ASSERT_EQ(d4append(d), 0);
+      held();
+    }
+    ASSERT_EQ(d4flush(d), 0);
+    for (long n = 1; n <= kRows; ++n) {  // every row and its memo changed, in row order
+      d4go(d, n);
+      f4assignLong(d4field(d, "N"), n * 3);
+      f4memoAssign(d4field(d, "M"), "changed " + std::to_string(n));
+      held();
+    }
+    long sum = 0;
+    size_t memoBytes = 0;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {  // and read again, memos too
+      sum += f4long(d4field(d, "N"));
+      memoBytes += f4view(d4field(d, "M")).size();
+      held();
+    }
+    EXPECT_EQ(sum, 3 * kRows * (kRows + 1) / 2);
+    EXPECT_GT(memoBytes, 10u * kRows);
+    if (bounded) {
+      EXPECT_LE(most, uint64_t(2) << 20);  // half of the limit for each file
+    } else {
+      EXPECT_GT(most, uint64_t(6) << 20);
+    }
+    ASSERT_EQ(code4close(c), 0);
+    results.push_back(FileBytes(dir / (name + ".DBF")).substr(32) + "|" + FileBytes(dir / (name + ".FPT")));
+  }
+  EXPECT_TRUE(results[0] == results[1]);
 }
 
 TEST_F(TableTest, EveryStoredRowPassesTheRowWriteHook) {

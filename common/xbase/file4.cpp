@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,24 +26,12 @@ namespace fs = std::filesystem;
 constexpr off_t kOpenLockByte = 0x7FFFFFFE;
 constexpr off_t kAppendLockByte = 0x7FFFFFFD;
 constexpr off_t kWriterLockByte = 0x7FFFFFFC;
-constexpr uint64_t kPage = 64 * 1024;
-constexpr uint64_t kHugePage = 2 * 1024 * 1024;
+constexpr uint64_t kPage = 64 * 1024;        // pages of held-back writes
+constexpr uint64_t kPart = uint64_t(1) << File4::kPartBits;  // parts of a mapping, counted in and let go
+constexpr uint64_t kMapRoom = uint64_t(1) << 30;  // a mapping reaches this far past the file's end
+constexpr int kMaxRun = 256;                 // pages written back in one call
 
 uint64_t RoundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
-
-// Memory of our own for a file's bytes: anonymous pages, in huge pages where the system gives
-// them, so that a growing table neither copies itself nor faults page by page.
-char* MapMemory(uint64_t capacity) {
-  void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  if (capacity >= kHugePage) ::madvise(p, capacity, MADV_HUGEPAGE);
-  return static_cast<char*>(p);
-}
-
-uint64_t CapacityFor(uint64_t size) {
-  const uint64_t cap = RoundUp(std::max<uint64_t>(size, kPage), kPage);
-  return cap >= kHugePage ? RoundUp(cap, kHugePage) : cap;
-}
 
 #ifdef F_OFD_SETLK
 constexpr int kSetLock = F_OFD_SETLK;
@@ -284,6 +273,30 @@ bool WriteNewFile4(const fs::path& target, std::string_view bytes, std::string* 
   return ok;
 }
 
+// Several buffers written one after another from `offset`, as one I/O point.
+bool PwritevAll(int fd, struct iovec* iov, int n, uint64_t offset) {
+  if (!PassPoint(ENOSPC)) return false;
+  while (n > 0) {
+    const ssize_t w = ::pwritev(fd, iov, n, static_cast<off_t>(offset));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    offset += static_cast<uint64_t>(w);
+    size_t left = static_cast<size_t>(w);
+    while (n > 0 && left >= iov->iov_len) {
+      left -= iov->iov_len;
+      ++iov;
+      --n;
+    }
+    if (n > 0) {
+      iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+      iov->iov_len -= left;
+    }
+  }
+  return true;
+}
+
 bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
   if (!PassPoint(ENOSPC)) return false;
   const char* p = static_cast<const char*>(src);
@@ -304,50 +317,183 @@ File4::~File4() {
   // What is held back and was not flushed is let go, as a stopped program would: the table
   // decides when and in which order its files are written.
   UnlockIndexReading();
+  DropBuffer();
+  if (arena_ != nullptr) ::munmap(arena_, arenaBytes_);
   if (fd_ >= 0) {
-    Unmap();
     ::close(fd_);
     Unregister(RegKey{dev_, ino_}, exclusive_, writable_ && !exclusive_);
   }
-  if (own_ != nullptr) ::munmap(own_, capacity_);
+}
+
+void File4::FreePages() {
+  for (char*& p : pages_) {
+    if (p == nullptr) continue;
+    freeSlots_.push_back(static_cast<uint32_t>((p - arena_) / kPage));
+    p = nullptr;
+  }
+  pageCount_ = 0;
+  // The pages' memory goes back to the system until they are needed again.
+  if (arena_ != nullptr) ::madvise(arena_, arenaBytes_, MADV_DONTNEED);
 }
 
 void File4::DropBuffer() {
   writeBuffered_ = false;
   buffered_ = false;
+  FreePages();
+  pages_.clear();
   Unmap();
-  if (own_ != nullptr) ::munmap(own_, capacity_);
-  own_ = nullptr;
-  mem_ = nullptr;
-  capacity_ = 0;
-  dirty_.clear();
-  anyDirty_ = false;
 }
 
 void File4::Unmap() {
+  mapFailedAt_ = UINT64_MAX;
+  if (map_ != nullptr) ::munmap(map_, mapLen_);
+  if (!buffered_) {
+    for (const auto& [at, len] : retired_) ::munmap(at, len);
+    retired_.clear();
+  }
+  map_ = nullptr;
+  mapLen_ = 0;
+  partIn_.clear();
+  partOrder_.clear();
+  partFirst_ = 0;
+  partsIn_ = 0;
+}
+
+bool File4::MapFile() {
+  if (map_ != nullptr && mapLen_ >= diskSize_) return true;
+  if (map_ == nullptr && mapFailedAt_ == diskSize_) return false;
+  if (diskSize_ == 0) return false;
+  // A mapping the file outgrew stays until buffering stops: the bytes read through it stay where
+  // they were (f4view of a memo).
   if (map_ != nullptr) {
-    ::munmap(map_, mapLen_);
+    if (partLimit_ > 0) ::madvise(map_, static_cast<size_t>(mapLen_), MADV_DONTNEED);  // still valid, not held
+    retired_.emplace_back(map_, mapLen_);
     map_ = nullptr;
     mapLen_ = 0;
-    mem_ = own_;
+  }
+  Unmap();
+  // A file that may be written is mapped with room to grow into, so that appends seldom move the
+  // mapping; the parts past its end are never touched. A read-only file is mapped as it is, and
+  // read in at once.
+  // Where address space is scarce (a limit on it), with less room, or none.
+  void* m = MAP_FAILED;
+  uint64_t len = 0;
+  for (const uint64_t room : {writable_ ? std::max(diskSize_, kMapRoom) : 0, diskSize_ / 4 + kPart, uint64_t(0)}) {
+    len = room == 0 ? diskSize_ : RoundUp(diskSize_ + room, kPart);
+    m = ::mmap(nullptr, len, PROT_READ, MAP_SHARED | (writable_ ? 0 : MAP_POPULATE), fd_, 0);
+    if (m != MAP_FAILED || room == 0) break;
+  }
+  if (m == MAP_FAILED) {
+    mapFailedAt_ = diskSize_;  // read with pread then, until the file grows
+    return false;
+  }
+  map_ = static_cast<char*>(m);
+  mapLen_ = len;
+  if (partLimit_ > 0) {
+    partIn_.assign(static_cast<size_t>(RoundUp(len, kPart) / kPart), 0);
+    partOrder_.assign(partLimit_ + 1, 0);
+  }
+  return true;
+}
+
+const char* File4::Mapped(uint64_t offset, uint64_t count) {
+  if (offset > diskSize_ || count > diskSize_ - offset) return nullptr;
+  if ((map_ == nullptr || mapLen_ < diskSize_) && !MapFile()) return nullptr;
+  if (partLimit_ > 0 && count > 0) {
+    const uint64_t first = offset / kPart;
+    const uint64_t last = (offset + count - 1) / kPart;
+    if (partIn_[first] != 0 && partIn_[last] != 0) {  // what nearly every read finds
+      NoteRead(last);
+      return map_ + offset;
+    }
+    for (uint64_t part = first; part <= last; ++part) {
+      if (partIn_[part] != 0) continue;
+      // The parts share the limit with the held-back pages. While there is room a part is taken
+      // in at once. When there is none, only a read that goes on from the part read last (a scan)
+      // takes one in, in place of the oldest; a read elsewhere is copied from the file instead,
+      // so that look-ups all over a large file neither hold more of it nor keep letting it go.
+      const size_t room = PartRoom();
+      if (partsIn_ >= room && !Onward(part) && part == first) {
+        lastMiss_ = part;
+        return nullptr;
+      }
+      TrimParts(room - 1);
+      partOrder_[(partFirst_ + partsIn_) % partOrder_.size()] = part;
+      ++partsIn_;
+      partIn_[part] = 1;
+#ifdef MADV_POPULATE_READ
+      // Mapped in one call rather than a fault per page (the part's bytes on disk only).
+      ::madvise(map_ + part * kPart, static_cast<size_t>(std::min(kPart, RoundUp(diskSize_, 4096) - part * kPart)),
+                MADV_POPULATE_READ);
+#endif
+    }
+    NoteRead(last);
+  }
+  return map_ + offset;
+}
+
+void File4::StartWindow() {
+  if (partLimit_ > 0 || !buffered_) return;
+  // From the first write on, the file keeps only its limit in memory. What was read of it until
+  // then is let go at once (the system keeps it cached).
+  partLimit_ = static_cast<size_t>(std::max<uint64_t>(1, limit_ / kPart));
+  if (map_ != nullptr) {
+    ::madvise(map_, static_cast<size_t>(mapLen_), MADV_DONTNEED);
+    partIn_.assign(static_cast<size_t>(RoundUp(mapLen_, kPart) / kPart), 0);
+    partOrder_.assign(partLimit_ + 1, 0);
+    partFirst_ = 0;
+    partsIn_ = 0;
   }
 }
 
-bool File4::Materialize() {
-  if (map_ == nullptr) return true;
-  if (own_ == nullptr) {
-    const uint64_t cap = CapacityFor(size_ + size_ / 4);
-    own_ = MapMemory(cap);
-    if (own_ == nullptr) return false;
-    capacity_ = cap;
-  } else if (!EnsureCapacity(size_)) {
-    return false;
-  }
-  std::memcpy(own_, map_, size_);
-  Unmap();
-  mem_ = own_;
-  return true;
+size_t File4::PartRoom() const {
+  const uint64_t pages = static_cast<uint64_t>(pageCount_) * kPage;
+  return static_cast<size_t>(std::max<uint64_t>(1, (limit_ > pages ? limit_ - pages : 0) / kPart));
 }
+
+void File4::TrimParts(size_t room) {
+  while (partsIn_ > room) {
+    // The oldest part goes: its pages leave this program's memory (the system still caches them,
+    // so that a later read finds them without the disk; a view into them stays valid).
+    const uint64_t old = partOrder_[partFirst_];
+    partFirst_ = (partFirst_ + 1) % partOrder_.size();
+    --partsIn_;
+    partIn_[old] = 0;
+    ::madvise(map_ + old * kPart, static_cast<size_t>(std::min(kPart, mapLen_ - old * kPart)), MADV_DONTNEED);
+  }
+}
+
+char* File4::MakePage(uint64_t page) {
+  if (page >= pages_.size()) pages_.resize(page + 1, nullptr);
+  if (pages_[page] != nullptr) return pages_[page];
+  if (arena_ == nullptr) {
+    // Room for the pages the limit allows, taken from the system as they are written.
+    arenaBytes_ = static_cast<size_t>(pageLimit_ * kPage);
+    void* a = ::mmap(nullptr, arenaBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (a == MAP_FAILED) return nullptr;
+    arena_ = static_cast<char*>(a);
+    for (size_t slot = pageLimit_; slot-- > 0;) freeSlots_.push_back(static_cast<uint32_t>(slot));
+  }
+  if (freeSlots_.empty()) return nullptr;
+  char* p = arena_ + static_cast<size_t>(freeSlots_.back()) * kPage;
+  freeSlots_.pop_back();
+  const uint64_t at = page * kPage;
+  const uint64_t onDisk = at < diskSize_ ? std::min(kPage, diskSize_ - at) : 0;
+  // Read from the file, not through the mapping: a page being written is no part of a scan.
+  if (onDisk > 0 && !PreadAll(fd_, p, static_cast<size_t>(onDisk), at)) {
+    freeSlots_.push_back(static_cast<uint32_t>((p - arena_) / kPage));
+    return nullptr;
+  }
+  std::memset(p + onDisk, 0, static_cast<size_t>(kPage - onDisk));
+  pages_[page] = p;
+  ++pageCount_;
+  if (partLimit_ > 0) TrimParts(PartRoom());
+  return p;
+}
+
+void File4::SetBufferLimit(uint64_t bytes) { limit_ = std::max<uint64_t>(bytes, 2 * kPart); }
+
+uint64_t File4::HeldBytes() const { return static_cast<uint64_t>(partsIn_) * kPart + static_cast<uint64_t>(pageCount_) * kPage; }
 
 int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique_ptr<File4>* out,
                 std::string* why) {
@@ -441,44 +587,49 @@ uint64_t File4::RefreshSize() {
   return size_;
 }
 
-bool File4::Read(uint64_t offset, void* dst, size_t count) const {
+const char* File4::SlowLastingView(uint64_t offset, size_t count) {
+  if (!buffered_ || offset > size_ || count > size_ - offset || count == 0) return nullptr;
+  if (pageCount_ > 0) {
+    for (uint64_t p = offset / kPage, last = (offset + count - 1) / kPage; p <= last; ++p) {
+      if (PageAt(p) != nullptr) return nullptr;
+    }
+  }
+  return Mapped(offset, count);
+}
+
+const char* File4::SlowView(uint64_t offset, size_t count) {
+  if (!buffered_ || offset > size_ || count > size_ - offset || count == 0) return nullptr;
+  if (pageCount_ > 0) {
+    const uint64_t first = offset / kPage;
+    const uint64_t last = (offset + count - 1) / kPage;
+    if (char* page = PageAt(first); page != nullptr && first == last) return page + offset % kPage;
+    for (uint64_t p = first; p <= last; ++p) {
+      if (PageAt(p) != nullptr) return nullptr;
+    }
+  }
+  return Mapped(offset, count);
+}
+
+bool File4::Read(uint64_t offset, void* dst, size_t count) {
   if (count == 0) return true;
-  if (buffered_) {
-    if (offset > size_ || count > size_ - offset) return false;
-    std::memcpy(dst, mem_ + offset, count);
-    return true;
+  if (!buffered_) return PreadAll(fd_, dst, count, offset);
+  if (offset > size_ || count > size_ - offset) return false;
+  char* out = static_cast<char*>(dst);
+  while (count > 0) {
+    const uint64_t page = offset / kPage;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, kPage - offset % kPage));
+    if (const char* p = PageAt(page)) {
+      std::memcpy(out, p + offset % kPage, n);
+    } else if (const char* m = Mapped(offset, n)) {
+      std::memcpy(out, m, n);
+    } else if (!PreadAll(fd_, out, n, offset)) {
+      return false;
+    }
+    out += n;
+    offset += n;
+    count -= n;
   }
-  return PreadAll(fd_, dst, count, offset);
-}
-
-bool File4::EnsureCapacity(uint64_t size) {
-  // Only memory of our own grows; a mapped file is first copied (Materialize).
-  if (size <= capacity_ && own_ != nullptr) return true;
-  const uint64_t cap = CapacityFor(std::max<uint64_t>(size, capacity_ * 2));
-  char* p = nullptr;
-  if (own_ == nullptr) {
-    p = MapMemory(cap);
-    if (p == nullptr) return false;
-    if (size_ > 0 && mem_ != nullptr) std::memcpy(p, mem_, size_);
-  } else {
-    void* q = ::mremap(own_, capacity_, cap, MREMAP_MAYMOVE);
-    if (q == MAP_FAILED) return false;
-    p = static_cast<char*>(q);
-    if (cap >= kHugePage) ::madvise(p, cap, MADV_HUGEPAGE);
-  }
-  own_ = p;
-  capacity_ = cap;
-  mem_ = own_;
   return true;
-}
-
-void File4::MarkDirty(uint64_t offset, uint64_t count) {
-  if (count == 0) return;
-  const uint64_t first = offset / kPage;
-  const uint64_t last = (offset + count - 1) / kPage;
-  if (dirty_.size() <= last) dirty_.resize(last + 1, 0);
-  for (uint64_t p = first; p <= last; ++p) dirty_[p] = 1;
-  anyDirty_ = true;
 }
 
 bool File4::WriteThrough(uint64_t offset, const void* src, size_t count) {
@@ -490,41 +641,57 @@ bool File4::WriteThrough(uint64_t offset, const void* src, size_t count) {
 bool File4::Write(uint64_t offset, const void* src, size_t count) {
   if (!writable_ || !fdWritable_) return false;
   if (count == 0) return true;
-  if (!buffered_) {
+  const uint64_t end = offset + count;
+  StartWindow();  // rows and memos change: from now on the file keeps its limit
+  if (!writeBuffered_) {
     if (!WriteThrough(offset, src, count)) return false;
-    size_ = std::max(size_, offset + count);
+    size_ = std::max(size_, end);
     return true;
   }
-  const uint64_t end = offset + count;
-  if (!Materialize()) return false;
-  if (end > size_) {
-    if (!EnsureCapacity(end)) return false;
-    if (offset > size_) std::memset(mem_ + size_, 0, offset - size_);
+  // The pages the write needs (a gap after the end included); when they would pass the limit,
+  // what is held back is written back first, after the hook.
+  const uint64_t first = std::min(offset, size_) / kPage;
+  const uint64_t last = (end - 1) / kPage;
+  size_t missing = 0;
+  for (uint64_t p = first; p <= last; ++p) missing += PageAt(p) == nullptr ? 1 : 0;
+  if (pageCount_ > 0 && pageCount_ + missing > pageLimit_) {
+    if (writeBackHook_ && writeBackHook_() != 0) return false;
+    if (Flush() != 0) return false;
   }
-  if (!writeBuffered_ && !WriteThrough(offset, src, count)) return false;
-  std::memcpy(mem_ + offset, src, count);
-  if (writeBuffered_) {
-    // A gap between the old end and the write belongs to the file too.
-    MarkDirty(std::min(offset, size_), end - std::min(offset, size_));
+  if (missing > pageLimit_) {
+    // More than the pages may hold (a long memo text): written through, nothing being held back.
+    if (writeBackHook_ && writeBackHook_() != 0) return false;
+    if (!WriteThrough(offset, src, count)) return false;
+    size_ = std::max(size_, end);
+    return true;
+  }
+  for (uint64_t p = first; p <= last; ++p) {
+    if (MakePage(p) == nullptr) return false;
+  }
+  const char* in = static_cast<const char*>(src);
+  for (uint64_t at = offset; at < end;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(end - at, kPage - at % kPage));
+    std::memcpy(pages_[at / kPage] + at % kPage, in, n);
+    in += n;
+    at += n;
   }
   size_ = std::max(size_, end);
   return true;
 }
 
 bool File4::WriteNow(uint64_t offset, const void* src, size_t count) {
-  if (!writeBuffered_) return Write(offset, src, count);
-  const uint64_t end = offset + count;
-  if (!Materialize() || (end > size_ && !EnsureCapacity(end))) return false;
+  // A header's few bytes: the file does not count as written for its window (StartWindow).
+  if (!writable_ || !fdWritable_) return false;
   if (!WriteThrough(offset, src, count)) return false;
-  if (end > size_) {
-    // A gap between the copy's end and these bytes stays to be written with the copy.
-    if (offset > size_) {
-      std::memset(mem_ + size_, 0, offset - size_);
-      MarkDirty(size_, offset - size_);
-    }
-    size_ = end;
+  // Held-back pages that hold these bytes take them too.
+  const char* in = static_cast<const char*>(src);
+  for (uint64_t at = offset, end = offset + count; at < end;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(end - at, kPage - at % kPage));
+    if (char* p = PageAt(at / kPage)) std::memcpy(p + at % kPage, in, n);
+    in += n;
+    at += n;
   }
-  std::memcpy(mem_ + offset, src, count);
+  size_ = std::max(size_, offset + count);
   return true;
 }
 
@@ -533,49 +700,20 @@ int File4::Sync() {
   return Sync4(fd_) ? 0 : e4write;
 }
 
-bool File4::Truncate(uint64_t size) {
-  if (!writable_ || !fdWritable_) return false;
-  if (buffered_) {
-    if (!Materialize()) return false;
-    if (size > size_) {
-      if (!EnsureCapacity(size)) return false;
-      std::memset(mem_ + size_, 0, size - size_);
-      if (writeBuffered_) MarkDirty(size_, size - size_);
-    }
-    size_ = size;
-    if (writeBuffered_) return true;
-  }
-  if (!Truncate4(fd_, size)) return false;
-  size_ = size;
-  diskSize_ = size;
-  return true;
-}
-
 int File4::StartBuffering(bool writes) {
   if (!buffered_) {
-    const uint64_t size = RefreshSize();
-    // Mapped while only read: no copy of a table that is only looked at. The open lock keeps
-    // the suite's other programs from shrinking the file meanwhile.
-    void* map = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0) : MAP_FAILED;
-    if (map != MAP_FAILED) {
-      map_ = static_cast<char*>(map);
-      mapLen_ = size;
-      mem_ = map_;
-    } else {
-      const uint64_t cap = CapacityFor(size);
-      char* own = MapMemory(cap);
-      if (own == nullptr) return e4memory;
-      if (size > 0 && !PreadAll(fd_, own, size, 0)) {
-        ::munmap(own, cap);
-        return e4read;
-      }
-      if (own_ != nullptr) ::munmap(own_, capacity_);
-      own_ = own;
-      capacity_ = cap;
-      mem_ = own_;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return e4read;
+    size_ = static_cast<uint64_t>(st.st_size);
+    diskSize_ = size_;
+    partLimit_ = 0;  // until the first write (StartWindow)
+    pageLimit_ = static_cast<size_t>(std::max<uint64_t>(1, limit_ / 2 / kPage));
+    if (arena_ != nullptr && arenaBytes_ != pageLimit_ * kPage) {
+      ::munmap(arena_, arenaBytes_);  // made again for the new limit
+      arena_ = nullptr;
+      freeSlots_.clear();
     }
-    size_ = size;
-    diskSize_ = size;
+    if (size_ > 0) MapFile();
     buffered_ = true;
   }
   if (writes && writable_ && fdWritable_ && HeldAlone()) writeBuffered_ = true;
@@ -583,28 +721,32 @@ int File4::StartBuffering(bool writes) {
 }
 
 int File4::Flush() {
-  if (!writeBuffered_ || fd_ < 0) return 0;
-  if (anyDirty_) {
-    const uint64_t pages = dirty_.size();
-    for (uint64_t p = 0; p < pages;) {
-      if (!dirty_[p]) {
-        ++p;
-        continue;
-      }
-      uint64_t q = p;
-      while (q < pages && dirty_[q]) ++q;
-      const uint64_t start = p * kPage;
-      const uint64_t end = std::min(q * kPage, size_);
-      if (start < end && !WriteThrough(start, mem_ + start, end - start)) return e4write;
-      p = q;
+  if (!writeBuffered_ || fd_ < 0 || pageCount_ == 0) return 0;
+  // Runs of consecutive pages, each written in one call, in the order of the file.
+  struct iovec iov[kMaxRun];
+  for (uint64_t p = 0; p < pages_.size();) {
+    if (pages_[p] == nullptr) {
+      ++p;
+      continue;
     }
-    std::fill(dirty_.begin(), dirty_.end(), 0);
-    anyDirty_ = false;
+    const uint64_t start = p;
+    int n = 0;
+    while (p < pages_.size() && pages_[p] != nullptr && n < kMaxRun) {
+      const uint64_t at = p * kPage;
+      if (at >= size_) break;
+      iov[n].iov_base = pages_[p];
+      iov[n].iov_len = static_cast<size_t>(std::min(kPage, size_ - at));
+      ++n;
+      ++p;
+    }
+    if (n == 0) {
+      ++p;
+      continue;
+    }
+    if (!PwritevAll(fd_, iov, n, start * kPage)) return e4write;
+    diskSize_ = std::max(diskSize_, std::min(size_, p * kPage));
   }
-  if (diskSize_ != size_) {
-    if (!Truncate4(fd_, size_)) return e4write;
-    diskSize_ = size_;
-  }
+  FreePages();
   return 0;
 }
 

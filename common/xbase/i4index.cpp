@@ -192,6 +192,7 @@ void Tag4::KeyOf(const Expr4Source& row, std::string* out) const {
       const size_t len = static_cast<size_t>(keyLength);
       out->assign(v.data(), std::min(v.size(), len));
       out->resize(len, ' ');
+      if (const CodePage4* cp = index->data->codePage) cp->ToStored(out);  // kept as the table stores texts
       return;
     }
     case 'L': {
@@ -230,7 +231,11 @@ std::string Tag4::SeekKey(std::string_view text) const {
       while (b < text.size() && text[b] == ' ') ++b;
       return EncodeDateKey(static_cast<long>(DateFromStored(text.substr(b))));
     }
-    default: return std::string(text);
+    default: {
+      std::string key(text);
+      if (const CodePage4* cp = index->data->codePage) cp->ToStored(&key);
+      return key;
+    }
   }
 }
 
@@ -246,6 +251,14 @@ Tag4* Index4::Find(std::string_view name) const {
 void DeleteIndex4(Index4* index) { delete index; }
 
 std::string_view RowScanner::Row(long n) {
+  const std::string_view stored = StoredRow(n);
+  if (!convert_ || stored.empty()) return stored;
+  row_.assign(stored.data(), stored.size());
+  d_.RowToWindows(row_.data());
+  return row_;
+}
+
+std::string_view RowScanner::StoredRow(long n) {
   const size_t len = static_cast<size_t>(d_.layout.recordLen);
   if (const char* view = d_.file->View(d_.RowOffset(n), len)) return {view, len};
   if (n < first_ || n >= first_ + count_) {

@@ -108,12 +108,18 @@ int CommitIndex(Data4& d);
 // when it is in memory, else read a block of rows at a time.
 class RowScanner {
  public:
-  explicit RowScanner(const Data4& d) : d_(d) {}
+  // `asRead`: character fields in Windows-1252, as the table reads them (for keys and filters);
+  // else the bytes as stored.
+  explicit RowScanner(const Data4& d, bool asRead = true) : d_(d), convert_(asRead && d.codePage != nullptr) {}
   // Row `n` (1..recCount); empty when it cannot be read. Valid until the next call.
   std::string_view Row(long n);
 
  private:
+  std::string_view StoredRow(long n);
+
   const Data4& d_;
+  bool convert_;
+  std::string row_;  // a converted row
   std::string block_;
   long first_ = 0;  // the first row in block_
   long count_ = 0;  // rows in block_

@@ -99,14 +99,21 @@ int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {
 std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
   if (f.memoPending) return f.memoText;
   const long block = MemoBlockOf(f, record.data());
-  if (block > 0 && memoFile && memoFile->Buffered()) {
+  if (block < 0) {
+    ReadMemo(f, scratch);  // reports it
+    return *scratch;
+  }
+  // The text where the memo file's mapping holds it; a text held back in memory, or one to be
+  // converted from the table's code page, is copied.
+  if (block > 0 && memoFile && memoFile->Buffered() && codePage == nullptr) {
     uint64_t offset = 0;
     uint64_t length = 0;
     if (LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0) return {};
-    const char* view = memoFile->View(offset, length);
-    return view == nullptr ? std::string_view() : std::string_view(view, length);
+    if (length == 0) return {};
+    if (const char* view = memoFile->LastingView(offset, length)) return std::string_view(view, length);
   }
-  ReadMemo(f, scratch);
+  ReadMemoBlock(static_cast<uint32_t>(block), scratch);
+  if (codePage != nullptr) codePage->ToWindows(scratch);
   return *scratch;
 }
 
@@ -121,7 +128,9 @@ int Data4::ReadMemo(const Field4& f, std::string* out) const {
     return Error4(*code, e4read, Error4Kind::kOther,
                   "Memo field " + f.name + " of row " + std::to_string(recNo) + " holds no block number: " + path.string());
   }
-  return ReadMemoBlock(static_cast<uint32_t>(block), out);
+  const int rc = ReadMemoBlock(static_cast<uint32_t>(block), out);
+  if (codePage != nullptr) codePage->ToWindows(out);
+  return rc;
 }
 
 std::string Data4::MemoText(int index) const {
@@ -153,9 +162,13 @@ bool Data4::StoredMemoIs(const Field4& f, std::string_view text) const {
   }
   const uint64_t len = Be32(head + 4);
   if (len != text.size() || len > size - at - memoBlockHeader) return false;
-  if (const char* view = memoFile->View(at + memoBlockHeader, len)) return std::memcmp(view, text.data(), len) == 0;
+  if (codePage == nullptr) {
+    if (const char* view = memoFile->View(at + memoBlockHeader, len)) return std::memcmp(view, text.data(), len) == 0;
+  }
   std::string stored(len, '\0');
-  return memoFile->Read(at + memoBlockHeader, stored.data(), len) && stored == text;
+  if (!memoFile->Read(at + memoBlockHeader, stored.data(), len)) return false;
+  if (codePage != nullptr) codePage->ToWindows(&stored);
+  return stored == text;
 }
 
 int Data4::WriteMemo(const Field4& f, std::string_view text, bool inPlace) {
@@ -178,6 +191,7 @@ int Data4::WriteMemo(const Field4& f, std::string_view text, bool inPlace) {
   PutBe32(out.data(), 1);
   PutBe32(out.data() + 4, static_cast<uint32_t>(text.size()));
   out.append(text.data(), text.size());
+  if (codePage != nullptr) codePage->ToStored(out.data() + memoBlockHeader, text.size());
   out.resize(static_cast<size_t>(need * bs), '\0');
   memoUnsynced = true;
 

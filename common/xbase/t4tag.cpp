@@ -73,7 +73,7 @@ int Land(Data4& d, Tag4& t, int found) {
 // A seek text in the tag's stored key form: numeric and date texts encoded into `encoded`,
 // character texts as they are.
 std::string_view StoredSeekKey(const Tag4& t, std::string_view text, std::string* encoded) {
-  if (t.keyType != 'N' && t.keyType != 'D') return text;
+  if (t.keyType != 'N' && t.keyType != 'D' && t.index->data->codePage == nullptr) return text;
   *encoded = t.SeekKey(text);
   return *encoded;
 }

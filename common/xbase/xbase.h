@@ -106,6 +106,11 @@ class Code4 {
   int defaultUniqueError = r4unique;  // result of a unique tag meeting a repeated key
   int optimize = 0;          // 1: table and memo files are buffered in memory while open
   int optimizeWrite = 0;     // 1: writes are buffered too, written back on flush and close
+  // The most of each table (its table and memo files) that buffering holds in memory, in bytes,
+  // once the table is written: it then reads through a window of that size and holds back at
+  // most half of it in writes. A table that is only read is mapped whole (the system caches it,
+  // not the program).
+  int64_t optimizeMemory = int64_t(16) << 20;
   // An index is always held in memory while open; its changes are written back when its table
   // closes (or gives back its write lock, or the index closes), after the rows.
   std::string dateFormat = "MM/DD/CCYY";
@@ -131,6 +136,7 @@ int code4errorCode(const Code4& c);
 int code4defaultUniqueError(Code4& c, int value);
 int code4optimize(Code4& c, int value);
 int code4optimizeWrite(Code4& c, int value);
+int64_t code4optimizeMemory(Code4& c, int64_t bytes);  // answers the previous limit
 void code4dateFormatSet(Code4& c, const std::string& format);
 
 int code4optAll(Code4& c);     // lock and buffer every open table of the context

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/xbase/expr4source.h"
@@ -122,12 +123,22 @@ class File4 {
   // file is not buffered.
   uint64_t RefreshSize();
 
+  static constexpr int kPartBits = 20;  // the mapping is counted in and let go a megabyte at a time
+
   // False when the range passes the end of the file or the read fails.
-  bool Read(uint64_t offset, void* dst, size_t count) const;
-  // In a buffered file: the bytes themselves (null when not buffered or past the end).
-  const char* View(uint64_t offset, size_t count) const {
-    if (!buffered_ || offset > size_ || count > size_ - offset) return nullptr;
-    return mem_ + offset;
+  bool Read(uint64_t offset, void* dst, size_t count);
+  // In a buffered file: the bytes themselves, or null (not buffered, past the end, or across the
+  // edge of a held-back write: Read copies those). The bytes stay where they are until the file
+  // writes back what it holds, grows past its mapping or stops buffering.
+  const char* View(uint64_t offset, size_t count) {
+    const char* fast = QuickView(offset, count);
+    return fast != nullptr ? fast : SlowView(offset, count);
+  }
+  // A view that stays where it is until buffering stops (the table closes, gives its write lock
+  // back or is replaced): bytes of the mapping only, null for held-back writes.
+  const char* LastingView(uint64_t offset, size_t count) {
+    const char* fast = QuickView(offset, count);
+    return fast != nullptr ? fast : SlowLastingView(offset, count);
   }
   // Writes (extending the file as needed; a gap is zero-filled). False on failure or read-only.
   bool Write(uint64_t offset, const void* src, size_t count);
@@ -135,13 +146,21 @@ class File4 {
   bool WriteNow(uint64_t offset, const void* src, size_t count);
   // What was written reaches the disk (what is held back is not written by this). 0 or e4write.
   int Sync();
-  bool Truncate(uint64_t size);
 
-  // Holds the whole file in memory: mapped while it is only read, copied at the first write;
-  // with `writes`, writes stay in memory until Flush (only while the file is held alone).
-  // 0 or e4read.
+  // Buffering: the file is mapped (read-only, sharing the system's cache of the file) and read
+  // from there; with `writes` (only while the file is held alone), writes are held in pages of
+  // our own until Flush. From its first write on, a file keeps at most the buffer limit of itself
+  // in memory: the parts of the mapping it reads (the oldest let go first; the system still
+  // caches them) beside the held-back writes (at most half, written back after the write-back
+  // hook when they fill it). A file that is only read stays mapped whole, as a read-only file
+  // does: the system, not the program, holds what it caches of it. 0 or e4read.
   int StartBuffering(bool writes);
-  // Writes what is buffered. 0 or e4write.
+  void SetBufferLimit(uint64_t bytes);
+  uint64_t HeldBytes() const;  // what buffering holds in memory now (mapped parts read, pages)
+  // Runs before held-back writes are written back because they filled their half: the table
+  // writes its memo file first. 0, or an error that keeps the writes held back.
+  void SetWriteBackHook(std::function<int()> hook) { writeBackHook_ = std::move(hook); }
+  // Writes what is held back. 0 or e4write.
   int Flush();
 
   // A shared open takes the write lock for a while (optimised runs, pack, zap): 0, or r4locked
@@ -170,13 +189,40 @@ class File4 {
 
  private:
   File4() = default;
-  bool EnsureCapacity(uint64_t size);
-  // Before the first change of a mapped file: its bytes move into memory of our own.
-  bool Materialize();
+  // Maps the file so that the mapping covers what is on disk (and room to grow). False on failure.
+  bool MapFile();
   void Unmap();
-  // Stops buffering: the bytes in memory (mapped or our own) are let go, nothing is written.
+  // The mapped bytes of [offset, offset + count), which lie on disk; the parts of the mapping
+  // they touch are counted in and the oldest let go beyond the limit.
+  const char* Mapped(uint64_t offset, uint64_t count);
+  char* PageAt(uint64_t page) const { return page < pages_.size() ? pages_[page] : nullptr; }
+  // What nearly every view of a buffered file is: bytes on disk, in parts of the mapping read
+  // already, with nothing held back. Null when it is not that simple.
+  const char* QuickView(uint64_t offset, size_t count) {
+    if (pageCount_ != 0 || map_ == nullptr || count == 0 || offset > diskSize_ || count > diskSize_ - offset ||
+        mapLen_ < diskSize_) {
+      return nullptr;
+    }
+    if (partLimit_ != 0) {
+      const uint64_t first = offset >> kPartBits;
+      const uint64_t last = (offset + count - 1) >> kPartBits;
+      if (partIn_[first] == 0 || partIn_[last] == 0) return nullptr;
+      NoteRead(last);
+    }
+    return map_ + offset;
+  }
+  const char* SlowView(uint64_t offset, size_t count);
+  const char* SlowLastingView(uint64_t offset, size_t count);
+  // A file that is written from now on keeps at most its limit of itself in memory.
+  void StartWindow();
+  // How many parts of the mapping fit beside the held-back pages; letting the oldest go.
+  size_t PartRoom() const;
+  void TrimParts(size_t room);
+  // The page of held-back writes for `page`, made from the file's bytes when there is none.
+  char* MakePage(uint64_t page);
+  void FreePages();
+  // Stops buffering: what is mapped or held back is let go, nothing is written.
   void DropBuffer();
-  void MarkDirty(uint64_t offset, uint64_t count);
   bool WriteThrough(uint64_t offset, const void* src, size_t count);
 
   std::filesystem::path path_;
@@ -192,15 +238,68 @@ class File4 {
 
   bool buffered_ = false;
   bool writeBuffered_ = false;
-  char* own_ = nullptr;  // our own copy of the bytes (anonymous memory that grows in place) ...
-  char* map_ = nullptr;  // ... or the file mapped read-only
+  uint64_t size_ = 0;      // the file as this table sees it, held-back writes included
+  uint64_t diskSize_ = 0;  // the file on disk
+  uint64_t limit_ = uint64_t(16) << 20;
+  // The mapping, and which of its parts (of a megabyte) are counted in, oldest first.
+  char* map_ = nullptr;
   uint64_t mapLen_ = 0;
-  char* mem_ = nullptr;  // where the bytes are: own_ or map_
-  uint64_t size_ = 0;
-  uint64_t capacity_ = 0;
-  uint64_t diskSize_ = 0;
-  std::vector<uint8_t> dirty_;  // one flag per page of a write-buffered file
-  bool anyDirty_ = false;
+  uint64_t mapFailedAt_ = UINT64_MAX;  // the size at which mapping failed
+  std::vector<std::pair<char*, uint64_t>> retired_;  // mappings the file outgrew
+  std::vector<uint8_t> partIn_;
+  std::vector<uint64_t> partOrder_;  // a ring of the parts counted in
+  size_t partFirst_ = 0;
+  size_t partsIn_ = 0;
+  size_t partLimit_ = 0;  // 0: no limit (files only read so far)
+  // The parts read last, one per scan under way (a table's rows, its memo file's old and new
+  // texts): a read that goes on from one of them goes on with a scan.
+  uint64_t lastParts_[4] = {UINT64_MAX - 1, UINT64_MAX - 1, UINT64_MAX - 1, UINT64_MAX - 1};
+  void NoteRead(uint64_t part) {
+    for (uint64_t& p : lastParts_) {
+      if (p == part || p + 1 == part || p == part + 1) {
+        p = part;
+        return;
+      }
+    }
+    lastParts_[lastNoted_] = part;  // the oldest scan gives way
+    lastNoted_ = (lastNoted_ + 1) % 4;
+  }
+  bool Onward(uint64_t part) const {
+    for (uint64_t p : lastParts_) {
+      if (p + 1 == part || p == part + 1) return true;
+    }
+    return lastMiss_ + 1 == part || lastMiss_ == part + 1;  // a scan that began outside the window
+  }
+  int lastNoted_ = 0;
+  uint64_t lastMiss_ = UINT64_MAX - 1;  // the part last read from the file, outside the window
+  // Held-back writes: whole pages of the file, by page number; only pages that were written.
+  std::vector<char*> pages_;
+  char* arena_ = nullptr;  // the pages' memory, pageLimit_ pages
+  size_t arenaBytes_ = 0;
+  std::vector<uint32_t> freeSlots_;
+  size_t pageCount_ = 0;
+  size_t pageLimit_ = 0;
+  std::function<int()> writeBackHook_;
+};
+
+// ---- code pages ---------------------------------------------------------------------------------
+// A table's code page mark (header byte 29) says how its texts are stored. Windows-1252 (0x03),
+// no mark, and code pages the suite does not convert are read as they are stored. The DOS code
+// pages 437 (0x01) and 850 (0x02) are converted (c4codepage.cpp): character fields and memo texts
+// read in Windows-1252 and are written back in the table's code page; the keys of an index are
+// kept in the table's code page, as FoxPro keeps them.
+class CodePage4 {
+ public:
+  static const CodePage4* ForMark(uint8_t mark);  // null: stored as read
+  void ToWindows(char* p, size_t n) const;       // in place
+  void ToStored(char* p, size_t n) const;
+  void ToWindows(std::string* s) const { ToWindows(s->data(), s->size()); }
+  void ToStored(std::string* s) const { ToStored(s->data(), s->size()); }
+
+ private:
+  explicit CodePage4(const uint16_t (&dos)[128]);
+  uint8_t toWindows_[256];
+  uint8_t toStored_[256];
 };
 
 // ---- table layout -------------------------------------------------------------------------------
@@ -357,6 +456,9 @@ class Data4 final : public Expr4Source {
   // (synced when the table file then gets rows that may point to its new blocks), then the rows,
   // then the table header. With `durable`, both files are synced at the end. 0 or e4write.
   int WriteBack(bool durable);
+  int WriteBackMemo();  // the memo file's part of WriteBack
+  // Buffering as the context says (code4optimize, code4optimizeWrite, code4optimizeMemory).
+  int StartBuffering();
   // Commits the index (after the rows) and closes it. 0 or the first error.
   int CloseIndex();
   // After pack and zap: every tag must be built again from the rows.
@@ -371,6 +473,10 @@ class Data4 final : public Expr4Source {
   int Unlock();     // code4unlock for this table
   // Blank fields in the record buffer (binary fields zero), the deleted mark included.
   void BlankRecord();
+  // The character fields of a row image between the table's code page and Windows-1252 (nothing
+  // for a table whose texts are read as stored).
+  void RowToWindows(char* image) const;
+  void RowToStored(char* image) const;
 
   // ---- memo ----
   // The memo text of field `f` in the current row (an assigned text not yet stored included).
@@ -401,6 +507,7 @@ class Data4 final : public Expr4Source {
   std::unique_ptr<File4> file;
   std::unique_ptr<File4> memoFile;
   TableLayout layout;
+  const CodePage4* codePage = nullptr;  // null: texts are read as they are stored
   std::vector<char> header;  // the header bytes (headerLen)
   bool headerDirty = false;  // count or date changed since the header was written
   bool memoUnsynced = false;  // the memo file was written since it was last synced
@@ -410,6 +517,7 @@ class Data4 final : public Expr4Source {
   uint32_t blockSize = memoDefaultBlockSize;
   uint32_t nextBlock = 0;  // next free memo block, as written to the memo header
   std::string memoScratch;  // a memo block being written
+  std::string rowScratch;   // a row in its stored form, being written
 
   std::vector<std::unique_ptr<Field4>> fields;
   std::vector<ExprField> exprFields;

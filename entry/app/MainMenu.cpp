@@ -91,6 +91,7 @@ constexpr const char* kBuiltCommands[] = {
     "ToolsOptions",
     "ToolsQC",
     "ToolsBuildQRJ",
+    "ToolsFilter",
     "HelpContents",
     "HelpAbout",
     "FileMerge",

@@ -219,7 +219,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"BackupMenu", true},      {"BackupAll", false},      {"BackupZORN", false},
       {"BackupSpecial", false},  {"ExportCoderStatistics1", false}, {"ToolsMenu", true},
       {"Illegibles", false},     {"Spelling", false},       {"SequenceCheck", true},
-      {"RegenerateIndex", true}, {"ToolsOptions", true},    {"ToolsFilter", false},
+      {"RegenerateIndex", true}, {"ToolsOptions", true},    {"ToolsFilter", true},
       {"ToolsQC", true},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", true},
       {"ToolsDigits", false},    {"HelpMenu", true},        {"HelpContents", true},
       {"HelpIndex", false},      {"HelpAbout", true},

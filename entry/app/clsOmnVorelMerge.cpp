@@ -359,29 +359,33 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
     return false;
   }
   if (window_ != nullptr) window_->SetBusyCursor(true);
-  // The open batch's tables stay open, and so locked against other programs, while the merge
-  // writes into their copies: a table another program holds is not replaced under it.
+  // The merge's tables are opened in a context of their own that buffers nothing: the copies
+  // are written in one pass and thrown away when the merge fails, so holding them in memory would
+  // only copy every table once more. The open batch's tables stay open, and so locked against
+  // other programs, while the merge writes into their copies: a table another program holds is
+  // not replaced under it.
+  xbase::Code4 mergeContext;
   const std::string additionalName = AdditionalNameOf(tableName);
-  TVorelFile holdMain(XbaseContext, tableName, data, kMainFile);
-  TVorelFile holdAI(XbaseContext, data, kMainFile);
+  TVorelFile holdMain(mergeContext, tableName, data, kMainFile);
+  TVorelFile holdAI(mergeContext, data, kMainFile);
   const std::optional<fs::path> openAI = FindFileNoCase(data, additionalName);
   bool ready = holdMain.IsOpen() && (!openAI || holdAI.Open(openAI->filename().string()) == 0);
   ready = ready && holdMain.Flush() == 0 && (!holdAI.IsOpen() || holdAI.Flush() == 0);
   ready = ready && MakeStagingFolder(StagingFolder(data, batch), &why);
   MergeStage stage(StagingFolder(data, batch));
   for (const fs::path& file : ready ? TableFilesOf(data, tableName) : std::vector<fs::path>()) {
-    if (!CopyFileAtomically(file, stage.Folder() / file.filename(), &why)) {
+    if (!CopyIntoStaging(file, stage.Folder(), &why)) {
       ready = false;
       break;
     }
   }
   stage.ShowBusy();
-  TVorelFile source(XbaseContext, data, kMainFile);
-  TVorelFile sourceAI(XbaseContext, data, kMainFile);
+  TVorelFile source(mergeContext, data, kMainFile);
+  TVorelFile sourceAI(mergeContext, data, kMainFile);
   std::unique_ptr<TVorelFile> into;
-  std::unique_ptr<TVorelFile> intoAI = std::make_unique<TVorelFile>(XbaseContext, stage.Folder(), kMainFile);
+  std::unique_ptr<TVorelFile> intoAI = std::make_unique<TVorelFile>(mergeContext, stage.Folder(), kMainFile);
   if (ready) {
-    into = std::make_unique<TVorelFile>(XbaseContext, tableName, stage.Folder(), kMainFile);
+    into = std::make_unique<TVorelFile>(mergeContext, tableName, stage.Folder(), kMainFile);
     ready = into->IsOpen();
     const std::optional<fs::path> copiedAI = FindFileNoCase(stage.Folder(), additionalName);
     if (ready && copiedAI) ready = intoAI->Open(copiedAI->filename().string()) == 0;
@@ -398,7 +402,6 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   bool packAI = false;
   CertRecord record;
   CertRecord additional;
-  CertRecord scratch;
   source.SelectTag(1);
   const bool any = source.Count(kCountLive) > 0;
   if (any) source.First(record);
@@ -411,7 +414,7 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
       merged = false;
       break;
     }
-    if (sourceAI.IsOpen() && sourceAI.Seek(additional, number) == 0) {
+    if (sourceAI.IsOpen() && sourceAI.Holds(number) && sourceAI.Seek(additional, number) == 0) {
       if (!intoAI->IsOpen() && intoAI->Open(additionalName) != 0) {
         merged = false;
         break;
@@ -422,7 +425,7 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
         merged = false;
         break;
       }
-    } else if (intoAI->IsOpen() && intoAI->Seek(scratch, number) == 0) {
+    } else if (intoAI->IsOpen() && intoAI->Holds(number)) {
       // The chosen batch's certificate has no additional information: the open batch's goes.
       if (intoAI->Delete(number) != 0) {
         merged = false;

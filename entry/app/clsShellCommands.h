@@ -91,6 +91,10 @@ class TShellCommands {
   // Tools > Build .QRJ File (Ctrl+A): the .QRJ dialog over the data and table folders, shown
   // modally; it writes its file itself.
   void ToolsBuildQRJClick();
+  // Tools > Filter (Ctrl+F): the filter dialog over the open batch (through the runner the
+  // program installs), which writes the matching certificates into a new batch and ends with the
+  // source batch or the new one open.
+  void ToolsFilterClick();
 
   // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
   // closed (asked outside batch mode), the batches processed one after another with no further

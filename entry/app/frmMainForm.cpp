@@ -76,6 +76,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
       {"ToolsQC", &TfrmMainForm::ToolsQCClick},
       {"ToolsBuildQRJ", &TfrmMainForm::ToolsBuildQRJClick},
+      {"ToolsFilter", &TfrmMainForm::ToolsFilterClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
       {"FileMerge", &TfrmMainForm::FileMergeClick},
@@ -375,6 +376,7 @@ void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErro
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
 void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::ToolsBuildQRJClick() { RunCommand(&TShellCommands::ToolsBuildQRJClick); }
+void TfrmMainForm::ToolsFilterClick() { RunCommand(&TShellCommands::ToolsFilterClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 void TfrmMainForm::FileMergeClick() { RunCommand(&TShellCommands::FileMergeClick); }
 void TfrmMainForm::MergeF2FClick() { RunCommand(&TShellCommands::MergeF2FClick); }

@@ -107,6 +107,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ToolsOptionsClick();
   void ToolsQCClick();
   void ToolsBuildQRJClick();
+  void ToolsFilterClick();
   void HelpContentsClick();
   void HelpAboutClick();
   void FileMergeClick();

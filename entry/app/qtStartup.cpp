@@ -34,6 +34,7 @@
 #include "entry/app/frmMainForm.h"
 #include "entry/batchfiles/dlgQCSample.h"
 #include "entry/batchfiles/frmBuildQRJ.h"
+#include "entry/tools/dlgFilter.h"
 #include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/certificate/frmExternCList.h"
 #include "entry/literal/access.h"
@@ -149,6 +150,7 @@ int RunOmnVorel(int argc, char** argv) {
     InstallToolDialogs(&mainForm);
     InstallQCSampleDialog(&mainForm);
     InstallBuildQrjDialog(&mainForm);
+    InstallFilterDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
     SetProcessResults(&processResults);
@@ -195,6 +197,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetCoderStatsDialogRunner({});
     SetQCSampleDialogRunner({});
     SetBuildQrjDialogRunner({});
+    SetFilterDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});

@@ -16,14 +16,6 @@
 
 namespace plox::cert_testing {
 
-// The key a character is typed with (letters and digits by their own codes).
-inline int KeyOf(char ch) {
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 'A';
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return ch;
-  if (ch == ' ') return vk::Space;
-  return 0;
-}
-
 inline constexpr ShiftState kShift{true, false, false};
 inline constexpr ShiftState kAlt{false, true, false};
 inline constexpr ShiftState kCtrl{false, false, true};
@@ -72,7 +64,7 @@ class FieldTest : public CertFormTest {
   void Press(int key, ShiftState shift = {}, char ch = 0) { form->KeyDown(key, shift, ch); }
   // Characters typed into the focused field.
   void Type(const std::string& text) {
-    for (char ch : text) Press(KeyOf(ch), {}, ch);
+    for (char ch : text) Press(VirtualKeyOf(ch), {}, ch);
   }
   // The focused field emptied and the text typed into it.
   void Retype(const std::string& text) {

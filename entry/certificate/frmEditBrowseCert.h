@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "common/dialogs/qtFormKey.h"
 #include "entry/certificate/CertFormHost.h"
 #include "entry/certificate/CertFormFields.h"
 #include "entry/certificate/clsEditBrowseCert.h"
@@ -48,11 +49,7 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
 
   // The key of a key event as the form's key entry point takes it: the virtual-key code, the
   // Shift/Alt/Ctrl state and the character the key produces.
-  struct FormKey {
-    int key = 0;
-    ShiftState shift;
-    char ch = 0;
-  };
+  using FormKey = plox::FormKey;
   static FormKey KeyOf(const QKeyEvent* event);
 
  public Q_SLOTS:

@@ -1,0 +1,296 @@
+#include "entry/tools/dlgFilter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtFormKey.h"
+#include "common/dialogs/qtMaskEdit.h"
+
+namespace plox {
+
+namespace {
+
+constexpr int kPanelWidth = 625;
+constexpr int kPanelHeight = 193;
+
+const char* ButtonCaption(int control) {
+  switch (control) {
+    case kGenerateButton1: return "&Generate Database";
+    case kCancelButton1: return "&Cancel";
+    default: return "&Save Filters";
+  }
+}
+
+void Paint(QWidget* widget, int32_t color, const QPalette& base) {
+  QPalette p = widget->palette();
+  const QColor c = IsSystemColor(color) ? base.color(QPalette::Base) : ColorOf(color);
+  p.setColor(QPalette::Base, c);
+  p.setColor(QPalette::Button, IsSystemColor(color) ? base.color(QPalette::Button) : c);
+  widget->setPalette(p);
+}
+
+}  // namespace
+
+TfrmFilter::TfrmFilter(TFilterDialogRules& rules, QWidget* parent) : QDialog(parent), rules_(rules) {
+  setObjectName(QStringLiteral("frmFilter"));
+  setWindowTitle(QString::fromLatin1(kFilterCaption));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kFilterClientWidth, kFilterClientHeight);
+  BuildControls();
+  Refresh();
+}
+
+TfrmFilter::~TfrmFilter() = default;
+
+void TfrmFilter::BuildControls() {
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("FilterPanel1"));
+  panel_->setGeometry(0, 0, kPanelWidth, kPanelHeight);
+
+  const FormModel& model = rules_.Model();
+  for (int id = 0; id < kFilterLabelCount; ++id) {
+    auto* label = new QLabel(FromLatin(model.Label(id).caption), panel_);
+    label->setObjectName(QString::fromLatin1(model.Label(id).name.c_str()));
+    labels_[static_cast<size_t>(id)] = label;
+  }
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    const QString name = QString::fromLatin1(model.Control(id).name.c_str());
+    QWidget* widget = nullptr;
+    switch (KindOfControl(id)) {
+      case FilterControlKind::List: {
+        auto* list = new QComboBox(panel_);
+        list->setEditable(false);
+        connect(list, &QComboBox::activated, this, [this, id](int index) {
+          rules_.ChooseItem(id, index);
+          AfterRules();
+        });
+        widget = list;
+        break;
+      }
+      case FilterControlKind::Value: {
+        auto* edit = new TMaskEdit(panel_);
+        edit->ShowEngineOf(&rules_.Model().Control(id).engine);
+        edit->SetAutoSelect(false);
+        edit->SetKeySink([this](QKeyEvent* event) { SendKey(event); });
+        edit->SetMouseFocusSink([this, id] {
+          if (refreshing_) return;
+          rules_.Model().SetFocus(id);
+          AfterRules();
+        });
+        const int row = RowOfControl(id);
+        edit->SetClickSink([this, row] {
+          rules_.ValueMEditClick(row);
+          AfterRules();
+        });
+        widget = edit;
+        break;
+      }
+      case FilterControlKind::CheckBox: {
+        auto* box = new QCheckBox(id == kBothCheckBox ? QStringLiteral("Search both AI and original files")
+                                                      : QStringLiteral("Remove filtered records from original file"),
+                                  panel_);
+        // A click reaches the box through the rules, which give it the focus first.
+        box->setFocusPolicy(Qt::TabFocus);
+        connect(box, &QCheckBox::clicked, this, [this, id] {
+          rules_.ClickControl(id);
+          AfterRules();
+        });
+        widget = box;
+        break;
+      }
+      case FilterControlKind::Button: {
+        auto* button = new QPushButton(QString::fromLatin1(ButtonCaption(id)), panel_);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QPushButton::clicked, this, [this, id] {
+          rules_.ClickControl(id);
+          AfterRules();
+        });
+        widget = button;
+        break;
+      }
+    }
+    widget->setObjectName(name);
+    widget->installEventFilter(this);
+    controls_[static_cast<size_t>(id)] = widget;
+  }
+  // The buttons and boxes stand in tab order for the platform's own order too.
+  for (int id = 1; id < kFilterControlCount; ++id) setTabOrder(controls_[static_cast<size_t>(id - 1)], controls_[static_cast<size_t>(id)]);
+
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar_->setSizeGripEnabled(false);
+  statusBar_->setGeometry(0, kPanelHeight, kFilterClientWidth, kFilterClientHeight - kPanelHeight);
+  auto* panelText = new QLabel(QString::fromLatin1(kFilterStatusText), statusBar_);
+  panelText->setObjectName(QStringLiteral("StatusPanel0"));
+  statusBar_->addWidget(panelText, 1);
+}
+
+void TfrmFilter::Refresh() {
+  refreshing_ = true;
+  const FormModel& model = rules_.Model();
+  const QPalette base = palette();
+  for (int id = 0; id < kFilterLabelCount; ++id) {
+    QLabel* label = labels_[static_cast<size_t>(id)];
+    const FormLabel& l = model.Label(id);
+    const FilterPlace& place = rules_.LabelPlace(id);
+    label->setText(FromLatin(l.caption));
+    label->adjustSize();
+    label->move(place.left, place.top);
+    label->setVisible(l.visible);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, ColorOf(l.color));
+    label->setPalette(p);
+  }
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    QWidget* widget = controls_[static_cast<size_t>(id)];
+    const FormControl& c = model.Control(id);
+    const FilterPlace& place = rules_.Place(id);
+    widget->setGeometry(place.left, place.top, place.width, place.height);
+    widget->setVisible(c.visible);
+    widget->setEnabled(c.enabled);
+    switch (KindOfControl(id)) {
+      case FilterControlKind::List: {
+        auto* list = static_cast<QComboBox*>(widget);
+        const std::vector<std::string>& items = rules_.Items(id);
+        bool same = list->count() == static_cast<int>(items.size());
+        for (int i = 0; same && i < list->count(); ++i) same = ToLatin(list->itemText(i)) == items[static_cast<size_t>(i)];
+        const QSignalBlocker block(list);
+        if (!same) {
+          list->clear();
+          for (const std::string& item : items) list->addItem(FromLatin(item));
+        }
+        list->setCurrentIndex(rules_.ItemIndex(id));
+        Paint(list, c.color, base);
+        break;
+      }
+      case FilterControlKind::Value: {
+        auto* edit = static_cast<TMaskEdit*>(widget);
+        edit->Refresh();
+        Paint(edit, c.color, base);
+        break;
+      }
+      case FilterControlKind::CheckBox: {
+        auto* box = static_cast<QCheckBox*>(widget);
+        const QSignalBlocker block(box);
+        box->setChecked(rules_.Checked(id));
+        break;
+      }
+      case FilterControlKind::Button: break;
+    }
+  }
+  const int active = model.ActiveControl();
+  if (active != kNoControl && isVisible()) {
+    QWidget* widget = controls_[static_cast<size_t>(active)];
+    if (focusWidget() != widget) widget->setFocus(Qt::OtherFocusReason);
+  }
+  refreshing_ = false;
+}
+
+int TfrmFilter::ShowModal() {
+  closing_ = false;
+  setModal(true);
+  return exec();
+}
+
+void TfrmFilter::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Centred on the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+  }
+  Refresh();
+}
+
+int TfrmFilter::ControlOf(QObject* widget) const {
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    if (controls_[static_cast<size_t>(id)] == widget) return id;
+  }
+  return kNoControl;
+}
+
+void TfrmFilter::SendKey(QKeyEvent* event) {
+  const FormKey k = FormKeyOf(event);
+  if (k.key == 0 && k.ch == 0) return;
+  rules_.Model().KeyDown(k.key, k.shift, k.ch);
+  AfterRules();
+}
+
+void TfrmFilter::AfterRules() {
+  if (closing_) return;
+  if (rules_.CloseRequested()) {
+    closing_ = true;
+    rules_.Model().DropQueuedFocus();
+    done(rules_.Accepted() ? QDialog::Accepted : QDialog::Rejected);
+    return;
+  }
+  Refresh();
+}
+
+bool TfrmFilter::eventFilter(QObject* watched, QEvent* event) {
+  const int id = ControlOf(watched);
+  if (id == kNoControl) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // No shortcut of another window takes a key from the dialog.
+      event->accept();
+      return true;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // The list opens its items with Alt+Down or F4, as the platform's list does.
+      if (KindOfControl(id) == FilterControlKind::List &&
+          ((key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) || key->key() == Qt::Key_F4)) {
+        static_cast<QComboBox*>(watched)->showPopup();
+        return true;
+      }
+      if (auto* edit = qobject_cast<TMaskEdit*>(watched)) edit->HandSelectionToEngine();
+      SendKey(key);
+      return true;
+    }
+    case QEvent::KeyRelease: return true;
+    case QEvent::FocusIn: {
+      // A click into a list: the focus moves through the rules, which may send it elsewhere.
+      const auto* focus = static_cast<QFocusEvent*>(event);
+      if (!refreshing_ && KindOfControl(id) == FilterControlKind::List && focus->reason() == Qt::MouseFocusReason) {
+        rules_.Model().SetFocus(id);
+        AfterRules();
+      }
+      return QDialog::eventFilter(watched, event);
+    }
+    default: return QDialog::eventFilter(watched, event);
+  }
+}
+
+void TfrmFilter::keyPressEvent(QKeyEvent* event) {
+  // Keys that reach the window outside a control go to the rules as well.
+  SendKey(event);
+  event->accept();
+}
+
+void TfrmFilter::reject() {
+  // The window's close box (Esc comes through the rules' keys).
+  if (closing_) {
+    QDialog::reject();
+    return;
+  }
+  closing_ = true;
+  QDialog::reject();
+}
+
+void InstallFilterDialog(QWidget* /*mainWindow*/) {
+  SetFilterDialogRunner([](TFilterDialogRules& rules) {
+    TfrmFilter form(rules);
+    form.ShowModal();
+  });
+}
+
+}  // namespace plox
