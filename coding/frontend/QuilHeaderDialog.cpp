@@ -12,7 +12,7 @@ QuilHeaderDialogRunner& Runner() {
 }  // namespace
 
 int RunQuilHeaderDialog(const QuilHeaderDialogRequest& request) {
-  if (!Runner() || request.fields == nullptr) return mrCancel;
+  if (!Runner() || request.header == nullptr) return mrCancel;
   return Runner()(request);
 }
 

@@ -1,7 +1,8 @@
 // How the controller runs the header information dialog of an input file without depending on
-// the toolkit: it hands over the dialog's fields and the table folder (the state picker reads
-// States03.txt there); the program installs the dialog's form. Without an installed form (batch
-// mode, logic tests) the dialog answers Cancel at once.
+// the toolkit: it hands over the dialog's fields (THeaderFields, with the state lists the picker
+// read from States03.txt of the table folder) and the table folder; the program installs the
+// dialog's form. Without an installed form (batch mode, logic tests) the dialog answers Cancel at
+// once.
 #pragma once
 
 #include <functional>
@@ -17,11 +18,14 @@ struct TQuilHeaderFields {
   std::string lot;          // 4
   std::string section;      // 1
   std::string shipment;     // 3
+  bool operator==(const TQuilHeaderFields&) const = default;
 };
 
+class THeaderFields;
+
 struct QuilHeaderDialogRequest {
-  TQuilHeaderFields* fields = nullptr;  // shown, and on OK the operator's values
-  std::string tablePath;                // the controller's table folder
+  THeaderFields* header = nullptr;  // shown, and on OK the operator's values
+  std::string tablePath;            // the controller's table folder
 };
 
 // mrOk when the operator confirmed the fields, else mrCancel.

@@ -65,15 +65,16 @@ constexpr const char* kTopMenus[] = {"FileMnu", "EditMnu", "ProcessMnu", "ViewRe
 constexpr TMenuOpenHelp kOpenHelp[] = {
     {"EditMnu", 51}, {"ProcessMnu", 56}, {"ViewReportsMnu", 240}, {"ToolsMnu", 42}};
 
-// The commands of this build. The others (the new file with its header dialog, the editor, the
-// merge of .OBX files, backup, shipment and restore, the header update, the sequence checks, the
-// input-file tools and the filter) stay disabled until they are built.
+// The commands of this build. The others (the new file with its header dialog, the editor, and
+// backup, shipment and restore, which wait for the backup dialog's archives) stay disabled.
 constexpr const char* kBuiltCommands[] = {
-    "FileOpenMnu",         "FileCloseMnu",      "FileExitMnu",         "ProcessQUILInputMnu",
-    "ProcessQUILRejectsMnu", "ProcessOblonixMnu", "RerunOblonixMnu",     "ViewVORELRejectsMnu",
-    "ViewQUILRejectsMnu",  "ViewQUILStatsMnu",  "ViewOblonixStatsMnu", "ViewQUILInputMnu",
-    "ViewUCodesMnu",       "ViewRareCausesMnu", "ToolsOptionsMnu",     "HelpContentsMnu",
-    "HelpIndexMnu",        "HelpAboutQUILMnu",
+    "FileOpenMnu",           "FileCloseMnu",        "FileMergeOblonixMnu",          "FileExitMnu",
+    "EditHeaderInfoMnu",     "ProcessQUILInputMnu", "ProcessQUILRejectsMnu",        "ProcessOblonixMnu",
+    "RerunOblonixMnu",       "ViewVORELRejectsMnu", "ViewQUILRejectsMnu",           "ViewQUILStatsMnu",
+    "ViewOblonixStatsMnu",   "ViewQUILInputMnu",    "ViewUCodesMnu",                "ViewRareCausesMnu",
+    "ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21",     "RebuildVRJFile1",
+    "ToolsFilter1",          "CopyOBX",             "ToolsOptionsMnu",              "HelpContentsMnu",
+    "HelpIndexMnu",          "HelpAboutQUILMnu",
 };
 
 }  // namespace

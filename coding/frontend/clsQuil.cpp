@@ -8,6 +8,7 @@
 #include "coding/engine/obx_listings.h"
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_messages.h"
+#include "coding/frontend/QuilFileNames.h"
 #include "common/base/BatchLog.h"
 #include "common/base/IniFile.h"
 #include "common/base/Utilfuns.h"
@@ -18,26 +19,6 @@
 namespace plox::quil {
 
 namespace {
-
-// The existing file of the path's name in its folder in any letter case, else the path.
-fs::path ExistingOr(const fs::path& path) {
-  if (path.empty()) return path;
-  std::optional<fs::path> found = FindFileNoCase(path.parent_path(), path.filename().string());
-  return found ? *found : path;
-}
-
-bool ExistsNoCase(const fs::path& path) {
-  return !path.empty() && FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
-}
-
-std::uintmax_t SizeOf(const fs::path& path) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(ExistingOr(path), ec);
-  return ec ? 0 : size;
-}
-
-// The kind of a file name in capitals, with its dot ("" for none).
-std::string KindOf(const std::string& fileName) { return UpperAscii(fs::path(fileName).extension().string()); }
 
 // The text blank-padded or cut to the width.
 std::string Fit(const std::string& text, size_t width) {
@@ -72,7 +53,8 @@ std::string WithSeparator(const std::string& folder) {
 
 }  // namespace
 
-TQuil::TQuil(fs::path programFolder) : TVorelBase(std::move(programFolder)), stages_(MakeEngineStages()) {
+TQuil::TQuil(fs::path programFolder)
+    : TVorelBase(std::move(programFolder)), stages_(MakeEngineStages()), header_(SystemLocalTime) {
   SetAppName(kQuilProgramName);
   SetProductName(kQuilProductName);
   SetVersion(kQuilVersion);
@@ -103,6 +85,11 @@ TQuil::~TQuil() {
 
 void TQuil::SetStages(std::unique_ptr<IQuilStages> stages) {
   if (stages) stages_ = std::move(stages);
+}
+
+void TQuil::SetClock(LocalClock clock) {
+  clock_ = std::move(clock);
+  header_.SetClock(clock_);
 }
 
 void TQuil::SetBatchFlag(bool on) {
@@ -185,13 +172,15 @@ bool TQuil::FileNew() {
     currentFileName_.clear();
     return false;
   }
-  TQuilHeaderFields fields;
-  if (RunQuilHeaderDialog({&fields, tablePath_}) != mrOk) {
+  // The state picker's lists for the dialog, its fields empty.
+  header_.LoadStates(tablePath_);
+  header_.ClearFields();
+  if (RunQuilHeaderDialog({&header_, tablePath_}) != mrOk) {
     currentFileName_.clear();
     return false;
   }
   std::string error;
-  if (!WriteFileAtomically(currentFileName_, NewFileHeaderLine(fields), &error)) {
+  if (!WriteFileAtomically(currentFileName_, NewFileHeaderLine(header_.Values()), &error)) {
     ShowMessage("Unable to create file " + currentFileName_);
     currentFileName_.clear();
     return false;

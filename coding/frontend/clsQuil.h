@@ -1,11 +1,13 @@
 // The controller of the coding front end QUIL: the file base class of the program. It holds the
 // open input file (a .QIN file, an answer file .ANS or an .OBX file of the data folder), the
-// settings of the "Quil" section, the run mode and the three batch switches; it makes new input
-// files, opens and closes them, checks an opened file's layout and data year, runs the coding
-// stages over it (with the answer file in the place of the input while it runs), shows the
-// stages' reports, and runs the batch mode with its log QUILBAT.LOG. Toolkit-free: messages go
-// through the user-dialog seam, the shared dialogs through the file base class, the header
-// dialog through its runner, and the stages sit behind IQuilStages.
+// settings of the "Quil" section, the run mode, the three batch switches and the header fields;
+// it makes new input files, opens and closes them, checks an opened file's layout and data year,
+// runs the coding stages over it (with the answer file in the place of the input while it runs),
+// shows the stages' reports, runs the batch mode with its log QUILBAT.LOG, hands the backup
+// dialog what a backup, a shipment or a restore needs, runs the sequence check, and carries the
+// tools that rewrite the input file and its companions. Toolkit-free: messages go through the
+// user-dialog seam, the shared dialogs through the file base class, the header and interval
+// dialogs through their runners, and the stages sit behind IQuilStages.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "coding/frontend/QuilHeaderDialog.h"
 #include "coding/frontend/QuilStages.h"
+#include "coding/frontend/clsHeaderFields.h"
 #include "common/base/LocalClock.h"
 #include "common/base/clsVorelBase.h"
 
@@ -53,6 +56,26 @@ inline constexpr const char* kCannotRenameAnsMessage = "Unable to safely rename 
 inline constexpr const char* kCannotRestoreAnsMessage = "Error in restoring ANS file.";
 inline constexpr const char* kCannotRenameQi2Message = "Unable to safely rename .QI2 file.";
 
+// Messages of backup, shipment, restore and the sequence check.
+inline constexpr const char* kOmniInUseMessage = "OmniVorel is using file.\nCannot Backup .DBF file.\nBackup Aborted.";
+inline constexpr const char* kArchiveFileNotFound = "Error: File not found.";
+inline constexpr const char* kShipmentNameMessage =
+    "Rename Failed.  Please Check Your Shipment Number In The Header\nAnd Retry Backup To ZORN.";
+inline constexpr const char* kReplaceCopyQuestion = "File exists already. Do you wish to replace?";
+inline constexpr const char* kObxCopiedMessage = "File Copied to backup directory.";
+inline constexpr const char* kObxNotCopiedMessage = "File could not be copied to backup directory.";
+inline constexpr const char* kSequenceAbortedMessage = "Sequence check aborted.";
+
+// Messages of the input-file tools.
+inline constexpr const char* kUpdateFailedMessage = "File update failed.";
+inline constexpr const char* kRenameFailedMessage = "File rename failed.";
+inline constexpr const char* kRenameFailedQinMessage = "File rename failed from .UPD to .QIN";
+inline constexpr const char* kRenameFailedObxMessage = "File rename failed from .UPD to .OBX.";
+inline constexpr const char* kRebuildRenameMessage = "File rename failed.\nCannot rebuild VRJ.";
+inline constexpr const char* kProcessedInfoMessage = "Processed info detected.\nProcessed records placed in VRJ file.";
+inline constexpr const char* kFirstDigitCaption = "Set First Cert# Digit To: ";
+inline constexpr const char* kFirstDigitLabel = "Set First Digit To: ";
+
 // The batch log.
 inline constexpr const char* kQuilBatchLogName = "QUILBAT.LOG";
 inline constexpr const char* kQuilLogHeading = "BATCH RAN ON.....: ";
@@ -88,6 +111,59 @@ class TQuil : public TVorelBase {
   // Mode 1 runs the first stage over the input (an answer file in its place while it runs),
   // mode 2 over the rejects, mode 4 the second stage. True.
   bool RunMode();
+  // ---- backup, shipment, restore, sequence check ----
+  // The batch's files into a .QBK archive of the backup folder, unless the data-entry program
+  // holds the batch's table. True when the current file still exists afterwards.
+  bool Backup() override;
+  // The batch's files under its central-office name into a .QBK archive; refused while the
+  // data-entry program holds the table, for a name that is not seven letters or digits, and for
+  // a name of another batch whose files are in the data folder. True when the dialog ran.
+  bool BackupToCentral() override;
+  // The batch's .10N and .OBX under the central-office name into a .ZIP archive (the same name
+  // rules; no in-use check).
+  bool ZipBackupSet();
+  // Chooses an archive in the backup folder and unpacks it into the data folder; the archive's
+  // .QIN becomes the current file. True when it exists.
+  bool Restore() override;
+  // The sequence check of the current file, its range preset with its first and last
+  // certificate numbers; the .ESQ report shown. True when the report was written.
+  bool SequenceCheck() override;
+  // The central-office name of a file from its header line: state code, the year's last two
+  // digits, shipment. Empty, after its message, when the file does not exist.
+  std::string BuildCentralArchiveName(const std::filesystem::path& file);
+  // The .OBX file copied into the backup folder (after a question when a copy is there). True
+  // when copied.
+  bool CopyObxToBackup();
+
+  // ---- input-file tools ----
+  // The file's first line into the header fields, the state lists read for them. False when
+  // the file cannot be opened.
+  bool LoadHeaderFromQinFile(const std::filesystem::path& file);
+  // The header dialog over the current file's header, then every line's identification
+  // rewritten. True when the file was replaced.
+  bool EditHeader();
+  // The .UHD file: each line with the identification of the header fields and its own
+  // certificate number.
+  bool RewriteHeaderLine();
+  // A field of every line replaced (column from 1); an empty `oldText` replaces it everywhere.
+  bool UndoCodedMark(int column, int width, const std::string& newText, const std::string& oldText);
+  // The new first certificate digit, or a blank when none was chosen with Enter.
+  char AskFirstDigit();
+  // The digit at the column (from 1) of every line of the input and of its .OBX; the .OIN, .QRJ
+  // and .QMS go. Stops at the first step that fails; true when every step worked.
+  bool ResetFirstDigit(char digit, int column = 7);
+  // The .VRJ made again from the input's records marked as rejects; the input kept as .ORG.
+  bool RebuildVrj();
+  // Whether the header lines of the listed files of the data folder differ in their state code,
+  // or in their data year, from the first one's.
+  bool StatesDiffer(const std::vector<std::string>& list);
+  bool DataYearsDiffer(const std::vector<std::string>& list);
+  // The index of the entry of a list sorted by certificate number (characters 6-11) that holds
+  // the number, by binary search; -1 when none does.
+  static int FindCertificateInList(long certificate, const std::vector<std::string>& list);
+
+  THeaderFields& HeaderFields() { return header_; }
+
   // The file sorted in place (its .BAK copy kept). True.
   bool SortInput(const std::filesystem::path& path);
   // The .OIN file made again from the .OBX file; false when that failed.
@@ -159,8 +235,8 @@ class TQuil : public TVorelBase {
   // The stages the runs drive (the engine's unless replaced).
   void SetStages(std::unique_ptr<IQuilStages> stages);
   IQuilStages& Stages() { return *stages_; }
-  // The clock of the batch log's date.
-  void SetClock(LocalClock clock) { clock_ = std::move(clock); }
+  // The clock of the batch log's date and of the header's data-year check.
+  void SetClock(LocalClock clock);
 
  private:
   // The stage just run: a run that did not work to its end is remembered for the exit status.
@@ -168,9 +244,22 @@ class TQuil : public TVorelBase {
   // The first line of the file, cut at `limit` characters (empty for an empty file); nothing when
   // it cannot be opened.
   static std::optional<std::string> FirstLine(const std::filesystem::path& path, size_t limit);
+  // The first step of a backup or shipment: true, after its message, when the data-entry program
+  // holds the batch's table.
+  bool BatchTableInUse();
+  // A central-office name that a shipment may not use: empty, not seven letters or digits, or the
+  // name of another batch with files in the data folder. Its message is shown.
+  bool ShipmentNameRefused(const std::string& name);
+  // The folders and kinds a backup or shipment hands the dialog.
+  void SetBackupParameters(const std::string& fileName, const std::string& kind, const std::string& batchFileName);
+  // The current file's name, without its folder.
+  std::string CurrentName() const;
+  // The header field of the first entry compared with every other entry's.
+  bool HeadersDiffer(const std::vector<std::string>& list, QuilHeaderField field);
 
   std::unique_ptr<IQuilStages> stages_;
   LocalClock clock_ = SystemLocalTime;
+  THeaderFields header_;
   std::string programKey_ = kQuilProgramKey;
   int runMode_ = kRunQuilInput;
   bool debugging_ = false;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "coding/frontend/clsObxMerge.h"
+#include "coding/frontend/clsQuilFilter.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/platform/batch_files.h"
@@ -148,6 +150,109 @@ void TQuilCommands::RerunOblonixMnuClick() {
     return;
   }
   RunStage(kRunOblonix);
+}
+
+// ---- file care, header, tools -------------------------------------------------------------------
+
+void TQuilCommands::FileMergeOblonixMnuClick() {
+  if (Running()) return;
+  TObxMerge merge(controller_);
+  merge.Run();
+}
+
+void TQuilCommands::BackupRestoreFromBackupMnuClick() {
+  if (Running()) return;
+  if (!controller_.Restore()) {
+    ShowFileName(controller_.CurrentFileName());
+    UpdateMenuState(kMenuStateNoFile);
+    return;
+  }
+  ShowCheckedFile(false);
+}
+
+void TQuilCommands::EditHeaderInfoMnuClick() {
+  if (Running()) return;
+  if (!controller_.EditHeader()) ShowMessage(kHeaderNotChangedMessage);
+}
+
+void TQuilCommands::BackupAllFilesMnuClick() {
+  if (Running()) return;
+  const bool result = controller_.Backup();
+  ShowFileName(controller_.CurrentFileName());
+  UpdateMenuState(result ? kMenuStateFileOpen : kMenuStateNoFile);
+}
+
+void TQuilCommands::BackupSendAllFilestoZORNMnuClick() {
+  if (Running()) return;
+  const bool result = controller_.BackupToCentral();
+  ShowFileName(controller_.CurrentFileName());
+  if (result) UpdateMenuState(kMenuStateFileOpen);
+}
+
+void TQuilCommands::BackupOBX1Click() {
+  if (Running()) return;
+  const bool result = controller_.ZipBackupSet();
+  ShowFileName(controller_.CurrentFileName());
+  UpdateMenuState(result ? kMenuStateFileOpen : kMenuStateNoFile);
+}
+
+void TQuilCommands::ToolsQUILSequenceCheckMnuClick() {
+  if (Running()) return;
+  controller_.SortInput(controller_.CurrentFileName());
+  controller_.SequenceCheck();
+}
+
+void TQuilCommands::ToolsOblonixSequenceCheckMnuClick() {
+  if (Running()) return;
+  controller_.SetCurrentFileName(controller_.Namesake(".OBX").string());
+  controller_.SortInput(controller_.CurrentFileName());
+  controller_.SequenceCheck();
+  controller_.SetCurrentFileName(controller_.Namesake(".QIN").string());
+}
+
+void TQuilCommands::ToolsUndo21Click() {
+  if (Running()) return;
+  ShowMessage(controller_.UndoCodedMark(44, 1, "0", "2") ? kUpdateCompleteMessage : kUpdateFailedToolMessage);
+}
+
+void TQuilCommands::RebuildVRJFile1Click() {
+  if (Running()) return;
+  if (controller_.RebuildVrj()) UpdateMenuState(kMenuStateFileOpen);
+}
+
+void TQuilCommands::ToolsFilter1Click() {
+  if (Running()) return;
+  if (controller_.NamesakeExists(".QRJ")) {
+    ShowMessage(kFilterQuilRejectsMessage);
+    return;
+  }
+  if (controller_.NamesakeExists(".VRJ")) {
+    ShowMessage(kFilterVorelRejectsMessage);
+    return;
+  }
+  controller_.SetCurrentFileName(RunQuilFilter(controller_.CurrentFileName()));
+  controller_.SetRunFileNames();
+  ShowFileName(controller_.CurrentFileName());
+  UpdateMenuState(kMenuStateFileOpen);
+}
+
+void TQuilCommands::CopyOBXClick() {
+  if (!Running()) controller_.CopyObxToBackup();
+}
+
+void TQuilCommands::FirstDigitKey() {
+  if (Running()) return;
+  if (controller_.CurrentFileName().empty()) {
+    ShowMessage(kDigitNoFileMessage);
+    return;
+  }
+  if (controller_.NamesakeExists(".VRJ")) {
+    ShowMessage(kDigitVrjMessage);
+    return;
+  }
+  const char digit = controller_.AskFirstDigit();
+  if (digit == ' ') return;
+  if (controller_.ResetFirstDigit(digit, 7)) ShowMessage(std::string(kDigitResetMessage) + digit);
 }
 
 // ---- views, options, help ----------------------------------------------------------------------

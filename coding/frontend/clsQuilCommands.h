@@ -18,6 +18,14 @@ inline constexpr const char* kNoOinRecordsMessage = "No records in .OIN file. Pr
 inline constexpr const char* kNoObxRecordsMessage = "No records in .OBX file. Process aborted.";
 inline constexpr const char* kNoRerunOinMessage = "Unable to create .OIN file, process aborted.";
 inline constexpr const char* kExitQuestion = "Are you sure you want to exit?";
+inline constexpr const char* kHeaderNotChangedMessage = "Header Information was NOT changed.";
+inline constexpr const char* kUpdateCompleteMessage = "Update Complete";
+inline constexpr const char* kUpdateFailedToolMessage = "Update Failed";
+inline constexpr const char* kFilterQuilRejectsMessage = "Cannot query file with QUIL rejects.";
+inline constexpr const char* kFilterVorelRejectsMessage = "Cannot query file with VOREL rejects.";
+inline constexpr const char* kDigitNoFileMessage = "Please open file and try again to reset first digit.";
+inline constexpr const char* kDigitVrjMessage = "Cannot renumber while VRJ file exists";
+inline constexpr const char* kDigitResetMessage = "First digit reset to ";
 
 class TQuilCommands {
  public:
@@ -37,6 +45,30 @@ class TQuilCommands {
   void ProcessQUILRejectsMnuClick();
   void ProcessOblonixMnuClick();
   void RerunOblonixMnuClick();
+  // File > Merge Multiple OBLONIX Files: the merge; the menu state stays.
+  void FileMergeOblonixMnuClick();
+  // File > Restore From Backup: the restored input checked as an opened file is (its data year
+  // declined leaves it unopened, not closed).
+  void BackupRestoreFromBackupMnuClick();
+  // Edit > Header Info.
+  void EditHeaderInfoMnuClick();
+  // Backup > Backup All Files, Send Files to ZORN, Backup OBX.
+  void BackupAllFilesMnuClick();
+  void BackupSendAllFilestoZORNMnuClick();
+  void BackupOBX1Click();
+  // Tools > QUIL Sequence Check (the input sorted first), OBLONIX Sequence Check (over the
+  // .OBX, sorted first; afterwards the current file is the batch's .QIN).
+  void ToolsQUILSequenceCheckMnuClick();
+  void ToolsOblonixSequenceCheckMnuClick();
+  // Tools > Undo '2': the manual-coding mark "2" in column 44 back to "0".
+  void ToolsUndo21Click();
+  void RebuildVRJFile1Click();
+  // Tools > Filter: refused while rejects wait; the file the filter returns becomes current.
+  void ToolsFilter1Click();
+  // Tools > Copy Oblonix.
+  void CopyOBXClick();
+  // Ctrl+Alt+1: the reset of the first certificate digit.
+  void FirstDigitKey();
   void ViewVORELRejectsMnuClick();
   void ViewQUILRejectsMnuClick();
   void ViewQUILStatsMnuClick();

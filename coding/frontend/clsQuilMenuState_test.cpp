@@ -157,7 +157,9 @@ TEST(QuilMenuState, ACommandNotBuiltIsNeverShown) {
                        "ProcessQUILRejectsMnu", "ProcessOblonixMnu",   "RerunOblonixMnu",  "ViewVORELRejectsMnu",
                        "ViewQUILRejectsMnu",  "ViewQUILStatsMnu",      "ViewOblonixStatsMnu", "ViewQUILInputMnu",
                        "ViewUCodesMnu",       "ViewRareCausesMnu",     "ToolsOptionsMnu",  "HelpContentsMnu",
-                       "HelpIndexMnu",        "HelpAboutQUILMnu"};
+                       "HelpIndexMnu",        "HelpAboutQUILMnu",      "FileMergeOblonixMnu", "EditHeaderInfoMnu",
+                       "ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21", "RebuildVRJFile1",
+                       "ToolsFilter1",        "CopyOBX"};
   for (int column = 0; column < 6; ++column) {
     SCOPED_TRACE(column);
     static const Names kCompanions[6] = {{}, {".VRJ"}, {}, {".QRJ"}, {".OIN"}, {".OBX", ".OST", ".RAR"}};

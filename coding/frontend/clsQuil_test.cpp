@@ -159,8 +159,14 @@ class NewFileTest : public ControllerTest {
   void AnswerHeader(int result, TQuilHeaderFields fields) {
     SetQuilHeaderDialogRunner([this, result, fields](const QuilHeaderDialogRequest& request) {
       headerShown.push_back(request.tablePath);
-      EXPECT_EQ(request.fields->dataYear, "");
-      *request.fields = fields;
+      THeaderFields& header = *request.header;
+      EXPECT_EQ(header.Values(), TQuilHeaderFields{});
+      header.SetText(QuilHeaderField::DataYear, fields.dataYear);
+      header.SetText(QuilHeaderField::StateCode, fields.stateCode);
+      header.SetText(QuilHeaderField::CoderStatus, fields.coderStatus);
+      header.SetText(QuilHeaderField::Lot, fields.lot);
+      header.SetText(QuilHeaderField::Section, fields.section);
+      header.SetText(QuilHeaderField::Shipment, fields.shipment);
       return result;
     });
   }

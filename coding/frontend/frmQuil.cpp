@@ -38,6 +38,12 @@ bool IsDebugSwitchKey(const QKeyEvent* e) {
   return mods == (Qt::ControlModifier | Qt::ShiftModifier) && (e->key() == Qt::Key_4 || e->key() == Qt::Key_Dollar);
 }
 
+// Ctrl+Alt+1: the reset of the first certificate digit.
+bool IsFirstDigitKey(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  return mods == (Qt::ControlModifier | Qt::AltModifier) && e->key() == Qt::Key_1;
+}
+
 }  // namespace
 
 TQUILFrm::TQUILFrm(TQuil& controller, QWidget* parent)
@@ -125,6 +131,18 @@ void TQUILFrm::RunItem(const std::string& name) {
       {"ProcessQUILRejectsMnu", &TQuilCommands::ProcessQUILRejectsMnuClick},
       {"ProcessOblonixMnu", &TQuilCommands::ProcessOblonixMnuClick},
       {"RerunOblonixMnu", &TQuilCommands::RerunOblonixMnuClick},
+      {"FileMergeOblonixMnu", &TQuilCommands::FileMergeOblonixMnuClick},
+      {"BackupRestoreFromBackupMnu", &TQuilCommands::BackupRestoreFromBackupMnuClick},
+      {"EditHeaderInfoMnu", &TQuilCommands::EditHeaderInfoMnuClick},
+      {"BackupAllFilesMnu", &TQuilCommands::BackupAllFilesMnuClick},
+      {"BackupSendAllFilestoZORNMnu", &TQuilCommands::BackupSendAllFilestoZORNMnuClick},
+      {"BackupOBX1", &TQuilCommands::BackupOBX1Click},
+      {"ToolsQUILSequenceCheckMnu", &TQuilCommands::ToolsQUILSequenceCheckMnuClick},
+      {"ToolsOblonixSequenceCheckMnu", &TQuilCommands::ToolsOblonixSequenceCheckMnuClick},
+      {"ToolsUndo21", &TQuilCommands::ToolsUndo21Click},
+      {"RebuildVRJFile1", &TQuilCommands::RebuildVRJFile1Click},
+      {"ToolsFilter1", &TQuilCommands::ToolsFilter1Click},
+      {"CopyOBX", &TQuilCommands::CopyOBXClick},
       {"ViewVORELRejectsMnu", &TQuilCommands::ViewVORELRejectsMnuClick},
       {"ViewQUILRejectsMnu", &TQuilCommands::ViewQUILRejectsMnuClick},
       {"ViewQUILStatsMnu", &TQuilCommands::ViewQUILStatsMnuClick},
@@ -197,6 +215,10 @@ void TQUILFrm::closeEvent(QCloseEvent* event) {
 void TQUILFrm::keyReleaseEvent(QKeyEvent* event) {
   if (IsDebugSwitchKey(event)) {
     commands_.DebugSwitchKey();
+    return;
+  }
+  if (IsFirstDigitKey(event)) {
+    commands_.FirstDigitKey();
     return;
   }
   QMainWindow::keyReleaseEvent(event);

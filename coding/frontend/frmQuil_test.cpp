@@ -226,6 +226,40 @@ TEST_F(QuilWindowTest, TheReportViewerAndTheAboutBoxAreTheSharedDialogs) {
   }
 }
 
+TEST_F(QuilWindowTest, TheToolCommandsFromTheMenu) {
+  std::vector<std::string> records = FixtureBatch();
+  records[1][43] = '2';
+  WriteRecords("ABC1234.QIN", records);
+  WriteRecords("ABC1234.OBX", {records[0] + std::string(146, ' ')});
+  fs::create_directories(program() / "Backup");
+  TQuil controller(program());
+  TQUILFrm form(controller);
+  Show(form);
+  // With no file the merge is offered; backup and restore wait for the backup archives.
+  EXPECT_TRUE(form.Action("FileMergeOblonixMnu")->isEnabled());
+  EXPECT_FALSE(form.Action("BackupRestoreFromBackupMnu")->isEnabled());
+  shared.openAnswers.push_back(file("ABC1234.QIN").string());
+  form.Action("FileOpenMnu")->trigger();
+  ExpectActionsFollowTheState(form);
+  for (const char* name : {"ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21", "CopyOBX",
+                           "ToolsFilter1"}) {
+    EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(form.Action("BackupAllFilesMnu")->isEnabled());
+
+  form.Action("ToolsUndo21")->trigger();
+  EXPECT_EQ(testing::SplitLines(bytes("ABC1234.QIN"))[1][43], '0');
+  form.Action("CopyOBX")->trigger();
+  EXPECT_TRUE(fs::exists(program() / "Backup" / "ABC1234.OBX"));
+  shared.sequenceCheckAnswers.push_back({});
+  form.Action("ToolsQUILSequenceCheckMnu")->trigger();
+  EXPECT_TRUE(exists("ABC1234.ESQ"));
+  form.Action("ToolsOblonixSequenceCheckMnu")->trigger();
+  EXPECT_EQ(controller.CurrentFileName(), file("ABC1234.QIN").string());
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Update Complete", "File Copied to backup directory.",
+                                               "Sequence check aborted."}));
+}
+
 TEST_F(QuilWindowTest, ShiftCtrl4TurnsTheDebuggingFilesAndColoursTheStatusBar) {
   TQuil controller(program());
   TQUILFrm form(controller);

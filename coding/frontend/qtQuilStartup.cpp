@@ -10,11 +10,14 @@
 
 #include "coding/frontend/clsQuil.h"
 #include "coding/frontend/clsQuilBatch.h"
+#include "coding/frontend/dlgHeaderInfo.h"
+#include "coding/frontend/frmQUILFilter.h"
 #include "coding/frontend/frmQuil.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/dlgVorelMergeFiles.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtHelp.h"
 #include "common/dialogs/qtInstanceServer.h"
@@ -92,10 +95,17 @@ int RunQuil(int argc, char** argv) {
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     SetDialogHelpOpener([](int context) { ShowHelp(context); });
+    // The forms of the header fields, the state picker, the merge-file picker and the filter.
+    InstallQuilHeaderForms(&mainForm, controller);
+    InstallMergeFilesForm(&mainForm);
+    InstallQuilFilterForm(&mainForm);
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
     mainForm.show();
     QApplication::exec();
     raiseServer.SetWindow({});
+    RemoveQuilHeaderForms();
+    SetMergeFilesDlgFactory({});
+    SetQuilFilterRunner({});
     SetDialogHelpOpener({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());

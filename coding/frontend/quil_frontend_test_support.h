@@ -1,5 +1,6 @@
 // What the coding front end's tests share: a program folder with its settings file and a data and
-// a table folder holding the sample code tables (built from sample/coding), fixture QIN files,
+// a table folder holding the sample code tables (built from sample/coding) and the sample state
+// table, fixture QIN files,
 // recording dialogs, and a stand-in for the coding stages that records its runs and ends each
 // with a planned outcome.
 #pragma once
@@ -113,6 +114,35 @@ class StandInStages : public IQuilStages {
   StageOutcome last_;
 };
 
+// The lines of a text, without their line ends (CR LF or LF).
+inline std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Compares `actual` with the golden file coding/frontend/testdata/<name>. With PLOX_WRITE_GOLDEN
+// set in the environment the golden file is written instead (to be reviewed before it is kept).
+inline void ExpectFrontEndGolden(const std::string& name, const std::string& actual) {
+  const fs::path golden = fs::path(PLOX_SOURCE_DIR) / "coding" / "frontend" / "testdata" / name;
+  if (std::getenv("PLOX_WRITE_GOLDEN") != nullptr) {
+    fs::create_directories(golden.parent_path());
+    ASSERT_TRUE(WriteFileAtomically(golden, actual));
+    return;
+  }
+  std::string expected;
+  ASSERT_TRUE(ReadWholeFile(golden, expected)) << golden;
+  EXPECT_EQ(actual, expected) << "golden file " << name;
+}
+
 // A program folder with its settings, a data folder and a table folder with the sample code
 // tables; recording dialogs and shared dialogs; the engine reset before and after.
 class FrontEndTest : public ::testing::Test {
@@ -122,6 +152,10 @@ class FrontEndTest : public ::testing::Test {
     fs::create_directories(data());
     fs::create_directories(tables());
     CopySampleCodeTables(tables());
+    // The sample state table (AD Aldermoor 01 to HL Hollin Lakes 08) for the header fields.
+    std::error_code ec;
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "States03.txt", tables() / "States03.txt", ec);
+    ASSERT_FALSE(ec) << ec.message();
     WriteSettings();
   }
   void TearDown() override { ResetQuilEngine(); }

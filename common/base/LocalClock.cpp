@@ -11,4 +11,8 @@ LocalDateTime SystemLocalTime() {
   return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
+int PresentYear(int twoDigitYear) { return twoDigitYear >= 90 ? 1900 + twoDigitYear : 2000 + twoDigitYear; }
+
+int PresentYearFromClock(const LocalClock& clock) { return PresentYear(clock().year % 100); }
+
 }  // namespace plox

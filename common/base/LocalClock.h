@@ -1,6 +1,6 @@
 // The local wall clock as the programs read it: a date and time broken into its parts, and a
-// clock function that gives it, so that logs, listings and reports can be written with a fixed
-// clock in tests.
+// clock function that gives it, so that logs, listings, reports and the header checks work with a
+// fixed clock in tests.
 #pragma once
 
 #include <functional>
@@ -21,5 +21,10 @@ using LocalClock = std::function<LocalDateTime()>;
 
 // The system's local time now.
 LocalDateTime SystemLocalTime();
+
+// The present year as the header checks read it from the clock's two-digit year: 90 to 99 are
+// 1990 to 1999, 00 to 89 are 2000 to 2089.
+int PresentYear(int twoDigitYear);
+int PresentYearFromClock(const LocalClock& clock = SystemLocalTime);
 
 }  // namespace plox

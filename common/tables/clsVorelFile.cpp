@@ -26,7 +26,9 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
 }
 
-bool IsCertificateKind(int kind) { return kind == kMainFile || kind == kDosFile || kind == kMainFileQuiet; }
+bool IsCertificateKind(int kind) {
+  return kind == kMainFile || kind == kDosFile || kind == kMainFileQuiet || kind == kMainFileReadOnly;
+}
 
 std::string ConversionQuestion(const std::string& name) {
   return "The file you have selected: " + name + ", contains an OLD version\n" +
@@ -101,7 +103,8 @@ int TVorelFile::CreateTable() {
   DeleteTable();
   switch (kind_) {
     case kMainFile:
-    case kMainFileQuiet: main_ = std::make_unique<OMNVOREL_TBL>(); break;
+    case kMainFileQuiet:
+    case kMainFileReadOnly: main_ = std::make_unique<OMNVOREL_TBL>(); break;
     case kDosFile: dos_ = std::make_unique<DKVOREL_TBL>(); break;
     case kBbdFile: bbd_ = std::make_unique<BBD_TBL>(); break;
     case kStateFile: state_ = std::make_unique<STATE_TBL>(); break;
@@ -139,7 +142,8 @@ VorelTable* KindTable(int kind, OMNVOREL_TBL* main, DKVOREL_TBL* dos, BBD_TBL* b
                       VRLTIME_TBL* time) {
   switch (kind) {
     case kMainFile:
-    case kMainFileQuiet: return main;
+    case kMainFileQuiet:
+    case kMainFileReadOnly: return main;
     case kDosFile: return dos;
     case kBbdFile: return bbd;
     case kStateFile: return state;
@@ -169,7 +173,7 @@ void TVorelFile::CloseKindTable() {
 
 TVorelFile::CertTable TVorelFile::Cert() const {
   CertTable c;
-  if ((kind_ == kMainFile || kind_ == kMainFileQuiet) && main_ && main_->IsOpen()) {
+  if ((kind_ == kMainFile || kind_ == kMainFileQuiet || kind_ == kMainFileReadOnly) && main_ && main_->IsOpen()) {
     c = {main_->data, main_->CERT_TAG, main_->DEL_TAG, main_->REJ_TAG};
   } else if (kind_ == kDosFile && dos_ && dos_->IsOpen()) {
     c = {dos_->data, dos_->CERT_TAG, dos_->DEL_TAG, dos_->REJ_TAG};
@@ -212,6 +216,7 @@ void TVorelFile::OpenInConstructor() {
   switch (kind_) {
     case kMainFile:
     case kMainFileQuiet: OpenCertificate(true); break;
+    case kMainFileReadOnly: OpenReadOnly(); break;
     case kDosFile: OpenDos(true); break;
     case kBbdFile:
     case kStateFile:
@@ -237,6 +242,7 @@ int TVorelFile::Open(std::string_view fileName) {
   switch (kind_) {
     case kMainFile:
     case kMainFileQuiet: return OpenCertificate(false);
+    case kMainFileReadOnly: return OpenReadOnly();
     case kDosFile: return OpenDos(false);
     default: return OpenOther(false);
   }
@@ -291,6 +297,24 @@ int TVorelFile::OpenCertificate(bool fromConstructor) {
     if (rc != 0) return rc;
   }
   FinishCertificateOpen(main_->CERT_TAG);
+  return 0;
+}
+
+int TVorelFile::OpenReadOnly() {
+  if (IsSpecialFileName()) return -1;
+  const std::optional<fs::path> found = FindFileNoCase(folder_, fileName_);
+  if (!found) {
+    // Nothing is made: the table is not there.
+    xbase::code4errorCode(code_, xbase::e4open);
+    return xbase::e4open;
+  }
+  tablePath_ = *found;
+  const int rc = main_->OpenReadOnly(code_, tablePath_.string());
+  if (rc != 0) return rc;
+  open_ = true;
+  Data4* d = main_->data;
+  if (xbase::d4recCount(d) > 0) xbase::d4tagSelect(d, main_->CERT_TAG);
+  xbase::code4optAll(code_);
   return 0;
 }
 
@@ -406,7 +430,7 @@ int TVorelFile::Close() {
 
 bool TVorelFile::CloseAndDeleteFiles() {
   Data4* d = Cert().d;
-  if (d == nullptr || kind_ == kDosFile) return false;
+  if (d == nullptr || kind_ == kDosFile || kind_ == kMainFileReadOnly) return false;
   // The table's own file as the engine opened it, and its companions beside it.
   const fs::path table = xbase::d4fileName(d);
   Close();

@@ -6,6 +6,9 @@
 //   0  certificate table of a batch or its additional-information table (OMNVOREL_TBL)
 //   1  certificate table of the DOS-era program (DKVOREL_TBL)
 //   5  certificate table opened without the conversion offer and without messages
+//   6  certificate table opened shared and read-only, for a look into another program's batch:
+//      an existing table with its index only (never created, indexed or converted), no header
+//      file read, no message, and every change refused
 //   10 BBD_TBL   11 STATE_TBL   12 EXT_ERN_TBL   13 DICT_TBL   14 ERN_TBL   15 THESAUR_TBL
 //   16 RULE_TBL  17 VRLTIME_TBL (opened and closed by the coder-time operations)
 // Any other kind builds an object that never opens; every operation on it does nothing.
@@ -38,6 +41,7 @@ enum VorelFileKind : int {
   kMainFile = 0,
   kDosFile = 1,
   kMainFileQuiet = 5,
+  kMainFileReadOnly = 6,
   kBbdFile = 10,
   kStateFile = 11,
   kExtErnFile = 12,
@@ -227,6 +231,7 @@ class TVorelFile {
   void MakeNames(std::string_view fileName, bool withHeader);
   void OpenInConstructor();
   int OpenCertificate(bool fromConstructor);
+  int OpenReadOnly();
   int OpenDos(bool fromConstructor);
   int OpenOther(bool fromConstructor);
   int OpenKindTable(const std::string& path);

@@ -31,7 +31,7 @@ void Restore(Data4* d, long saved) {
   }
 }
 
-bool IsMainKind(int kind) { return kind == kMainFile || kind == kMainFileQuiet; }
+bool IsMainKind(int kind) { return kind == kMainFile || kind == kMainFileQuiet || kind == kMainFileReadOnly; }
 
 // True when a move left the table on a row of the selected order. A move into an empty order
 // (a tag without rows) stands nowhere, and nothing is read from there.
@@ -74,7 +74,7 @@ void TVorelFile::ReadRecord(CertRecord& record) {
 }
 
 int TVorelFile::WriteRecord(const CertRecord& record) {
-  if (!main_ || !main_->IsOpen()) return -1;
+  if (!main_ || !main_->IsOpen() || kind_ == kMainFileReadOnly) return -1;
   ForgetPosition();
   return WriteCertRecord(*main_, record) == 0 ? 0 : -1;
 }
@@ -137,6 +137,7 @@ int TVorelFile::SeekNext(CertRecord& record, std::string_view key) {
 
 int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
   if (!IsMainKind(kind_)) return 0;
+  if (kind_ == kMainFileReadOnly) return -1;
   const CertTable t = Cert();
   if (t.d == nullptr) return -1;
   if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
@@ -173,7 +174,7 @@ int TVorelFile::Delete(std::string_view certNumber) {
 }
 
 int TVorelFile::Append(const CertRecord& record) {
-  if (!main_ || !main_->IsOpen()) return -1;
+  if (!main_ || !main_->IsOpen() || kind_ == kMainFileReadOnly) return -1;
   Data4* d = main_->data;
   if (HasRows(d)) {
     xbase::d4tagSelect(d, main_->CERT_TAG);
@@ -270,6 +271,7 @@ long TVorelFile::Count(unsigned countKind) {
     }
     case kMainFile:
     case kMainFileQuiet:
+    case kMainFileReadOnly:
     case kDosFile: break;
     default: return 0;
   }
@@ -314,7 +316,7 @@ void TVorelFile::KnowPosition(Data4* d, long ordinal) {
 }
 
 long TVorelFile::Position() {
-  if (kind_ != kMainFile && kind_ != kMainFileQuiet && kind_ != kDosFile) return 1;
+  if (!IsMainKind(kind_) && kind_ != kDosFile) return 1;
   Data4* d = Cert().d;
   if (d == nullptr) return 1;
   const long saved = SavedRow(d);
@@ -356,7 +358,7 @@ long TVorelFile::Position() {
 }
 
 bool TVorelFile::SelectTag(int tagNumber) {
-  if (kind_ != kMainFile && kind_ != kMainFileQuiet && kind_ != kDosFile) return false;
+  if (!IsMainKind(kind_) && kind_ != kDosFile) return false;
   const CertTable t = Cert();
   if (t.d != nullptr && HasRows(t.d)) {
     Tag4* tag = nullptr;

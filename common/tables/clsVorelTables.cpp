@@ -221,6 +221,33 @@ int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool cert
   return rc;
 }
 
+int VorelTable::OpenExisting(Code4& code, const std::string& fileName) {
+  Close();
+  openProblem_.clear();
+  xbase::code4openError(code, 0);
+  EngineReports reports(code);
+  const int autoOpen = code.autoOpen;
+  xbase::code4autoOpen(code, 0);
+  xbase::code4errorCode(code, 0);
+  xbase::code4exclusive(code, 0);
+  xbase::code4readOnly(code, 1);
+  data = xbase::d4open(code, fileName);
+  if (data != nullptr && xbase::i4open(data) == nullptr) {
+    // A missing index is reported as a damaged one: 70 says that another program holds the table.
+    openProblem_ = "its index " + IndexNameOf(fileName) + " could not be opened (" + reports.Text() + ")";
+    xbase::d4close(data);
+    data = nullptr;
+    xbase::code4errorCode(code, xbase::e4index);
+  }
+  code.autoOpen = autoOpen;
+  const int rc = xbase::code4errorCode(code);
+  if (data == nullptr) {
+    if (openProblem_.empty()) openProblem_ = reports.Text();
+    return rc != 0 ? rc : xbase::e4open;
+  }
+  return 0;
+}
+
 int VorelTable::BindAllFields() {
   Code4& code = xbase::d4code(data);
   const int offError = xbase::code4offError(code, 1);
@@ -404,6 +431,30 @@ bool OMNVOREL_TBL::IsNewerField(const std::string& name) {
     if (name == f) return true;
   }
   return false;
+}
+
+int OMNVOREL_TBL::OpenReadOnly(Code4& code, const std::string& fileName) {
+  const int rc = OpenExisting(code, fileName);
+  if (rc != 0) return rc;
+  const int offError = xbase::code4offError(code, 1);
+  for (const FieldSlot& s : FieldSlots()) {
+    *s.handle = xbase::d4field(data, s.info.name);
+    if (*s.handle == nullptr) {
+      const bool older = IsNewerField(s.info.name);
+      Close();
+      xbase::code4offError(code, offError);
+      return older ? kOlderCertLayout : kFieldMissing;
+    }
+  }
+  BindTags();
+  xbase::code4offError(code, offError);
+  // The look-ups go through the certificate tag; an index without it is no index of this table.
+  if (CERT_TAG == nullptr) {
+    Close();
+    xbase::code4errorCode(code, xbase::e4tagName);
+    return xbase::e4tagName;
+  }
+  return 0;
 }
 
 int OMNVOREL_TBL::Open(Code4& code, const std::string& fileName, bool bindFields) {

@@ -81,6 +81,10 @@ class VorelTable {
   // when that fails (the folder is not writable, another program holds the table) does the open
   // fail, with OpenProblem() saying why.
   int OpenOrCreate(xbase::Code4& code, const std::string& fileName, bool certificateTable, bool& indexUnfit);
+  // An existing table and its own index in the shared read-only mode, nothing else: answers 0
+  // with both open, or the engine's code with the table closed (e4index when the index is
+  // missing or damaged, so that e4open keeps meaning that the table itself could not be had).
+  int OpenExisting(xbase::Code4& code, const std::string& fileName);
   // The open routine of the dictionary, state and coder-time tables: OpenOrCreate, then every
   // field bound with a check and the tags.
   int OpenChecked(xbase::Code4& code, const std::string& fileName);
@@ -315,6 +319,12 @@ class OMNVOREL_TBL : public VorelTable {
   // error code. On every answer but 0 and 20 the table is closed. With `bindFields` false only
   // the tags are bound.
   int Open(xbase::Code4& code, const std::string& fileName, bool bindFields);
+  // Opens an existing table with its own index, shared and read-only (the context stays so):
+  // nothing is created, indexed or written. Answers 0 with every field and tag bound; the
+  // engine's code when the table or its index cannot be opened (70 for a table another program
+  // holds exclusively, e4index for a damaged index); -210 or -211 as Open. On every answer but 0
+  // the table is closed.
+  int OpenReadOnly(xbase::Code4& code, const std::string& fileName);
 
   // True for the fields that tables of the older layout lack.
   static bool IsNewerField(const std::string& name);

@@ -1,8 +1,6 @@
 #include "entry/app/clsHeaderChecks.h"
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "common/base/strfuns.h"
 #include "common/tables/clsVorelHeader.h"
@@ -59,15 +57,6 @@ HeaderValues ValuesOf(const HeaderRecord& header) {
 
 HeaderTarget HeaderTarget::Of(TVorelHeader& header) {
   return {&header.Record(), [&header] { return header.Write(); }};
-}
-
-int PresentYear(int twoDigitYear) { return twoDigitYear >= 90 ? 1900 + twoDigitYear : 2000 + twoDigitYear; }
-
-int PresentYearFromClock() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  return PresentYear(local.tm_year % 100);
 }
 
 long ReadWholeNumber(std::string_view text) {

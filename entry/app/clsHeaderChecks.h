@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/base/LocalClock.h"
 #include "common/tables/CertRecord.h"
 #include "common/tables/clsStateList.h"
 
@@ -65,11 +66,6 @@ struct HeaderTarget {
   std::function<bool()> rewrite;
   static HeaderTarget Of(TVorelHeader& header);
 };
-
-// The present year from the system date's two-digit year: 90 to 99 are 1990 to 1999, 00 to 89
-// are 2000 to 2089.
-int PresentYear(int twoDigitYear);
-int PresentYearFromClock();
 
 // The whole text, blanks around it left out, as a number; 0 when it is not all digits.
 long ReadWholeNumber(std::string_view text);

@@ -70,13 +70,6 @@ const LeaveCase kLeaveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fields, HeaderLeaveCases, ::testing::ValuesIn(kLeaveCases),
                          [](const ::testing::TestParamInfo<LeaveCase>& param) { return std::string(param.param.name); });
 
-TEST(HeaderChecks, PresentYearFromTwoDigits) {
-  EXPECT_EQ(PresentYear(90), 1990);
-  EXPECT_EQ(PresentYear(99), 1999);
-  EXPECT_EQ(PresentYear(0), 2000);
-  EXPECT_EQ(PresentYear(89), 2089);
-}
-
 TEST(HeaderChecks, StateFieldChanges) {
   const TStateList states = States();
   const THeaderChecks checks(&states, 2010);
