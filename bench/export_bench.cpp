@@ -11,18 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/process_all_data.h"
 #include "common/base/UserDialogs.h"
-#include "common/platform/atomic_file.h"
-#include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/batchfiles/clsImportExport.h"
 
@@ -32,67 +27,39 @@ using Clock = std::chrono::steady_clock;
 using plox::bench::Seconds;
 
 int main(int argc, char** argv) {
-  size_t certs = 100000;
-  std::string keep;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-  }
-  TestFolder temp;
-  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
-  fs::create_directories(folder);
+  const bench::BatchBenchSetup setup(argc, argv, 100000);
+  const size_t certs = setup.certs;
+  const fs::path& folder = setup.folder;
 
   // The export shows "Export Complete" after each run: counted, not printed.
   long messages = 0;
   BatchUserDialogs quiet([&messages](const std::string&) { ++messages; });
   ScopedUserDialogs scoped(quiet);
 
-  std::vector<CertRecord> batch = bench_data::MakeTypicalCertificates(certs, 42);
-  for (CertRecord& r : batch) {
+  bench_data::WriterBatch batch;
+  const bool created = batch.Create(folder, certs, [](CertRecord& r) {
     r.age = "67";
     r.ageUnit = "YEARS";
     r.dateOfDeath = "03/14/2009";
     r.certifier = "DR ORWIN TALLOW";
     r.additionalInfo = "COUNTY 17";
-  }
-  WriteFileAtomically(folder / "States03.txt", "ZA0151Zarland\r\n");
-  TVorelFile::SetHeaderStateLookup({true, folder.string()});
-  xbase::Code4 code;
-  Clock::time_point t0 = Clock::now();
-  auto data = std::make_unique<TVorelFile>(code, "BENCH01.DBF", folder, kMainFile);
-  auto ai = std::make_unique<TVorelFile>(code, folder, kMainFile);
-  if (!data->IsOpen()) {
-    std::fprintf(stderr, "cannot create the batch in %s\n", folder.c_str());
-    return 1;
-  }
-  for (const CertRecord& r : batch) data->Append(r);
-  data->Flush();
-  data->SelectTag(1);
-  std::printf("batch: %zu certificates written in %.2f s\n", certs, Seconds(t0));
-
-  HeaderRecord header;
-  header.shipment = "007";
-  header.lot = "0042";
-  header.section = "1";
-  header.dataYear = "2009";
-  header.numericState = "51";
-  header.alphaState = "ZA";
-  header.coderStatus = "3";
-  CertRecord record;
+  });
+  if (!created) return 1;
+  TVorelFile& data = *batch.data;
   TImportExport exporter(folder.string());
-  exporter.SetWorkingRecords(&record, &header);
-  const std::string tablePath = (folder / "BENCH01.DBF").string();
+  exporter.SetWorkingRecords(&batch.record, &batch.header);
 
   double baseline = 1e30;
   double exported = 1e30;
   long rows = 0;
   bool ok = true;
+  Clock::time_point t0;
   for (int round = 0; round < 5; ++round) {
     t0 = Clock::now();
-    rows = bench_data::ReadRewriteRows(*data, [](CertRecord& r) { r.SetFlag(kCertExported, true); });
+    rows = bench_data::ReadRewriteRows(data, [](CertRecord& r) { r.SetFlag(kCertExported, true); });
     baseline = std::min(baseline, Seconds(t0));
     t0 = Clock::now();
-    ok = exporter.ExportFile(*data, tablePath, *ai) && ok;
+    ok = exporter.ExportFile(data, batch.tablePath, *batch.ai) && ok;
     exported = std::min(exported, Seconds(t0));
   }
   const uintmax_t bytes = fs::file_size(folder / "BENCH01.EEX");
@@ -101,22 +68,14 @@ int main(int argc, char** argv) {
   t0 = Clock::now();
   size_t built = 0;
   TImportExport::ExportLine line;
-  for (const CertRecord& r : batch) {
+  for (const CertRecord& r : batch.certificates) {
     exporter.FormatExportRecord(line, r);
     built += line[e10::kLineLength - 1] != '\0';
   }
   const double linesOnly = Seconds(t0);
 
   // And the file alone: as many bytes written and made durable through the same atomic file.
-  t0 = Clock::now();
-  {
-    AtomicFile file(folder / "BYTES.EEX");
-    const std::string text(e10::kLineLength + 2, 'x');
-    bool fileOk = file.Open();
-    for (long i = 0; fileOk && i < rows; ++i) fileOk = file.Write(text);
-    ok = fileOk && file.Commit() && ok;
-  }
-  const double fileOnly = Seconds(t0);
+  const double fileOnly = bench_data::WriteLinesAlone(folder / "BYTES.EEX", e10::kLineLength + 2, rows, ok);
 
   const double baseRate = static_cast<double>(rows) / baseline;
   const double exportRate = static_cast<double>(rows) / exported;
@@ -124,7 +83,7 @@ int main(int argc, char** argv) {
   std::printf("File > Export:                 %ld certs in %.3f s = %.0f cert/s (%ju bytes, %s, %ld messages)\n", rows,
               exported, exportRate, bytes, ok ? "ok" : "FAILED", messages);
   std::printf("lines alone (in memory):       %zu certs in %.3f s = %.0f cert/s\n", built, linesOnly,
-              static_cast<double>(batch.size()) / linesOnly);
+              static_cast<double>(batch.certificates.size()) / linesOnly);
   std::printf("the file alone (same bytes):   %ld lines written and synced in %.3f s\n", rows, fileOnly);
   const double ratio = exportRate / baseRate;
   std::printf("export / baseline throughput: %.2f (goal: at least 0.70: %s)\n", ratio, ratio >= 0.7 ? "met" : "missed");

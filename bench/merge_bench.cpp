@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,7 +25,6 @@
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
-#include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsOmnVorel.h"
@@ -108,14 +105,9 @@ double Baseline(const fs::path& data, size_t& merged) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t certs = 50000;
-  std::string keep;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-  }
-  TestFolder temp;
-  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
+  const bench::BatchBenchSetup setup(argc, argv, 50000);
+  const size_t certs = setup.certs;
+  const fs::path& folder = setup.folder;
   const fs::path program = folder / "prog", data = folder / "data", templates = folder / "templates";
   for (const fs::path& f : {program, data, templates}) fs::create_directories(f);
 
