@@ -10,11 +10,13 @@
 //
 //   merge_bench [--certs N] [--keep FOLDER]
 //
-// Defaults: 50,000 certificates a batch, a temporary folder. Each side runs three times on fresh
+// Defaults: 50,000 certificates a batch, a temporary folder. Each side runs seven times on fresh
 // copies of the open batch, alternating; the fastest run of each counts.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsOmnVorel.h"
@@ -105,17 +108,27 @@ double Baseline(const fs::path& data, size_t& merged) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::BatchBenchSetup setup(argc, argv, 50000);
-  const size_t certs = setup.certs;
-  const fs::path& folder = setup.folder;
-  const fs::path program = folder / "prog", data = folder / "data", templates = folder / "templates";
-  for (const fs::path& f : {program, data, templates}) fs::create_directories(f);
+  size_t certs = 50000;
+  std::string keep;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
+  }
+  TestFolder temp;
+  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
+  const fs::path program = folder / "prog", data = folder / "data", templates = folder / "templates",
+                 tables = folder / "tables";
+  for (const fs::path& f : {program, data, templates, tables}) fs::create_directories(f);
+  // The built sample tables and a state table that knows the batches' state.
+  for (const auto& entry : fs::directory_iterator(fs::path(PLOX_BINARY_DIR) / "sample" / "Tables")) {
+    fs::copy_file(entry.path(), tables / entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
 
   BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
   ScopedUserDialogs scoped(quiet);
   FakeSharedDialogs shared;
   ScopedSharedDialogs scopedShared(shared);
-  const fs::path tables = fs::path(PLOX_SOURCE_DIR) / "sample" / "tables";
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());
   WriteFileAtomically(program / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data.string() + "\r\nTablePath=" +
                                                     tables.string() +

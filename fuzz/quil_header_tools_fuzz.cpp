@@ -1,8 +1,9 @@
-// The coding front end's input-file tools over an arbitrary input file: the header update, the
-// undo of the "2" mark, the first-digit reset and the rebuild of the .VRJ. Every tool keeps every
+// The coding front end's input-file tools over an arbitrary input file: the undo of the "2" mark,
+// the header update and the rebuild of the .VRJ. Every tool keeps every
 // record (a line that is neither empty nor the end-of-file mark) in its order, cut to 261
 // characters; the rebuild splits them whole between the .QIN and the .VRJ by the mark in column
-// 44.
+// 44. (A record whose first 261 characters are only CRs or end-of-file marks is no record once
+// cut, and a CR at the end of a cut record goes with its line end.)
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,12 @@ std::vector<std::string> Records(const fs::path& path) {
   return out;
 }
 
-std::string Cut(const std::string& line) { return line.substr(0, plox::quil::kQinRecordWidth); }
+// A record as written and read again: cut to its width; a CR at its end goes with the line end.
+std::string Cut(const std::string& line) {
+  std::string cut = line.substr(0, plox::quil::kQinRecordWidth);
+  while (!cut.empty() && cut.back() == '\r') cut.pop_back();
+  return cut;
+}
 
 }  // namespace
 
@@ -49,12 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   plox::quil::TQuil quil(program);
   quil.SetCurrentFileName(qin.string());
+  // A record whose first 261 characters are only CRs or end-of-file marks is no record once cut.
   std::vector<std::string> expected;
-  for (const std::string& r : input) expected.push_back(Cut(r));
+  for (const std::string& r : input) {
+    const std::string cut = Cut(r);
+    if (cut.find_first_not_of('\x1a') != std::string::npos) expected.push_back(cut);
+  }
 
   // The undo of the "2" mark: the same records, the mark changed where it was "2".
   if (quil.UndoCodedMark(44, 1, "0", "2")) {
-    const std::vector<std::string> undone = Records(qin);
+    std::vector<std::string> undone = Records(qin);
+    for (std::string& r : undone) r = Cut(r);
     FUZZ_REQUIRE(undone.size() == expected.size());
     for (size_t i = 0; i < undone.size(); ++i) {
       std::string e = expected[i];
@@ -71,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The rebuild: every record in one of the two files, in order, whole.
   if (quil.RebuildVrj()) {
-    const std::vector<std::string> kept = Records(qin), rejected = Records(quil.Namesake(".VRJ"));
+    std::vector<std::string> kept = Records(qin), rejected = Records(quil.Namesake(".VRJ"));
+    for (std::string& r : kept) r = Cut(r);
+    for (std::string& r : rejected) r = Cut(r);
     FUZZ_REQUIRE(kept.size() + rejected.size() == expected.size());
     size_t k = 0, r = 0;
     for (const std::string& e : expected) {

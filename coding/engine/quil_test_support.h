@@ -246,10 +246,11 @@ inline int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& run) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Compares `actual` with the golden file coding/engine/testdata/<name>. With PLOX_WRITE_GOLDEN set
-// in the environment the golden file is written instead (to be reviewed before it is kept).
-inline void ExpectGolden(const std::string& name, const std::string& actual) {
-  const fs::path golden = fs::path(PLOX_SOURCE_DIR) / "coding" / "engine" / "testdata" / name;
+// Compares `actual` with the golden file <folder>/<name> (a folder of the source tree). With
+// PLOX_WRITE_GOLDEN set in the environment the golden file is written instead (to be reviewed
+// before it is kept).
+inline void ExpectGoldenIn(const std::string& folder, const std::string& name, const std::string& actual) {
+  const fs::path golden = fs::path(PLOX_SOURCE_DIR) / folder / name;
   if (std::getenv("PLOX_WRITE_GOLDEN") != nullptr) {
     fs::create_directories(golden.parent_path());
     ASSERT_TRUE(WriteFileAtomically(golden, actual));
@@ -258,6 +259,11 @@ inline void ExpectGolden(const std::string& name, const std::string& actual) {
   std::string expected;
   ASSERT_TRUE(ReadWholeFile(golden, expected)) << golden;
   EXPECT_EQ(actual, expected) << "golden file " << name;
+}
+
+// The golden files of the coding stages: coding/engine/testdata/<name>.
+inline void ExpectGolden(const std::string& name, const std::string& actual) {
+  ExpectGoldenIn("coding/engine/testdata", name, actual);
 }
 
 }  // namespace plox::quil::testing

@@ -36,20 +36,21 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 
 std::string_view KeyOf(std::string_view line) { return line.substr(0, std::min(line.size(), kKeyLength)); }
 
-// The entry that a line replaces: the first of the same key.
-TMergedList::iterator FindKey(TMergedList& list, std::string_view line) {
-  const std::string_view key = KeyOf(line);
-  auto it = list.lower_bound(key);
-  if (it != list.end() && CompareNoCase(KeyOf(*it), key) == 0) return it;
-  return list.end();
-}
-
-// The line's record into the list: the entry of its key goes, and a line that equals one still
-// there is not added again.
-void Replace(TMergedList& list, const std::string& line) {
-  const auto old = FindKey(list, line);
-  if (old != list.end()) list.erase(old);
-  if (list.find(std::string_view(line)) == list.end()) list.insert(line);
+// The line's record into the list: the first entry of its key goes, and a line that equals an
+// entry still there is not added again. Entries of one key stand together (the key begins them),
+// and an equal entry has the line's key, so both searches stay inside the key's run; the place
+// after it is the new entry's place unless the run goes on.
+void Replace(TMergedList& list, std::string line) {
+  const std::string key(KeyOf(line));
+  auto sameKey = [&](TMergedList::const_iterator i) {
+    return i != list.end() && CompareNoCase(KeyOf(*i), key) == 0;
+  };
+  auto it = list.lower_bound(std::string_view(key));
+  if (sameKey(it)) it = list.erase(it);
+  for (auto i = it; sameKey(i); ++i) {
+    if (CompareNoCase(*i, line) == 0) return;
+  }
+  list.insert(it, std::move(line));
 }
 
 // The certificate number of a record as the merge reads it: blanks before it, a sign, digits.
@@ -153,7 +154,7 @@ bool TObxMerge::AddLine(const std::string& line, TProgressDialog& progress) {
     return false;
   }
   try {
-    Replace(merged_, line);
+    Replace(merged_, std::string(line));
   } catch (const std::bad_alloc&) {
     ShowMessage(kMergeAddFailed);
     return false;
@@ -200,7 +201,7 @@ bool TObxMerge::Merge(const std::vector<std::string>& chosen) {
     if (paths.front().empty() || !reader.Open(paths.front())) return cannotOpen(paths.front());
     std::string line;
     try {
-      while (NextRecord(reader, line)) merged_.insert(line);
+      while (NextRecord(reader, line)) merged_.insert(std::move(line));
     } catch (const std::bad_alloc&) {
       ShowMessage(kMergeAddFailed);
       return false;

@@ -129,18 +129,9 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// Compares `actual` with the golden file coding/frontend/testdata/<name>. With PLOX_WRITE_GOLDEN
-// set in the environment the golden file is written instead (to be reviewed before it is kept).
+// The golden files of the coding front end: coding/frontend/testdata/<name>.
 inline void ExpectFrontEndGolden(const std::string& name, const std::string& actual) {
-  const fs::path golden = fs::path(PLOX_SOURCE_DIR) / "coding" / "frontend" / "testdata" / name;
-  if (std::getenv("PLOX_WRITE_GOLDEN") != nullptr) {
-    fs::create_directories(golden.parent_path());
-    ASSERT_TRUE(WriteFileAtomically(golden, actual));
-    return;
-  }
-  std::string expected;
-  ASSERT_TRUE(ReadWholeFile(golden, expected)) << golden;
-  EXPECT_EQ(actual, expected) << "golden file " << name;
+  ExpectGoldenIn("coding/frontend/testdata", name, actual);
 }
 
 // A program folder with its settings, a data folder and a table folder with the sample code
