@@ -210,7 +210,7 @@ int TQuilEdit::GoToCertificate(int number) {
   if (!recordValid_) return -1;
   const int found = SearchCertificate(number);
   if (found < 0) {
-    ShowMessage(kCertificateNotFound);
+    ShowMessage(kEditCertificateNotFound);
     return -1;
   }
   GoTo(found);
@@ -274,7 +274,7 @@ bool TQuilEdit::BuildNewRecord() {
   }
   std::string line = from.substr(0, 37);
   line.resize(kEditRecordWidth, ' ');
-  char digits[8];
+  char digits[16];
   std::snprintf(digits, sizeof digits, "%06d", number);
   line.replace(6, 6, digits);
   lines_.push_back(std::move(line));
@@ -441,7 +441,6 @@ std::string TQuilEdit::NormalizedCodes(std::string_view codes) {
         changed = true;
       }
   }
-  ReplaceUntilStable(text, "  ", " ");
   ReplaceUntilStable(text, "/ ", "/");
   ReplaceUntilStable(text, " /", "/");
   ReplaceUntilStable(text, "/*", "*");

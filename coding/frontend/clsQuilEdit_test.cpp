@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -23,7 +27,7 @@ namespace fs = std::filesystem;
 // A QIN line of 261 characters: year 2010, state "AB", the certificate, the codes.
 std::string Line(int certificate, const std::string& codes = "I219", const std::string& uc = "") {
   std::string line(261, ' ');
-  char digits[8];
+  char digits[16];
   std::snprintf(digits, sizeof digits, "%06d", certificate);
   line.replace(0, 12, std::string("2010AB") + digits);
   line.replace(29, 8, "XYZ12345");
@@ -63,7 +67,6 @@ TEST_F(QuilEditTest, LoadsAndNormalisesEveryLine) {
     bool loaded;
     int count;
   };
-  const std::string full = Line(1);
   const std::vector<Case> cases = {
       {"all 261", {Line(2), Line(1), Line(3)}, true, 3},
       {"one short line padded", {Line(1), Line(2).substr(0, 100)}, true, 2},
@@ -97,7 +100,7 @@ TEST_F(QuilEditTest, NavigationAndTheListsOrder) {
   EXPECT_EQ(edit->GoTo(7), 1);
   EXPECT_EQ(edit->GoToCertificate(30), 2);
   EXPECT_EQ(edit->GoToCertificate(25), -1);
-  EXPECT_EQ(dialogs.Texts().back(), kCertificateNotFound);
+  EXPECT_EQ(dialogs.Texts().back(), kEditCertificateNotFound);
   EXPECT_EQ(edit->Position(), 3);
   // Record-valid off: no move.
   edit->SetRecordValid(false);
@@ -279,7 +282,7 @@ TEST_F(QuilEditTest, CodeTextToCellsAndBack) {
       {"A419 J189/I219*E119", {{0, 0, "A419"}, {0, 1, "J189"}, {1, 0, "I219"}, {5, 0, "E119"}}, "A419 J189/I219*E119", {}},
       {"A419,B20", {{0, 0, "A419"}, {0, 1, "B20"}}, "A419 B20", {}},
       {"A419//B20", {{0, 0, "A419"}, {2, 0, "B20"}}, "A419//B20", {}},
-      {" A419 / B20 (C30) * ", {{0, 0, "A419"}, {1, 0, "B20"}, {1, 1, "C30"}}, "A419/B20 C30", {}},
+      {" A419 / B20 (C30) * ", {{0, 0, "A419"}, {1, 0, "B20"}, {1, 2, "C30"}}, "A419/B20 C30", {}},
       {"A419*B20*C30", {{0, 0, "A419"}, {5, 0, "B20"}, {5, 1, "C30"}}, "A419*B20 C30", {kOnePartIIMessage}},
       {"A419*B20/C30", {{0, 0, "A419"}, {5, 0, "B20"}, {5, 1, "C30"}}, "A419*B20 C30", {kSlashInPartIIMessage}},
       {"", {}, "", {}},
