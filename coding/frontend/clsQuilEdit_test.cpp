@@ -136,7 +136,7 @@ TEST_F(QuilEditTest, NavigationAndTheListsOrder) {
 
 TEST_F(QuilEditTest, CertificatesThatAreNoNumberNeverMatchNorStopTheSearch) {
   std::string odd = Line(0);
-  odd.replace(6, 6, "12A456");
+  odd.replace(6, 6, "0000A0");  // sorts between 000005 and 000900
   auto edit = Open({Line(5), odd, Line(900)});
   EXPECT_EQ(edit->SearchCertificate(900), 2);
   EXPECT_EQ(edit->IndexOfCertificate(0), -1);
