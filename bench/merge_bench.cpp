@@ -10,7 +10,7 @@
 //
 //   merge_bench [--certs N] [--keep FOLDER]
 //
-// Defaults: 50,000 certificates a batch, a temporary folder. Each side runs three times on fresh
+// Defaults: 50,000 certificates a batch, a temporary folder. Each side runs seven times on fresh
 // copies of the open batch, alternating; the fastest run of each counts.
 #include <algorithm>
 #include <chrono>
@@ -116,14 +116,19 @@ int main(int argc, char** argv) {
   }
   TestFolder temp;
   const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
-  const fs::path program = folder / "prog", data = folder / "data", templates = folder / "templates";
-  for (const fs::path& f : {program, data, templates}) fs::create_directories(f);
+  const fs::path program = folder / "prog", data = folder / "data", templates = folder / "templates",
+                 tables = folder / "tables";
+  for (const fs::path& f : {program, data, templates, tables}) fs::create_directories(f);
+  // The built sample tables and a state table that knows the batches' state.
+  for (const auto& entry : fs::directory_iterator(fs::path(PLOX_BINARY_DIR) / "sample" / "Tables")) {
+    fs::copy_file(entry.path(), tables / entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
 
   BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
   ScopedUserDialogs scoped(quiet);
   FakeSharedDialogs shared;
   ScopedSharedDialogs scopedShared(shared);
-  const fs::path tables = fs::path(PLOX_SOURCE_DIR) / "sample" / "tables";
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());
   WriteFileAtomically(program / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data.string() + "\r\nTablePath=" +
                                                     tables.string() +

@@ -170,6 +170,30 @@ def vorel100_seeds(out, batch_folders):
                 write(folder, entry, read(os.path.join(batches, entry)))
 
 
+# The table list of the second pass in its order (converter/pass2/Pass200Tables.cpp): the first
+# byte of a pass200_tables_fuzz input picks the table.
+PASS200_TABLES = ["CVTERN.W99", "CVTERN.2K8", "CANTIN.W99", "RHDTIN.W99", "IPTABLE.W99", "IPSYNS.W99",
+                  "RMTABLE.W99", "RMSYNS.W99", "RMEDEMA.W99", "RMCALC.W99", "HISTCAN.W99", "HISTSYN.W99",
+                  "ICATIN.W99", "ICSTIN.2K8", "ICSTIN.W99", "MCATIN.W99", "MCSTIN.W99", "ASPATIN.W99",
+                  "ASPSTIN.W99", "LPTABLE.W99", "ECCVTIN.W99", "DRUGCOMP.W99", "LST1FIL.W99", "LST2FIL.W99"]
+
+
+def pass200_seeds(out, build):
+    """Each built table of the second pass with the key of its first record, for
+    pass200_tables_fuzz: the table's number, 12 bytes of key, the file."""
+    folder = os.path.join(out, "pass200_tables_fuzz")
+    tables = os.path.join(build, "sample", "Tables")
+    for i, name in enumerate(PASS200_TABLES):
+        path = os.path.join(tables, name)
+        if not os.path.exists(path):
+            continue
+        data = read(path)
+        key = data[:12].ljust(12, b" ")
+        if name not in ("IPTABLE.W99", "RMTABLE.W99", "HISTCAN.W99", "LPTABLE.W99", "ECCVTIN.W99", "DRUGCOMP.W99"):
+            key = (b"%06d" % int.from_bytes(data[:4].ljust(4, b"\0"), "little", signed=True))[:12].ljust(12, b" ")
+        write(folder, name, bytes([i]) + key + data)
+
+
 def filter_seeds(out):
     """Condition rows for filter_expression_fuzz: each parameter with each operator of its group
     (bytes 0 and 1), a unit (byte 2), a data year after its length (byte 3), then a value of the
@@ -199,6 +223,7 @@ def main():
     record_seeds(out, rng)
     oblonix_seeds(out, build)
     vorel100_seeds(out, batches)
+    pass200_seeds(out, build)
     filter_seeds(out)
     print("seeds of %d tables written to %s" % (count, out))
     return 0

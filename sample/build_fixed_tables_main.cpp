@@ -1,8 +1,9 @@
 // plox_build_fixed_tables <source folder>... <table folder>
 //
 // Turns the readable text sources of the fixed-record tables ("<table file>.txt", for example
-// "TABA.2KX.txt"; format in sample/README.md, layouts in common/tables/FixedTable.h) into the
-// binary table files the converter and the coding stages search. Every source of every folder is
+// "TABA.2KX.txt", or a source shared by several tables, "CVTERN.txt"; format in sample/README.md,
+// layouts in common/tables/FixedTableLayouts.cpp) into the binary table files the converter and
+// the coding stages search. Every source of every folder is
 // built in a staging folder of its own beside the table folder, and the tables move into the
 // table folder only when all of them are complete: a source that cannot be read or built leaves
 // the table folder as it was.
@@ -40,16 +41,18 @@ bool BuildFolder(const fs::path& folder, const fs::path& staging, std::set<std::
   if (ec) return Refuse("cannot read " + folder.string() + ": " + ec.message());
   for (const fs::path& source : sources) {
     const std::string name = FixedTableNameOfSource(source.filename().string());
-    const FixedTableLayout* layout = FindFixedTableLayout(name);
-    if (layout == nullptr) return Refuse(source.string() + ": no table layout is named " + name);
-    if (!built.insert(UpperAscii(layout->fileName)).second) return Refuse(source.string() + ": " + layout->fileName + " has two sources");
+    const std::vector<const FixedTableLayout*> layouts = FixedTableLayoutsOfSource(name);
+    if (layouts.empty()) return Refuse(source.string() + ": no table layout is named " + name);
     std::string text;
     if (!ReadWholeFile(source, text)) return Refuse(source.string() + " could not be read");
-    std::string bytes;
-    const RowReadResult result = BuildFixedTableFromText(*layout, text, source.filename().string(), bytes);
-    if (result.status != RowReadResult::kRead) return Refuse(result.message);
-    std::string error;
-    if (!WriteFileAtomically(staging / layout->fileName, bytes, &error)) return Refuse(error);
+    for (const FixedTableLayout* layout : layouts) {
+      if (!built.insert(UpperAscii(layout->fileName)).second) return Refuse(source.string() + ": " + layout->fileName + " has two sources");
+      std::string bytes;
+      const RowReadResult result = BuildFixedTableFromText(*layout, text, source.filename().string(), bytes);
+      if (result.status != RowReadResult::kRead) return Refuse(result.message);
+      std::string error;
+      if (!WriteFileAtomically(staging / layout->fileName, bytes, &error)) return Refuse(error);
+    }
   }
   return true;
 }

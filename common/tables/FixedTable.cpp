@@ -6,16 +6,37 @@
 
 #include "common/platform/paths.h"
 #include "common/tables/FieldText.h"
+#include "common/xbase/bytes4.h"
 
 namespace plox {
 
 namespace {
 
-bool Named(const FixedColumn& c) { return c.kind == FixedColumnKind::kText || c.kind == FixedColumnKind::kInt16 || c.kind == FixedColumnKind::kInt32; }
+bool Named(const FixedColumn& c) { return c.kind != FixedColumnKind::kGroupMark && c.kind != FixedColumnKind::kFill; }
+bool IsBits(const FixedColumn& c) { return c.kind == FixedColumnKind::kBitsHigh || c.kind == FixedColumnKind::kBitsLow; }
+bool IsNumber(const FixedColumn& c) { return c.kind == FixedColumnKind::kInt16 || c.kind == FixedColumnKind::kInt32; }
 
-void PutLittleEndian(std::string& record, size_t offset, int64_t value, int width) {
-  const uint64_t bits = static_cast<uint64_t>(value);
-  for (int i = 0; i < width; ++i) record[offset + static_cast<size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+// A flag word from its '0'/'1' characters; false for any other character or a text longer than
+// the word.
+bool ParseBits(std::string_view text, const FixedColumn& c, uint32_t& word) {
+  const std::string_view bits = TrimBlanks(text);
+  const size_t count = static_cast<size_t>(c.width) * 8;
+  if (bits.size() > count) return false;
+  word = 0;
+  for (size_t i = 0; i < bits.size(); ++i) {
+    if (bits[i] != '0' && bits[i] != '1') return false;
+    const size_t bit = c.kind == FixedColumnKind::kBitsHigh ? count - 1 - i : i;
+    if (bits[i] == '1') word |= 1u << bit;
+  }
+  return true;
+}
+
+// A little-endian integer of the column's width.
+void PutNumber(std::string& record, size_t offset, uint32_t value, int width) {
+  char* at = record.data() + offset;
+  if (width == 4) xbase::PutLe32(at, value);
+  else if (width == 2) xbase::PutLe16(at, value);
+  else *at = static_cast<char>(value & 0xFF);
 }
 
 // One record before sorting: its bytes and the numbers of its number keys.
@@ -35,7 +56,8 @@ int FixedTableLayout::RecordLength() const {
 std::vector<FieldLayout> FixedTableLayout::SourceFields() const {
   std::vector<FieldLayout> fields;
   for (const FixedColumn& c : columns)
-    if (Named(c)) fields.push_back({c.name, c.kind == FixedColumnKind::kText ? 'C' : 'N', c.kind == FixedColumnKind::kText ? c.width : 11});
+    if (Named(c))
+      fields.push_back({c.name, IsNumber(c) ? 'N' : 'C', IsNumber(c) ? 11 : IsBits(c) ? 8 * c.width : c.width});
   return fields;
 }
 
@@ -73,12 +95,19 @@ RowReadResult BuildFixedTable(const FixedTableLayout& layout, const TableData& r
         std::memcpy(record.bytes.data() + at, value.data(), value.size());
         continue;
       }
+      if (IsBits(c)) {
+        uint32_t word = 0;
+        if ((c.width != 1 && c.width != 2) || !ParseBits(value, c, word))
+          return {RowReadResult::kUnreadable, rows.Where(fileLabel, r) + c.name + " is not " + std::to_string(8 * c.width) + " flags of 0 and 1"};
+        PutNumber(record.bytes, at, word, c.width);
+        continue;
+      }
       int32_t number = 0;
       if (!TrimBlanks(value).empty() && !ParseWholeNumber(value, number))
         return {RowReadResult::kUnreadable, rows.Where(fileLabel, r) + c.name + " is not a whole number"};
       if (c.kind == FixedColumnKind::kInt16 && (number < INT16_MIN || number > INT16_MAX))
         return {RowReadResult::kUnreadable, rows.Where(fileLabel, r) + c.name + " does not fit in 16 bits"};
-      PutLittleEndian(record.bytes, at, number, c.width);
+      PutNumber(record.bytes, at, static_cast<uint32_t>(number), c.width);
       if (c.key) record.numbers.push_back(number);
     }
     records.push_back(std::move(record));
@@ -169,6 +198,13 @@ const FixedTableLayout* FindFixedTableLayout(std::string_view fileName) {
   for (const FixedTableLayout& layout : FixedTableLayouts())
     if (EqualsNoCase(layout.fileName, fileName)) return &layout;
   return nullptr;
+}
+
+std::vector<const FixedTableLayout*> FixedTableLayoutsOfSource(std::string_view sourceName) {
+  std::vector<const FixedTableLayout*> layouts;
+  for (const FixedTableLayout& layout : FixedTableLayouts())
+    if (EqualsNoCase(layout.SourceName(), sourceName)) layouts.push_back(&layout);
+  return layouts;
 }
 
 std::string FixedTableNameOfSource(std::string_view sourceName) {

@@ -158,8 +158,34 @@ TEST(FixedTable, SourceNamesAreTableNamesFollowedByTxt) {
   EXPECT_EQ(FindFixedTableLayout("NOSUCH.2KX"), nullptr);
 }
 
-// Each sample source builds, and the build tool has put exactly that table into the sample table
-// folder.
+TEST(FixedTable, FlagColumnsFromTheirCharacters) {
+  const FixedTableLayout layout{"F.W99", {{"ERN", K::kInt32, 4, true}, {"WORD", K::kBitsHigh, 2}, {"BYTE", K::kBitsLow, 1}}};
+  const std::string bytes = Build(layout, "ERN | WORD | BYTE\n7 | 1000000000000001 | 101\n8 | 01 | \n");
+  ASSERT_EQ(bytes.size(), 14u);
+  EXPECT_EQ(bytes.substr(4, 3), std::string("\x01\x80\x05", 3)) << "bit 15 first in a word, bit 0 first in a byte";
+  EXPECT_EQ(bytes.substr(11, 3), std::string("\x00\x40\x00", 3)) << "missing characters are 0 bits";
+  for (const char* row : {"9 | 12 | 0", "9 | 0 | 000000001", "9 | 00000000000000000 | 0"}) {
+    RowReadResult result;
+    Build(layout, std::string("ERN | WORD | BYTE\n") + row + "\n", &result);
+    EXPECT_EQ(result.status, RowReadResult::kUnreadable) << row;
+  }
+  RowReadResult result;
+  Build(layout, "ERN | WORD | BYTE\n9 | 12 | 0\n", &result);
+  EXPECT_NE(result.message.find("WORD is not 16 flags of 0 and 1"), std::string::npos) << result.message;
+}
+
+TEST(FixedTable, OneSourceBuildsBothConversionTableSets) {
+  std::vector<std::string> names;
+  for (const FixedTableLayout* layout : FixedTableLayoutsOfSource("cvtern")) names.push_back(layout->fileName);
+  EXPECT_EQ(names, (std::vector<std::string>{"CVTERN.W99", "CVTERN.2K8"}));
+  EXPECT_EQ(FixedTableLayoutsOfSource("ICSTIN").size(), 2u);
+  EXPECT_EQ(FixedTableLayoutsOfSource("SUBERN.FIL").size(), 1u);
+  EXPECT_TRUE(FixedTableLayoutsOfSource("CVTERN.W99").empty()) << "a table of a shared source has no source of its own";
+  EXPECT_EQ(FindFixedTableLayout("cvtern.2k8")->RecordLength(), 100);
+}
+
+// Each sample source builds, and the build tool has put exactly those tables into the sample
+// table folder (a shared source, CVTERN.txt, makes two).
 TEST(FixedTable, SampleSourcesAreTheBuiltSampleTables) {
   const fs::path tables = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
   int seen = 0;
@@ -170,15 +196,18 @@ TEST(FixedTable, SampleSourcesAreTheBuiltSampleTables) {
   for (const fs::path& source : sources) {
     const std::string name = FixedTableNameOfSource(source.filename().string());
     if (name.empty()) continue;
-    ++seen;
-    const FixedTableLayout* layout = FindFixedTableLayout(name);
-    ASSERT_NE(layout, nullptr) << name;
-    std::string text, built, expected;
+    const std::vector<const FixedTableLayout*> layouts = FixedTableLayoutsOfSource(name);
+    ASSERT_FALSE(layouts.empty()) << name;
+    std::string text;
     ASSERT_TRUE(ReadWholeFile(source, text));
-    ASSERT_EQ(BuildFixedTableFromText(*layout, text, name, expected).status, RowReadResult::kRead) << name;
-    EXPECT_FALSE(expected.empty()) << name;
-    ASSERT_TRUE(ReadWholeFile(tables / name, built)) << name;
-    EXPECT_EQ(built, expected) << name;
+    for (const FixedTableLayout* layout : layouts) {
+      ++seen;
+      std::string built, expected;
+      ASSERT_EQ(BuildFixedTableFromText(*layout, text, name, expected).status, RowReadResult::kRead) << layout->fileName;
+      EXPECT_FALSE(expected.empty()) << layout->fileName;
+      ASSERT_TRUE(ReadWholeFile(tables / layout->fileName, built)) << layout->fileName;
+      EXPECT_EQ(built, expected) << layout->fileName;
+    }
   }
   EXPECT_GT(seen, 0);
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,5 +183,34 @@ class ControllerTest : public ::testing::Test {
   std::unique_ptr<TStateShellWindow> window;
   std::unique_ptr<TShellCommands> commands;
 };
+
+// Another program holding a table: a child process keeps `table` of `folder` open while `body`
+// runs in the test's process, and ends after it.
+inline void WhileAnotherProcessHolds(const std::filesystem::path& folder, const std::string& table, const std::function<void()>& body) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FakeUserDialogs quiet;
+    ScopedUserDialogs scoped(quiet);
+    xbase::Code4 code;
+    TVorelFile held(code, table, folder, kMainFile);
+    const char flag = held.IsOpen() ? 'y' : 'n';
+    (void)!::write(ready[1], &flag, 1);
+    char end;
+    (void)!::read(done[0], &end, 1);
+    ::_exit(0);
+  }
+  char flag = 0;
+  ASSERT_EQ(::read(ready[0], &flag, 1), 1);
+  EXPECT_EQ(flag, 'y');
+  body();
+  (void)!::write(done[1], "x", 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
 
 }  // namespace plox::testing_support

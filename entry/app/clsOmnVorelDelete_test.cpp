@@ -233,29 +233,13 @@ TEST(DeleteCertRules, TheEditsMoveOnAndArePadded) {
 
 TEST_F(DeleteTest, TheTidyUpKeepsATableAnotherProgramHolds) {
   MakeFixtureBatch(data(), "DELBAT6", TenCertificates({5}));
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    xbase::Code4 code;
-    TVorelFile held(code, "DELBAT6A.DBF", data(), kMainFile);
-    char c = held.IsOpen() ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(release[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  Open("DELBAT6");
-  EXPECT_FALSE(controller->AIFile->IsOpen());  // held: it counts no row, and is not empty
-  ranges = {{"000001", "000001"}};
-  dialogs.answers[kDeleteOthersQuestion] = {mrNo};
-  commands->EditDeleteClick();
-  (void)!::write(release[1], "x", 1);
-  ::waitpid(holder, nullptr, 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  testing_support::WhileAnotherProcessHolds(data(), "DELBAT6A.DBF", [&] {
+    Open("DELBAT6");
+    EXPECT_FALSE(controller->AIFile->IsOpen());  // held: it counts no row, and is not empty
+    ranges = {{"000001", "000001"}};
+    dialogs.answers[kDeleteOthersQuestion] = {mrNo};
+    commands->EditDeleteClick();
+  });
   for (const char* kind : {"A.DBF", "A.CDX", "A.FPT"}) EXPECT_TRUE(fs::exists(data() / ("DELBAT6" + std::string(kind))));
   EXPECT_EQ(Live("DELBAT6A.DBF"), std::vector<std::string>{"05"});
 }

@@ -269,26 +269,10 @@ TEST_F(MergeTest, ASourceThatDoesNotOpenStopsTheMergeWithItsMessage) {
 
 TEST_F(MergeTest, ABatchHeldByAnotherProgramIsRefused) {
   ThreeBatches();
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    xbase::Code4 code;
-    TVorelFile held(code, "BATCHBB.DBF", data(), kMainFile);
-    char c = held.IsOpen() ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    (void)!::read(release[0], &c, 1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  PlanNewBatch({"BATCHAA.DBF", "BATCHBB.DBF"});
-  commands->FileMergeClick();
-  (void)!::write(release[1], "x", 1);
-  ::waitpid(holder, nullptr, 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  testing_support::WhileAnotherProcessHolds(data(), "BATCHBB.DBF", [&] {
+    PlanNewBatch({"BATCHAA.DBF", "BATCHBB.DBF"});
+    commands->FileMergeClick();
+  });
   // The engine finds the table held: it could not be opened, in use.
   EXPECT_TRUE(dialogs.Saw(std::string(kMergeSourcePrefix) +
                           "BATCHBB.DBF, could not be opened.\nIt may be currently in use. Please either close it or re-select."));

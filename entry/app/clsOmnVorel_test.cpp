@@ -28,6 +28,7 @@
 #include "common/platform/test_folder.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/HeaderDialog.h"
+#include "entry/app/app_test_support.h"
 #include "entry/app/clsHeaderChecks.h"
 #include "entry/app/clsShellCommands.h"
 #include "common/xbase/xbase_testing.h"
@@ -43,6 +44,7 @@ constexpr const char* kHdr = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
 constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 
 using testing_support::ScriptedDialogs;
+using testing_support::WhileAnotherProcessHolds;
 
 // A processing run that records what it was given.
 struct RunLog {
@@ -417,35 +419,6 @@ TEST_F(OmnVorelTest, ExitAsksAndThenStoresTheOpenBatchAndClosesIt) {
   EXPECT_EQ(engineClosed, 1);
   EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("LastFileOpened=" + path), std::string::npos);
   controller->AttachWindow(nullptr);
-}
-
-// Runs `hold` in a child process that keeps the batch open until told to end; `body` runs in the
-// test's process meanwhile.
-void WhileAnotherProcessHolds(const std::filesystem::path& folder, const std::string& table, const std::function<void()>& body) {
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    FakeUserDialogs quiet;
-    ScopedUserDialogs scoped(quiet);
-    xbase::Code4 code;
-    TVorelFile held(code, table, folder, kMainFile);
-    const char flag = held.IsOpen() ? 'y' : 'n';
-    (void)!::write(ready[1], &flag, 1);
-    char end;
-    (void)!::read(done[0], &end, 1);
-    ::_exit(0);
-  }
-  char flag = 0;
-  ASSERT_EQ(::read(ready[0], &flag, 1), 1);
-  EXPECT_EQ(flag, 'y');
-  body();
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST_F(OmnVorelTest, ABatchHeldByAnotherProcessIsRefusedWithTheMessage) {

@@ -11,8 +11,13 @@
 // SetFieldsReadOnly), the life cycle and modes (creation, show, edit and add mode, the record
 // position, printing, resizing, closing, the work periods of the coder statistics), the save
 // (StateSpecValExit, RecordsDiffer and the one store routine every write of the form goes
-// through), the date and required-field checks, and the key entry point. The form's own key and
-// field handlers are stages of the key entry point that other parts of the form fill.
+// through), the date and required-field checks, and the key entry point with the form's key
+// handler: its order of tests, help and the function-key card, the flags keys, Ctrl+Enter, Esc,
+// find, processed output and printing (clsEditBrowseCertKeys.cpp), the typing mode and the
+// fields' character filters with the lock of a parent that has additional information
+// (clsEditBrowseCertFilters.cpp), the additional-information screen and the delete keys
+// (clsEditBrowseCertAI.cpp) and the page keys (clsEditBrowseCertNav.cpp). The fields' enter,
+// change, key-down and exit handlers are TCertFieldEntry's (clsCertFieldEntry.h).
 #pragma once
 
 #include <array>

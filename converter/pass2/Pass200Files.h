@@ -1,0 +1,54 @@
+// The output files of the second pass: QIN, the reject file, .2ST and, with the message files on,
+// .2MS, .2ER and .ECHO. The run opens each under a temporary name beside its final name and puts
+// it in place when the pass ends (Close); a file it did not open is skipped by its writers.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/platform/atomic_file.h"
+
+namespace plox::vorel200 {
+
+class TPass200Output {
+ public:
+  // Creates the file under a temporary name beside `path`; false with the system's reason.
+  bool Open(const std::filesystem::path& path, std::string& reason);
+  // Writes to a stream that the caller owns and closes (a device, a test's stream).
+  void UseStream(std::FILE* stream);
+  bool IsOpen() const { return file_ != nullptr || stream_ != nullptr; }
+  // Writes the bytes; false, with the system's reason, when they were refused. Once a write has
+  // failed every later one fails with the same reason. Nothing is written, and true answered,
+  // when the file is not open.
+  bool Write(std::string_view bytes, std::string& reason);
+  // The line and its line end (CR LF, as text mode writes it).
+  bool WriteLine(std::string_view line, std::string& reason);
+  // Puts the file in place under its name (a stream of the caller's is flushed). False, with the
+  // reason, when it could not be completed: the final name then keeps what it had. True when
+  // nothing was open.
+  bool Close(std::string& reason);
+  // Removes what was written under the temporary name; the final name is untouched.
+  void Discard();
+
+ private:
+  std::unique_ptr<AtomicFile> file_;
+  std::FILE* stream_ = nullptr;
+  bool failed_ = false;
+  std::string failure_;
+};
+
+struct TPass200Files {
+  TPass200Output qin;
+  TPass200Output reject;      // .VRJ with MultipleCauseActive on, else .2RJ
+  TPass200Output statistics;  // .2ST
+  TPass200Output messages;    // .2MS
+  TPass200Output attention;   // .2ER
+  TPass200Output echo;        // .ECHO, created empty
+  bool multipleCauseActive = true;
+  bool messageFiles = false;
+};
+
+}  // namespace plox::vorel200

@@ -1,0 +1,268 @@
+// Loading a .2IN record into the work record and the reset that follows it.
+#include "converter/pass2/WorkRecord.h"
+
+#include "common/base/strfuns.h"
+#include "converter/pass2/Pass200.h"
+
+namespace plox::vorel200 {
+
+namespace {
+
+// .2IN columns.
+constexpr size_t kYear = 0, kState = 4, kCertificate = 6, kCoder = 12, kLot = 13, kSection = 17, kShipment = 18,
+                 kFiller = 21, kRecordCode = 29, kDeathMonth = 33, kDeathDay = 35, kSex = 37, kAge = 38,
+                 kCodesArea = 43, kDurationsArea = 193, kTobacco = 298, kPregnancy = 299, kFemaleEdit = 300,
+                 kManner = 301, kInjuryDate = 302, kInjuryTime = 310, kInjuryAtWork = 314, kAutopsy = 315,
+                 kAutopsyFindings = 316, kCertifier = 317, kSurgeryDate = 347, kActivity = 355, kPlace = 356,
+                 kTermsPerLine = 357, kLastPart1Line = 381, kLastLine = 383, kPrimarySiteUnknown = 385,
+                 kNoPart2 = 386, kFirstPassStatus = 387, kAuxFile = 388, kStateData = 400;
+
+// Output image columns.
+constexpr size_t kOutRecordCode = 29, kOutFixed = 33, kOutAge = 37, kOutManner = 41, kOutIntentional = 42,
+                 kOutReject = 43, kOutPlace = 44, kOutAutopsy = 170, kOutAutopsyFindings = 171, kOutTobacco = 172,
+                 kOutPregnancy = 173, kOutFemaleEdit = 174, kOutInjuryDate = 175, kOutInjuryTime = 183,
+                 kOutInjuryAtWork = 187, kOutCertifier = 188, kOutActivity = 218, kOutAuxFile = 219;
+
+int Number(const TWorkRecord& rec, size_t column, size_t width) { return to_long(rec.Field(column, width)); }
+
+char OrWhenBlank(char c, char instead) { return c == ' ' ? instead : c; }
+
+}  // namespace
+
+void TEntityCell::Set(std::string_view number, char status) {
+  char cell[7];
+  for (size_t i = 0; i < 6; ++i) cell[i] = i < number.size() ? number[i] : ' ';
+  cell[6] = status;
+  text.Set(std::string_view(cell, 7));
+}
+
+void SetPass200Input(TWorkRecord& rec, std::string_view line) {
+  char buffer[kPass200InputLength];
+  for (size_t i = 0; i < kPass200InputLength; ++i) {
+    const char c = i < line.size() ? line[i] : ' ';
+    buffer[i] = c == '\0' ? ' ' : c;
+  }
+  rec.input.Set(std::string_view(buffer, kPass200InputLength));
+}
+
+FixedText<3> ThreeCharacterAge(std::string_view ageCode4) {
+  char age[3];
+  const auto at = [&](size_t i) { return i < ageCode4.size() ? ageCode4[i] : ' '; };
+  if (at(0) == '1' && at(1) == '0') {
+    age[0] = at(1);
+    age[1] = at(2);
+    age[2] = at(3);
+  } else {
+    age[0] = at(0);
+    age[1] = at(2);
+    age[2] = at(3);
+  }
+  return FixedText<3>(std::string_view(age, 3));
+}
+
+char LetterToDigit(const char* letter) {
+  if (letter == nullptr) return ' ';
+  const char c = *letter;
+  if (c == ' ' || (c >= '0' && c <= '9')) return c;
+  switch (c) {
+    case 'A': return '0';
+    case 'B': return '7';
+    case 'C': case 'D': return '1';
+    case 'E': case 'F': case 'M': return '2';
+    case 'G': case 'J': return '6';
+    case 'H': case 'I': return '5';
+    case 'K': return '4';
+    case 'L': case 'O': case 'P': return '8';
+    case 'N': return '3';
+    case 'Q': return '9';
+    default: return ' ';
+  }
+}
+
+char MannerLetter(char c) {
+  switch (c) {
+    case 'N': case 'A': case 'S': case 'H': case 'C': case 'P': case ' ': return c;
+    case '1': return 'A';
+    case '2': case '6': return 'S';
+    case '3': return 'H';
+    case '4': return 'P';
+    case '5': return 'C';
+    case '7': return 'N';
+    default: return ' ';
+  }
+}
+
+int LoadPass200Record(TPass200& p) {
+  TWorkRecord& rec = p.rec;
+  TWorkHeader& h = rec.header;
+
+  // 1. The output image of blanks; the message line of blanks.
+  rec.output.Set(std::string(kQinLength, ' '));
+  rec.messageLine.Clear();
+
+  // 2. The header fields.
+  h.year = rec.Field(kYear, 4);
+  h.state = rec.Field(kState, 2);
+  h.certificate = rec.Field(kCertificate, 6);
+  h.coderStatus = rec.FieldAt(kCoder);
+  h.lot = rec.Field(kLot, 4);
+  h.section = rec.FieldAt(kSection);
+  h.shipment = rec.Field(kShipment, 3);
+  h.filler = rec.Field(kFiller, 8);
+  h.recordCode = rec.Field(kRecordCode, 4);
+  h.deathMonth = Number(rec, kDeathMonth, 2);
+  h.deathDay = Number(rec, kDeathDay, 2);
+  h.sex = rec.FieldAt(kSex);
+  h.ageCode = rec.Field(kAge, 4);
+  h.ageCode3 = ThreeCharacterAge(h.ageCode.View());
+  h.ageNumber = to_long(h.ageCode3.View());
+  h.ageUnit = h.ageCode3.At(0);
+  h.ageValue = Number(rec, kAge + 1, 3);
+  h.tobacco = rec.FieldAt(kTobacco);
+  h.pregnancy = rec.FieldAt(kPregnancy);
+  h.femaleEdit = rec.FieldAt(kFemaleEdit);
+  h.manner = rec.FieldAt(kManner);
+  h.injuryDate = rec.Field(kInjuryDate, 8);
+  h.injuryMonth = Number(rec, kInjuryDate, 2);
+  h.injuryDay = Number(rec, kInjuryDate + 2, 2);
+  h.injuryYear = Number(rec, kInjuryDate + 4, 4);
+  h.injuryTime = rec.Field(kInjuryTime, 4);
+  h.injuryAtWork = rec.FieldAt(kInjuryAtWork);
+  h.autopsy = rec.FieldAt(kAutopsy);
+  h.autopsyFindings = rec.FieldAt(kAutopsyFindings);
+  h.certifier = rec.Field(kCertifier, 30);
+  h.surgeryDate = rec.Field(kSurgeryDate, 8);
+  h.surgeryMonth = Number(rec, kSurgeryDate, 2);
+  h.surgeryDay = Number(rec, kSurgeryDate + 2, 2);
+  h.surgeryYear = Number(rec, kSurgeryDate + 4, 4);
+  h.activity = rec.FieldAt(kActivity);
+  const char placeLetter = rec.FieldAt(kPlace);
+  h.placeDigit = LetterToDigit(&placeLetter);
+  h.auxFile = rec.Field(kAuxFile, 12);
+  h.stateData = rec.Field(kStateData, 30);
+
+  // 3. The age code into output columns 37 to 40; a second character other than '1' or '9'
+  // becomes '0'.
+  rec.SetOutput(kOutAge, h.ageCode.View());
+  if (rec.OutputAt(kOutAge + 1) != '1' && rec.OutputAt(kOutAge + 1) != '9') rec.SetOutput(kOutAge + 1, '0');
+
+  // 4. The entity and duration entries, the counts and the first-pass flags.
+  for (int n = 1; n <= kTermEntryCount; ++n) {
+    const size_t at = kCodesArea + 10 * static_cast<size_t>(n - 1);
+    TTermEntry& e = rec.termEntries[static_cast<size_t>(n)];
+    e.line = Number(rec, at, 2);
+    e.term = Number(rec, at + 2, 2);
+    e.ern = rec.Field(at + 4, 6);
+    const size_t d = kDurationsArea + 7 * static_cast<size_t>(n - 1);
+    TDurationEntry& de = rec.durationEntries[static_cast<size_t>(n)];
+    de.line = Number(rec, d, 2);
+    de.term = Number(rec, d + 2, 2);
+    de.duration = rec.Field(d + 4, 3);
+  }
+  for (int line = 1; line <= kLastGridLine; ++line)
+    rec.SetTermsOn(line, Number(rec, kTermsPerLine + 2 * static_cast<size_t>(line - 1), 2));
+  rec.lastPart1Line = Number(rec, kLastPart1Line, 2);
+  rec.lastLine = Number(rec, kLastLine, 2);
+  h.primarySiteUnknown = rec.FieldAt(kPrimarySiteUnknown);
+  h.noPart2 = rec.FieldAt(kNoPart2);
+  h.firstPassStatus = rec.FieldAt(kFirstPassStatus);
+
+  // 5. The heading of the statistics, from the first record of the run.
+  if (!p.heading.taken) {
+    p.heading.taken = true;
+    p.heading.year = h.year;
+    p.heading.coderStatus = h.coderStatus;
+    p.heading.lot = h.lot;
+  }
+
+  // 6. Records flagged or rejected by the first pass.
+  if (h.firstPassStatus == '1' || h.firstPassStatus == '2') ++p.counts.rejectLines[1];
+  if (h.firstPassStatus == '2') ++p.counts.rejectLines[2];
+
+  // 7. The echo flags.
+  rec.echo.Clear();
+
+  // 8. The output image.
+  rec.SetOutput(0, rec.Field(0, 21));
+  rec.SetOutput(kOutRecordCode, rec.Field(kRecordCode, 4));
+  rec.SetOutput(kOutFixed, "1010");
+  rec.SetOutput(kOutManner, h.manner);
+  rec.SetOutput(kOutPlace, ' ');
+  rec.SetOutput(kOutAutopsy, OrWhenBlank(h.autopsy, 'U'));
+  rec.SetOutput(kOutAutopsyFindings, OrWhenBlank(h.autopsyFindings, 'U'));
+  rec.SetOutput(kOutTobacco, OrWhenBlank(h.tobacco, 'U'));
+  rec.SetOutput(kOutPregnancy, OrWhenBlank(h.pregnancy, '9'));
+  rec.SetOutput(kOutFemaleEdit, h.femaleEdit);
+  rec.SetOutput(kOutInjuryDate, h.injuryDate.View());
+  rec.SetOutput(kOutInjuryTime, h.injuryTime.View());
+  rec.SetOutput(kOutInjuryAtWork, h.injuryAtWork);
+  rec.SetOutput(kOutCertifier, h.certifier.View());
+  rec.SetOutput(kOutActivity, h.activity);
+  rec.SetOutput(kOutAuxFile, h.auxFile.View());
+
+  // 9. A place of injury on input.
+  if (h.placeDigit != ' ') ++p.counts.Record(RecordCount::kPlaceOnInput);
+
+  // 10. The reject code: the first-pass status.
+  rec.SetOutput(kOutReject, h.firstPassStatus);
+
+  // 11. The message line's identification and number, and the record's first message.
+  rec.messageLine.Set(rec.Field(0, 12));
+  rec.messageLine.Append("00");
+  WriteMessage200(p, "*** START PROCESSING WITH VOREL200");
+  return 1;
+}
+
+int ResetWorkRecord(TPass200& p) {
+  TWorkRecord& rec = p.rec;
+  rec.codesLine.Set(std::string(kCodesLineLength, ' '));
+  rec.nextSlot = 1;
+  rec.codesOnLine = 0;
+  rec.lineStart = 1;
+  rec.identification = rec.Field(0, 12);
+  rec.SetOutput(kOutIntentional, ' ');
+  rec.intentionalReject = ' ';
+
+  rec.entries.Reset();
+  rec.cancerEntries.Reset();
+  rec.conversion = TConversionState{};
+  rec.flags.Clear();
+  rec.rhdFlags.Clear();
+  rec.cancerFlags.Clear();
+
+  const TEntityCell empty{};
+  rec.entities.Fill(empty);
+  rec.initialEntities.Fill(empty);
+  rec.durations.Fill(TDurationCell{});
+  rec.entryIndex.Fill(0);
+  rec.cancerIndex.Fill(0);
+  rec.durationCount = 0;
+  for (auto& code : rec.termCodes) code = "00000";
+  for (auto& code : rec.outputCodes) code = "00000";
+
+  rec.currentLine = rec.currentTerm = rec.workLine = rec.workTerm = rec.lineIndex = rec.termIndex = 0;
+  rec.movedECodeSlot.Clear();
+  rec.firstNEPosition = {};
+  rec.ampersandECodePosition = {};
+  rec.illDefinedMarks.fill('0');
+  rec.illDefinedCount = 0;
+  rec.convertedCode.Clear();
+  rec.reasonRaised = false;
+  rec.ruleName.Clear();
+  rec.codeLine = TCodeLineState{};
+  rec.firstDuration = "000";
+  rec.secondDuration = "000";
+  rec.durationGreater = '0';
+  rec.list1Found = '0';
+  rec.list1Flags.Clear();
+  rec.list2Found = '0';
+  rec.list2Marked = '0';
+  rec.list2Numbers.Clear();
+  rec.unknownCausePosition = {};
+  rec.termTotal = 0;
+  rec.part1LinesWithTerms = 0;
+  rec.rhdLastPart1Terms = rec.TermsOn(rec.lastPart1Line);
+  return 1;
+}
+
+}  // namespace plox::vorel200
