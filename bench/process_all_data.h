@@ -167,7 +167,14 @@ inline long ReadRewriteRows(TVorelFile& file, const std::function<void(CertRecor
 // intervals), often a Part II, now and then an injury with its description and place, and a few
 // words the dictionary does not know. Made one at a time and handed to `use`, so that a large
 // batch is never held in memory; the same count and seed give the same certificates.
-inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use) {
+//
+// With `harder` set, half of the cause lines (chosen by a second generator, so that the lines
+// themselves are those of the typical batch) get one of the wordings that the phrase rules and
+// the token stage work on: a modifier or qualifier before the condition, a connective phrase
+// (SECONDARY TO, CAUSED BY, DUE TO THE, RESULTING IN, WITH) joining a second condition, or a
+// duration written into the line.
+inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use,
+                                      bool harder = false) {
   static const char* const kTerms[] = {
       "ACUTE MYOCARDIAL INFARCTION", "MYOCARDIAL INFARCTION", "CONGESTIVE HEART FAILURE", "HEART FAILURE",
       "PNEUMONIA",                   "ASPIRATION PNEUMONIA",  "SEPSIS",                   "RENAL FAILURE",
@@ -191,10 +198,35 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
   constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
   constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
 
+  static const char* const kModifiers[] = {"SEVERE ", "CHRONIC ", "ACUTE ", "PRIMARY ", "LEFT ",
+                                           "HISTORY OF ", "SUBACUTE ", "PREVIOUS "};
+  static const char* const kConnectives[] = {" SECONDARY TO ", " CAUSED BY ", " DUE TO THE ", " RESULTING IN ",
+                                             " WITH "};
+  static const char* const kDurations[] = {" 2 DAYS", " FOR 3 WEEKS", " 10 YEARS", " X 5 HOURS", " 1/2/2009"};
+  constexpr size_t kModifierCount = sizeof kModifiers / sizeof kModifiers[0];
+  constexpr size_t kConnectiveCount = sizeof kConnectives / sizeof kConnectives[0];
+  constexpr size_t kDurationCount = sizeof kDurations / sizeof kDurations[0];
+
   std::mt19937 rng(seed);
+  std::mt19937 hardRng(seed ^ 0x5eedu);
   std::uniform_int_distribution<int> percent(0, 99);
   auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto hardPick = [&hardRng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(hardRng); };
   auto term = [&] { return std::string(kTerms[pick(kTermCount)]); };
+  auto harden = [&](FixedText<240>& line) {
+    if (line.Empty() || hardPick(2) == 0) return;
+    std::string text = line.Str();
+    switch (hardPick(4)) {
+      case 0: text = kModifiers[hardPick(kModifierCount)] + text; break;
+      case 1: text += kConnectives[hardPick(kConnectiveCount)] + std::string(kTerms[hardPick(kTermCount)]); break;
+      case 2: text += kDurations[hardPick(kDurationCount)]; break;
+      default:
+        text = kModifiers[hardPick(kModifierCount)] + text + kConnectives[hardPick(kConnectiveCount)] +
+               kModifiers[hardPick(kModifierCount)] + kTerms[hardPick(kTermCount)];
+        break;
+    }
+    line = text;
+  };
 
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
@@ -235,6 +267,8 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
       r.mannerOfDeath = "A";
     }
     if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
+    if (harder)
+      for (CauseLine& line : r.lines) harden(line.text);
     use(r);
   }
 }
