@@ -36,18 +36,12 @@ using Clock = std::chrono::steady_clock;
 using plox::bench::Seconds;
 
 int main(int argc, char** argv) {
-  size_t certs = 100000;
-  std::string keep;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-  }
-  TestFolder temp;
-  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
-  fs::create_directories(folder);
+  const bench::RunOptions options(argc, argv);
+  const size_t certs = static_cast<size_t>(options.Number("--certs", 100000));
+  const bench::RunFolder work(options);
+  const fs::path& folder = work.path();
 
-  BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-  ScopedUserDialogs scoped(quiet);
+  const bench::PrintedMessages quiet;
 
   // The sample dictionary, read from its text tables: the classification of place texts.
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());
