@@ -343,7 +343,11 @@ void TQuilEdit::SetText(size_t offset, size_t width, std::string_view text) {
 }
 
 void TQuilEdit::ReplaceCurrent(std::string line) {
-  if (sorted_) {
+  const size_t here = static_cast<size_t>(index_);
+  if (sorted_ && (here == 0 || lines_[here - 1] <= line) && (here + 1 == lines_.size() || line < lines_[here + 1])) {
+    // Still in its place: the list need not move.
+    lines_[here] = std::move(line);
+  } else if (sorted_) {
     lines_.erase(lines_.begin() + index_);
     const auto at = std::upper_bound(lines_.begin(), lines_.end(), line);
     index_ = static_cast<int>(at - lines_.begin());

@@ -235,6 +235,9 @@ class TQuilEdit {
   // Step 2 of the creation: the swap copy found is offered; may change the mode. False when the
   // editor must stay closed (another batch's copy that the coder would not discard).
   bool RecoverFromCrash();
+  // After a save that failed: the swap copy is written whatever the swap-writing switch says and
+  // stays at the close, so that the next editor offers it.
+  void KeepSwapCopy();
   // Reads a record file into the list with LoadLines' normalisation.
   bool LoadFile(const std::string& path);
   std::string BasePath() const;

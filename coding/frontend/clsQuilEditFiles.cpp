@@ -114,6 +114,24 @@ std::vector<std::string> ReadRejectList(const std::vector<std::string>& lines) {
   return list;
 }
 
+// Writes the records, each with CR LF, through a temporary file renamed over the path; a
+// block of the bytes at a time, so that the list is never copied whole.
+bool WriteRecords(const std::string& path, const std::vector<std::string>& records) {
+  constexpr size_t kBlock = 1 << 20;
+  AtomicFile out{fs::path(path)};
+  if (!out.Open()) return false;
+  std::string block;
+  block.reserve(kBlock + kEditRecordWidth + 2);
+  for (const std::string& record : records) {
+    AppendRecord(block, record);
+    if (block.size() >= kBlock) {
+      if (!out.Write(block)) return false;
+      block.clear();
+    }
+  }
+  return out.Write(block) && out.Commit();
+}
+
 void ShowNotSaved(const std::string& path) {
   ShowMessage("File " + fs::path(path).filename().string() + " could not be saved.");
 }
@@ -240,7 +258,7 @@ bool TQuilEdit::RecoverFromCrash() {
 bool TQuilEdit::WriteSwapFile() {
   if (!swapWriting_ || lines_.empty()) return true;
   const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
-  return WriteFileAtomically(SwapPath(kind), ListBytes());
+  return WriteRecords(SwapPath(kind), lines_);
 }
 
 void TQuilEdit::RetireSwapFiles() {
@@ -256,6 +274,14 @@ void TQuilEdit::RetireSwapFiles() {
 
 // Saves ------------------------------------------------------------------------------------------
 
+void TQuilEdit::KeepSwapCopy() {
+  keepSwapCopy_ = true;
+  const bool swapping = swapWriting_;
+  swapWriting_ = true;
+  WriteSwapFile();
+  swapWriting_ = swapping;
+}
+
 void TQuilEdit::MarkAllCoded() {
   for (std::string& line : lines_) line[43] = '2';
   if (!lines_.empty()) current_ = lines_[static_cast<size_t>(index_)];
@@ -263,9 +289,9 @@ void TQuilEdit::MarkAllCoded() {
 
 namespace {
 
-// Writes a save; on failure the swap copy is brought up to date for the next editor's recovery.
-bool WriteSave(const std::string& path, const std::string& bytes) {
-  if (WriteFileAtomically(path, bytes)) return true;
+// Writes a save; on failure its message.
+bool WriteSave(const std::string& path, const std::vector<std::string>& records) {
+  if (WriteRecords(path, records)) return true;
   ShowNotSaved(path);
   return false;
 }
@@ -274,12 +300,8 @@ bool WriteSave(const std::string& path, const std::string& bytes) {
 
 bool TQuilEdit::SaveInputFile() {
   const std::string target = ExistingFile(fs::path(fileName_)).string();
-  if (!WriteSave(target, ListBytes())) {
-    keepSwapCopy_ = true;
-    const bool swapping = swapWriting_;
-    swapWriting_ = true;
-    WriteSwapFile();
-    swapWriting_ = swapping;
+  if (!WriteSave(target, lines_)) {
+    KeepSwapCopy();
     return false;
   }
   // The outputs of earlier runs no longer match the input.
@@ -292,12 +314,8 @@ bool TQuilEdit::SaveInputFile() {
 
 bool TQuilEdit::SaveVrjFile() {
   const std::string target = ExistingFile(fs::path(BasePath() + ".VRJ")).string();
-  if (!WriteSave(target, ListBytes())) {
-    keepSwapCopy_ = true;
-    const bool swapping = swapWriting_;
-    swapWriting_ = true;
-    WriteSwapFile();
-    swapWriting_ = swapping;
+  if (!WriteSave(target, lines_)) {
+    KeepSwapCopy();
     return false;
   }
   for (const char* kind : {".QRJ", ".OIN", ".OBX"}) {
@@ -312,12 +330,8 @@ bool TQuilEdit::SaveRejectFile() {
     UpdateMaybes();
     updateMaybes_ = false;
   }
-  if (!WriteSave(WorkFilePath(), ListBytes()) || MergeRejects() != 0) {
-    keepSwapCopy_ = true;
-    const bool swapping = swapWriting_;
-    swapWriting_ = true;
-    WriteSwapFile();
-    swapWriting_ = swapping;
+  if (!WriteSave(WorkFilePath(), lines_) || MergeRejects() != 0) {
+    KeepSwapCopy();
     return false;
   }
   return true;
