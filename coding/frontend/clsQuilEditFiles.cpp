@@ -35,6 +35,7 @@ constexpr const char* kRejectSetAsideName = "TEMPREJ.QR$";
 constexpr const char* kRejectBackupName = "QUILIN.BAK";
 constexpr size_t kRejectLineWidth = 20;
 constexpr size_t kVrjLineWidth = 263;
+constexpr char kEndOfFileMark = '\x1a';
 
 bool Exists(const std::string& path) {
   std::error_code ec;
@@ -483,8 +484,10 @@ int TQuilEdit::MergeVrjIntoQin() {
   // certificate the .QIN holds is left out and kept in the .VRJ.
   auto takeVrj = [&] {
     const std::string& record = vrj[next++];
-    if (inInput.count(CertificateField(record)) != 0) {
-      duplicate = true;
+    // A record that begins with the end-of-file mark would end the .QIN for its readers there.
+    const bool endMark = record[0] == kEndOfFileMark;
+    if (endMark || inInput.count(CertificateField(record)) != 0) {
+      duplicate = duplicate || !endMark;
       AppendRecord(leftOut, record);
       return;
     }

@@ -619,6 +619,19 @@ TEST_F(QuilEditFilesTest, VrjMergeWithoutDuplicateDeletesTheVrj) {
   EXPECT_FALSE(Has("ABC1234.VRJ"));
 }
 
+TEST_F(QuilEditFilesTest, AVrjRecordBeginningWithTheEndOfFileMarkStaysInTheVrj) {
+  Put("ABC1234.QIN", {Rec(104), Rec(106)});
+  const std::string marked = With(Rec(105), 0, "\x1a");
+  Put("ABC1234.VRJ", {Rec(105), marked});
+  auto edit = Open("ABC1234.VRJ", kEditVorelRejects);
+  dialogs.Plan(mrYes);
+  dialogs.Plan(mrYes);
+  EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
+  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(104), Rec(105), Rec(106)}));
+  EXPECT_EQ(Read("ABC1234.VRJ"), Bytes({marked}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion}));
+}
+
 TEST_F(QuilEditFilesTest, EachQuestionOfTheVrjMergeAnsweredEachWay) {
   struct Row {
     int first, second, result;
