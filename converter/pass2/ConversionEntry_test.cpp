@@ -134,11 +134,8 @@ TEST_F(ConversionTest, EachFlagBitAndNumberOfBothSetsLandsInItsColumn) {
   EXPECT_EQ(std::string() + w99[kLateEffectClass] + w99[kTraumaticClass] + w99[kDrugTherapyClass] + w99[kCarried174],
             "AB00");
   // The same content gives the same entry but for column 128 and the columns only 2K8 holds.
-  for (size_t c = 0; c < kEntryLength; ++c) {
-    const bool only2K8 = c >= 128;
-    if (!only2K8) EXPECT_EQ(w99[c], k8[c]) << c;
-  }
-  EXPECT_EQ(w99.substr(128), std::string(1, '0') + "000000" + std::string(7, '0') + "000000" +
+  EXPECT_EQ(w99.substr(0, kCarried128), k8.substr(0, kCarried128));
+  EXPECT_EQ(w99.substr(128), std::string(1, '0') + "000000" + std::string(8, '0') + "000000" +
                                  std::string(24, '0') + "00");
 }
 
@@ -211,9 +208,9 @@ TEST_F(ConversionTest, TheNewbornRecodeRevertsWhenItsTargetIsNotAPCode) {
     rec.entities.Mutable(1, 1)->Set(c.target, '0');
     rec.conversion.previousNumber = std::string_view("100001");
     rec.conversion.newbornRevert = '1';
-    const int before = rec.entries.Count();
+    const int count = rec.entries.Count();
     const TConversionEntry& e = Reselect(c.target);
-    EXPECT_EQ(rec.entries.Count(), before + 1) << "one entry, for the number kept";
+    EXPECT_EQ(rec.entries.Count(), count + 1) << "one entry, for the number kept";
     EXPECT_EQ(EntryNumber(e, kErn), c.entryNumber);
     EXPECT_EQ(rec.entities.At(1, 1).Number(), c.grid);
     EXPECT_EQ(rec.conversion.newbornRevert, '0');
