@@ -1,5 +1,6 @@
 #include "common/platform/child_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -10,7 +11,8 @@ extern char** environ;
 
 namespace plox {
 
-ChildResult RunChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+ChildResult RunChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                            const std::filesystem::path& standardInput) {
   ChildResult result;
   const std::string path = program.string();
   std::vector<std::string> args = arguments;
@@ -20,8 +22,13 @@ ChildResult RunChildProcess(const std::filesystem::path& program, const std::vec
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string input = standardInput.string();
+  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     result.error = std::strerror(rc);
     return result;

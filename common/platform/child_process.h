@@ -18,7 +18,9 @@ struct ChildResult {
 };
 
 // Starts `program` with `arguments` (arguments[0] is the program's own name as it sees it;
-// empty: the program's path) and waits until it ends.
-ChildResult RunChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+// empty: the program's path) and waits until it ends. With `standardInput` the child reads that
+// file as its standard input.
+ChildResult RunChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                            const std::filesystem::path& standardInput = {});
 
 }  // namespace plox

@@ -34,16 +34,25 @@
 #include "entry/app/frmMainForm.h"
 #include "entry/batchfiles/dlgQCSample.h"
 #include "entry/tools/dlgFilter.h"
+#include "entry/certificate/clsCertPickers.h"
+#include "entry/certificate/clsSpellChk.h"
+#include "entry/certificate/frmCodeList.h"
 #include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/certificate/frmExternCList.h"
+#include "entry/certificate/frmSpellClass.h"
 #include "entry/literal/access.h"
 
 namespace plox {
 
 namespace {
-// The forms that live until the program ends (the pickers and the spelling checker join them).
+// The forms that live until the program ends, in the order they are made: the eight long-lived
+// code-list pickers, the function-key card, the spelling checker.
 struct LongLivedForms {
+  std::unique_ptr<TQtCertPickerWindows> pickerWindows;
+  std::unique_ptr<TCertPickers> pickers;
   std::unique_ptr<TFuncKeyFrm> funcKeyFrm;
+  std::unique_ptr<TfrmSpellClass> frmSpellClass;
+  std::unique_ptr<TSpellChk> spellChecker;
 };
 
 // Batch mode: the named batches (or "*", every batch of the data folder) processed with no
@@ -156,7 +165,13 @@ int RunOmnVorel(int argc, char** argv) {
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
 
     LongLivedForms forms;
+    forms.pickerWindows = std::make_unique<TQtCertPickerWindows>(&mainForm);
+    forms.pickers = std::make_unique<TCertPickers>(*forms.pickerWindows);
     forms.funcKeyFrm = std::make_unique<TFuncKeyFrm>();
+    forms.frmSpellClass = std::make_unique<TfrmSpellClass>(&mainForm);
+    // The speller reads the word list of the table folder as it is known now; the library's
+    // message when it cannot.
+    forms.spellChecker = TSpellChk::Create(controller.TablePath(), forms.frmSpellClass.get());
     // The certificate form's window, over the main window, and the function-key card beside it.
     TCertFormServices& certForms = controller.CertFormServices();
     certForms.makeView = [&mainForm](TEditBrowseCert& form) {
@@ -169,6 +184,8 @@ int RunOmnVorel(int argc, char** argv) {
     certForms.makeR88TextView = [](TR88Text& box) {
       return std::make_unique<TfrmR88Text>(box, QApplication::activeWindow());
     };
+    certForms.pickers = forms.pickers.get();
+    certForms.speller = forms.spellChecker.get();
     certForms.keyCardVisible = [&forms] { return forms.funcKeyFrm->isVisible(); };
     certForms.closeKeyCard = [&forms] { forms.funcKeyFrm->close(); };
     certForms.showKeyCard = [&forms] {

@@ -12,6 +12,7 @@
 #include "common/dialogs/qtInstanceServer.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/clsInstanceLock.h"
+#include "common/platform/speller.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/app/clsStartup.h"
@@ -112,6 +113,33 @@ TEST(qtStartup, TheControllerReopensTheLastBatchAtStart) {
   ReadWholeFile(trace, text);
   EXPECT_NE(text.find("\"Start\",\"2010.10\""), std::string::npos) << text;
   Stop(program);
+}
+
+// The spelling checker reads PLOX_Spell of the table folder at start: the library's message when
+// it is missing, none when it is there.
+TEST(qtStartup, TheSpellingCheckersWordListOfTheTableFolder) {
+  for (const bool withWordList : {false, true}) {
+    SCOPED_TRACE(withWordList);
+    Session session;
+    const std::filesystem::path tables = session.Folder() / "Tables";
+    std::filesystem::create_directories(tables);
+    ASSERT_TRUE(WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n"));
+    if (withWordList) {
+      ASSERT_TRUE(WriteFileAtomically(tables / "words.txt", "pneumonia\nsepsis\n"));
+      std::string error;
+      ASSERT_TRUE(BuildMasterDictionary(tables, tables / "words.txt", error)) << error;
+    }
+    ASSERT_TRUE(WriteFileAtomically(session.Folder() / "PLOX2003.INI",
+                                    "[OmniVOREL]\r\nDataPath=" + session.Folder().string() +
+                                        "\r\nTablePath=" + tables.string() + "\r\n"));
+    QProcess program;
+    session.Start(program);
+    QByteArray error;
+    const bool reported = WaitForError(program, error, "PLOX_Spell", withWordList ? 3000 : 15000);
+    EXPECT_EQ(reported, !withWordList) << error.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    Stop(program);
+  }
 }
 
 TEST(qtStartup, WithoutADisplayItSaysSoAndFails) {

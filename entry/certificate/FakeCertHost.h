@@ -254,8 +254,14 @@ class FakeCertHost : public ICertFormHost {
     lastView = view.get();
     return view;
   }
-  ICertPickers* Pickers() override { return withPickers ? &pickers : nullptr; }
-  ICertSpeller* Speller() override { return withSpeller ? &speller : nullptr; }
+  ICertPickers* Pickers() override {
+    if (!withPickers) return nullptr;
+    return realPickers != nullptr ? realPickers : &pickers;
+  }
+  ICertSpeller* Speller() override {
+    if (!withSpeller) return nullptr;
+    return realSpeller != nullptr ? realSpeller : &speller;
+  }
   std::unique_ptr<ICertDialogView> MakeExternCListView(TExternCList& picker) override {
     ++externCListRuns;
     if (externCListFactory) return externCListFactory(picker);
@@ -305,6 +311,9 @@ class FakeCertHost : public ICertFormHost {
   bool withPickers = true;
   ScriptedSpeller speller;
   bool withSpeller = true;
+  // The program's own pickers and checker in place of the scripted ones (not owned).
+  ICertPickers* realPickers = nullptr;
+  ICertSpeller* realSpeller = nullptr;
   std::deque<ScriptedDialogView<TExternCList>::Step> externCListScript;
   std::deque<ScriptedDialogView<TR88Text>::Step> r88TextScript;
   int externCListRuns = 0;
