@@ -49,10 +49,16 @@ void PutText(EntryColumns& columns, size_t column, std::span<const char> record,
   for (size_t i = 0; i < width; ++i) columns[column + i] = StoredChar(record[offset + i]);
 }
 
-// The key and codes (common to both sets), then the numbers from `numbersOffset`, `count` of
-// them; false when one does not fit.
-bool PutKeyCodesAndNumbers(TPass200& p, EntryColumns& columns, std::span<const char> record, size_t numbersOffset,
-                           size_t count) {
+// Starts an entry from a record of `recordSize` bytes: every column '0', then the key and codes
+// (common to both sets) and the numbers from `numbersOffset`, `count` of them. False, with reject
+// reason 9, when the record is short or a number does not fit.
+bool StartEntry(TPass200& p, EntryColumns& columns, std::span<const char> record, size_t recordSize,
+                size_t numbersOffset, size_t count) {
+  if (record.size() < recordSize) {
+    WriteRejectReason(p, 9);
+    return false;
+  }
+  columns.fill('0');
   if (!PutTableInteger(p, RecordInt32(record, 0), std::span<char>(columns.data() + kErn, kNumberWidth))) return false;
   PutText(columns, kCode1, record, 4, 3 * kCodeWidth);
   for (size_t i = 0; i < count; ++i) {
@@ -79,13 +85,8 @@ bool ReadCvternRecord2K8(TPass200& p, std::span<char> record, std::string_view e
 }
 
 bool ExpandCvternRecord(TPass200& p, TConversionEntry& e, std::span<const char> record) {
-  if (record.size() < kCvternW99Size) {
-    WriteRejectReason(p, 9);
-    return false;
-  }
   EntryColumns columns;
-  columns.fill('0');
-  if (!PutKeyCodesAndNumbers(p, columns, record, 28, kNumbersOfBothSets)) return false;
+  if (!StartEntry(p, columns, record, kCvternW99Size, 28, kNumbersOfBothSets)) return false;
   static constexpr std::array<size_t, 5> kFlagOffsets = {19, 20, 22, 23, 24};
   for (size_t i = 0; i < kFlagOffsets.size(); ++i)
     PutFlagByte(columns, static_cast<unsigned char>(record[kFlagOffsets[i]]), kFlagByteColumns[i]);
@@ -96,13 +97,8 @@ bool ExpandCvternRecord(TPass200& p, TConversionEntry& e, std::span<const char> 
 }
 
 bool ExpandCvternRecord2K8(TPass200& p, TConversionEntry& e, std::span<const char> record) {
-  if (record.size() < kCvtern2K8Size) {
-    WriteRejectReason(p, 9);
-    return false;
-  }
   EntryColumns columns;
-  columns.fill('0');
-  if (!PutKeyCodesAndNumbers(p, columns, record, 32, kNumberColumns.size())) return false;
+  if (!StartEntry(p, columns, record, kCvtern2K8Size, 32, kNumberColumns.size())) return false;
   for (size_t i = 0; i < kFlagByteColumns.size(); ++i)
     PutFlagByte(columns, static_cast<unsigned char>(record[20 + i]), kFlagByteColumns[i]);
   const auto byte5 = static_cast<unsigned char>(record[24]);
