@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -80,6 +81,9 @@ struct TPass200 {
   // A QIN or reject record could not be written: the run ends as failed.
   bool outputFailed = false;
   LocalClock clock = SystemLocalTime;  // the date of the statistics
+  // Told the name of every default step that runs in place of an instruction or output step
+  // (tests follow the order of the steps through it); not set in a run.
+  std::function<void(std::string_view)> noteStep;
 };
 
 // ---- the work record (WorkRecord.cpp) --------------------------------------------------------
