@@ -1,7 +1,7 @@
 // The malignant cancers and the histological cancer steps.
 #include <gtest/gtest.h>
 
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/instructions_test_support.h"
 
 namespace plox::vorel200 {
@@ -19,6 +19,8 @@ struct CancerCase {
   long rule;
   TGridPosition firstAnchor{1, 1};
 };
+
+void PrintTo(const CancerCase& c, std::ostream* os) { *os << c.name; }
 
 std::string CaseName(const ::testing::TestParamInfo<CancerCase>& c) { return c.param.name; }
 

@@ -2,7 +2,7 @@
 // whose primary site is unknown, the list 11 step, and the pieces every list step shares.
 #include "converter/instructions/CancerLists.h"
 #include "converter/instructions/InstructionPattern.h"
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 
 namespace plox::vorel200 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/instructions_test_support.h"
 
 namespace plox::vorel200 {

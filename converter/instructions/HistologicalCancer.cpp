@@ -2,7 +2,7 @@
 // type is recoded to the pair's entity number, and the type term is deleted. Part I and Part II
 // are scanned in runs of their own.
 #include "converter/instructions/InstructionPattern.h"
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 
 namespace plox::vorel200 {
 

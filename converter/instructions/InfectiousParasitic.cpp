@@ -2,7 +2,7 @@
 // the head of the next line, is recoded to the pair's entity number; further qualifying terms
 // after the first add recodes of their own right after the anchor.
 #include "converter/instructions/InstructionPattern.h"
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 
 namespace plox::vorel200 {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/instructions_test_support.h"
 
 namespace plox::vorel200 {
@@ -22,6 +22,8 @@ struct IpCase {
   Lines messages;
   long rules;
 };
+
+void PrintTo(const IpCase& c, std::ostream* os) { *os << c.name; }
 
 class InfectiousParasiticTest : public ::testing::TestWithParam<IpCase> {};
 

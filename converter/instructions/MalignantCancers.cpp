@@ -2,7 +2,7 @@
 // 8) is recoded to a table's result when some term of the record serves that table as
 // subanchor; a benign brain tumour with a malignant brain cancer takes the cancer's number.
 #include "converter/instructions/InstructionPattern.h"
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 
 namespace plox::vorel200 {
 

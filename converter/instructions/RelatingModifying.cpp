@@ -6,7 +6,7 @@
 #include <array>
 
 #include "converter/instructions/InstructionPattern.h"
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 #include "converter/pass2/RecordFlags.h"
 
 namespace plox::vorel200 {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "converter/instructions/InstructionSteps.h"
+#include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/instructions_test_support.h"
 
 namespace plox::vorel200 {
@@ -28,6 +28,8 @@ struct RmCase {
   Lines messages;                // after the opening line
   std::array<long, 3> rules{};  // RULES, EXCEPTION, TEMPORARY RECODE NOT USED
 };
+
+void PrintTo(const RmCase& c, std::ostream* os) { *os << c.name; }
 
 class RelatingModifyingTest : public ::testing::TestWithParam<RmCase> {};
 
