@@ -12,17 +12,15 @@
 #include <string_view>
 
 #include "converter/pass2/Pass200.h"
+#include "converter/pass2/RecordFlags.h"
 
 namespace plox::vorel200 {
 
+// Besides the columns of a cancer entry that the record-flag step names.
 namespace cancer {
-inline constexpr size_t kCode1 = 6;  // the first four characters are compared for duplicates
-inline constexpr size_t kList = 46;
 inline constexpr size_t kListWidth = 2;
-inline constexpr size_t kSixMark = 54;  // '1': list 12.6 or 22.6
-inline constexpr size_t kFlags = 49;
-inline constexpr size_t kFlagCount = 72;
-inline constexpr size_t kSiteFlagCount = 10;
+inline constexpr size_t kFlagCount = 72;      // the flag characters from kFlags
+inline constexpr size_t kSiteFlagCount = 10;  // the first of them, which name the site
 }  // namespace cancer
 
 using TCancerEntry = FixedText<kCancerEntryLength>;

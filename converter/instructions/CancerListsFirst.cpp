@@ -66,12 +66,12 @@ List30Scan ScanList30(TPass200& p) {
 bool HasDuplicateCode(const TWorkRecord& rec, int list) {
   const TCancerEntry* tested = CancerEntryAt(rec, rec.workLine, rec.workTerm);
   if (tested == nullptr) return false;
-  const std::string_view code = tested->View().substr(cancer::kCode1, 4);
+  const std::string_view code = tested->View().substr(cancer::kCodes, 4);
   for (int line = 1; line <= rec.lastLine; ++line) {
     for (int term = 1; term <= LastScanTerm(rec, line); ++term) {
       if (line == rec.workLine && term == rec.workTerm) continue;
       const TCancerEntry* e = CancerEntryAt(rec, line, term);
-      if (e != nullptr && CancerList(*e) == list && e->View().substr(cancer::kCode1, 4) == code) return true;
+      if (e != nullptr && CancerList(*e) == list && e->View().substr(cancer::kCodes, 4) == code) return true;
     }
   }
   return false;

@@ -32,55 +32,7 @@ std::string Two(int n) {
 }
 std::string Ern(int line, int term) { return "09" + Two(line) + Two(term); }
 
-// The record-flag step's classification of the cancer terms into list flags and counts.
-void Classify(TWorkRecord& rec, const Ca& c) {
-  TFlagSet<CancerFlag, kCancerFlagCount>& f = rec.cancerFlags;
-  TCancerListCounts& n = rec.cancerCounts;
-  const bool part1 = c.line < kFirstPart2Line;
-  auto byPart = [&](CancerFlag all, CancerFlag p1, CancerFlag p2) {
-    f.Set(all);
-    f.Set(part1 ? p1 : p2);
-  };
-  if (c.list == 0) return;
-  f.Set(CancerFlag::kCancerOnRecord);
-  switch (c.list) {
-    case 11: f.Set(CancerFlag::kList11); break;
-    case 12:
-      if (c.six) byPart(CancerFlag::kList12_6, CancerFlag::kList12_6Part1, CancerFlag::kList12_6Part2);
-      else byPart(CancerFlag::kList12, CancerFlag::kList12Part1, CancerFlag::kList12Part2);
-      break;
-    case 13: ++n.list13; break;
-    case 14: ++n.list14; break;
-    case 15: byPart(CancerFlag::kList15, CancerFlag::kList15Part1, CancerFlag::kList15Part2); break;
-    case 16: ++n.list16; break;
-    case 17: byPart(CancerFlag::kList17, CancerFlag::kList17Part1, CancerFlag::kList17Part2); break;
-    case 18:
-      ++n.list18;
-      ++(part1 ? n.list18Part1 : n.list18Part2);
-      break;
-    case 19: f.Set(part1 ? CancerFlag::kList19Part1 : CancerFlag::kList19Part2); break;
-    case 20: byPart(CancerFlag::kList20, CancerFlag::kList20Part1, CancerFlag::kList20Part2); break;
-    case 22:
-      ++n.list22;
-      if (c.six) {
-        f.Set(CancerFlag::kList22_6);
-        ++n.list22_6;
-      }
-      break;
-    case 23: f.Set(CancerFlag::kList23); ++n.list23; break;
-    case 24: f.Set(CancerFlag::kList24); break;
-    case 25: byPart(CancerFlag::kList25, CancerFlag::kList25Part1, CancerFlag::kList25Part2); break;
-    case 26: f.Set(CancerFlag::kList26); ++n.list26; break;
-    case 28: f.Set(CancerFlag::kList28); break;
-    case 29: f.Set(CancerFlag::kList29); break;
-    case 30: f.Set(CancerFlag::kList30); break;
-    case 33: f.Set(CancerFlag::kList33); break;
-    default: break;
-  }
-}
-
-// A record of cancer terms, classified as the record-flag step does unless the primary site is
-// unknown.
+// A record of cancer terms, classified by the record-flag step unless the primary site is unknown.
 void CancerRecord(StepFixture& f, const std::vector<Ca>& terms, bool primaryUnknown = false) {
   TWorkRecord& rec = f.run.p->rec;
   rec.header.primarySiteUnknown = primaryUnknown ? '1' : '0';
@@ -96,7 +48,11 @@ void CancerRecord(StepFixture& f, const std::vector<Ca>& terms, bool primaryUnkn
     ASSERT_NE(entry, nullptr);
     *entry = e;
     rec.cancerIndex.Set(c.line, c.term, rec.cancerEntries.Count());
-    if (!primaryUnknown) Classify(rec, c);
+    if (!primaryUnknown && c.list != 0) {
+      rec.cancerFlags.Set(CancerFlag::kCancerOnRecord);
+      rec.currentLine = c.line;
+      ClassifyCancerTerm(rec, c.list, c.six);
+    }
   }
   f.Ready();
 }
