@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "coding/engine/quil_files.h"
 #include "coding/frontend/QuilIntervalDialog.h"
 #include "coding/frontend/clsOmniView.h"
+#include "coding/frontend/quil_edit_test_support.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
@@ -25,23 +27,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A QIN line of 261 characters: year 2010, state "AB", the certificate and a few fields.
+// A QIN line with a few more fields: manner of death, autopsy, date and time of injury,
+// certifier and state data.
 std::string Line(int certificate, const std::string& codes = "I219", const std::string& uc = "") {
-  std::string line(261, ' ');
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06d", certificate);
-  line.replace(0, 12, std::string("2010AB") + digits);
-  line.replace(29, 8, "XYZ12345");
+  std::string line = testing::EditLine(certificate, codes, uc);
   line[41] = 'N';
-  line[43] = '0';
-  line.replace(45, uc.size(), uc);
-  line.replace(50, codes.size(), codes);
   line[170] = 'Y';
   line.replace(175, 8, "03152009");
   line.replace(183, 4, "1230");
   line.replace(188, 5, "SMITH");
   line.replace(231, 5, "STATE");
-  line[260] = '.';
   return line;
 }
 
@@ -62,7 +57,10 @@ class EditorFormTest : public ::testing::Test {
   }
 
   TQuilEditorForm& Open(const std::vector<std::string>& lines, int mode = kEditInput) {
-    form = std::make_unique<TQuilEditorForm>(mode, Write(lines).string());
+    const fs::path file = Write(lines);
+    // The batch's run file names, as the main window leaves them for its open file.
+    SetRunFileNames(file.string(), folder.path().string() + "/");
+    form = std::make_unique<TQuilEditorForm>(mode, file.string());
     form->showHelp = [this](int context) { helpShown.push_back(context); };
     form->FormCreate();
     form->FormShow();
