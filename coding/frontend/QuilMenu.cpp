@@ -65,8 +65,7 @@ constexpr const char* kTopMenus[] = {"FileMnu", "EditMnu", "ProcessMnu", "ViewRe
 constexpr TMenuOpenHelp kOpenHelp[] = {
     {"EditMnu", 51}, {"ProcessMnu", 56}, {"ViewReportsMnu", 240}, {"ToolsMnu", 42}};
 
-// The commands of this build. The others (backup, shipment and restore, which wait for the
-// backup dialog's archives) stay disabled.
+// The commands of this build: every command of the menu.
 constexpr const char* kBuiltCommands[] = {
     "FileNewMnu",          "FileOpenMnu",         "FileCloseMnu",          "FileMergeOblonixMnu",
     "FileExitMnu",         "EditHeaderInfoMnu",   "EditVORELRejMnu",       "EditQUILRejMnu",
@@ -75,7 +74,8 @@ constexpr const char* kBuiltCommands[] = {
     "ViewOblonixStatsMnu", "ViewQUILInputMnu",    "ViewUCodesMnu",         "ViewRareCausesMnu",
     "ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21", "RebuildVRJFile1",
     "ToolsEditQCFileMnu",  "ToolsFilter1",        "CopyOBX",               "ToolsOptionsMnu",
-    "HelpContentsMnu",     "HelpIndexMnu",        "HelpAboutQUILMnu",
+    "HelpContentsMnu",     "HelpIndexMnu",        "HelpAboutQUILMnu",      "BackupRestoreFromBackupMnu",
+    "BackupAllFilesMnu",   "BackupSendAllFilestoZORNMnu", "BackupOBX1",
 };
 
 }  // namespace
