@@ -46,9 +46,9 @@ void ResetInstructionSteps() {
 int RunInstructionStep(TPass200& p, InstructionStep step) {
   const auto i = static_cast<size_t>(step);
   if (i >= kStepCount) return 1;
+  if (const Pass200Step run = Slots()[i].load()) return run(p);
   NoteDefaultStep(p, kStepNames[i]);
-  const Pass200Step run = Slots()[i].load();
-  return run != nullptr ? run(p) : 1;
+  return 1;
 }
 
 void NoteDefaultStep(TPass200& p, std::string_view name) {

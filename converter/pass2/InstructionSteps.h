@@ -1,7 +1,7 @@
 // The instruction steps that the table logic of the record conversion runs, as slots that the
 // instruction library installs its steps into. A slot with nothing installed runs its default
-// step, which answers 1, so that a record passes through the table logic unchanged. Every run of
-// a slot, default or installed, is noted through TPass200::noteStep under the step's name.
+// step, which only notes its call (through TPass200::noteStep) and answers 1, so that a record
+// passes through the table logic unchanged.
 #pragma once
 
 #include <string_view>
@@ -41,11 +41,10 @@ std::string_view InstructionStepName(InstructionStep step);
 void InstallInstructionStep(InstructionStep step, Pass200Step run);
 // Puts the default step back into every slot.
 void ResetInstructionSteps();
-// Notes the step's name, then runs the step installed in the slot (its default when none is).
+// Runs the step installed in the slot (its default when none is).
 int RunInstructionStep(TPass200& p, InstructionStep step);
 
-// Tells TPass200::noteStep, when it is set, that the step `name` ran (the slots and the default
-// steps that stand in for steps still to come call it).
+// Tells TPass200::noteStep, when it is set, that the default step `name` ran.
 void NoteDefaultStep(TPass200& p, std::string_view name);
 
 }  // namespace plox::vorel200
