@@ -80,6 +80,8 @@ struct TPass200 {
   // A QIN or reject record could not be written: the run ends as failed.
   bool outputFailed = false;
   LocalClock clock = SystemLocalTime;  // the date of the statistics
+  // The identification of the last record counted as needing a place-of-injury code.
+  FixedText<12> placeCountedFor;
 };
 
 // ---- the work record (WorkRecord.cpp) --------------------------------------------------------
