@@ -64,7 +64,8 @@ bool IsUnspecifiedInfection(std::string_view code);
 // ---- external-cause code rules (Pass200ECodes.cpp) -------------------------------------------
 
 inline constexpr size_t kEcCvtinSize = 35;
-// An ICD-10 code of an external cause: its first letter V, W, X or Y.
+// An ICD-10 code of an external cause: its first letter V, W, X or Y, or the air-crash code
+// "?????", whose fourth character a coder still has to give.
 bool IsECode(std::string_view code);
 // Reads the ECCVTIN record of the code's first five characters into `record` (35 bytes): true
 // when found.

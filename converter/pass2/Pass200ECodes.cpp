@@ -53,7 +53,9 @@ bool IsChild(const TWorkHeader& h) {
 
 }  // namespace
 
-bool IsECode(std::string_view code) { return !code.empty() && code[0] >= 'V' && code[0] <= 'Y'; }
+bool IsECode(std::string_view code) {
+  return (!code.empty() && code[0] >= 'V' && code[0] <= 'Y') || code.substr(0, 5) == "?????";
+}
 
 bool IsExternalCauseErn(std::string_view ern) {
   const std::string_view n = ern.substr(0, 6);
