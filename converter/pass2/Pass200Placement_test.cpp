@@ -79,10 +79,10 @@ TEST_P(PlacementTest, CodesLineColumnsAndMessages) {
 // Terms of distinct plain codes on a line: "A01", "A02", ... from `first`.
 void PlainTerms(OutputPhaseTest& fx, int line, int count, int first = 1, int startTerm = 1) {
   for (int i = 0; i < count; ++i) {
-    char code[8];
-    std::snprintf(code, sizeof code, "K%02d", first + i);
-    char ern[8];
-    std::snprintf(ern, sizeof ern, "10%02d%02d", line, first + i);
+    char code[24];
+    std::snprintf(code, sizeof code, "K%02d", (first + i) % 100);
+    char ern[24];
+    std::snprintf(ern, sizeof ern, "10%02d%02d", line % 100, (first + i) % 100);
     fx.Term(line, startTerm + i, ern, code);
   }
 }
