@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/test_folder.h"
+
 #ifdef PLOX_HAVE_SQLITE
 #include <sqlite3.h>
 #endif
@@ -56,6 +58,23 @@ inline void TakeCountOption(int& argc, char** argv, const char* name, size_t& va
     return;
   }
 }
+
+// The size and the folder of a benchmark over a generated batch, from `--certs N` (else
+// `defaultCerts`) and `--keep FOLDER` (the files are made there and stay; without it, in a
+// temporary folder that goes at the end).
+struct BatchBenchSetup {
+  size_t certs;
+  TestFolder temp;
+  std::filesystem::path folder;
+
+  BatchBenchSetup(int argc, char** argv, size_t defaultCerts) : certs(defaultCerts), folder(temp.path()) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+      if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
+      if (std::strcmp(argv[i], "--keep") == 0) folder = argv[i + 1];
+    }
+    std::filesystem::create_directories(folder);
+  }
+};
 
 #ifdef PLOX_HAVE_SQLITE
 // Opens (creating) the database file in the form described above and runs `createTable` in it.

@@ -1,11 +1,15 @@
 // CDX tag speed against baselines measured in the same run:
-//   BuildVsSort   building a tag of 200,000 80-character keys, against std::sort of the same keys
-//                 (goal: build_over_sort at most 3);
+//   BuildVsSort   building a tag of 200,000 80-character keys and writing it to its file, against
+//                 std::sort of the same keys (goal: build_with_write_over_sort at most 3;
+//                 build_over_sort is the building alone);
 //   SeekVsSqlite  200,000 random point seeks in that tag, against SQLite's indexed look-up of the
-//                 same keys with a prepared statement and a warm in-memory page cache (goal:
-//                 seek_over_sqlite at most 1). SQLite holds its file in exclusive locking mode, so
-//                 that a look-up costs no file lock and the cache stays valid between statements:
-//                 its fastest form for a file of one user.
+//                 same keys with a prepared statement and a warm in-memory page cache, in two
+//                 forms: fetching the row's value from the table through the index
+//                 (seek_over_sqlite_row) and answering from a covering index alone
+//                 (seek_over_sqlite_index); goal: at most 1 against both. SQLite holds its file in
+//                 exclusive locking mode, so that a look-up costs no file lock and the cache stays
+//                 valid between statements: its fastest form for a file of one user. The sides of
+//                 each iteration alternate which runs first.
 // Run a Release build: build-release/bench/cdx_bench
 #include <benchmark/benchmark.h>
 
@@ -84,6 +88,7 @@ void BuildVsSort(benchmark::State& state) {
   state.counters["build_ms"] = buildSeconds / n * 1e3;
   state.counters["flush_ms"] = flushSeconds / n * 1e3;
   state.counters["build_over_sort"] = buildSeconds / sortSeconds;
+  state.counters["build_with_write_over_sort"] = (buildSeconds + flushSeconds) / sortSeconds;
 }
 BENCHMARK(BuildVsSort)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -114,12 +119,18 @@ void SeekVsSqlite(benchmark::State& state) {
     sqlite3_reset(ins);
   }
   sqlite3_finalize(ins);
-  sqlite3_exec(db, "COMMIT; CREATE INDEX tk ON t(k);", nullptr, nullptr, nullptr);
-  sqlite3_stmt* find = nullptr;
-  sqlite3_prepare_v2(db, "SELECT r FROM t WHERE k = ?", -1, &find, nullptr);
-
+  // The same rows in a second table whose index holds the value too, so that the look-up is
+  // answered from the index alone.
+  sqlite3_exec(db,
+               "COMMIT; CREATE INDEX tk ON t(k);"
+               "CREATE TABLE u(k TEXT, r INTEGER); INSERT INTO u SELECT k, r FROM t; CREATE INDEX uk ON u(k, r);",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* findRow = nullptr;
+  sqlite3_prepare_v2(db, "SELECT r FROM t WHERE k = ?", -1, &findRow, nullptr);
+  sqlite3_stmt* findIndex = nullptr;
+  sqlite3_prepare_v2(db, "SELECT r FROM u WHERE k = ?", -1, &findIndex, nullptr);
   const std::vector<size_t> order = plox::bench::ShuffledOrder(keys.size());
-  auto sqliteRound = [&] {
+  auto sqliteRound = [&](sqlite3_stmt* find) {
     int64_t sum = 0;
     for (size_t i : order) {
       sqlite3_bind_text(find, 1, keys[i].data(), kKeyLength, SQLITE_STATIC);
@@ -137,28 +148,43 @@ void SeekVsSqlite(benchmark::State& state) {
     return sum;
   };
   const int64_t want = static_cast<int64_t>(keys.size()) * static_cast<int64_t>(keys.size() + 1) / 2;
-  if (sqliteRound() != want || cdxRound() != want) {  // also warms both caches
+  // Also warms the caches.
+  if (sqliteRound(findRow) != want || sqliteRound(findIndex) != want || cdxRound() != want) {
     state.SkipWithError("look-ups disagree");
     return;
   }
-  double sqliteSeconds = 0, cdxSeconds = 0;
+  double rowSeconds = 0, indexSeconds = 0, cdxSeconds = 0;
+  long iteration = 0;
+  auto timed = [](double& total, auto round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(round());
+    total += Seconds(t0);
+  };
+  auto sqliteSides = [&] {
+    timed(rowSeconds, [&] { return sqliteRound(findRow); });
+    timed(indexSeconds, [&] { return sqliteRound(findIndex); });
+  };
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(sqliteRound());
-    sqliteSeconds += Seconds(t0);
-    t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(cdxRound());
-    cdxSeconds += Seconds(t0);
+    if (iteration++ % 2 == 0) {
+      sqliteSides();
+      timed(cdxSeconds, cdxRound);
+    } else {
+      timed(cdxSeconds, cdxRound);
+      sqliteSides();
+    }
   }
-  sqlite3_finalize(find);
+  sqlite3_finalize(findRow);
+  sqlite3_finalize(findIndex);
   sqlite3_close(db);
   const double n = static_cast<double>(state.iterations()) * static_cast<double>(keys.size());
-  state.counters["sqlite_ns_per_seek"] = sqliteSeconds / n * 1e9;
+  state.counters["sqlite_row_ns_per_seek"] = rowSeconds / n * 1e9;
+  state.counters["sqlite_index_ns_per_seek"] = indexSeconds / n * 1e9;
   state.counters["cdx_ns_per_seek"] = cdxSeconds / n * 1e9;
-  state.counters["seek_over_sqlite"] = cdxSeconds / sqliteSeconds;
+  state.counters["seek_over_sqlite_row"] = cdxSeconds / rowSeconds;
+  state.counters["seek_over_sqlite_index"] = cdxSeconds / indexSeconds;
 #endif
 }
-BENCHMARK(SeekVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SeekVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Process > All Records over a generated batch of typical certificates on a synthetic dictionary,
-// against reading and rewriting every row of the same batch with no coding, in the same run.
-// Prints certificates per second of both and their ratio, and where the time of the coding goes.
+// and over a harder batch (modifiers, connectives and durations on half the lines), each against
+// reading and rewriting every row of the same batch with no coding, in the same run. Prints
+// certificates per second of processor time (one core, whatever the load of the machine) and of
+// the wall clock, the coding alone, and their ratios against the goals.
 //
 //   process_all_bench [--certs N] [--terms N] [--keep FOLDER]
 //
@@ -30,6 +32,7 @@ namespace fs = std::filesystem;
 using namespace plox;
 using Clock = std::chrono::steady_clock;
 
+using plox::bench::CpuSeconds;
 using plox::bench::Seconds;
 
 int main(int argc, char** argv) {
@@ -71,59 +74,83 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The batch.
+  std::printf("dictionary: %zu BBD terms (%zu DICT words) written in %.2f s, read in %.2f s\n",
+              table_row_count(DictTable::BBD), table_row_count(DictTable::DICT), writeDictionary, openDictionary);
+
+  // The batches: the typical one, and the harder one whose lines carry modifiers, connectives
+  // and durations on half the lines.
   current_header_copy.dataYear = "2009";
   current_header_copy.alphaState = "ZA";
   current_header_copy.lot = "0042";
   TVorelFile::SetHeaderStateLookup({true, tables.string()});
   xbase::Code4 code;
-  const fs::path dataPath = folder / "BENCH01.DBF";
-  t0 = Clock::now();
-  auto data = std::make_unique<TVorelFile>(code, "BENCH01.DBF", folder, kMainFile);
-  if (!data->IsOpen()) {
-    std::fprintf(stderr, "cannot create %s\n", dataPath.c_str());
-    return 1;
+  struct Batch {
+    const char* title;
+    const char* name;
+    bool harder;
+    double goal;
+  };
+  const Batch batches[] = {{"typical", "BENCH01.DBF", false, 25000}, {"harder", "BENCH02.DBF", true, 15000}};
+  bool allOk = true;
+  for (const Batch& b : batches) {
+    const fs::path dataPath = folder / b.name;
+    t0 = Clock::now();
+    auto data = std::make_unique<TVorelFile>(code, b.name, folder, kMainFile);
+    if (!data->IsOpen()) {
+      std::fprintf(stderr, "cannot create %s\n", dataPath.c_str());
+      return 1;
+    }
+    bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data->Append(r); }, b.harder);
+    data->Flush();
+    data->SelectTag(1);
+    const double writeBatch = Seconds(t0);
+    std::printf("\n%s batch: %zu certificates written in %.2f s\n", b.title, certs, writeBatch);
+
+    // Baseline: read and rewrite every row.
+    t0 = Clock::now();
+    double cpu0 = CpuSeconds();
+    const long rewritten = bench_data::ReadRewriteRows(*data);
+    const double baseline = Seconds(t0);
+    const double baselineCpu = CpuSeconds() - cpu0;
+
+    // Process > All Records.
+    TProcess process;
+    t0 = Clock::now();
+    cpu0 = CpuSeconds();
+    const bool ok = process.Run(*data, dataPath, nullptr, kProcessAll);
+    const double run = Seconds(t0);
+    const double runCpu = CpuSeconds() - cpu0;
+    allOk = allOk && ok;
+
+    // The coding alone, certificate by certificate in memory (no table, no listing).
+    TProcess coder;
+    t0 = Clock::now();
+    cpu0 = CpuSeconds();
+    bench_data::ForEachTypicalCertificate(
+        certs, 42,
+        [&](const CertRecord& r) {
+          work_record = r;
+          coder.ProcessRecord(nullptr, nullptr, false, false, kProcessAll);
+        },
+        b.harder);
+    const double codingOnly = Seconds(t0);
+    const double codingCpu = CpuSeconds() - cpu0;
+
+    const double records = static_cast<double>(process.RecordsProcessed);
+    const double runRate = records / runCpu;
+    std::printf("read + rewrite, no coding: %ld rows in %.3f s (%.3f s cpu) = %.0f cert/s of cpu\n", rewritten,
+                baseline, baselineCpu, static_cast<double>(rewritten) / baselineCpu);
+    std::printf("Process All:               %ld certs in %.3f s (%.3f s cpu) = %.0f cert/s of cpu, %.0f of wall "
+                "clock (run %s; %d of %d terms uncoded, %d records incomplete)\n",
+                process.RecordsProcessed, run, runCpu, runRate, records / run, ok ? "ok" : "FAILED",
+                process.IncompleteTerms, process.TermsProcessed, process.IncompleteRecords);
+    std::printf("coding alone (in memory):  %zu certs in %.3f s (%.3f s cpu) = %.0f cert/s of cpu\n", certs,
+                codingOnly, codingCpu, static_cast<double>(certs) / codingCpu);
+    std::printf("%s batch: Process All at %.0f cert/s on one core (goal: at least %.0f: %s); run / coding alone "
+                "%.2f (goal: at most 1.3: %s); run / read+rewrite %.2f\n",
+                b.title, runRate, b.goal, runRate >= b.goal ? "met" : "missed", runCpu / codingCpu,
+                runCpu / codingCpu <= 1.3 ? "met" : "missed", runCpu / baselineCpu);
   }
-  bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data->Append(r); });
-  data->Flush();
-  data->SelectTag(1);
-  const double writeBatch = Seconds(t0);
-
-  std::printf("dictionary: %zu BBD terms (%zu DICT words) written in %.2f s, read in %.2f s\n",
-              table_row_count(DictTable::BBD), table_row_count(DictTable::DICT), writeDictionary, openDictionary);
-  std::printf("batch: %zu certificates written in %.2f s\n", certs, writeBatch);
-
-  // Baseline: read and rewrite every row.
-  t0 = Clock::now();
-  const long rewritten = bench_data::ReadRewriteRows(*data);
-  const double baseline = Seconds(t0);
-
-  // Process > All Records.
-  TProcess process;
-  t0 = Clock::now();
-  const bool ok = process.Run(*data, dataPath, nullptr, kProcessAll);
-  const double run = Seconds(t0);
-
-  // The coding alone, certificate by certificate in memory (no table, no listing).
-  TProcess coder;
-  t0 = Clock::now();
-  bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) {
-    work_record = r;
-    coder.ProcessRecord(nullptr, nullptr, false, false, kProcessAll);
-  });
-  const double codingOnly = Seconds(t0);
-
-  const double baseRate = static_cast<double>(rewritten) / baseline;
-  const double runRate = static_cast<double>(process.RecordsProcessed) / run;
-  std::printf("read + rewrite, no coding: %ld rows in %.3f s = %.0f cert/s\n", rewritten, baseline, baseRate);
-  std::printf("Process All:               %ld certs in %.3f s = %.0f cert/s (run %s; %d of %d terms uncoded, %d "
-              "records incomplete)\n",
-              process.RecordsProcessed, run, runRate, ok ? "ok" : "FAILED", process.IncompleteTerms,
-              process.TermsProcessed, process.IncompleteRecords);
-  std::printf("coding alone (in memory):  %zu certs in %.3f s = %.0f cert/s\n", certs, codingOnly,
-              static_cast<double>(certs) / codingOnly);
-  std::printf("Process All time / read+rewrite time: %.2f (goal: at least 2000 cert/s: %s)\n", run / baseline,
-              runRate >= 2000 ? "met" : "missed");
   close_dictionary_tables();
-  return ok ? 0 : 1;
+  return allOk ? 0 : 1;
 }

@@ -10,10 +10,12 @@
 // FoxPro tables.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -167,7 +169,14 @@ inline long ReadRewriteRows(TVorelFile& file, const std::function<void(CertRecor
 // intervals), often a Part II, now and then an injury with its description and place, and a few
 // words the dictionary does not know. Made one at a time and handed to `use`, so that a large
 // batch is never held in memory; the same count and seed give the same certificates.
-inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use) {
+//
+// With `harder` set, half of the cause lines (chosen by a second generator, so that the lines
+// themselves are those of the typical batch) get one of the wordings that the phrase rules and
+// the token stage work on: a modifier or qualifier before the condition, a connective phrase
+// (SECONDARY TO, CAUSED BY, DUE TO THE, RESULTING IN, WITH) joining a second condition, or a
+// duration written into the line.
+inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use,
+                                      bool harder = false) {
   static const char* const kTerms[] = {
       "ACUTE MYOCARDIAL INFARCTION", "MYOCARDIAL INFARCTION", "CONGESTIVE HEART FAILURE", "HEART FAILURE",
       "PNEUMONIA",                   "ASPIRATION PNEUMONIA",  "SEPSIS",                   "RENAL FAILURE",
@@ -191,10 +200,35 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
   constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
   constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
 
+  static const char* const kModifiers[] = {"SEVERE ", "CHRONIC ", "ACUTE ", "PRIMARY ", "LEFT ",
+                                           "HISTORY OF ", "SUBACUTE ", "PREVIOUS "};
+  static const char* const kConnectives[] = {" SECONDARY TO ", " CAUSED BY ", " DUE TO THE ", " RESULTING IN ",
+                                             " WITH "};
+  static const char* const kDurations[] = {" 2 DAYS", " FOR 3 WEEKS", " 10 YEARS", " X 5 HOURS", " 1/2/2009"};
+  constexpr size_t kModifierCount = sizeof kModifiers / sizeof kModifiers[0];
+  constexpr size_t kConnectiveCount = sizeof kConnectives / sizeof kConnectives[0];
+  constexpr size_t kDurationCount = sizeof kDurations / sizeof kDurations[0];
+
   std::mt19937 rng(seed);
+  std::mt19937 hardRng(seed ^ 0x5eedu);
   std::uniform_int_distribution<int> percent(0, 99);
   auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto hardPick = [&hardRng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(hardRng); };
   auto term = [&] { return std::string(kTerms[pick(kTermCount)]); };
+  auto harden = [&](FixedText<240>& line) {
+    if (line.Empty() || hardPick(2) == 0) return;
+    std::string text = line.Str();
+    switch (hardPick(4)) {
+      case 0: text = kModifiers[hardPick(kModifierCount)] + text; break;
+      case 1: text += kConnectives[hardPick(kConnectiveCount)] + std::string(kTerms[hardPick(kTermCount)]); break;
+      case 2: text += kDurations[hardPick(kDurationCount)]; break;
+      default:
+        text = kModifiers[hardPick(kModifierCount)] + text + kConnectives[hardPick(kConnectiveCount)] +
+               kModifiers[hardPick(kModifierCount)] + kTerms[hardPick(kTermCount)];
+        break;
+    }
+    line = text;
+  };
 
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
@@ -235,6 +269,8 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
       r.mannerOfDeath = "A";
     }
     if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
+    if (harder)
+      for (CauseLine& line : r.lines) harden(line.text);
     use(r);
   }
 }
@@ -245,6 +281,62 @@ inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t se
   certs.reserve(count);
   ForEachTypicalCertificate(count, seed, [&certs](const CertRecord& r) { certs.push_back(r); });
   return certs;
+}
+
+// The batch of the writers' benchmarks (File > Export, Generate VOREL200 File): `count` typical
+// certificates, each changed by `adjust`, written as BENCH01 with its empty
+// additional-information table in `folder`, whose States03.txt names the state of the header; the
+// header of a shipment of that state, and the working record a writer fills.
+struct WriterBatch {
+  xbase::Code4 code;
+  std::vector<CertRecord> certificates;
+  std::unique_ptr<TVorelFile> data;
+  std::unique_ptr<TVorelFile> ai;
+  HeaderRecord header;
+  CertRecord record;
+  std::string tablePath;
+
+  // False (with the reason on stderr) when the batch cannot be created.
+  bool Create(const fs::path& folder, size_t count, const std::function<void(CertRecord&)>& adjust) {
+    certificates = MakeTypicalCertificates(count, 42);
+    for (CertRecord& r : certificates) adjust(r);
+    WriteFileAtomically(folder / "States03.txt", "ZA0151Zarland\r\n");
+    TVorelFile::SetHeaderStateLookup({true, folder.string()});
+    const auto t0 = std::chrono::steady_clock::now();
+    data = std::make_unique<TVorelFile>(code, "BENCH01.DBF", folder, kMainFile);
+    ai = std::make_unique<TVorelFile>(code, folder, kMainFile);
+    if (!data->IsOpen()) {
+      std::fprintf(stderr, "cannot create the batch in %s\n", folder.c_str());
+      return false;
+    }
+    for (const CertRecord& r : certificates) data->Append(r);
+    data->Flush();
+    data->SelectTag(1);
+    std::printf("batch: %zu certificates written in %.2f s\n", count,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    header.shipment = "007";
+    header.lot = "0042";
+    header.section = "1";
+    header.dataYear = "2009";
+    header.numericState = "51";
+    header.alphaState = "ZA";
+    header.coderStatus = "3";
+    tablePath = (folder / "BENCH01.DBF").string();
+    return true;
+  }
+};
+
+// The file alone, for where a writer's time goes: `rows` lines of `lineBytes` bytes written and
+// made durable through the atomic file the writers use; the seconds it took. `ok` turns false
+// when the file could not be written.
+inline double WriteLinesAlone(const fs::path& file, size_t lineBytes, long rows, bool& ok) {
+  const auto t0 = std::chrono::steady_clock::now();
+  AtomicFile out(file);
+  const std::string line(lineBytes, 'x');
+  bool fileOk = out.Open();
+  for (long i = 0; fileOk && i < rows; ++i) fileOk = out.Write(line);
+  ok = fileOk && out.Commit() && ok;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace plox::bench_data

@@ -3,8 +3,9 @@
 //   - a full scan reading every field and memo (code4optimize on), against reading the table's
 //     and memo file's bytes with read(2);
 //   - appending 100,000 rows with their memos, against writing the same bytes with fwrite.
-// Goals: the scan at a quarter of the raw read's throughput or better, the append at half of
-// fwrite's or better. Both ratios are benchmark counters and are printed at the end.
+// Goals: the scan at half of the raw read's throughput or better, the append at 0.7 of fwrite's
+// or better. Both sides run in each iteration, the first of them alternating. Both ratios are
+// benchmark counters and are printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -255,19 +256,39 @@ double g_scanRatio = 0;
 double g_scanCopiesRatio = 0;
 double g_appendRatio = 0;
 
+// Runs the baseline and the engine's side once each and adds their times; the side that runs
+// first alternates from one iteration to the next, so that neither always finds the caches (or
+// the file system's write-back) in the state the other left. Answers the engine's time.
+template <typename Baseline, typename Engine>
+double TimeBothSides(long iteration, double& baselineTotal, double& engineTotal, Baseline baseline, Engine engine) {
+  auto time = [](auto& side) {
+    const Clock::time_point t0 = Clock::now();
+    side();
+    return Seconds(Clock::now() - t0);
+  };
+  double b = 0;
+  double e = 0;
+  if (iteration % 2 == 0) {
+    b = time(baseline);
+    e = time(engine);
+  } else {
+    e = time(engine);
+    b = time(baseline);
+  }
+  baselineTotal += b;
+  engineTotal += e;
+  return e;
+}
+
 void Scan(benchmark::State& state, bool copies, double* ratio) {
   Fixture& f = Data();
   double raw = 0;
   double engine = 0;
+  long iteration = 0;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    benchmark::DoNotOptimize(RawRead(f.scanName));
-    const Clock::time_point t1 = Clock::now();
-    benchmark::DoNotOptimize(EngineScan(f.scanName, copies));
-    const Clock::time_point t2 = Clock::now();
-    raw += Seconds(t1 - t0);
-    engine += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
+    state.SetIterationTime(TimeBothSides(
+        iteration++, raw, engine, [&] { benchmark::DoNotOptimize(RawRead(f.scanName)); },
+        [&] { benchmark::DoNotOptimize(EngineScan(f.scanName, copies)); }));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.scanBytes));
   state.counters["rows"] = static_cast<double>(kRows);
@@ -291,15 +312,10 @@ void BM_Append100000Rows(benchmark::State& state) {
   double baseline = 0;
   double engine = 0;
   uint64_t bytes = 0;
+  long iteration = 0;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    FwriteAll(fwriteName);
-    const Clock::time_point t1 = Clock::now();
-    bytes = f.AppendAll(engineName);
-    const Clock::time_point t2 = Clock::now();
-    baseline += Seconds(t1 - t0);
-    engine += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t2 - t1));
+    state.SetIterationTime(TimeBothSides(
+        iteration++, baseline, engine, [&] { FwriteAll(fwriteName); }, [&] { bytes = f.AppendAll(engineName); }));
     state.PauseTiming();
     for (const fs::path& p : {engineName, fwriteName}) {
       fs::remove(p.string() + ".DBF");
@@ -322,8 +338,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("xbase storage: scan %.2f of raw read throughput (goal >= 0.25; with copies %.2f), "
-              "append %.2f of fwrite throughput (goal >= 0.50)\n",
-              g_scanRatio, g_scanCopiesRatio, g_appendRatio);
+  std::printf("xbase storage: scan %.2f of raw read throughput (goal >= 0.5: %s; with copies %.2f), "
+              "append %.2f of fwrite throughput (goal >= 0.7: %s)\n",
+              g_scanRatio, g_scanRatio >= 0.5 ? "met" : "missed", g_scanCopiesRatio, g_appendRatio,
+              g_appendRatio >= 0.7 ? "met" : "missed");
   return 0;
 }

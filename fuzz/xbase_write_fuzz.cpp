@@ -149,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string files[3] = {f.files[0], f.files[1], f.files[2]};
   for (; patches > 0 && size >= 4; --patches, data += 4, size -= 4) {
     std::string& target = files[data[0] % 3];
+    if (target.empty()) continue;  // cut to nothing by an earlier patch
     const size_t at = (static_cast<size_t>(data[1]) | static_cast<size_t>(data[2]) << 8) % target.size();
     if (data[0] / 3 % 4 == 3) {
       target.resize(at);  // cut short

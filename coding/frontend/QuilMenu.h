@@ -26,8 +26,8 @@ struct TMenuOpenHelp {
 };
 std::span<const TMenuOpenHelp> QuilMenuOpenHelp();
 
-// True when the item's command exists in this build (a top-level menu only opens its items, so
-// it counts as built). A command that is not built stays disabled whatever the menu state says.
+// True when the program carries out the item's command (a top-level menu only opens its items,
+// so it always counts). Any other item stays disabled whatever the menu state says.
 bool IsQuilCommandBuilt(std::string_view name);
 
 }  // namespace plox::quil

@@ -1,7 +1,7 @@
 // The coding stages as the program drives them: the runs of the engine (the first stage over the
 // input or over the rejects, the second stage), how the last run ended, and the engine's two
-// settings from the command line. TEngineStages calls the engine; tests put a stand-in in its
-// place.
+// settings from the command line. TEngineStages calls the engine; tests give their own
+// implementation that records the calls.
 #pragma once
 
 #include <memory>

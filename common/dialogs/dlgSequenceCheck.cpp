@@ -42,6 +42,24 @@ SeqCheckKey KeyOf(int key) {
 
 }  // namespace
 
+void AddCertificateRangeFields(QWidget* parent, QBoxLayout* layout, const QString& beginCaption,
+                               TMaskEdit*& beginEdit, TMaskEdit*& endEdit) {
+  auto* range = new QGridLayout;
+  auto* begLabel = new QLabel(beginCaption, parent);
+  begLabel->setObjectName(QStringLiteral("BegCertifNumLbl"));
+  beginEdit = new TMaskEdit(TSequenceCheckRules::kEditMask, TSequenceCheckRules::kMaxLength, parent);
+  beginEdit->setObjectName(QStringLiteral("BegCertifNumEc"));
+  auto* endLabel = new QLabel(QStringLiteral("Ending Certificate Number: "), parent);
+  endLabel->setObjectName(QStringLiteral("Label1"));
+  endEdit = new TMaskEdit(TSequenceCheckRules::kEditMask, TSequenceCheckRules::kMaxLength, parent);
+  endEdit->setObjectName(QStringLiteral("EndCertifNumEc"));
+  range->addWidget(begLabel, 0, 0);
+  range->addWidget(beginEdit, 0, 1);
+  range->addWidget(endLabel, 1, 0);
+  range->addWidget(endEdit, 1, 1);
+  layout->addLayout(range);
+}
+
 TSequenceCheckDlg::TSequenceCheckDlg(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("SequenceCheckDlg"));
   setWindowTitle(QString::fromLatin1(kSeqCheckCaption));
@@ -49,20 +67,8 @@ TSequenceCheckDlg::TSequenceCheckDlg(QWidget* owner) : QDialog(owner) {
   resize(kWidth, kHeight);
 
   auto* layout = new QVBoxLayout(this);
-  auto* range = new QGridLayout;
-  auto* begLabel = new QLabel(QStringLiteral("Beginning Certificate Number: "), this);
-  begLabel->setObjectName(QStringLiteral("BegCertifNumLbl"));
-  begEdit_ = new TMaskEdit(TSequenceCheckRules::kEditMask, TSequenceCheckRules::kMaxLength, this);
-  begEdit_->setObjectName(QStringLiteral("BegCertifNumEc"));
-  auto* endLabel = new QLabel(QStringLiteral("Ending Certificate Number: "), this);
-  endLabel->setObjectName(QStringLiteral("Label1"));
-  endEdit_ = new TMaskEdit(TSequenceCheckRules::kEditMask, TSequenceCheckRules::kMaxLength, this);
-  endEdit_->setObjectName(QStringLiteral("EndCertifNumEc"));
-  range->addWidget(begLabel, 0, 0);
-  range->addWidget(begEdit_, 0, 1);
-  range->addWidget(endLabel, 1, 0);
-  range->addWidget(endEdit_, 1, 1);
-  layout->addLayout(range);
+  AddCertificateRangeFields(this, layout, QStringLiteral("Beginning Certificate Number: "), begEdit_,
+                            endEdit_);
 
   options_ = new QGroupBox(QStringLiteral(" Options: "), this);
   options_->setObjectName(QStringLiteral("OptionsRG"));

@@ -13,6 +13,7 @@
 #include "common/dialogs/SeqCheckRules.h"
 
 class QButtonGroup;
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -21,6 +22,11 @@ class QRadioButton;
 namespace plox {
 
 class TMaskEdit;
+
+// The two six-digit certificate-number edits of the range dialogs, each beside its label in a
+// two-row grid added to `layout`; `beginCaption` is the first label's text.
+void AddCertificateRangeFields(QWidget* parent, QBoxLayout* layout, const QString& beginCaption,
+                               TMaskEdit*& beginEdit, TMaskEdit*& endEdit);
 
 class TSequenceCheckDlg : public QDialog, public ISequenceCheckDlg {
   Q_OBJECT

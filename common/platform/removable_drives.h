@@ -4,7 +4,7 @@
 // first one's mount folder.
 //
 // The list is read from the system's table of mounted file systems and the devices' removable
-// flags; tests and the demo put a stand-in list of folders in its place.
+// flags; tests and the demo give their own list of folders instead.
 #pragma once
 
 #include <filesystem>
@@ -25,7 +25,7 @@ std::vector<RemovableDrive> RemovableDrives();
 // no such drive.
 std::optional<std::filesystem::path> RemovableDriveFolder(char letter);
 
-// Replaces the system's list with the folders a stand-in gives, in its order (empty: back to
+// Replaces the system's list with the folders `source` gives, in its order (empty: back to
 // the system's list). The folders are lettered as the system's would be.
 using RemovableFolderSource = std::function<std::vector<std::filesystem::path>()>;
 void SetRemovableFolderSource(RemovableFolderSource source);

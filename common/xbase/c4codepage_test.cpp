@@ -18,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileBytes;
+using testing::Hex;
+using testing::RightTrim;
 using testing::RunProgram;
 using testing::WriteBytes;
 
@@ -90,21 +92,6 @@ else:
         print((r.name.rstrip() + '|' + (r.note or '')).encode('utf-8').hex())
     t.close()
 )PY";
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 class CodePageTables : public ::testing::TestWithParam<std::pair<const char*, int>> {
  protected:

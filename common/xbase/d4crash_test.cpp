@@ -198,12 +198,14 @@ struct Settings {
   const char* name;
   int optimize;
   int optimizeWrite;
+  int exclusive = 1;
 };
 const Settings kWriteThrough{"WriteThrough", 0, 0};
 const Settings kBuffered{"Buffered", 1, 1};
+const Settings kSharedWriteThrough{"SharedWriteThrough", 0, 0, 0};
 
 void Apply(Code4& c, const Settings& s) {
-  c.exclusive = 1;
+  c.exclusive = s.exclusive;
   c.optimize = s.optimize;
   c.optimizeWrite = s.optimizeWrite;
   c.errorSink = [](int, const std::string&) {};
@@ -603,6 +605,18 @@ TEST(CrashCases, AWrittenThroughRowNeverReachesTheFileBeforeTheIndexMark) {
              Update(4, "deleted", [](Row& r) { r.deleted = true; })};
   const auto failures = Sweep(w, kWriteThrough, {Fault4::kStop});
   EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// A write that failed after an appended row had reached the table file (its header, with the new
+// row count) left the row out of the index, and the index was written back at the close as if it
+// matched: the row was missing from every tag with no error.
+TEST(CrashCases, AFailedWriteAfterAnAppendedRowLeavesNoRowOutOfTheIndex) {
+  Workload w{"Appends", TenRows(), false, {Append(R("n", 'Y', 6, "")), Append(R("m", 'Y', 2, "its memo"))}};
+  w.tags = &FilteredTags();  // no tag of every row, whose count would show the missing row
+  for (const Settings& s : {kWriteThrough, kSharedWriteThrough}) {
+    const std::vector<std::string> failures = Sweep(w, s, {Fault4::kFail});
+    EXPECT_TRUE(failures.empty()) << s.name << ": " << Summary(failures);
+  }
 }
 
 // Pack: a stop or a full disk between replacing the table file and building the index again left

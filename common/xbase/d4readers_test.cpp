@@ -18,26 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CertificateFields;
 using testing::FileBytes;
+using testing::Hex;
+using testing::RightTrim;
 using testing::RunProgram;
 using testing::WriteBytes;
 
 const char kPython[] = "/usr/bin/python3";
 const char kDbfDump[] = "/usr/bin/dbf_dump";
-
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string Trim(std::string s) {
   s = RightTrim(std::move(s));

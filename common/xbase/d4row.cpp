@@ -18,7 +18,10 @@
 //   2. The index's unflushed mark before the first row change (Data4::PrepareRowChange), synced;
 //      the mark goes only when the index is committed after the rows reached the disk (the table
 //      closes, gives its write lock back or closes the index: CommitIndex). A table whose own
-//      index is not open marks that index damaged before its first change.
+//      index is not open marks that index damaged before its first change. The index takes a
+//      row as soon as the table file has it, before the header counts it; after a row write that
+//      failed (what reached the file is not known) the index is never committed, so its mark
+//      stays and it reports itself damaged until it is built again.
 //   3. A new index (reindex, i4create, the build after pack and zap) is written whole under a
 //      temporary name and renamed over the old one, after the rows it was built from are synced;
 //      i4create writes no file of empty tags first. The header flag of a new index is written
@@ -232,23 +235,28 @@ int Data4::StoreRow(long n, bool append) {
       rowScratch.pop_back();
     }
     if (!ok) {
+      RowWriteFailed();
       return Error4(*code, e4write, Error4Kind::kOther, "Row could not be appended to " + path.string());
     }
     recCount = n;
     headerDirty = true;
-    if (!file->WriteBuffered()) {
-      const int rc = WriteHeader();
-      if (rc != 0) return rc;
-    }
   } else {
     if (!file->Write(offset, stored, len)) {
+      RowWriteFailed();
       return Error4(*code, e4write, Error4Kind::kOther,
                     "Row " + std::to_string(n) + " could not be written to " + path.string());
     }
     headerDirty = true;  // the date of the last change
   }
+  // The index takes the row as soon as the file has it, so that no later failure can leave the
+  // row out of it; the header that counts an appended row follows.
   const std::string_view before = append ? std::string_view() : std::string_view(oldRecord.data(), oldRecord.size());
-  return NotifyRowWrite(n, before, std::string_view(record.data(), len));
+  const int result = NotifyRowWrite(n, before, std::string_view(record.data(), len));
+  if (append && !file->WriteBuffered()) {
+    const int rc = WriteHeader();
+    if (rc != 0) return rc;
+  }
+  return result;
 }
 
 int Data4::StoreChanged() {
@@ -594,7 +602,8 @@ int d4append(Data4* d) {
   const long n = d->recCount + 1;
   const int rc = d->StoreRow(n, true);
   d->file->UnlockAppend();
-  if (rc < 0) return rc;
+  // A row that reached the table file is appended, even when a write after it failed.
+  if (rc < 0 && d->recCount < n) return rc;
   d->appending = false;
   d->changed = false;
   d->recNo = n;

@@ -104,6 +104,7 @@ int StorePending(Data4& d) {
 }
 
 int OutOfStep(Data4& d, const Tag4& t, const std::string& what) {
+  if (d.index) d.index->outOfStep = true;
   return Error4(*d.code, e4index, Error4Kind::kOther,
                 "The index of " + d.path.string() + " does not match the table (tag " +
                     t.cdx->Name() + ": " + what + "); it must be rebuilt");
@@ -412,6 +413,7 @@ int RebuildIndex(Data4& d, size_t* leftOut) {
     t.leftOutKnown = false;
     t.cursorRow = 0;
   }
+  index.outOfStep = false;
   return CommitIndex(d);
 }
 
@@ -421,6 +423,10 @@ int CommitIndex(Data4& d) {
   // The rows the index describes reach the disk before the index says it describes them.
   const int rc = d.WriteBack(true);
   if (rc != 0) return rc;
+  if (index.outOfStep) {
+    return Error4(*d.code, e4index, Error4Kind::kOther,
+                  "The index of " + d.path.string() + " may not match the table; it must be rebuilt");
+  }
   if (index.file.Flush(true) != 0) {
     return Error4(*d.code, e4write, Error4Kind::kOther, "Index could not be written: " + index.file.ErrorText());
   }
@@ -452,6 +458,10 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
     if (result == 0) result = rc;
   }
   return result;
+}
+
+void Data4::RowWriteFailed() {
+  if (index) index->outOfStep = true;
 }
 
 int Data4::RebuildTags() { return RebuildIndex(*this, nullptr); }

@@ -80,6 +80,10 @@ class Index4 {
   CdxFile file;
   std::vector<std::unique_ptr<Tag4>> tags;  // in the file's order
   bool marked = false;  // the file carries the mark of changes not yet written back
+  // The tags may not match the rows: a row write failed (what reached the file is not known) or
+  // a change met an entry out of place. Such an index is never committed; its file keeps the
+  // mark, so that it reports itself damaged until it is built again.
+  bool outOfStep = false;
 
   Tag4* Find(std::string_view name) const;
 };

@@ -452,6 +452,9 @@ class Data4 final : public Expr4Source {
   // a repeated key out does not refuse the row) or an error (e4index when the index turns out not
   // to match the table).
   int NotifyRowWrite(long recNo, std::string_view oldImage, std::string_view newImage);
+  // A row write failed: what reached the table file is not known, so the open index is no longer
+  // trusted to match it (Index4::outOfStep).
+  void RowWriteFailed();
   // What is held back in memory reaches the files in the order the rows need: the memo file first
   // (synced when the table file then gets rows that may point to its new blocks), then the rows,
   // then the table header. With `durable`, both files are synced at the end. 0 or e4write.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,22 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 }
 
 using plox::InChild;
+
+// The bytes as lower-case hexadecimal digits, as the child scripts print texts.
+inline std::string Hex(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+inline std::string RightTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 // Runs a program with an argument vector (no shell); its standard output goes to `outPath`.
 // Answers the exit status, or -1 when it could not be started.

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "converter/pass2/Pass200.h"
+#include "converter/pass2/RecordFlags.h"
 
 namespace plox::vorel200 {
 
@@ -144,6 +145,7 @@ int ReselectErn(TPass200& p) {
         if (TEntityCell* cell = rec.entities.Mutable(rec.currentLine, rec.currentTerm))
           cell->Set(c.previousNumber.View(), cell->Status());
         c.currentNumber = c.previousNumber.View();
+        c.newbornReverted = {rec.currentLine, rec.currentTerm};
         WriteMessage200(p, {"   AGE RECODE NOT A P-CODE. REVERT TO ER# ", c.currentNumber.View()});
         continue;
       }
@@ -167,7 +169,7 @@ int ReselectErn(TPass200& p) {
   for (size_t slot = 1; slot < entry::kCodes.size(); ++slot)
     e->codeSlots[slot] = EntryField(*e, entry::kCodes[slot], entry::kCodeWidth);
   if (EntryFlag(*e, entry::kSurgery)) CountRule(p, "SURGERY: REPORTED ON INPUT RECORD");
-  if (EntryFlag(*e, entry::kLateEffectECode)) rec.flags.Set(GeneralFlag::kLateEffectECodeEntry);
+  SetRhdFlags(p);  // the flags of a new entry, the late-effect E-code entry flag among them
   c.reselecting = '0';
   return 1;
 }

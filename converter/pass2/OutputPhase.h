@@ -20,7 +20,8 @@ namespace plox::vorel200 {
 // ---- steps that later instruction groups provide ---------------------------------------------
 
 // The late-effect reselection of a term and the removal of the ampersand from an alcohol code,
-// which the output phase calls. The default steps change nothing and answer 1.
+// which the output phase calls. The default steps only note their call (NoteDefaultStep) and
+// answer 1.
 struct TOutputPhaseSteps {
   int (*reselectAsLateEffect)(TPass200& p) = nullptr;    // the term at the work line and term
   int (*removeAlcoholAmpersand)(TPass200& p) = nullptr;  // 0 when it removed an ampersand

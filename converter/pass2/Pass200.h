@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -82,6 +83,9 @@ struct TPass200 {
   LocalClock clock = SystemLocalTime;  // the date of the statistics
   // The identification of the last record counted as needing a place-of-injury code.
   FixedText<12> placeCountedFor;
+  // Told the name of every default step that runs in place of an instruction or output step
+  // (tests follow the order of the steps through it); not set in a run.
+  std::function<void(std::string_view)> noteStep;
 };
 
 // ---- the work record (WorkRecord.cpp) --------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "common/base/strfuns.h"
 #include "converter/pass2/ConversionEntry.h"
+#include "converter/pass2/InstructionSteps.h"
 #include "converter/pass2/OutputPhase.h"
 
 namespace plox::vorel200 {
@@ -22,8 +23,14 @@ constexpr int kLineLimit = 8;
 
 // ---- the default steps of later instruction groups ------------------------------------------
 
-int DefaultReselectAsLateEffect(TPass200&) { return 1; }
-int DefaultRemoveAlcoholAmpersand(TPass200&) { return 1; }
+int DefaultReselectAsLateEffect(TPass200& p) {
+  NoteDefaultStep(p, "ReselectAsLateEffect");
+  return 1;
+}
+int DefaultRemoveAlcoholAmpersand(TPass200& p) {
+  NoteDefaultStep(p, "RemoveAlcoholAmpersand");
+  return 1;
+}
 
 TOutputPhaseSteps& Steps() {
   static TOutputPhaseSteps steps{DefaultReselectAsLateEffect, DefaultRemoveAlcoholAmpersand};

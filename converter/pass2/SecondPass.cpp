@@ -1,5 +1,7 @@
 #include "converter/pass2/SecondPass.h"
 
+#include "converter/pass2/ConvertRecord.h"
+
 namespace plox::vorel200 {
 
 bool TDefaultSecondPass::Run(const TSecondPassNames& names) {
@@ -7,6 +9,6 @@ bool TDefaultSecondPass::Run(const TSecondPassNames& names) {
   return true;
 }
 
-std::unique_ptr<ISecondPass> MakeSecondPass() { return std::make_unique<TDefaultSecondPass>(); }
+std::unique_ptr<ISecondPass> MakeSecondPass() { return std::make_unique<TSecondPass>(&ConvertRecord); }
 
 }  // namespace plox::vorel200

@@ -268,6 +268,15 @@ int ResetWorkRecord(TPass200& p) {
   rec.ampersandRequest = false;
   rec.asphyxiaRecode = false;
   rec.durationCheck = TDurationCheck{};
+  rec.surgeryCount = 0;
+  rec.postOperativeCount = 0;
+  rec.firstFireCode.Clear();
+  rec.firstRelatingAnchor = {};
+  rec.firstHistologicalAnchor = {};
+  rec.rhdLookUpCount = 0;
+  rec.pericarditisPosition = {};
+  rec.rhdRecord = TRhdRecord{};
+  rec.cancerCounts = TCancerListCounts{};
   return 1;
 }
 

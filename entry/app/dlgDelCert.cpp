@@ -13,6 +13,7 @@
 
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/SeqCheckRules.h"
+#include "common/dialogs/dlgSequenceCheck.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/app/ToolDialogs.h"
@@ -62,20 +63,8 @@ TDeleteCertDlg::TDeleteCertDlg(TDeleteCertRules& rules, QWidget* owner) : QDialo
   resize(TDeleteCertRules::kWidth, TDeleteCertRules::kHeight);
 
   auto* layout = new QVBoxLayout(this);
-  auto* grid = new QGridLayout;
-  auto* begLabel = new QLabel(QStringLiteral("Beginning Certificate Number : "), this);
-  begLabel->setObjectName(QStringLiteral("BegCertifNumLbl"));
-  begEdit_ = new TMaskEdit(TSequenceCheckRules::kEditMask, TSequenceCheckRules::kMaxLength, this);
-  begEdit_->setObjectName(QStringLiteral("BegCertifNumEc"));
-  auto* endLabel = new QLabel(QStringLiteral("Ending Certificate Number: "), this);
-  endLabel->setObjectName(QStringLiteral("Label1"));
-  endEdit_ = new TMaskEdit(TSequenceCheckRules::kEditMask, TSequenceCheckRules::kMaxLength, this);
-  endEdit_->setObjectName(QStringLiteral("EndCertifNumEc"));
-  grid->addWidget(begLabel, 0, 0);
-  grid->addWidget(begEdit_, 0, 1);
-  grid->addWidget(endLabel, 1, 0);
-  grid->addWidget(endEdit_, 1, 1);
-  layout->addLayout(grid);
+  AddCertificateRangeFields(this, layout, QStringLiteral("Beginning Certificate Number : "), begEdit_,
+                            endEdit_);
   auto* bevel = new QFrame(this);
   bevel->setObjectName(QStringLiteral("Bevel1"));
   bevel->setFrameShape(QFrame::HLine);

@@ -3,7 +3,10 @@
 // and the order of the steps up to the assembly and the post rules.
 #include "entry/literal/TProcess.h"
 
+#include <memory>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "common/base/strfuns.h"
@@ -72,6 +75,7 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
   Added900276 = 0;
   RecordIncomplete = 0;  // the run resets it too; a record never inherits the one before
   reset_certificate_standardization();
+  JoinCacheValid = false;  // the dictionary or the tables may have changed since the last record
   BuildDeathDateText();
 
   const bool continued = work_record.HasFlag(kCertContinuedIb) || work_record.HasFlag(kCertContinuedIc) ||
@@ -150,7 +154,7 @@ int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& i
       k = 9;
       EntityText = buffer.View();
     } else if (joinMode == 2 || continued) {
-      lastJoin = join_cause_lines(LineViews(lines), k, joinedText);
+      lastJoin = join_cause_lines(StandardizedJoinLines(lines), k, joinedText);
       EntityText = joinedText.View();
     } else {
       EntityText = lines[static_cast<size_t>(k)].View();
@@ -307,12 +311,22 @@ void TProcessCoder::MarkLinkWords(std::string_view text, int n, TokenArray& toke
 
 bool TProcessCoder::ExternalCauseActive() { return external_cause_active(); }
 
+const JoinLines& TProcessCoder::StandardizedJoinLines(const PreparedLines& lines) {
+  if (!JoinCache) JoinCache = std::make_unique<JoinLines>();
+  const auto views = LineViews(lines);
+  if (!JoinCacheValid || !reuse_join_lines(views, *JoinCache)) {
+    standardize_join_lines(views, *JoinCache);
+    JoinCacheValid = true;
+  }
+  return *JoinCache;
+}
+
 bool TProcessCoder::LinesJoin(const PreparedLines& lines) {
   FixedText<kJoinedLineWidth> result;
   for (int line = 1; line <= 2; ++line) {
     EntityText.Clear();
     int k = line;
-    join_cause_lines(LineViews(lines), k, result);
+    join_cause_lines(StandardizedJoinLines(lines), k, result);
     if (result.View() != lines[static_cast<size_t>(line)].View()) return true;
   }
   return false;

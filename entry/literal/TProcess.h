@@ -145,6 +145,9 @@ class TProcessCoder {
   }
 
   bool LinesJoin(const PreparedLines& lines);
+  // The cause lines as the joiner reads them: standardized at the certificate's first join and
+  // reused by its later joins while they would standardize the same (reuse_join_lines).
+  const JoinLines& StandardizedJoinLines(const PreparedLines& lines);
 
   // --- Line group table ---
   static void ClearLineGroups();
@@ -214,6 +217,8 @@ class TProcessCoder {
   std::string StatisticsText(long recordsProcessed) const;
 
   // --- Members ---
+  std::unique_ptr<JoinLines> JoinCache;
+  bool JoinCacheValid = false;
   FixedText<kLineTextWidth> line_text;
   FixedText<kEntityTextWidth> EntityText;
   FixedText<kEntityTextWidth> EntityShadow;

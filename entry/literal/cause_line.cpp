@@ -14,6 +14,7 @@
 namespace plox {
 
 int32_t first_category3_index = 0;
+bool first_category3_index_read = false;
 
 namespace {
 

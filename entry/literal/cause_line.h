@@ -18,6 +18,9 @@ namespace plox {
 // none; 0 before the first line of a certificate. The phrase rules of the next line of the same
 // certificate read it.
 extern int32_t first_category3_index;
+// Set when a phrase rule has read first_category3_index (whoever wants to know clears it first):
+// a standardization that did not read it gives the same tokens whatever its value.
+extern bool first_category3_index_read;
 
 // The weapon abbreviations with their full words, in the order they are applied: in the fixed
 // rewrites of a cause line and in the terms of the external-cause pass.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "entry/literal/cause_line.h"
 #include "entry/literal/connectives.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/stage_links.h"
@@ -287,32 +288,63 @@ void resolve_line_reference(TokenArray& tokens, int32_t& count, int a) {
   for (int j = w; j >= a; --j) delete_token(t, count, j);
 }
 
-int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, std::string& result) {
-  CauseLineTexts texts;
-  std::array<TokenArray, kCauseLineCount> tokens;
-  std::array<int, kCauseLineCount> n{};
+void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, JoinLines& out) {
+  out.flags = work_record.flags;
+  out.category3Before = first_category3_index >= 0;
+  out.anyStandardized = false;
+  first_category3_index_read = false;
   for (int i = 0; i < kCauseLineCount; ++i) {
-    std::string& l = texts[static_cast<size_t>(i)];
-    l.assign(lines[static_cast<size_t>(i)].substr(0, kJoinedLineWidth));
+    const size_t u = static_cast<size_t>(i);
+    out.source[u].assign(lines[u]);
+    std::string& l = out.texts[u];
+    l.assign(lines[u].substr(0, kJoinedLineWidth));
     stage_replace_list_marker(l);
     if (l.size() > kJoinedLineWidth) l.resize(kJoinedLineWidth);
-    clear_tokens(tokens[static_cast<size_t>(i)]);
-    if (!IsBlank(l)) {
+    out.counts[u] = 0;
+    if (IsBlank(l)) {
+      clear_tokens(out.tokens[u]);
+    } else {
       std::string scratch = l;
-      stage_standardize_cause_line(scratch, tokens[static_cast<size_t>(i)], i);
-      n[static_cast<size_t>(i)] = count_tokens(tokens[static_cast<size_t>(i)]);
+      stage_standardize_cause_line(scratch, out.tokens[u], i);
+      out.anyStandardized = true;
+      out.counts[u] = count_tokens(out.tokens[u]);
     }
   }
-  std::array<int, kCauseLineCount> starts{};
-  std::array<int, kCauseLineCount> ends{};
+  out.category3After = first_category3_index;
+  out.category3Read = first_category3_index_read;
+  const auto& n = out.counts;
   for (size_t i = 0; i < kCauseLineCount; ++i) {
-    starts[i] = line_starts_continued(tokens[i], n[i], static_cast<int>(i));
-    ends[i] = n[i] > 0 ? line_ends_open(tokens[i], n[i]) : 0;
+    out.starts[i] = line_starts_continued(out.tokens[i], n[i], static_cast<int>(i));
+    out.ends[i] = n[i] > 0 ? line_ends_open(out.tokens[i], n[i]) : 0;
   }
   for (size_t i = 0; i < kCauseLineCount; ++i) {
-    if (i > 0 && n[i - 1] == 0) starts[i] = 0;
-    if (i < kCauseLineCount - 1 && n[i + 1] == 0) ends[i] = 0;
+    if (i > 0 && n[i - 1] == 0) out.starts[i] = 0;
+    if (i < kCauseLineCount - 1 && n[i + 1] == 0) out.ends[i] = 0;
   }
+}
+
+bool reuse_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, const JoinLines& standardized) {
+  if (standardized.flags != work_record.flags) return false;
+  if (standardized.category3Read && standardized.category3Before != (first_category3_index >= 0)) return false;
+  for (size_t i = 0; i < kCauseLineCount; ++i)
+    if (standardized.source[i] != lines[i]) return false;
+  if (standardized.anyStandardized) first_category3_index = standardized.category3After;
+  return true;
+}
+
+int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, std::string& result) {
+  JoinLines standardized;
+  standardize_join_lines(lines, standardized);
+  return join_cause_lines(standardized, line, result);
+}
+
+int join_cause_lines(const JoinLines& standardized, int& line, std::string& result) {
+  // The texts and the open ends change as lines are put together; the tokens do not.
+  CauseLineTexts texts = standardized.texts;
+  const auto& tokens = standardized.tokens;
+  const auto& n = standardized.counts;
+  const auto& starts = standardized.starts;
+  std::array<int, kCauseLineCount> ends = standardized.ends;
 
   int target = 0;
   bool partTwoJoined = false;

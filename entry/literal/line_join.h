@@ -19,14 +19,42 @@ inline constexpr size_t kJoinedLineWidth = 499;
 
 using CauseLineTexts = std::array<std::string, kCauseLineCount>;
 
+// The five cause lines as the joiner reads them, standardized once per certificate and reused by
+// every join of that certificate: each text cut to 499 characters with its list marker replaced,
+// its tokens and their count, and whether the line continues the line above (`starts`) or runs
+// on into the line below (`ends`). A phrase rule may read whether the line standardized before
+// left a category-3 index (first_category3_index >= 0): when one did, the lines are standardized
+// again if that answer differs from the one they had. A reuse leaves the index as standardizing
+// them again would: at `category3After` when a line was standardized.
+struct JoinLines {
+  std::array<std::string, kCauseLineCount> source;  // the lines as given
+  int32_t flags = 0;                                 // the record's flags they were standardized under
+  bool category3Read = false;
+  bool category3Before = false;                      // first_category3_index >= 0 before them
+  bool anyStandardized = false;
+  int32_t category3After = 0;
+  CauseLineTexts texts;
+  std::array<TokenArray, kCauseLineCount> tokens;
+  std::array<int, kCauseLineCount> counts{};
+  std::array<int, kCauseLineCount> starts{};
+  std::array<int, kCauseLineCount> ends{};
+};
+void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, JoinLines& out);
+// True when `standardized` holds these lines standardized as they would be now (the same texts,
+// record flags and, when a rule read it, category-3 answer); first_category3_index is then left
+// as a new standardization would leave it.
+bool reuse_join_lines(const std::array<std::string_view, kCauseLineCount>& lines, const JoinLines& standardized);
+
 // Decides for each of the five cause lines whether it continues the line above or runs on into
 // the line below. `line` (in and out) is the line being coded; it becomes the line under which
 // the joined text is coded, and `result` receives that text (at most 499 characters). 1 when
 // Part II was attached to a Part I line because it begins with a due-to connective, else 0.
 // The caller's texts are not changed.
 int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, std::string& result);
-template <size_t N>
-int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines, int& line, FixedText<N>& result) {
+// The same from lines standardized by standardize_join_lines.
+int join_cause_lines(const JoinLines& lines, int& line, std::string& result);
+template <typename Lines, size_t N>
+int join_cause_lines(const Lines& lines, int& line, FixedText<N>& result) {
   std::string r;
   const int attached = join_cause_lines(lines, line, r);
   result = r;

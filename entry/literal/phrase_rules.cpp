@@ -197,6 +197,7 @@ bool CondHolds(const Context& c, const Cond& d) {
     case Cond::kNumberedList:
       return c.numbered;
     case Cond::kSepticAllowed:
+      first_category3_index_read = true;
       return first_category3_index >= 0;
     case Cond::kPredicate:
       return d.predicate != nullptr && d.predicate(c);

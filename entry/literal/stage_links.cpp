@@ -19,12 +19,12 @@ void set_stage_links(StageLinks links) { Links() = std::move(links); }
 const StageLinks& stage_links() { return Links(); }
 
 void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lineCode) {
-  clear_tokens(tokens);
   if (Links().standardize_cause_line) {
+    clear_tokens(tokens);
     Links().standardize_cause_line(line, tokens, lineCode);
     return;
   }
-  // The line splitter: no interval search.
+  // The line splitter: no interval search (it clears the tokens itself).
   IntervalText interval;
   standardize_cause_line(line, tokens, interval, 1, lineCode);
 }
