@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "common/base/LocalClock.h"
 
@@ -31,16 +30,6 @@ class ISecondPass {
   virtual ~ISecondPass() = default;
   // Converts every record of the .2IN file; false when the pass failed or was cancelled.
   virtual bool Run(const TSecondPassNames& names) = 0;
-};
-
-// A second pass that writes nothing and answers success; each run is recorded in Runs().
-class TDefaultSecondPass : public ISecondPass {
- public:
-  bool Run(const TSecondPassNames& names) override;
-  const std::vector<TSecondPassNames>& Runs() const { return runs_; }
-
- private:
-  std::vector<TSecondPassNames> runs_;
 };
 
 struct TPass200;
