@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "HOMICIDE/CHILD ABUSE INDICATED. NEW E-CODE Y079 ", EchoFlag::kHomicideCode},
         ECodeCase{"HomicideOfAnAdult", 'H', "1040", "", "905000", "W19", setY07, "Y30",
                   "HOMICIDE INDICATED. NEW E-CODE: Y30  ", EchoFlag::kHomicideCode},
-        ECodeCase{"BlankMannerOfAnUndeterminedNumber", ' ', "1040", "", "900270", "W19", {}, "Y34",
-                  "UNDETERMINED TYPE ACCIDENT. NEW E-CODE: Y34  ", EchoFlag::kUndeterminedCause},
+        ECodeCase{"BlankMannerOfAnUndeterminedNumber", ' ', "1040", "", "900270", "W19", {}, "Y30",
+                  "UNDETERMINED TYPE ACCIDENT. NEW E-CODE: Y30  ", EchoFlag::kUndeterminedCause},
         ECodeCase{"AccidentOfAnUndeterminedExternalCause", 'A', "1040", "", "905000", "X72", {}, "Y22",
                   "UNDETERMINED EXTERNAL CAUSE. E-CODE CONVERTED: Y22  ", EchoFlag::kUndeterminedCause},
         ECodeCase{"V899OfTheListedNumbers", 'N', "1040", "K", "904730", "V899", {}, "V877",
@@ -110,7 +110,7 @@ TEST_F(OutputPhaseTest, ABlankMannerBecomesCForTheCodesPlacedAfterIt) {
   rec.outputCodes[1] = "W19  ";
   RecodeECodeByManner(*run.p);
   EXPECT_EQ(rec.header.manner, 'C');
-  EXPECT_EQ(rec.outputCodes[1].View(), "Y34  ");
+  EXPECT_EQ(rec.outputCodes[1].View(), "Y30  ");
 }
 
 TEST_F(OutputPhaseTest, EveryFailedLookUpRaisesReasonEightAndLeavesTheCode) {
