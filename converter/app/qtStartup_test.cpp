@@ -94,13 +94,16 @@ TEST(ConverterProcess, TheFirstPassOfTheSampleBatch) {
   EXPECT_TRUE(Contains(FileBytes(session.Data() / "VRL2BAT.LOG"), "File processed:  - " + (session.Data() / "B1.10N").string()));
 }
 
-// The converter's files of the sample .10N against golden files in testdata/, with the RUNDATE
-// line of the statistics left out. PLOX_WRITE_GOLDEN=1 in the environment writes them anew (for
+// The converter's files of the sample .10N against golden files in testdata/, with the dates of
+// the run (after "RUNDATE " and "RUN DATE ") left out. PLOX_WRITE_GOLDEN=1 in the environment writes them anew (for
 // a reviewed change of a format).
 void ExpectGolden(const std::string& name, std::string actual) {
   const fs::path golden = fs::path(PLOX_SOURCE_DIR) / "converter" / "app" / "testdata" / name;
-  const size_t date = actual.find("RUNDATE ");
-  if (date != std::string::npos) actual.replace(date, actual.find('\r', date) - date, "RUNDATE");
+  for (const std::string marker : {"RUNDATE ", "RUN DATE "})
+    for (size_t at = actual.find(marker); at != std::string::npos; at = actual.find(marker, at + marker.size())) {
+      const size_t end = actual.find('\r', at);
+      if (end != std::string::npos) actual.replace(at + marker.size(), end - at - marker.size(), "");
+    }
   const char* write = std::getenv("PLOX_WRITE_GOLDEN");
   if (write != nullptr && std::string(write) == "1") {
     fs::create_directories(golden.parent_path());
