@@ -577,7 +577,8 @@ struct TWorkRecord {
   }
   // Copies `text` into the output image from `column`, never past its end.
   void SetOutput(size_t column, std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) SetOutput(column + i, text[i]);
+    const size_t length = output.Length();
+    for (size_t i = 0; i < text.size() && column + i < length; ++i) output.SetAt(column + i, text[i]);
   }
   // The codes field of the output image (columns 50 to 169).
   std::string_view CodesField() const { return output.View().substr(kCodesFieldStart, kCodesFieldLength); }
