@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/base/UserDialogs.h"
 #include "common/platform/test_folder.h"
 
 #ifdef PLOX_HAVE_SQLITE
@@ -59,21 +62,50 @@ inline void TakeCountOption(int& argc, char** argv, const char* name, size_t& va
   }
 }
 
-// The size and the folder of a benchmark over a generated batch, from `--certs N` (else
-// `defaultCerts`) and `--keep FOLDER` (the files are made there and stay; without it, in a
-// temporary folder that goes at the end).
-struct BatchBenchSetup {
-  size_t certs;
-  TestFolder temp;
-  std::filesystem::path folder;
-
-  BatchBenchSetup(int argc, char** argv, size_t defaultCerts) : certs(defaultCerts), folder(temp.path()) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-      if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
-      if (std::strcmp(argv[i], "--keep") == 0) folder = argv[i + 1];
-    }
-    std::filesystem::create_directories(folder);
+// The `--name value` pairs of a benchmark's own command line, read pair by pair as typed.
+class RunOptions {
+ public:
+  RunOptions(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i += 2) values_[argv[i]] = argv[i + 1];
   }
+  long Number(const char* name, long fallback) const {
+    const auto found = values_.find(name);
+    return found == values_.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
+  }
+  std::string Text(const char* name) const {
+    const auto found = values_.find(name);
+    return found == values_.end() ? std::string() : found->second;
+  }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+// The folder a run works in: the one named by `--keep` (created, and left for a look afterwards),
+// or else a temporary folder removed at the end.
+class RunFolder {
+ public:
+  explicit RunFolder(const RunOptions& options)
+      : path_(options.Text("--keep").empty() ? temp_.path() : std::filesystem::path(options.Text("--keep"))) {
+    std::filesystem::create_directories(path_);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  TestFolder temp_;
+  std::filesystem::path path_;
+};
+
+// For the length of a run every message box is printed on standard error and answered with its
+// default, so that nothing waits for a reader.
+class PrintedMessages {
+ public:
+  PrintedMessages() : scoped_(quiet_) {}
+
+ private:
+  BatchUserDialogs quiet_{[](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); }};
+  ScopedUserDialogs scoped_;
 };
 
 #ifdef PLOX_HAVE_SQLITE

@@ -27,9 +27,10 @@ using Clock = std::chrono::steady_clock;
 using plox::bench::Seconds;
 
 int main(int argc, char** argv) {
-  const bench::BatchBenchSetup setup(argc, argv, 100000);
-  const size_t certs = setup.certs;
-  const fs::path& folder = setup.folder;
+  const bench::RunOptions options(argc, argv);
+  const size_t certs = static_cast<size_t>(options.Number("--certs", 100000));
+  const bench::RunFolder work(options);
+  const fs::path& folder = work.path();
 
   // The export shows "Export Complete" after each run: counted, not printed.
   long messages = 0;

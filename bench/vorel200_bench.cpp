@@ -32,12 +32,12 @@ using Clock = std::chrono::steady_clock;
 using plox::bench::Seconds;
 
 int main(int argc, char** argv) {
-  const bench::BatchBenchSetup setup(argc, argv, 100000);
-  const size_t certs = setup.certs;
-  const fs::path& folder = setup.folder;
+  const bench::RunOptions options(argc, argv);
+  const size_t certs = static_cast<size_t>(options.Number("--certs", 100000));
+  const bench::RunFolder work(options);
+  const fs::path& folder = work.path();
 
-  BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-  ScopedUserDialogs scoped(quiet);
+  const bench::PrintedMessages quiet;
 
   // The sample dictionary, read from its text tables: the classification of place texts.
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());

@@ -18,7 +18,6 @@
 #include "converter/app/clsBatchStart.h"
 #include "converter/app/clsVrl100200.h"
 #include "converter/app/frmMainForm.h"
-#include "converter/instructions/InstallSteps.h"
 
 namespace plox::vorel200 {
 
@@ -27,7 +26,6 @@ int RunVorel200(int argc, char** argv) {
     std::cerr << kVorel200Title << ": " << *error << '\n';
     return 2;
   }
-  InstallInstructionSteps();
   // The arguments decide before any window: with them, the batch mode needs no display.
   if (argc > 1) return RunVorel200Batch(std::vector<std::string>(argv + 1, argv + argc));
   if (!DisplayAvailable()) {

@@ -12,8 +12,6 @@ namespace {
 
 using namespace entry;
 
-constexpr int64_t kMinutesPerYear = 525600;
-constexpr int64_t kHundredYears = 52560000;
 constexpr int64_t kTwentyEightDays = 40320;
 
 const TConversionEntry& CurrentEntry(const TWorkRecord& rec) { return rec.entries.At(rec.entries.Count()); }
@@ -100,30 +98,13 @@ bool RecodeNewborn(TPass200& p, const TConversionEntry& e) {
 }  // namespace
 
 int64_t AgeMinutes(char ageUnit, int ageNumber) {
-  const int64_t v = ageNumber % 100;
-  switch (ageUnit) {
-    case '0': return v * kMinutesPerYear;
-    case '1': return v * kMinutesPerYear + kHundredYears;
-    case '2': return v * 43200;
-    case '3': return v * 10080;
-    case '4': return v * 1440;
-    default: return 0;
-  }
+  // An age in hours or minutes counts as none: the newborn recode takes those ages before.
+  return ageUnit == '5' || ageUnit == '6' ? 0 : UnitMinutes(ageUnit, ageNumber % 100);
 }
 
 int64_t DurationMinutes(std::string_view duration) {
-  int64_t d = to_long(Digits(duration));
-  if (d == 99) d = 1;
-  switch (Unit(duration)) {
-    case '0': return d * kMinutesPerYear;
-    case '1': return d * kMinutesPerYear + kHundredYears;
-    case '2': return d * 43200;
-    case '3': return d * 10080;
-    case '4': return d * 1440;
-    case '5': return d * 60;
-    case '6': return d;
-    default: return 0;
-  }
+  const int64_t d = to_long(Digits(duration));
+  return UnitMinutes(Unit(duration), d == 99 ? 1 : d);
 }
 
 int ConvertErn(TPass200& p) {

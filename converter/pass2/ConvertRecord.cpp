@@ -55,6 +55,7 @@ void ConvertTerm(TPass200& p) {
       rec.header.primarySiteUnknown = '1';
     }
     TConversionEntry* e = rec.entries.Mutable(rec.entries.Count());
+    if (e == nullptr) return;
     for (size_t slot = 1; slot < rec.termCodes.size(); ++slot) rec.termCodes[slot] = e->codeSlots[slot].View();
     WriteTentativeCodes(p);
     if (EntryFlag(*e, entry::kPoison)) rec.flags.Set(GeneralFlag::kPoison);

@@ -310,3 +310,59 @@ TEST(ConvertRecord, TheDemoNumbersAreAllInTheSampleTable) {
 
 }  // namespace
 }  // namespace plox::vorel200
+
+namespace plox::vorel200 {
+namespace {
+
+// Records whose entries, durations and counts are drawn at random (lines and terms outside the
+// grid, counts that do not match the terms, numbers the table does not hold) convert without
+// harm: every entry index names an entry of the record and the entry table stays within bounds.
+TEST(ConvertRecord, ArbitraryRecordsConvertWithinTheirBounds) {
+  const std::vector<std::string> numbers = {"093870", "600010", "600012", "600020", "600030", "600032", "600034",
+                                            "600040", "600042", "600050", "600063", "600065", "600071", "600080",
+                                            "600100", "600101", "000200", "094009", "123456", "ABCDEF", "      "};
+  const std::vector<std::string> durations = {"000", "702", "302", "701", "705", "772", "099", "999", "   ", "512",
+                                              "065", "020", "703", "x9z"};
+  const std::vector<std::string> ages = {"1065", "3004", "5012", "6030", "1099", "2006", "1001", "9999", "    "};
+  uint32_t state = 12345;
+  auto next = [&](uint32_t n) {
+    state = state * 1103515245U + 12345U;
+    return (state >> 16) % n;
+  };
+  auto two = [&](uint32_t n) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02u", static_cast<unsigned>(next(n)));
+    return std::string(digits);
+  };
+  ConvertRecordHarness h;
+  for (int record = 0; record < 400; ++record) {
+    std::string line = Pass2In().Set("sex", next(2) != 0 ? "M" : "F").Set("age", ages[next(9)]).Line();
+    const size_t terms = next(16);
+    for (size_t n = 0; n < 15; ++n) {
+      const std::string entry = n < terms ? two(14) + two(14) + numbers[next(21)] : std::string("0000000000");
+      line.replace(43 + 10 * n, 10, entry);
+      const std::string duration = n < terms && next(3) != 0 ? entry.substr(0, 4) + durations[next(14)] : "0000000";
+      line.replace(193 + 7 * n, 7, duration);
+    }
+    for (size_t l = 0; l < 12; ++l) line.replace(357 + 2 * l, 2, two(14));
+    line.replace(381, 2, two(11));
+    line.replace(383, 2, two(13));
+    line[385] = "01 "[next(3)];
+    SCOPED_TRACE(line);
+    const int result = h.Convert(line);
+    ASSERT_TRUE(result == 0 || result == 1);
+    const TWorkRecord& rec = h.Rec();
+    ASSERT_LE(rec.entries.Count(), kEntryTableSize);
+    for (int l = 0; l < kGridSize; ++l)
+      for (int t = 0; t < kGridSize; ++t) {
+        ASSERT_GE(rec.entryIndex.At(l, t), 0);
+        ASSERT_LE(rec.entryIndex.At(l, t), rec.entries.Count());
+        ASSERT_LE(rec.cancerIndex.At(l, t), rec.cancerEntries.Count());
+      }
+  }
+  EXPECT_EQ(h.p->counts.recordsWritten + h.p->counts.recordsRejected, 400);
+  EXPECT_GT(h.p->counts.rules[static_cast<size_t>(SBSCRPT("SEX: RECODE FOR MALE"))], 0) << "recodes ran";
+}
+
+}  // namespace
+}  // namespace plox::vorel200

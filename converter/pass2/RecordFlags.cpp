@@ -16,6 +16,12 @@ namespace {
 
 using namespace entry;
 
+// Offsets in a CANTIN.W99 record: the key, eight codes, the list number, five flag words.
+constexpr size_t kCantinCodes = 4, kCantinCodesWidth = 40, kCantinList = 44, kCantinWords = 46, kCantinWord5 = 54;
+// Offsets in an RHDTIN.W99 record: the list word and the four codes of tables 1 to 4.
+constexpr size_t kRhdtinLists = 4, kRhdtinCodes = 8;
+constexpr int kRhdListCount = 12;
+
 const TConversionEntry& CurrentEntry(const TWorkRecord& rec) { return rec.entries.At(rec.entries.Count()); }
 
 bool OnPart1(int line) { return line < kFirstPart2Line; }
@@ -181,13 +187,13 @@ void SetRhdTableFlags(TPass200& p, const TConversionEntry& e) {
   TRhdRecord inHand = rec.rhdRecord;
   inHand.found = '0';
   if (found) {
-    char lists[12];
-    ExpandFlagBits(lists, RecordWord(record, 4), 12);
-    inHand.lists = std::string_view(lists, 12);
+    char lists[kRhdListCount];
+    ExpandFlagBits(lists, RecordWord(record, kRhdtinLists), kRhdListCount);
+    inHand.lists = std::string_view(lists, kRhdListCount);
     bool fits = true;
     for (size_t i = 0; i < inHand.codes.size() && fits; ++i) {
       char digits[kNumberWidth];
-      fits = PutTableInteger(p, RecordInt32(record, 8 + 4 * i), digits);
+      fits = PutTableInteger(p, RecordInt32(record, kRhdtinCodes + 4 * i), digits);
       if (fits) inHand.codes[i] = std::string_view(digits, kNumberWidth);
     }
     if (fits) inHand.found = '1';
@@ -264,13 +270,16 @@ int ReadCancerEntry(TPass200& p) {
   if (!found) return 1;
   std::array<char, kCancerEntryLength> made;
   made.fill(' ');
-  bool fits = PutTableInteger(p, RecordInt32(record, 0), std::span<char>(made.data(), 6));
-  for (size_t i = 0; i < 40; ++i) made[cancer::kCodes + i] = record[4 + i] == '\0' ? ' ' : record[4 + i];
-  fits = fits && PutTableInteger(p, RecordWord(record, 44), std::span<char>(made.data() + cancer::kList, 2));
+  bool fits = PutTableInteger(p, RecordInt32(record, 0), std::span<char>(made.data() + cancer::kErn, kNumberWidth));
+  for (size_t i = 0; i < kCantinCodesWidth; ++i) {
+    const char c = record[kCantinCodes + i];
+    made[cancer::kCodes + i] = c == '\0' ? ' ' : c;
+  }
+  fits = fits && PutTableInteger(p, RecordWord(record, kCantinList), std::span<char>(made.data() + cancer::kList, 2));
   for (size_t word = 0; word < 4; ++word)
-    ExpandFlagBits(std::span<char>(made.data() + cancer::kFlags + 16 * word, 16), RecordWord(record, 46 + 2 * word),
+    ExpandFlagBits(std::span<char>(made.data() + cancer::kFlags + 16 * word, 16), RecordWord(record, kCantinWords + 2 * word),
                    16);
-  ExpandFlagBits(std::span<char>(made.data() + cancer::kFlags + 64, 8), RecordWord(record, 54), 8);
+  ExpandFlagBits(std::span<char>(made.data() + cancer::kFlags + 64, 8), RecordWord(record, kCantinWord5), 8);
   FixedText<kCancerEntryLength>* entry = fits ? rec.cancerEntries.Append() : nullptr;
   if (entry == nullptr) {
     // A number that does not fit its column (reason 9 raised) or a full table: no cancer entry.
