@@ -151,13 +151,14 @@ double RunBaseline(const fs::path& folder, const fs::path& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::BatchBenchSetup setup(argc, argv, 100000);
-  const fs::path& folder = setup.folder;
-  BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-  ScopedUserDialogs scoped(quiet);
+  const bench::RunOptions options(argc, argv);
+  const size_t certs = static_cast<size_t>(options.Number("--certs", 100000));
+  const bench::RunFolder work(options);
+  const fs::path& folder = work.path();
+  const bench::PrintedMessages quiet;
 
-  if (!WriteCvtern(folder) || !WriteEccvtin(folder) || !WriteInput(folder / "BENCH01.2IN", setup.certs) ||
-      !WriteInput(folder / "BENCH02.2IN", setup.certs * 2)) {
+  if (!WriteCvtern(folder) || !WriteEccvtin(folder) || !WriteInput(folder / "BENCH01.2IN", certs) ||
+      !WriteInput(folder / "BENCH02.2IN", certs * 2)) {
     std::fprintf(stderr, "the tables or the input could not be made in %s\n", folder.c_str());
     return 1;
   }
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
     baseline = std::min(baseline, RunBaseline(folder, folder / "BENCH01.2IN"));
     pass2 = std::min(pass2, RunPass(folder, folder / "BENCH02.2IN"));
   }
-  const double records = static_cast<double>(setup.certs);
-  std::printf("second pass:        %10.0f records/s (%zu records, %.3f s)\n", records / pass, setup.certs, pass);
+  const double records = static_cast<double>(certs);
+  std::printf("second pass:        %10.0f records/s (%zu records, %.3f s)\n", records / pass, certs, pass);
   std::printf("read and write:     %10.0f records/s (%.3f s)\n", records / baseline, baseline);
   std::printf("ratio (pass / read and write speed): %.3f\n", baseline / pass);
   std::printf("twice the records:  %.3f s, %.2f times the time (goal: at most 2.1)\n", pass2, pass2 / pass);

@@ -151,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "N", "", "S720 V031", " 0 ", 1, {}},
         PlacementCase{"AnInjuryAloneIsRejected", [](OutputPhaseTest& fx, TWorkRecord&) { fx.Term(1, 1, "100101", "S720"); },
                       "N", "", "S720", " 3 ", 0, {}, {}, 17},
+        PlacementCase{"U00OnTheOutputIsRejected",
+                      [](OutputPhaseTest& fx, TWorkRecord&) { fx.Term(1, 1, "100101", "U009"); },
+                      "N", "", "U009", " 3 ", 0, {"*ERROR: U00 ON OUTPUT RECORD - AUTO-REJECT"}, {}, 15},
+        PlacementCase{"AnUnspecifiedInfectionFirstOnItsLine",
+                      [](OutputPhaseTest& fx, TWorkRecord&) {
+                        fx.Term(1, 1, "100101", "A419");
+                        fx.Term(1, 2, "100102", "B349");
+                        fx.Term(2, 1, "100201", "A499");
+                      },
+                      "N", "", "A419 B349/A499", " 3 ", 0, {"*ERROR: INF. & PAR. EXCEPTION: AUTO-REJECT"}, {}, 16},
+        PlacementCase{"AnUnspecifiedInfectionAfterTheFirstTerm",
+                      [](OutputPhaseTest& fx, TWorkRecord&) {
+                        fx.Term(1, 1, "100101", "A419");
+                        fx.Term(1, 2, "100102", "B349");
+                      },
+                      "N", "", "A419 B349", " 0 ", 1, {}},
         PlacementCase{"APlaneCrashCode",
                       [](OutputPhaseTest& fx, TWorkRecord&) { fx.Term(1, 1, "100101", "T149", "?????"); },
                       "N", "", "T149 ?????", " 3 ", 0, {"PLANE CRASH - VERIFY 4TH DIGIT."}},
