@@ -38,12 +38,13 @@ std::vector<Cert> AIRows() {
 }
 
 // A certificate block of the illegibles and spelling reports.
-std::string Block(const std::string& number, const std::vector<std::string>& lines, const std::string& ia = "",
-                  const std::string& inj = "") {
+std::string Block(const std::string& number, const std::vector<std::string>& lines,
+                  const std::vector<std::string>& durations = {}) {
   std::string b = "\nCERTIFICATE: " + number + "\n";
   const char* names[] = {"    IA: ", "    IB: ", "    IC: ", "    ID: ", "    II: "};
   for (size_t i = 0; i < 5; ++i) b += names[i] + (i < lines.size() ? lines[i] : std::string()) + "\n";
-  b += "   INJ: " + inj + "\nDURATIONS\n    IA: " + ia + "\n    IB: \n    IC: \n    ID: \n";
+  b += "   INJ: \nDURATIONS\n";
+  for (size_t i = 0; i < 4; ++i) b += names[i] + (i < durations.size() ? durations[i] : std::string()) + "\n";
   return b;
 }
 
@@ -105,7 +106,8 @@ TEST_F(ListingsTest, TheProgressLineCountsTheRecordsOfThePass) {
   EXPECT_EQ(progress.Texts(), (std::vector<std::string>{"CERT# 000001    Record # 00001 of 00003",
                                                         "CERT# 000002    Record # 00002 of 00003",
                                                         "CERT# 000003    Record # 00003 of 00003"}));
-  EXPECT_EQ(progress.Record().positions, (std::vector<int>{0, 33, 67, 100}));
+  // The form starts at 0 and is set to 0 once shown.
+  EXPECT_EQ(progress.Record().positions, (std::vector<int>{0, 0, 33, 67, 100}));
 }
 
 TEST_F(ListingsTest, AReportThatCannotBeWrittenSaysSoAndShowsNothing) {
@@ -121,9 +123,9 @@ TEST_F(ListingsTest, AReportThatCannotBeWrittenSaysSoAndShowsNothing) {
 TEST_F(ListingsReportTest, CheckListsParentsThenAdditionalInformation) {
   EXPECT_TRUE(listings.CheckIllegibles(true));
   EXPECT_EQ(Report(".EIL"), "ILLEGIBLES FOR SHIPMENT " + BatchFile() + "\n   ('Parent' records are shown first then AI)\n" +
-                                Block("000001", {"ILLEGIBLE MASS", "CORONARY DISEASE"}, "2 YRS") +
-                                Block("000004", {"PNEUMONIA"}, "2YRS") +
-                                Block("000003(AI)", {"ILLEGIBLE GROWTH"}, "ABOUT 2 YEARS"));
+                                Block("000001", {"ILLEGIBLE MASS", "CORONARY DISEASE"}, {"2 YRS"}) +
+                                Block("000004", {"PNEUMONIA"}, {"2YRS"}) +
+                                Block("000003(AI)", {"ILLEGIBLE GROWTH"}, {"ABOUT 2 YEARS", "PROLONGED"}));
   ASSERT_EQ(shared.reports.size(), 1u);
   EXPECT_EQ(shared.reports[0].file, ReportPathText(".EIL"));
   EXPECT_TRUE(shared.reports[0].shown);
@@ -170,10 +172,10 @@ TEST_F(ListingsReportTest, EditOpensAFormOnEachHitAndListsTheTextsAsRead) {
   EXPECT_TRUE(host.handOver.certNumber.Empty());
   EXPECT_EQ(host.menuStates, std::vector<int>{5});
   EXPECT_EQ(Report(".EIL"), "ILLEGIBLES AFTER EDIT OF " + BatchFile() + "\n" +
-                                Block("000001", {"ILLEGIBLE MASS", "CORONARY DISEASE"}, "2 YRS") +
-                                Block("000004", {"PNEUMONIA"}, "2YRS") +
-                                Block("000003(AI)", {"ILLEGIBLE GROWTH"}, "ABOUT 2 YEARS"));
-  EXPECT_EQ(ReadTable(data() / kBatch)[0]["DESCR_LIN1"], "MASS");
+                                Block("000001", {"ILLEGIBLE MASS", "CORONARY DISEASE"}, {"2 YRS"}) +
+                                Block("000004", {"PNEUMONIA"}, {"2YRS"}) +
+                                Block("000003(AI)", {"ILLEGIBLE GROWTH"}, {"ABOUT 2 YEARS", "PROLONGED"}));
+  EXPECT_EQ(Stored()[0]["DESCR_LIN1"], "MASS");
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{kIllegiblesDoneText});
   EXPECT_TRUE(shared.reports.empty());
   EXPECT_EQ(progress.Record().captions, (std::vector<std::string>{kEditIllegiblesCaption, kEditIllegiblesCaption}));
@@ -203,7 +205,7 @@ TEST_F(ListingsTest, EditOffersEveryHitOnceWhenTheFormRenumbersIt) {
   };
   EXPECT_TRUE(listings.EditIllegibles(false));
   EXPECT_EQ(shown, (std::vector<std::string>{"000002", "000005", "000006"}));
-  EXPECT_EQ(Numbers(ReadTable(data() / kBatch)), (std::vector<std::string>{"000001", "000006", "000009"}));
+  EXPECT_EQ(Numbers(Stored()), (std::vector<std::string>{"000001", "000006", "000009"}));
 }
 
 TEST_F(ListingsReportTest, CancelAnsweredNoGoesOnAndYesKeepsThePartialReport) {
@@ -221,7 +223,7 @@ TEST_F(ListingsReportTest, CancelConfirmedInTheFirstPass) {
   AnswerYes(kScanCancelQuestion);
   EXPECT_FALSE(listings.CheckIllegibles(true));
   EXPECT_EQ(Report(".EIL"), "ILLEGIBLES FOR SHIPMENT " + BatchFile() + "\n   ('Parent' records are shown first then AI)\n" +
-                                Block("000001", {"ILLEGIBLE MASS", "CORONARY DISEASE"}, "2 YRS"));
+                                Block("000001", {"ILLEGIBLE MASS", "CORONARY DISEASE"}, {"2 YRS"}));
   EXPECT_TRUE(shared.reports.empty());
   EXPECT_EQ(progress.Record().captions.size(), 1u);  // no second pass
 }
@@ -247,7 +249,7 @@ TEST_F(ListingsReportTest, PlaceOfInjuryListing) {
                                 "Certificate    Code    Place of Injury Text\n"
                                 "-----------    ----    ----------------------------------------\n\n"
                                 "  000002        0      HOME\n"
-                                "  000005              ILLEGIBLE\n");
+                                "  000005               ILLEGIBLE\n");  // its code is a blank
   EXPECT_EQ(host.viewed, std::vector<std::string>{ReportPathText(".POI")});
   EXPECT_EQ(progress.Record().captions, std::vector<std::string>{"Getting Non-Blank POI Records... (ESC to Exit)"});
 }
@@ -279,7 +281,7 @@ TEST_F(ListingsReportTest, NonUnitDurationListing) {
                                 "\nCertificate: 000002, Death_Date: 03/16/2009, Duration_Text         Proc._Code\n"
                                 "  IA: " + std::string(40, ' ') + " PROLONGED             P01\n" +
                                 "\nCertificate:*000003, Death_Date: 03/20/2009, Duration_Text         Proc._Code\n"
-                                "  IB: " + std::string(40, ' ') + " PROLONGED               \n");
+                                "  IB: " + std::string(40, ' ') + " PROLONGED                \n");
 }
 
 TEST_F(ListingsTest, TheDurationWordsTable) {

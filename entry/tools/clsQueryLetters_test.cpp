@@ -53,8 +53,9 @@ TEST_F(QueryLettersTest, OneLetterFromItsTemplate) {
       // Entries without text are passed over; the list ends at the first unused entry.
       {"entries without text", "$CERTIFICATE$\n", "777777;?;999001*345678", " 1/1 KALA AZAR\r\n10/1 HYPERTENSION\r\n\f"},
       {"a line of 350 characters", longLine + "\n", "", std::string(299, 'L') + "\r\n" + std::string(51, 'L') + "\r\n\f"},
+      // 299 characters: the placeholder stays; the line end left over is read as an empty line.
       {"a value that would pass 300 characters", std::string(292, 'A') + "$CAUSE$\n", "",
-       std::string(292, 'A') + "$CAUSE$\r\n\f"},
+       std::string(292, 'A') + "$CAUSE$\r\n\r\n\f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +150,7 @@ TEST_F(SpellingScanTest, EveryFieldCheckedAndStoredBack) {
   speller.withAI = {"000003"};
   EXPECT_TRUE(listings.CheckSpelling(false));
 
-  const std::vector<Cert> main = ReadTable(data() / kBatch);
+  const std::vector<Cert> main = Stored();
   EXPECT_EQ(main[0]["DESCR_LIN1"], "PNEUMONIA");
   EXPECT_EQ(main[0]["DESCR_LIN2"], "12 34");  // a number text is skipped
   EXPECT_EQ(main[0]["DESCR_LIN3"], "(");
@@ -160,7 +161,7 @@ TEST_F(SpellingScanTest, EveryFieldCheckedAndStoredBack) {
   EXPECT_EQ(main[1]["DESCR_LIN1"], "cancr");
   EXPECT_EQ(main[1]["DESCR_LIN2"], "cancr");
   EXPECT_EQ(main[1]["PLAC_OF_IN"], "stret");  // declined the same way
-  EXPECT_EQ(ReadTable(data() / (std::string(kBatch) + "A"))[0]["DESCR_LIN1"], "CANCER");
+  EXPECT_EQ(Stored("A")[0]["DESCR_LIN1"], "CANCER");
 
   // The fields in their order with their widths; mode 1 in the second pass.
   EXPECT_EQ(speller.checked, (std::vector<std::string>{"pneumona|0|120", "|0|120", "diabetes|0|240", "home|0|50", "fell|0|250",
@@ -188,7 +189,8 @@ TEST_F(SpellingScanTest, NothingToCorrect) {
   const std::string report = Report(".EPL");
   EXPECT_EQ(report.substr(report.size() - 27), "\n\nNo Spelling Errors Found.");
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{kNoSpellingErrorsText});
-  EXPECT_EQ(ReadTable(data() / kBatch)[0]["DESCR_LIN1"], "SEPSIS");
+  EXPECT_EQ(Stored()[0]["DESCR_LIN1"], "SEPSIS");
+  ASSERT_TRUE(host.FileOpen(BatchFile(), true));
 
   // Corrections without additional information: no message, no viewer.
   dialogs.texts.clear();

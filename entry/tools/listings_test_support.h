@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/base/FakeProgressView.h"
+#include "common/base/strfuns.h"
 #include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
 #include "entry/tools/clsListings.h"
@@ -171,6 +172,16 @@ class ListingsTest : public ToolsTest {
       text.push_back(bytes[i]);
     }
     return text;
+  }
+  // The rows of the batch's main table (or its additional-information table, "A") as stored,
+  // the batch closed first.
+  std::vector<Cert> Stored(const std::string& suffix = "") {
+    host.FileClose();
+    std::vector<Cert> rows = ReadTable(data() / (std::string(kBatch) + suffix));
+    for (Cert& row : rows) {
+      for (auto& field : row.fields) field.second = trim_right(field.second);
+    }
+    return rows;
   }
   std::string ReportPathText(const std::string& kind) const { return (dir.path() / (std::string(kBatch) + kind)).string(); }
   std::string BatchFile() const { return Path(std::string(kBatch) + ".DBF"); }
