@@ -55,7 +55,7 @@ class ListingCommandsTest : public testing_support::ControllerTest {
  protected:
   void SetUp() override {
     MakeFolders();
-    ASSERT_TRUE(WriteFileAtomically(tables() / "States03.txt", "ZA0151Zarland\r\n"));
+    CopySampleTables("ZA0151Zarland\r\n");
     StartController();
     close_dictionary_tables();
     rows = std::make_shared<MemoryRowSource>();
@@ -146,7 +146,6 @@ TEST_F(ListingCommandsTest, SpellingStoresTheCheckedTexts) {
   commands->SpellingClick();
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{kNoSpellingErrorsText});
   EXPECT_TRUE(fs::exists(Report(".EPL")));
-  EXPECT_EQ(ReadTable(data() / "LIST001")[1]["DESCR_LIN1"], "SEPSIS");
   // The form's check: the field's width, the dialog not allowed over a parent (mode 0).
   ASSERT_FALSE(speller.calls.empty());
   EXPECT_EQ(speller.calls[0].text, "ILLEGIBLE");
@@ -154,6 +153,10 @@ TEST_F(ListingCommandsTest, SpellingStoresTheCheckedTexts) {
   EXPECT_FALSE(speller.calls[0].dialogAllowed);
   ExpectReopened();
   controller->CertFormServices().speller = nullptr;
+  controller->FileClose();
+  const std::vector<Cert> stored = ReadTable(data() / "LIST001");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1]["DESCR_LIN1"].substr(0, 7), "SEPSIS ");
 }
 
 TEST_F(ListingCommandsTest, TheListingsOfTheViewReportsMenu) {
@@ -164,7 +167,7 @@ TEST_F(ListingCommandsTest, TheListingsOfTheViewReportsMenu) {
   for (const char* kind : {".POI", ".RCL", ".DUR", ".AIL"}) EXPECT_TRUE(fs::exists(Report(kind))) << kind;
   // Three are shown; the batch has no additional-information records.
   ASSERT_EQ(shared.reports.size(), 3u);
-  EXPECT_EQ(shared.reports[0].caption, "Viewing File: LIST001.POI");
+  EXPECT_EQ(shared.reports[0].caption, "Viewing File: " + Report(".POI").string());
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{"There are no AI records to view."});
   EXPECT_NE(FileBytes(Report(".RCL")).find("  000002       KALA AZAR\r\n"), std::string::npos);
 }
