@@ -90,6 +90,7 @@ constexpr const char* kBuiltCommands[] = {
     "ProcessMultiple",
     "ToolsOptions",
     "ToolsQC",
+    "ToolsBuildQRJ",
     "ToolsFilter",
     "HelpContents",
     "HelpAbout",

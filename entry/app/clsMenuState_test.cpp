@@ -220,7 +220,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"BackupSpecial", false},  {"ExportCoderStatistics1", false}, {"ToolsMenu", true},
       {"Illegibles", true},     {"Spelling", true},       {"SequenceCheck", true},
       {"RegenerateIndex", true}, {"ToolsOptions", true},    {"ToolsFilter", true},
-      {"ToolsQC", true},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", false},
+      {"ToolsQC", true},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", true},
       {"ToolsDigits", false},    {"HelpMenu", true},        {"HelpContents", true},
       {"HelpIndex", false},      {"HelpAbout", true},
   };

@@ -89,6 +89,9 @@ class TShellCommands {
   // the sample's identification-only QIN file, the sample closed and the source batch opened
   // again with its name in the caption; on Cancel "'Create QC Sample w/ QIN file' not completed.".
   void ToolsQCClick();
+  // Tools > Build .QRJ File (Ctrl+A): the .QRJ dialog over the data and table folders, shown
+  // modally; it writes its file itself.
+  void ToolsBuildQRJClick();
   // Tools > Filter (Ctrl+F): the filter dialog over the open batch (through the runner the
   // program installs), which writes the matching certificates into a new batch and ends with the
   // source batch or the new one open.

@@ -75,6 +75,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsError", &TfrmMainForm::ReportsErrorClick},
       {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
       {"ToolsQC", &TfrmMainForm::ToolsQCClick},
+      {"ToolsBuildQRJ", &TfrmMainForm::ToolsBuildQRJClick},
       {"ToolsFilter", &TfrmMainForm::ToolsFilterClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
@@ -381,6 +382,7 @@ void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseCli
 void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
 void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
+void TfrmMainForm::ToolsBuildQRJClick() { RunCommand(&TShellCommands::ToolsBuildQRJClick); }
 void TfrmMainForm::ToolsFilterClick() { RunCommand(&TShellCommands::ToolsFilterClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 void TfrmMainForm::FileMergeClick() { RunCommand(&TShellCommands::FileMergeClick); }

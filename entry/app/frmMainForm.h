@@ -106,6 +106,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsErrorClick();
   void ToolsOptionsClick();
   void ToolsQCClick();
+  void ToolsBuildQRJClick();
   void ToolsFilterClick();
   void HelpContentsClick();
   void HelpAboutClick();

@@ -33,6 +33,7 @@
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
 #include "entry/batchfiles/dlgQCSample.h"
+#include "entry/batchfiles/frmBuildQRJ.h"
 #include "entry/tools/clsListingFrame.h"
 #include "entry/tools/dlgFilter.h"
 #include "entry/certificate/clsCertPickers.h"
@@ -158,6 +159,7 @@ int RunOmnVorel(int argc, char** argv) {
     InstallHeaderInfoDialog(&mainForm);
     InstallToolDialogs(&mainForm);
     InstallQCSampleDialog(&mainForm);
+    InstallBuildQrjDialog(&mainForm);
     InstallFilterDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
@@ -214,6 +216,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetDeleteCertDialogRunner({});
     SetCoderStatsDialogRunner({});
     SetQCSampleDialogRunner({});
+    SetBuildQrjDialogRunner({});
     SetFilterDialogRunner({});
     SetIllegibleChoiceRunner({});
     SetProcessResults(nullptr);
