@@ -93,6 +93,11 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsRare", &TfrmMainForm::ReportsRareClick},
       {"ReportsDur", &TfrmMainForm::ReportsDurClick},
       {"ReportsQuery", &TfrmMainForm::ReportsQueryClick},
+      {"BackupAll", &TfrmMainForm::BackupAllClick},
+      {"BackupSpecial", &TfrmMainForm::BackupSpecialClick},
+      {"BackupZORN", &TfrmMainForm::BackupZORNClick},
+      {"BackupRestore", &TfrmMainForm::BackupRestoreClick},
+      {"ExportCoderStatistics1", &TfrmMainForm::ExportCoderStatistics1Click},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
 
@@ -399,6 +404,11 @@ void TfrmMainForm::ReportsAIClick() { RunCommand(&TShellCommands::ReportsAIClick
 void TfrmMainForm::ReportsRareClick() { RunCommand(&TShellCommands::ReportsRareClick); }
 void TfrmMainForm::ReportsDurClick() { RunCommand(&TShellCommands::ReportsDurClick); }
 void TfrmMainForm::ReportsQueryClick() { RunCommand(&TShellCommands::ReportsQueryClick); }
+void TfrmMainForm::BackupAllClick() { RunCommand(&TShellCommands::BackupAllClick); }
+void TfrmMainForm::BackupSpecialClick() { RunCommand(&TShellCommands::BackupSpecialClick); }
+void TfrmMainForm::BackupZORNClick() { RunCommand(&TShellCommands::BackupZORNClick); }
+void TfrmMainForm::BackupRestoreClick() { RunCommand(&TShellCommands::BackupRestoreClick); }
+void TfrmMainForm::ExportCoderStatistics1Click() { RunCommand(&TShellCommands::ExportCoderStatistics1Click); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 

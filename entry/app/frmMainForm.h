@@ -124,6 +124,11 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsRareClick();
   void ReportsDurClick();
   void ReportsQueryClick();
+  void BackupAllClick();
+  void BackupSpecialClick();
+  void BackupZORNClick();
+  void BackupRestoreClick();
+  void ExportCoderStatistics1Click();
   void RunCommand(void (TShellCommands::*command)());
 
   TMainWindowState state_;
