@@ -15,7 +15,7 @@ int Clamp(int value, int low, int high) { return value < low ? low : (value > hi
 
 }  // namespace
 
-void clear_tokens(TokenArray& tokens) { tokens.fill(Token{}); }
+void clear_tokens(TokenArray& tokens) { tokens.Clear(); }
 
 int count_tokens(const TokenArray& tokens) {
   for (int i = 0; i < kTokenCount; ++i)

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/base/ClearableArray.h"
 #include "common/base/FixedText.h"
 
 namespace plox {
@@ -111,7 +112,8 @@ struct Token {
   bool HasBit(int bit) const { return ((attributes >> (bit & 31)) & 1u) != 0; }
 };
 
-using TokenArray = std::array<Token, kTokenCount>;
+// Clearing an array rewrites only the entries written since it was last cleared.
+using TokenArray = ClearableArray<Token, static_cast<size_t>(kTokenCount)>;
 
 // --- Array operations -------------------------------------------------------------------------
 
