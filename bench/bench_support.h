@@ -12,10 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "common/base/UserDialogs.h"
+#include "common/platform/test_folder.h"
 
 #ifdef PLOX_HAVE_SQLITE
 #include <sqlite3.h>
@@ -56,6 +61,52 @@ inline void TakeCountOption(int& argc, char** argv, const char* name, size_t& va
     return;
   }
 }
+
+// The `--name value` pairs of a benchmark's own command line, read pair by pair as typed.
+class RunOptions {
+ public:
+  RunOptions(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i += 2) values_[argv[i]] = argv[i + 1];
+  }
+  long Number(const char* name, long fallback) const {
+    const auto found = values_.find(name);
+    return found == values_.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
+  }
+  std::string Text(const char* name) const {
+    const auto found = values_.find(name);
+    return found == values_.end() ? std::string() : found->second;
+  }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+// The folder a run works in: the one named by `--keep` (created, and left for a look afterwards),
+// or else a temporary folder removed at the end.
+class RunFolder {
+ public:
+  explicit RunFolder(const RunOptions& options)
+      : path_(options.Text("--keep").empty() ? temp_.path() : std::filesystem::path(options.Text("--keep"))) {
+    std::filesystem::create_directories(path_);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  TestFolder temp_;
+  std::filesystem::path path_;
+};
+
+// For the length of a run every message box is printed on standard error and answered with its
+// default, so that nothing waits for a reader.
+class PrintedMessages {
+ public:
+  PrintedMessages() : scoped_(quiet_) {}
+
+ private:
+  BatchUserDialogs quiet_{[](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); }};
+  ScopedUserDialogs scoped_;
+};
 
 #ifdef PLOX_HAVE_SQLITE
 // Opens (creating) the database file in the form described above and runs `createTable` in it.

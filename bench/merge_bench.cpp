@@ -108,14 +108,10 @@ double Baseline(const fs::path& data, size_t& merged) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t certs = 50000;
-  std::string keep;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-  }
-  TestFolder temp;
-  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
+  const bench::RunOptions options(argc, argv);
+  const size_t certs = static_cast<size_t>(options.Number("--certs", 50000));
+  const bench::RunFolder work(options);
+  const fs::path& folder = work.path();
   const fs::path program = folder / "prog", data = folder / "data", templates = folder / "templates",
                  tables = folder / "tables";
   for (const fs::path& f : {program, data, templates, tables}) fs::create_directories(f);

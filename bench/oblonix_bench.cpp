@@ -151,18 +151,12 @@ double Stage(const fs::path& folder, const fs::path& tables, const std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t records = 100000;
-  std::string keep;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--records") == 0) records = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-  }
-  TestFolder temp;
-  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
+  const bench::RunOptions options(argc, argv);
+  const size_t records = static_cast<size_t>(options.Number("--records", 100000));
+  const bench::RunFolder folder(options);
   const fs::path tables = folder / "Tables";
   fs::create_directories(tables);
-  BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-  ScopedUserDialogs scoped(quiet);
+  const bench::PrintedMessages quiet;
 
   WriteTables(tables);
   const std::string once = MakeOin(records);
@@ -172,8 +166,8 @@ int main(int argc, char** argv) {
   double base = 1e30, stage = 1e30, twice = 1e30;
   for (int run = 0; run < 5; ++run) {
     base = std::min(base, Baseline(folder / "BENCH01.OIN", folder / "BASELINE.OBX"));
-    stage = std::min(stage, Stage(folder, tables, "BENCH01"));
-    twice = std::min(twice, Stage(folder, tables, "BENCH02"));
+    stage = std::min(stage, Stage(folder.path(), tables, "BENCH01"));
+    twice = std::min(twice, Stage(folder.path(), tables, "BENCH02"));
   }
   const double n = static_cast<double>(records);
   std::printf("OBLONIX stage      %10.0f records/s (%zu records in %.3f s)\n", n / stage, records, stage);

@@ -193,20 +193,14 @@ double Baseline(const fs::path& data, const std::string& batch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long records = 100000;
-  std::string keep;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--records") == 0) records = std::strtol(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-  }
-  TestFolder temp;
-  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
+  const bench::RunOptions options(argc, argv);
+  const long records = options.Number("--records", 100000);
+  const bench::RunFolder folder(options);
   const fs::path data = folder / "Data";
   const fs::path tables = folder / "Tables";
   fs::create_directories(data);
   fs::create_directories(tables);
-  BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-  ScopedUserDialogs scoped(quiet);
+  const bench::PrintedMessages quiet;
 
   if (!fs::exists(tables / "BBD.DBF") || !fs::exists(data / "BENCH02.10N")) {
     Clock::time_point t0 = Clock::now();

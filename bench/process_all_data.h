@@ -10,10 +10,12 @@
 // FoxPro tables.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -279,6 +281,62 @@ inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t se
   certs.reserve(count);
   ForEachTypicalCertificate(count, seed, [&certs](const CertRecord& r) { certs.push_back(r); });
   return certs;
+}
+
+// The batch of the writers' benchmarks (File > Export, Generate VOREL200 File): `count` typical
+// certificates, each changed by `adjust`, written as BENCH01 with its empty
+// additional-information table in `folder`, whose States03.txt names the state of the header; the
+// header of a shipment of that state, and the working record a writer fills.
+struct WriterBatch {
+  xbase::Code4 code;
+  std::vector<CertRecord> certificates;
+  std::unique_ptr<TVorelFile> data;
+  std::unique_ptr<TVorelFile> ai;
+  HeaderRecord header;
+  CertRecord record;
+  std::string tablePath;
+
+  // False (with the reason on stderr) when the batch cannot be created.
+  bool Create(const fs::path& folder, size_t count, const std::function<void(CertRecord&)>& adjust) {
+    certificates = MakeTypicalCertificates(count, 42);
+    for (CertRecord& r : certificates) adjust(r);
+    WriteFileAtomically(folder / "States03.txt", "ZA0151Zarland\r\n");
+    TVorelFile::SetHeaderStateLookup({true, folder.string()});
+    const auto t0 = std::chrono::steady_clock::now();
+    data = std::make_unique<TVorelFile>(code, "BENCH01.DBF", folder, kMainFile);
+    ai = std::make_unique<TVorelFile>(code, folder, kMainFile);
+    if (!data->IsOpen()) {
+      std::fprintf(stderr, "cannot create the batch in %s\n", folder.c_str());
+      return false;
+    }
+    for (const CertRecord& r : certificates) data->Append(r);
+    data->Flush();
+    data->SelectTag(1);
+    std::printf("batch: %zu certificates written in %.2f s\n", count,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    header.shipment = "007";
+    header.lot = "0042";
+    header.section = "1";
+    header.dataYear = "2009";
+    header.numericState = "51";
+    header.alphaState = "ZA";
+    header.coderStatus = "3";
+    tablePath = (folder / "BENCH01.DBF").string();
+    return true;
+  }
+};
+
+// The file alone, for where a writer's time goes: `rows` lines of `lineBytes` bytes written and
+// made durable through the atomic file the writers use; the seconds it took. `ok` turns false
+// when the file could not be written.
+inline double WriteLinesAlone(const fs::path& file, size_t lineBytes, long rows, bool& ok) {
+  const auto t0 = std::chrono::steady_clock::now();
+  AtomicFile out(file);
+  const std::string line(lineBytes, 'x');
+  bool fileOk = out.Open();
+  for (long i = 0; fileOk && i < rows; ++i) fileOk = out.Write(line);
+  ok = fileOk && out.Commit() && ok;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace plox::bench_data

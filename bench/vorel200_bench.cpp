@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,8 +20,6 @@
 #include "bench/bench_support.h"
 #include "bench/process_all_data.h"
 #include "common/base/UserDialogs.h"
-#include "common/platform/atomic_file.h"
-#include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/batchfiles/clsImportExport.h"
 #include "entry/literal/access.h"
@@ -36,18 +32,12 @@ using Clock = std::chrono::steady_clock;
 using plox::bench::Seconds;
 
 int main(int argc, char** argv) {
-  size_t certs = 100000;
-  std::string keep;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-  }
-  TestFolder temp;
-  const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
-  fs::create_directories(folder);
+  const bench::RunOptions options(argc, argv);
+  const size_t certs = static_cast<size_t>(options.Number("--certs", 100000));
+  const bench::RunFolder work(options);
+  const fs::path& folder = work.path();
 
-  BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-  ScopedUserDialogs scoped(quiet);
+  const bench::PrintedMessages quiet;
 
   // The sample dictionary, read from its text tables: the classification of place texts.
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());
@@ -55,54 +45,33 @@ int main(int argc, char** argv) {
   open_dictionary_tables();
 
   // The batch: typical certificates with a coded entity string as a processing run leaves it.
-  std::vector<CertRecord> batch = bench_data::MakeTypicalCertificates(certs, 42);
-  for (CertRecord& r : batch) {
+  bench_data::WriterBatch batch;
+  const bool created = batch.Create(folder, certs, [](CertRecord& r) {
     r.codedEntity = "1;1;110200&404/2;1;107502*1;1;905030";
     r.age = "67";
     r.ageUnit = "YEARS";
-  }
-  WriteFileAtomically(folder / "States03.txt", "ZA0151Zarland\r\n");
-  TVorelFile::SetHeaderStateLookup({true, folder.string()});
-  xbase::Code4 code;
-  Clock::time_point t0 = Clock::now();
-  auto data = std::make_unique<TVorelFile>(code, "BENCH01.DBF", folder, kMainFile);
-  auto ai = std::make_unique<TVorelFile>(code, folder, kMainFile);
-  if (!data->IsOpen()) {
-    std::fprintf(stderr, "cannot create the batch in %s\n", folder.c_str());
-    return 1;
-  }
-  for (const CertRecord& r : batch) data->Append(r);
-  data->Flush();
-  data->SelectTag(1);
-  std::printf("batch: %zu certificates written in %.2f s\n", certs, Seconds(t0));
-
-  HeaderRecord header;
-  header.shipment = "007";
-  header.lot = "0042";
-  header.section = "1";
-  header.dataYear = "2009";
-  header.numericState = "51";
-  header.alphaState = "ZA";
-  header.coderStatus = "3";
-  CertRecord record;
+  });
+  if (!created) return 1;
+  TVorelFile& data = *batch.data;
+  const HeaderRecord& header = batch.header;
   TImportExport writer(folder.string());
-  writer.SetWorkingRecords(&record, &header);
+  writer.SetWorkingRecords(&batch.record, &batch.header);
   TExportServices services;
   services.placeOfInjuryCategory = [](std::string_view text) { return place_of_injury_category(text, 0); };
   services.quiet = true;
   writer.SetExportServices(services);
-  const std::string tablePath = (folder / "BENCH01.DBF").string();
 
   double baseline = 1e30;
   double written = 1e30;
   long rows = 0;
   bool ok = true;
+  Clock::time_point t0;
   for (int round = 0; round < 5; ++round) {
     t0 = Clock::now();
-    rows = bench_data::ReadRewriteRows(*data, [](CertRecord& r) { r.SetFlag(kCertWritten10N, true); });
+    rows = bench_data::ReadRewriteRows(data, [](CertRecord& r) { r.SetFlag(kCertWritten10N, true); });
     baseline = std::min(baseline, Seconds(t0));
     t0 = Clock::now();
-    ok = writer.CreateVorel200InputFile(*data, *ai, tablePath) && ok;
+    ok = writer.CreateVorel200InputFile(data, *batch.ai, batch.tablePath) && ok;
     written = std::min(written, Seconds(t0));
   }
   const uintmax_t bytes = fs::file_size(folder / "BENCH01.10N");
@@ -110,22 +79,14 @@ int main(int argc, char** argv) {
   // Where the writer's time goes: the records alone, built from the batch in memory.
   t0 = Clock::now();
   size_t built = 0;
-  for (const CertRecord& r : batch) {
+  for (const CertRecord& r : batch.certificates) {
     built += TImportExport::Vorel100Record(r, header, TImportExport::PlaceOfInjuryCode(r, services.placeOfInjuryCategory))
                  .size();
   }
   const double recordsOnly = Seconds(t0);
 
   // And the file alone: as many bytes written and made durable through the same atomic file.
-  t0 = Clock::now();
-  {
-    AtomicFile file(folder / "BYTES.10N");
-    const std::string line(506, 'x');
-    bool fileOk = file.Open();
-    for (long i = 0; fileOk && i < rows; ++i) fileOk = file.Write(line);
-    ok = fileOk && file.Commit() && ok;
-  }
-  const double fileOnly = Seconds(t0);
+  const double fileOnly = bench_data::WriteLinesAlone(folder / "BYTES.10N", 506, rows, ok);
   close_dictionary_tables();
 
   const double baseRate = static_cast<double>(rows) / baseline;
@@ -134,7 +95,7 @@ int main(int argc, char** argv) {
   std::printf("Generate VOREL200 File:        %ld certs in %.3f s = %.0f cert/s (%ju bytes, %s)\n", rows, written,
               writerRate, bytes, ok ? "ok" : "FAILED");
   std::printf("records alone (in memory):     %zu certs in %.3f s = %.0f cert/s\n", built / 504, recordsOnly,
-              static_cast<double>(batch.size()) / recordsOnly);
+              static_cast<double>(batch.certificates.size()) / recordsOnly);
   std::printf("the file alone (same bytes):   %ld lines written and synced in %.3f s\n", rows, fileOnly);
   const double ratio = writerRate / baseRate;
   std::printf("writer / baseline throughput: %.2f (goal: at least 0.70: %s)\n", ratio, ratio >= 0.7 ? "met" : "missed");

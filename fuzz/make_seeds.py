@@ -99,6 +99,11 @@ def text_seeds(out, batch_folders):
             if entry.upper().endswith(".HDR"):
                 write(hdr, entry, read(os.path.join(folder, entry)))
 
+    states = os.path.join(out, "state_list_fuzz")
+    write(states, "states03", b"ZA0151Zarland\r\nQB0207Quibble Bay\r\nXY1313Xyland\r\n")
+    write(states, "states", b"ZA51Zarland\nMO22Moravel\n")
+    write(states, "short", b"Z\r\nAB01\r\n\r\n36\r\n")
+
     sample = read(os.path.join(TOP, "sample", "data", "SAMPLE1.E10"))
     e10 = os.path.join(out, "e10_import_fuzz")
     lines = sample.split(b"\n")

@@ -65,8 +65,8 @@ constexpr const char* kTopMenus[] = {"FileMnu", "EditMnu", "ProcessMnu", "ViewRe
 constexpr TMenuOpenHelp kOpenHelp[] = {
     {"EditMnu", 51}, {"ProcessMnu", 56}, {"ViewReportsMnu", 240}, {"ToolsMnu", 42}};
 
-// The commands of this build. The others (the new file with its header dialog, the editor, and
-// backup, shipment and restore, which wait for the backup dialog's archives) stay disabled.
+// The commands of this build. The others (the new file with its header dialog and the editor)
+// stay disabled.
 constexpr const char* kBuiltCommands[] = {
     "FileOpenMnu",           "FileCloseMnu",        "FileMergeOblonixMnu",          "FileExitMnu",
     "EditHeaderInfoMnu",     "ProcessQUILInputMnu", "ProcessQUILRejectsMnu",        "ProcessOblonixMnu",
@@ -74,7 +74,8 @@ constexpr const char* kBuiltCommands[] = {
     "ViewOblonixStatsMnu",   "ViewQUILInputMnu",    "ViewUCodesMnu",                "ViewRareCausesMnu",
     "ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21",     "RebuildVRJFile1",
     "ToolsFilter1",          "CopyOBX",             "ToolsOptionsMnu",              "HelpContentsMnu",
-    "HelpIndexMnu",          "HelpAboutQUILMnu",
+    "HelpIndexMnu",          "HelpAboutQUILMnu",    "BackupRestoreFromBackupMnu",   "BackupAllFilesMnu",
+    "BackupSendAllFilestoZORNMnu", "BackupOBX1",
 };
 
 }  // namespace

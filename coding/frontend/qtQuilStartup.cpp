@@ -11,6 +11,7 @@
 #include "coding/frontend/clsQuil.h"
 #include "coding/frontend/clsQuilBatch.h"
 #include "coding/frontend/dlgHeaderInfo.h"
+#include "coding/frontend/dlgQCSkipVal.h"
 #include "coding/frontend/frmQUILFilter.h"
 #include "coding/frontend/frmQuil.h"
 #include "common/base/UserDialogs.h"
@@ -99,6 +100,7 @@ int RunQuil(int argc, char** argv) {
     InstallQuilHeaderForms(&mainForm, controller);
     InstallMergeFilesForm(&mainForm);
     InstallQuilFilterForm(&mainForm);
+    InstallIntervalDialogForm(&mainForm);
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
     mainForm.show();
     QApplication::exec();
@@ -106,6 +108,7 @@ int RunQuil(int argc, char** argv) {
     RemoveQuilHeaderForms();
     SetMergeFilesDlgFactory({});
     SetQuilFilterRunner({});
+    RemoveIntervalDialogForm();
     SetDialogHelpOpener({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());

@@ -88,6 +88,9 @@ class TShellCommands {
   // the sample's identification-only QIN file, the sample closed and the source batch opened
   // again with its name in the caption; on Cancel "'Create QC Sample w/ QIN file' not completed.".
   void ToolsQCClick();
+  // Tools > Build .QRJ File (Ctrl+A): the .QRJ dialog over the data and table folders, shown
+  // modally; it writes its file itself.
+  void ToolsBuildQRJClick();
   // Tools > Filter (Ctrl+F): the filter dialog over the open batch (through the runner the
   // program installs), which writes the matching certificates into a new batch and ends with the
   // source batch or the new one open.
@@ -160,6 +163,21 @@ class TShellCommands {
   // completes; then the parent batch is deleted but for its archives. Until the header is
   // accepted everything can be put back, and is when the header dialog is cancelled.
   void RenameAddInfoDbClick();
+
+  // Backup > All and Backup > Special: the open batch into its full or special backup archive,
+  // then the menu by count (no batch when its files were removed) and menu state 4.
+  void BackupAllClick();
+  void BackupSpecialClick();
+  // Backup > To ZORN: the open batch shipped to the central office, then the menu by count and
+  // menu state 4.
+  void BackupZORNClick();
+  // File > Restore: a batch restored from an archive and opened, its path in the caption, the
+  // menu by count and "File|Restore" in its log; with no batch open afterwards the window shows
+  // none. Menu state 4.
+  void BackupRestoreClick();
+  // Backup > Export Coder Statistics: the coder-time rows of a range of dates to a removable
+  // drive.
+  void ExportCoderStatistics1Click();
 
   // The Generate VOREL200 File command that Process All hands over to; none: the run ends after
   // its results.

@@ -3,6 +3,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/platform/paths.h"
 #include "entry/app/clsShellCommands.h"
+#include "entry/batchfiles/BuildQrjRules.h"
 #include "entry/batchfiles/QCSampleRules.h"
 #include "entry/batchfiles/clsImportExport.h"
 #include "entry/literal/engine_state.h"
@@ -86,6 +87,11 @@ void TShellCommands::ToolsQCClick() {
   } else {
     ShowNoBatch();
   }
+}
+
+void TShellCommands::ToolsBuildQRJClick() {
+  TBuildQrjRules dialog(controller_.DataPath(), window_.State().TablePath);
+  RunBuildQrjDialog(dialog);
 }
 
 }  // namespace plox

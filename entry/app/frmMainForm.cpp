@@ -75,6 +75,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsError", &TfrmMainForm::ReportsErrorClick},
       {"ToolsOptions", &TfrmMainForm::ToolsOptionsClick},
       {"ToolsQC", &TfrmMainForm::ToolsQCClick},
+      {"ToolsBuildQRJ", &TfrmMainForm::ToolsBuildQRJClick},
       {"ToolsFilter", &TfrmMainForm::ToolsFilterClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
@@ -85,6 +86,11 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsCoder", &TfrmMainForm::ReportsCoderClick},
       {"RegenerateIndex", &TfrmMainForm::RegenerateIndexClick},
       {"RenameAddInfoDb", &TfrmMainForm::RenameAddInfoDbClick},
+      {"BackupAll", &TfrmMainForm::BackupAllClick},
+      {"BackupSpecial", &TfrmMainForm::BackupSpecialClick},
+      {"BackupZORN", &TfrmMainForm::BackupZORNClick},
+      {"BackupRestore", &TfrmMainForm::BackupRestoreClick},
+      {"ExportCoderStatistics1", &TfrmMainForm::ExportCoderStatistics1Click},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
 
@@ -374,6 +380,7 @@ void TfrmMainForm::EditBrowseClick() { RunCommand(&TShellCommands::EditBrowseCli
 void TfrmMainForm::ReportsErrorClick() { RunCommand(&TShellCommands::ReportsErrorClick); }
 void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOptionsClick); }
 void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
+void TfrmMainForm::ToolsBuildQRJClick() { RunCommand(&TShellCommands::ToolsBuildQRJClick); }
 void TfrmMainForm::ToolsFilterClick() { RunCommand(&TShellCommands::ToolsFilterClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 void TfrmMainForm::FileMergeClick() { RunCommand(&TShellCommands::FileMergeClick); }
@@ -383,6 +390,11 @@ void TfrmMainForm::EditDeleteClick() { RunCommand(&TShellCommands::EditDeleteCli
 void TfrmMainForm::ReportsCoderClick() { RunCommand(&TShellCommands::ReportsCoderClick); }
 void TfrmMainForm::RegenerateIndexClick() { RunCommand(&TShellCommands::RegenerateIndexClick); }
 void TfrmMainForm::RenameAddInfoDbClick() { RunCommand(&TShellCommands::RenameAddInfoDbClick); }
+void TfrmMainForm::BackupAllClick() { RunCommand(&TShellCommands::BackupAllClick); }
+void TfrmMainForm::BackupSpecialClick() { RunCommand(&TShellCommands::BackupSpecialClick); }
+void TfrmMainForm::BackupZORNClick() { RunCommand(&TShellCommands::BackupZORNClick); }
+void TfrmMainForm::BackupRestoreClick() { RunCommand(&TShellCommands::BackupRestoreClick); }
+void TfrmMainForm::ExportCoderStatistics1Click() { RunCommand(&TShellCommands::ExportCoderStatistics1Click); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 

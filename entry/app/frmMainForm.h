@@ -106,6 +106,7 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsErrorClick();
   void ToolsOptionsClick();
   void ToolsQCClick();
+  void ToolsBuildQRJClick();
   void ToolsFilterClick();
   void HelpContentsClick();
   void HelpAboutClick();
@@ -116,6 +117,11 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsCoderClick();
   void RegenerateIndexClick();
   void RenameAddInfoDbClick();
+  void BackupAllClick();
+  void BackupSpecialClick();
+  void BackupZORNClick();
+  void BackupRestoreClick();
+  void ExportCoderStatistics1Click();
   void RunCommand(void (TShellCommands::*command)());
 
   TMainWindowState state_;

@@ -1,5 +1,9 @@
 // The dialogs of the batch-file commands shown offscreen, each driven through one whole run from
-// its menu command: Create QC Sample w/ QIN file typed, refused, padded and drawn into a sample.
+// its menu command: Create QC Sample w/ QIN file typed, refused, padded and drawn into a sample;
+// Build .QRJ File with the state picker, the list, the hints and colours and the file written.
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -14,7 +18,9 @@
 #include "common/tables/clsStateList.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/app_test_support.h"
+#include "common/dialogs/frmStateList.h"
 #include "entry/batchfiles/dlgQCSample.h"
+#include "entry/batchfiles/frmBuildQRJ.h"
 
 namespace plox {
 namespace {
@@ -23,7 +29,7 @@ namespace fs = std::filesystem;
 using testing::ModalDriver;
 using testing::WaitFor;
 
-constexpr const char* kStates = "ZA0151Zarland\r\n";
+constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\n";
 constexpr const char* kHdr = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
 
 class BatchFileDialogsTest : public testing_support::ControllerTest {
@@ -43,6 +49,7 @@ class BatchFileDialogsTest : public testing_support::ControllerTest {
   void TearDown() override {
     SetHeaderDialogRunner({});
     SetQCSampleDialogRunner({});
+    SetBuildQrjDialogRunner({});
     ControllerTest::TearDown();
   }
   void MakeBatch(const std::string& name, int certificates) {
@@ -139,6 +146,79 @@ TEST_F(BatchFileDialogsTest, QcSampleDialogCancelled) {
   commands->ToolsQCClick();
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{kQCNotCompleted});
   EXPECT_TRUE(controller->FileIsOpen());
+}
+
+TEST_F(BatchFileDialogsTest, QrjDialogThroughOneWholeRun) {
+  InstallBuildQrjDialog(nullptr);
+  shared.newFileAnswers.push_back({mrOk, "QRJDLG1"});
+  const QColor focusColour(122, 198, 214);
+  ModalDriver driver;
+  driver.Then([&](QWidget* shown) {
+    auto* dlg = dynamic_cast<TfrmBuildQRJ*>(shown);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "Build .QRJ File");
+    EXPECT_EQ(dlg->Panel(1)->text(), "0 Certificates");
+    EXPECT_EQ(dlg->StateLbl()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(dlg->CertificateEdit()->EditMask(), "999999;0; ");
+
+    dlg->StateEdit()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FocusReaches(dlg, dlg->StateEdit()));
+    EXPECT_EQ(dlg->Panel(0)->text(), kQrjStateHint);
+    EXPECT_EQ(dlg->StateEdit()->palette().color(QPalette::Base), focusColour);
+    // "?" opens the picker (the next step chooses Quibble Bay there).
+    QTest::keyClicks(dlg->StateEdit(), "?");
+    // The offscreen platform does not give the dialog back its activation after the picker.
+    dlg->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+    EXPECT_TRUE(FocusReaches(dlg, dlg->CertificateEdit()));
+    EXPECT_EQ(dlg->StateEdit()->Text(), "QB");
+    EXPECT_EQ(dlg->StateLbl()->text(), "Quibble Bay");
+    EXPECT_NE(dlg->StateEdit()->palette().color(QPalette::Base), focusColour);
+    EXPECT_EQ(dlg->Panel(0)->text(), kQrjCertificateHint);
+    EXPECT_EQ(dlg->CertificateEdit()->palette().color(QPalette::Base), focusColour);
+
+    for (const char* cert : {"300", "20", "100", "20"}) {
+      QTest::keyClicks(dlg->CertificateEdit(), cert);
+      QTest::keyClick(dlg->CertificateEdit(), Qt::Key_Return);
+      EXPECT_EQ(dlg->CertificateEdit()->Text(), "");
+    }
+    EXPECT_EQ(dialogs.texts, std::vector<std::string>{kQrjAlreadyInList});
+    ASSERT_EQ(dlg->CertListBox()->count(), 3);
+    EXPECT_EQ(dlg->CertListBox()->item(0)->text(), "000020");
+    EXPECT_EQ(dlg->Panel(1)->text(), "3 Certificates");
+
+    // Enter in the list removes the selected certificate.
+    dlg->CertListBox()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FocusReaches(dlg, dlg->CertListBox()));
+    EXPECT_EQ(dlg->Panel(0)->text(), kQrjListHint);
+    dlg->CertListBox()->setCurrentRow(1);
+    QTest::keyClick(dlg->CertListBox(), Qt::Key_Return);
+    EXPECT_EQ(dlg->CertListBox()->count(), 2);
+    EXPECT_EQ(dlg->Panel(1)->text(), "2 Certificates");
+
+    dlg->BuildBtn()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FocusReaches(dlg, dlg->BuildBtn()));
+    EXPECT_EQ(dlg->Panel(0)->text(), kQrjBuildHint);
+    QTest::mouseClick(dlg->BuildBtn(), Qt::LeftButton);
+  });
+  driver.Then([&](QWidget* shown) {
+    auto* picker = dynamic_cast<TfrmStateList*>(shown);
+    ASSERT_NE(picker, nullptr);
+    picker->StateListBox()->setCurrentRow(1);
+    QTest::keyClick(picker->StateListBox(), Qt::Key_Return);
+  });
+  commands->ToolsBuildQRJClick();
+  EXPECT_EQ(shared.newFileCaptions, std::vector<std::string>{kQrjNameCaption});
+  EXPECT_TRUE(dialogs.Saw("Create " + (data() / "QRJDLG1.QRJ").string() + "?"));
+  EXPECT_EQ(FileBytes(data() / "QRJDLG1.QRJ"), "QB 000020\r\nQB 000300\r\n");
+}
+
+TEST_F(BatchFileDialogsTest, QrjDialogWithoutAStateListClosesAtOnce) {
+  std::filesystem::remove(tables() / "States03.txt");
+  InstallBuildQrjDialog(nullptr);
+  commands->ToolsBuildQRJClick();
+  EXPECT_TRUE(dialogs.Saw(kQrjStatesNotFound));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

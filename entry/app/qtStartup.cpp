@@ -33,6 +33,7 @@
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
 #include "entry/batchfiles/dlgQCSample.h"
+#include "entry/batchfiles/frmBuildQRJ.h"
 #include "entry/tools/dlgFilter.h"
 #include "entry/certificate/clsCertPickers.h"
 #include "entry/certificate/clsSpellChk.h"
@@ -157,6 +158,7 @@ int RunOmnVorel(int argc, char** argv) {
     InstallHeaderInfoDialog(&mainForm);
     InstallToolDialogs(&mainForm);
     InstallQCSampleDialog(&mainForm);
+    InstallBuildQrjDialog(&mainForm);
     InstallFilterDialog(&mainForm);
     // A processing run shows its results over the main window.
     TProcessedResultsView processResults(&mainForm);
@@ -211,6 +213,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetDeleteCertDialogRunner({});
     SetCoderStatsDialogRunner({});
     SetQCSampleDialogRunner({});
+    SetBuildQrjDialogRunner({});
     SetFilterDialogRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});

@@ -28,18 +28,6 @@ using tables_testing::WithoutPadding;
 
 constexpr const char* kBatch = "EXPORT1";
 
-HeaderRecord Header() {
-  HeaderRecord h;
-  h.shipment = "007";
-  h.lot = "0042";
-  h.section = "1";
-  h.dataYear = "2003";
-  h.numericState = "60";
-  h.alphaState = "AD";
-  h.coderStatus = "2";
-  return h;
-}
-
 // A certificate with every field of the layout filled.
 CertRecord Certificate(const std::string& cert) {
   CertRecord r;
@@ -95,7 +83,7 @@ class ExportLineTest : public ::testing::Test {
  protected:
   ExportLineTest() : scoped_(dialogs) {
     EXPECT_TRUE(WriteFileAtomically(dir.path() / "States03.txt", import_testing::kStates));
-    header = Header();
+    header = import_testing::BatchHeader();
   }
   std::string Line(const CertRecord& r) { return Exporter(record, header, dir.path())->ExportRecord(r); }
 
@@ -228,7 +216,7 @@ TEST_F(ExportLineTest, EdgeCasesOfTheFieldRules) {
   };
   for (const Case& c : cases) {
     CertRecord r = Certificate("000123");
-    header = Header();
+    header = import_testing::BatchHeader();
     c.change(r, header);
     const std::string line = Line(r);
     ASSERT_EQ(line.size(), 1279u) << c.what;
@@ -245,7 +233,7 @@ class ExportRunTest : public ::testing::Test {
     fs::create_directories(tables());
     EXPECT_TRUE(WriteFileAtomically(tables() / "States03.txt", import_testing::kStates));
     TVorelFile::SetHeaderStateLookup({true, tables().string()});
-    header = Header();
+    header = import_testing::BatchHeader();
   }
   ~ExportRunTest() override {
     ai.reset();

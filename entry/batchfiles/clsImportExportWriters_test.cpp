@@ -25,18 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBatch = "WRITERS";
 
-HeaderRecord Header() {
-  HeaderRecord h;
-  h.shipment = "007";
-  h.lot = "0042";
-  h.section = "1";
-  h.dataYear = "2003";
-  h.numericState = "60";
-  h.alphaState = "AD";
-  h.coderStatus = "2";
-  return h;
-}
-
 // A complete certificate; `cert` is its number.
 CertRecord Certificate(const std::string& cert) {
   CertRecord r;
@@ -79,7 +67,7 @@ std::string Slot(const std::string& record, size_t pos, size_t width) { return r
 TEST(Vorel100Record, EveryFieldInItsSlot) {
   CertRecord r = Certificate("000123");
   r.SetFlag(kCertIncomplete, true);
-  const std::string rec = TImportExport::Vorel100Record(r, Header(), 'A');
+  const std::string rec = TImportExport::Vorel100Record(r, import_testing::BatchHeader(), 'A');
   ASSERT_EQ(rec.size(), 504u);
   struct Field {
     size_t pos, width;
@@ -148,7 +136,7 @@ TEST(Vorel100Record, EdgeCasesOfTheFieldRules) {
   for (const Case& c : cases) {
     CertRecord r = Certificate("000001");
     c.change(r);
-    const std::string rec = TImportExport::Vorel100Record(r, Header(), TImportExport::PlaceOfInjuryCode(r, HomeOnly));
+    const std::string rec = TImportExport::Vorel100Record(r, import_testing::BatchHeader(), TImportExport::PlaceOfInjuryCode(r, HomeOnly));
     ASSERT_EQ(rec.size(), 504u) << c.what;
     EXPECT_EQ(Slot(rec, c.pos, c.width), c.expected) << c.what;
   }
@@ -170,7 +158,7 @@ TEST(Vorel100Record, NoFieldRunsPastItsSlot) {
   r.certifier = std::string(30, 'C');
   r.auxFile = std::string(12, 'X');
   r.additionalInfo = std::string(33, 'S');
-  const std::string rec = TImportExport::Vorel100Record(r, Header(), ' ');
+  const std::string rec = TImportExport::Vorel100Record(r, import_testing::BatchHeader(), ' ');
   ASSERT_EQ(rec.size(), 504u);
   EXPECT_EQ(Slot(rec, 355, 4), "9999");
   EXPECT_EQ(Slot(rec, 359, 1), " ");
@@ -208,7 +196,7 @@ class WriterTest : public ::testing::Test {
     fs::create_directories(tables());
     EXPECT_TRUE(WriteFileAtomically(tables() / "States03.txt", import_testing::kStates));
     TVorelFile::SetHeaderStateLookup({true, tables().string()});
-    header = Header();
+    header = import_testing::BatchHeader();
   }
   ~WriterTest() override {
     ai.reset();
@@ -255,7 +243,7 @@ class WriterTest : public ::testing::Test {
       if (headerAnswers.empty()) return false;
       const bool ok = headerAnswers.front();
       headerAnswers.erase(headerAnswers.begin());
-      if (ok && fillHeaderOnDialog) header = Header();
+      if (ok && fillHeaderOnDialog) header = import_testing::BatchHeader();
       return ok;
     };
     s.externalsActive = [this] { return externals; };
@@ -602,7 +590,7 @@ TEST_F(WriterTest, QinHeaderAndCancel) {
   EXPECT_EQ(dialogs.Texts().back(), "Header information not specified. Report cannot be generated.");
   EXPECT_FALSE(fs::exists(Kind(".QIN")));
 
-  header = Header();
+  header = import_testing::BatchHeader();
   dialogs.requests.clear();
   progress.CancelWhen([](const FakeProgressRecord& r) { return !r.positions.empty() && r.positions.back() >= 40; });
   EXPECT_TRUE(Writer()->CreateQuilInputFile(*main, TablePath().string(), false));

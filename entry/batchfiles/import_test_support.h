@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/tables/CertRecord.h"
 #include "entry/batchfiles/E10Layout.h"
 
 namespace plox::import_testing {
@@ -10,6 +11,19 @@ namespace plox::import_testing {
 // A state table of our own: alpha code, older numeric code, FIPS code, name.
 inline constexpr const char* kStates =
     "AD0160Aldermoor\r\nBW0261Brightwater\r\nCF0362Covenford\r\nDM0463Dunmarsh\r\n";
+
+// The header of a batch of state AD (numeric 60), data year 2003, coder status 2.
+inline HeaderRecord BatchHeader() {
+  HeaderRecord h;
+  h.shipment = "007";
+  h.lot = "0042";
+  h.section = "1";
+  h.dataYear = "2003";
+  h.numericState = "60";
+  h.alphaState = "AD";
+  h.coderStatus = "2";
+  return h;
+}
 
 // A complete, valid certificate of the 2003 layout: data year 2003, state AD, number `cert`.
 inline E10LineWriter ValidLine(const std::string& cert = "000123") {

@@ -1,0 +1,408 @@
+#include "common/platform/zip_archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace plox {
+
+namespace {
+
+std::atomic<unsigned> g_counter{0};
+constexpr std::size_t kBlock = 256 * 1024;
+
+void SetError(std::string* error, const std::string& text) {
+  if (error != nullptr) *error = text;
+}
+
+std::string ZipOpenError(int code) {
+  zip_error_t err;
+  zip_error_init_with_code(&err, code);
+  std::string text = zip_error_strerror(&err);
+  zip_error_fini(&err);
+  return text;
+}
+
+// Creates an empty, unique file beside `target` whose name ends in ".tmp$"; -1 on failure.
+int CreateTemp(const std::filesystem::path& folder, const std::string& base, std::filesystem::path& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::ostringstream name;
+    name << base << "." << ::getpid() << "." << g_counter++ << ".tmp$";
+    std::filesystem::path candidate = folder / name.str();
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      path = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool SyncFile(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+struct ZipCloser {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+std::string Upper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace
+
+ZipArchiveWriter::ZipArchiveWriter(std::filesystem::path target) : target_(std::move(target)) {}
+
+ZipArchiveWriter::~ZipArchiveWriter() { Discard(); }
+
+void ZipArchiveWriter::Discard() {
+  if (!temp_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+    temp_.clear();
+  }
+}
+
+bool ZipArchiveWriter::Write(const std::vector<ZipInput>& inputs) {
+  Discard();
+  error_.clear();
+  std::filesystem::path folder = target_.parent_path();
+  std::filesystem::path temp;
+  int fd = CreateTemp(folder, target_.filename().string(), temp);
+  if (fd < 0) {
+    error_ = "cannot create a temporary file beside " + target_.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  temp_ = temp;
+  if (inputs.empty()) {
+    // libzip writes no file for an archive without entries: the end record alone is one.
+    static const char kEmpty[22] = {'P', 'K', 5, 6};
+    std::FILE* f = std::fopen(temp_.c_str(), "wb");
+    bool ok = f != nullptr && std::fwrite(kEmpty, 1, sizeof kEmpty, f) == sizeof kEmpty;
+    if (f != nullptr && std::fclose(f) != 0) ok = false;
+    if (!ok || !SyncFile(temp_)) {
+      error_ = "cannot write " + temp_.string() + ": " + std::strerror(errno);
+      Discard();
+      return false;
+    }
+    return true;
+  }
+  int code = 0;
+  zip_t* za = zip_open(temp_.c_str(), ZIP_TRUNCATE, &code);
+  if (za == nullptr) {
+    error_ = "cannot create " + temp_.string() + ": " + ZipOpenError(code);
+    Discard();
+    return false;
+  }
+  ZipHandle handle(za);
+  for (const ZipInput& input : inputs) {
+    if (!IsPlainEntryName(input.entryName)) {
+      error_ = "the entry name \"" + input.entryName + "\" is not a plain file name";
+      Discard();
+      return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(input.file, ec)) {
+      error_ = "cannot read " + input.file.string() + ": no such file";
+      Discard();
+      return false;
+    }
+    zip_source_t* source = zip_source_file(za, input.file.c_str(), 0, -1);
+    if (source == nullptr) {
+      error_ = "cannot read " + input.file.string() + ": " + zip_strerror(za);
+      Discard();
+      return false;
+    }
+    zip_int64_t index = zip_file_add(za, input.entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      error_ = "cannot add " + input.entryName + ": " + zip_strerror(za);
+      zip_source_free(source);
+      Discard();
+      return false;
+    }
+    // zlib's default level: libzip's own default (the best compression) costs several times the
+    // time for a few per cent of a batch's size.
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+  }
+  if (zip_close(za) != 0) {
+    error_ = "cannot write " + target_.string() + ": " + zip_strerror(za);
+    Discard();
+    return false;
+  }
+  (void)handle.release();
+  if (!SyncFile(temp_)) {
+    error_ = "cannot write " + temp_.string() + ": " + std::strerror(errno);
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+bool ZipArchiveWriter::Commit() {
+  if (temp_.empty()) {
+    if (error_.empty()) error_ = "no archive was written for " + target_.string();
+    return false;
+  }
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    error_ = "cannot rename " + temp_.string() + " to " + target_.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  temp_.clear();
+  SyncFolder(target_.parent_path());
+  return true;
+}
+
+bool WriteZipArchive(const std::filesystem::path& target, const std::vector<ZipInput>& inputs,
+                     std::string* error) {
+  ZipArchiveWriter writer(target);
+  if (!writer.Write(inputs) || !writer.Commit()) {
+    SetError(error, writer.Error());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool OpenForReading(const std::filesystem::path& archive, ZipHandle& handle, std::string* error) {
+  int code = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (za == nullptr) {
+    SetError(error, "cannot read the archive " + archive.string() + ": " + ZipOpenError(code));
+    return false;
+  }
+  handle.reset(za);
+  return true;
+}
+
+bool ReadDirectory(zip_t* za, const std::filesystem::path& archive, std::vector<ZipEntry>& entries,
+                   std::string* error) {
+  zip_int64_t count = zip_get_num_entries(za, 0);
+  std::vector<ZipEntry> out;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0) {
+      SetError(error, "cannot read the archive " + archive.string() + ": " + zip_strerror(za));
+      return false;
+    }
+    ZipEntry entry;
+    entry.name = (st.valid & ZIP_STAT_NAME) && st.name != nullptr ? st.name : "";
+    entry.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    entry.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+    entry.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
+    entry.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0) {
+      if (opsys == ZIP_OPSYS_UNIX) {
+        unsigned mode = attributes >> 16;
+        if ((mode & S_IFMT) != 0 && (mode & S_IFMT) != S_IFREG) entry.regularFile = false;
+      }
+      if ((attributes & 0x10) != 0) entry.regularFile = false;  // the DOS folder attribute
+    }
+    out.push_back(std::move(entry));
+  }
+  entries = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+bool ReadZipDirectory(const std::filesystem::path& archive, std::vector<ZipEntry>& entries,
+                      std::string* error) {
+  ZipHandle handle;
+  if (!OpenForReading(archive, handle, error)) return false;
+  return ReadDirectory(handle.get(), archive, entries, error);
+}
+
+bool IsPlainEntryName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+  return true;
+}
+
+std::string CheckZipEntries(const std::vector<ZipEntry>& entries) {
+  std::set<std::string> seen;
+  for (const ZipEntry& entry : entries) {
+    if (!IsPlainEntryName(entry.name)) return "The entry \"" + entry.name + "\" is not a plain file name.";
+    if (!entry.regularFile) return "The entry \"" + entry.name + "\" is not a file.";
+    if (entry.encrypted) return "The entry \"" + entry.name + "\" is encrypted.";
+    if (entry.method != ZIP_CM_STORE && entry.method != ZIP_CM_DEFLATE)
+      return "The entry \"" + entry.name + "\" is packed by an unknown method.";
+    if (!seen.insert(Upper(entry.name)).second)
+      return "The entry \"" + entry.name + "\" appears twice in the archive.";
+  }
+  return {};
+}
+
+void DiscardUnpacked(std::vector<UnpackedEntry>& unpacked) {
+  for (const UnpackedEntry& entry : unpacked) {
+    std::error_code ec;
+    std::filesystem::remove(entry.tempPath, ec);
+  }
+  unpacked.clear();
+}
+
+namespace {
+
+// Unpacks one checked entry into a new temporary file of `folder`.
+bool UnpackOne(zip_t* za, zip_uint64_t index, const ZipEntry& entry, const std::filesystem::path& folder,
+               std::filesystem::path& temp, std::string& why) {
+  zip_file_t* zf = zip_fopen_index(za, index, 0);
+  if (zf == nullptr) {
+    why = zip_strerror(za);
+    return false;
+  }
+  int fd = CreateTemp(folder, entry.name, temp);
+  if (fd < 0) {
+    why = std::string("cannot create a file in ") + folder.string() + ": " + std::strerror(errno);
+    zip_fclose(zf);
+    return false;
+  }
+  std::vector<char> block(kBlock);
+  std::uint64_t total = 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  bool ok = true;
+  for (;;) {
+    zip_int64_t n = zip_fread(zf, block.data(), block.size());
+    if (n < 0) {
+      why = zip_file_strerror(zf);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+    if (total > entry.size) {
+      why = "the entry is longer than the archive's directory says";
+      ok = false;
+      break;
+    }
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(n));
+    const char* p = block.data();
+    zip_int64_t left = n;
+    while (left > 0) {
+      ssize_t w = ::write(fd, p, static_cast<std::size_t>(left));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+        ok = false;
+        break;
+      }
+      p += w;
+      left -= w;
+    }
+    if (!ok) break;
+  }
+  if (zip_fclose(zf) != 0 && ok) {
+    why = "the entry cannot be read to its end";
+    ok = false;
+  }
+  if (ok && total != entry.size) {
+    why = "the entry is shorter than the archive's directory says";
+    ok = false;
+  }
+  if (ok && static_cast<std::uint32_t>(crc) != entry.crc) {
+    why = "the entry's CRC does not match";
+    ok = false;
+  }
+  if (ok && ::fsync(fd) != 0) {
+    why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    temp.clear();
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool UnpackZipEntries(const std::filesystem::path& archive, const std::vector<std::string>& names,
+                      const std::filesystem::path& folder, std::vector<UnpackedEntry>& unpacked,
+                      std::string* error) {
+  unpacked.clear();
+  ZipHandle handle;
+  if (!OpenForReading(archive, handle, error)) return false;
+  std::vector<ZipEntry> entries;
+  if (!ReadDirectory(handle.get(), archive, entries, error)) return false;
+  std::string refusal = CheckZipEntries(entries);
+  if (!refusal.empty()) {
+    SetError(error, refusal);
+    return false;
+  }
+  std::vector<UnpackedEntry> out;
+  std::set<std::string> wanted;
+  for (const std::string& name : names) wanted.insert(Upper(name));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ZipEntry& entry = entries[i];
+    if (!names.empty() && wanted.count(Upper(entry.name)) == 0) continue;
+    std::filesystem::path temp;
+    std::string why;
+    if (!UnpackOne(handle.get(), i, entry, folder, temp, why)) {
+      DiscardUnpacked(out);
+      SetError(error, "The entry \"" + entry.name + "\" cannot be restored: " + why + ".");
+      return false;
+    }
+    out.push_back({entry.name, temp});
+  }
+  unpacked = std::move(out);
+  return true;
+}
+
+bool FileCrc32(const std::filesystem::path& file, std::uint32_t& crc, std::uint64_t& size) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::vector<char> block(kBlock);
+  uLong value = crc32(0L, Z_NULL, 0);
+  std::uint64_t total = 0;
+  std::size_t n;
+  while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) {
+    value = crc32(value, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(n));
+    total += n;
+  }
+  bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  if (!ok) return false;
+  crc = static_cast<std::uint32_t>(value);
+  size = total;
+  return true;
+}
+
+}  // namespace plox

@@ -1,0 +1,35 @@
+// The installation of the instruction steps into the table logic's slots.
+#include "converter/instructions/InstallSteps.h"
+
+#include <array>
+
+#include "converter/instructions/AnchorSteps.h"
+#include "converter/pass2/InstructionSteps.h"
+
+namespace plox::vorel200 {
+
+namespace {
+
+struct TInstalledStep {
+  InstructionStep slot;
+  Pass200Step run;
+};
+
+// The steps of this library, one row per slot it fills.
+constexpr std::array<TInstalledStep, 6> kInstalledSteps = {{
+    {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
+    {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
+    {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
+    {InstructionStep::kCheckCancerLists, CheckCancerLists},
+    {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
+    {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
+}};
+
+}  // namespace
+
+void InstallInstructionSteps() {
+  ResetInstructionSteps();
+  for (const TInstalledStep& step : kInstalledSteps) InstallInstructionStep(step.slot, step.run);
+}
+
+}  // namespace plox::vorel200
