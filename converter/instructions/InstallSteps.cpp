@@ -4,6 +4,7 @@
 #include <array>
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/InjurySteps.h"
 #include "converter/pass2/InstructionSteps.h"
 
 namespace plox::vorel200 {
@@ -16,13 +17,17 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 6> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 10> kInstalledSteps = {{
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
     {InstructionStep::kCheckCancerLists, CheckCancerLists},
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
+    {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
+    {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
+    {InstructionStep::kCheckTraumatic, CheckTraumatic},
+    {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
 }};
 
 }  // namespace

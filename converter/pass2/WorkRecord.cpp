@@ -262,6 +262,9 @@ int ResetWorkRecord(TPass200& p) {
   rec.termTotal = 0;
   rec.part1LinesWithTerms = 0;
   rec.rhdLastPart1Terms = rec.TermsOn(rec.lastPart1Line);
+  rec.eCodeCount = rec.nCodeCount = rec.neCodeCount = 0;
+  rec.ampersandRequest = false;
+  rec.asphyxiaRecode = false;
   rec.surgeryCount = 0;
   rec.postOperativeCount = 0;
   rec.firstFireCode.Clear();
@@ -271,6 +274,7 @@ int ResetWorkRecord(TPass200& p) {
   rec.pericarditisPosition = {};
   rec.rhdRecord = TRhdRecord{};
   rec.cancerCounts = TCancerListCounts{};
+  rec.injury = TInjuryPositions{};
   return 1;
 }
 
