@@ -6,6 +6,7 @@
 #include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/InjurySteps.h"
 #include "converter/pass2/InstructionSteps.h"
+#include "converter/pass2/OutputPhase.h"
 
 namespace plox::vorel200 {
 
@@ -35,6 +36,7 @@ constexpr std::array<TInstalledStep, 10> kInstalledSteps = {{
 void InstallInstructionSteps() {
   ResetInstructionSteps();
   for (const TInstalledStep& step : kInstalledSteps) InstallInstructionStep(step.slot, step.run);
+  InstallOutputPhaseSteps({ReselectWorkTermAsLateEffect, RemoveAlcoholAmpersand});
 }
 
 }  // namespace plox::vorel200
