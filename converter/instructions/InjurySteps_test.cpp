@@ -10,6 +10,7 @@
 #include "converter/instructions/instructions_test_support.h"
 #include "converter/pass2/ConvertRecord.h"
 #include "converter/pass2/InjuryMonths.h"
+#include "converter/pass2/OutputPhase.h"
 
 namespace plox::vorel200 {
 namespace {
@@ -525,6 +526,7 @@ TEST(TableLogic, TheOnlyTermOnLine10IsRecodedToItsTraumaticNumber) {
   f.Rec().flags.Set(GeneralFlag::kECodeMove);
   ApplyTableLogic(*f.run.p);
   ResetInstructionSteps();
+  InstallOutputPhaseSteps({});
   EXPECT_EQ(f.Line(10), "400001.2@2");
   EXPECT_EQ(f.Rec().entities.At(1, 1), TEntityCell{});
   EXPECT_EQ(f.Rec().entryIndex.At(1, 1), 0);
