@@ -92,6 +92,7 @@ constexpr const char* kBuiltCommands[] = {
     "ToolsQC",
     "ToolsBuildQRJ",
     "ToolsFilter",
+    "ToolsDigits",
     "HelpContents",
     "HelpAbout",
     "FileMerge",

@@ -196,7 +196,7 @@ TEST(MenuState, UnbuiltCommandsAreNeverShownEnabled) {
     EXPECT_EQ(m.Shown(item.name), IsCommandBuilt(item.name)) << item.name;
   }
   EXPECT_TRUE(m.Shown("FileExit"));
-  EXPECT_FALSE(m.Shown("ToolsDigits"));
+  EXPECT_FALSE(m.Shown("HelpIndex"));
   m.SetEnabled("FileExit", false);
   EXPECT_FALSE(m.Shown("FileExit"));
 }
@@ -221,7 +221,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"Illegibles", false},     {"Spelling", false},       {"SequenceCheck", true},
       {"RegenerateIndex", true}, {"ToolsOptions", true},    {"ToolsFilter", true},
       {"ToolsQC", true},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", true},
-      {"ToolsDigits", false},    {"HelpMenu", true},        {"HelpContents", true},
+      {"ToolsDigits", true},     {"HelpMenu", true},        {"HelpContents", true},
       {"HelpIndex", false},      {"HelpAbout", true},
   };
   const auto all = MainMenuItems();

@@ -17,6 +17,7 @@
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/app/ToolDialogs.h"
+#include "entry/tools/frmDigitChange.h"
 
 namespace plox {
 
@@ -325,6 +326,11 @@ void InstallToolDialogs(QWidget* mainWindow) {
   QPointer<QWidget> main(mainWindow);
   SetDeleteCertDialogRunner([main](TDeleteCertRules& rules) {
     TDeleteCertDlg dialog(rules, main.data());
+    dialog.ShowModal();
+  });
+  SetDigitChangeRunner([](CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
+    TDigitChangeRules rules(buffer, aiFile, certFile);
+    TDigitChange dialog(rules, nullptr);
     dialog.ShowModal();
   });
   SetCoderStatsDialogRunner([](TCoderStatsDlgRules& rules) {
