@@ -86,11 +86,12 @@ int CertificateNumberOf(std::string_view line) {
 TQuilEdit::TQuilEdit(const std::string& fileName, int mode) : fileName_(fileName), mode_(mode) {
   const fs::path file(fileName_);
   std::error_code ec;
+  const bool mayOpen = RecoverFromCrash();
   if (fs::exists(QmsPath(), ec)) messagesPresent_ = true;
   if (mode_ == kEditQc) skipValue_ = AskSkipValue();
   addingAllowed_ = mode_ == kEditQc || mode_ == kEditInput;
-  if (mode_ != kEditQuilRejects && fs::is_regular_file(file, ec) && ::access(fileName_.c_str(), R_OK | W_OK) == 0) {
-    loaded_ = LoadRecords();
+  if (mayOpen && fs::is_regular_file(file, ec) && ::access(fileName_.c_str(), R_OK | W_OK) == 0) {
+    loaded_ = mode_ == kEditQuilRejects ? LoadRejectRecords() : LoadRecords();
     if (loaded_) First();
   }
   fs::path dbf = file;
@@ -117,8 +118,10 @@ std::string TQuilEdit::QmsPath() const {
 
 // Loading ----------------------------------------------------------------------------------------
 
-bool TQuilEdit::LoadRecords() {
-  std::ifstream in(fileName_, std::ios::binary);
+bool TQuilEdit::LoadRecords() { return LoadFile(fileName_); }
+
+bool TQuilEdit::LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
@@ -340,7 +343,11 @@ void TQuilEdit::SetText(size_t offset, size_t width, std::string_view text) {
 }
 
 void TQuilEdit::ReplaceCurrent(std::string line) {
-  if (sorted_) {
+  const size_t here = static_cast<size_t>(index_);
+  if (sorted_ && (here == 0 || lines_[here - 1] <= line) && (here + 1 == lines_.size() || line < lines_[here + 1])) {
+    // Still in its place: the list need not move.
+    lines_[here] = std::move(line);
+  } else if (sorted_) {
     lines_.erase(lines_.begin() + index_);
     const auto at = std::upper_bound(lines_.begin(), lines_.end(), line);
     index_ = static_cast<int>(at - lines_.begin());

@@ -37,6 +37,20 @@ inline constexpr const char* kOnePartIIMessage = "Only one part II allowed.\nSta
 inline constexpr const char* kSlashInPartIIMessage = "No / allowed in part II\nSlash changed to blank.";
 inline constexpr const char* kQuilUcMarker = "QUIL UC:";
 
+inline constexpr const char* kCrashRecoveryQuestion = "Crash recovery file found.\nDo you wish to recover lost data?";
+inline constexpr const char* kFileRestored = "File restored.";
+inline constexpr const char* kCrashNotRestored = "Crash recovery file could not be restored.";
+inline constexpr const char* kForeignRejectCopyQuestion = "TEMPREJ.SWC belongs to another batch.  Discard it?";
+inline constexpr const char* kQrjNotFound = "QRJ file not found";
+inline constexpr const char* kListedNotInInput = "Certificates of the .QRJ file not found in the .QIN file: ";
+inline constexpr const char* kFinishedAllRejectsQuestion = "Finished editing ALL rejects?";
+inline constexpr const char* kMergeVrjQuestion = "Do you wish to merge VRJ file with QIN file?";
+inline constexpr const char* kMergingVrjTitle = "Merging .VRJ file.";
+inline constexpr const char* kDuplicateVrjRecords = "Duplicate records detected.  Please check data.";
+
+// The swap copies a crash leaves (crash kinds 1 to 3; 0 none).
+enum CrashKind : int { kNoCrash = 0, kCrashInput = 1, kCrashVrj = 2, kCrashRejects = 3 };
+
 // The code cells: each holds at most six characters; a longer text cannot be stored in one.
 class TCodeCells {
  public:
@@ -148,6 +162,44 @@ class TQuilEdit {
   bool TableHeld() const { return tableHeld_; }
   bool FoundInAdditionalInfo() const { return foundInAi_; }
 
+  // Files, crash recovery and merges (clsQuilEditFiles.cpp).
+  // The swap copy of the mode (crash kind 1 to 3) is looked for; 0 when there is none.
+  int FindCrashFile() const;
+  // Puts the swap copy of the kind in place of the file it was taken from, which is kept under
+  // its set-aside name. False (everything as it was) when a rename fails.
+  bool RestoreCrashFile(int kind);
+  // Mode 3's loading: the working file TEMPREJ.QRJ (built anew unless crash recovery has just
+  // put it back) into the list.
+  bool LoadRejectRecords();
+  // Writes TEMPREJ.QRJ from the reject list and the .QIN; the number of records written.
+  int BuildRejectWorkFile();
+  // The whole list to the swap copy of the mode, while swap-writing is on. False when the copy
+  // could not be written.
+  bool WriteSwapFile();
+  // Every swap copy becomes its kept copy; a swap copy whose save failed stays for recovery.
+  void RetireSwapFiles();
+  void MarkAllCoded();
+  // The saves of a close with save; false (after "File ... could not be saved.") when the new
+  // file could not be written: then nothing is deleted and the swap copy stays.
+  bool SaveInputFile();
+  bool SaveVrjFile();
+  bool SaveRejectFile();
+  // The edited rejects into the .QIN, with the new .QRJ; 0 when merged.
+  int MergeRejects();
+  // The .VRJ into the .QIN: 1 when merged, else the answer that stopped it (7 No, 2 Cancel).
+  int MergeVrjIntoQin();
+  int CrashKindFound() const { return crashKind_; }
+  // The record list as it is written to a file: each record and CR LF.
+  std::string ListBytes() const;
+  // The swap copy, kept copy and set-aside names of a crash kind.
+  std::string SwapPath(int kind) const;
+  std::string KeptPath(int kind) const;
+  std::string SetAsidePath(int kind) const;
+  // The file the swap copy of a kind was taken from (the edited file; TEMPREJ.QRJ for kind 3).
+  std::string RecoveredPath(int kind) const;
+  // TEMPREJ.QRJ in the batch's data folder.
+  std::string WorkFilePath() const;
+
   // State.
   bool Loaded() const { return loaded_; }
   int Mode() const { return mode_; }
@@ -180,6 +232,18 @@ class TQuilEdit {
   void ReplaceCurrent(std::string line);
   void Sort();
   std::string QmsPath() const;
+  // Step 2 of the creation: the swap copy found is offered; may change the mode. False when the
+  // editor must stay closed (another batch's copy that the coder would not discard).
+  bool RecoverFromCrash();
+  // After a save that failed: the swap copy is written whatever the swap-writing switch says and
+  // stays at the close, so that the next editor offers it.
+  void KeepSwapCopy();
+  // Reads a record file into the list with LoadLines' normalisation.
+  bool LoadFile(const std::string& path);
+  std::string BasePath() const;
+  std::string DataFolder() const;
+  // The batch's file of a kind (".QIN", ...), found in the data folder without regard to case.
+  std::string BatchFile(const std::string& kind) const;
 
   std::string fileName_;
   int mode_;
@@ -203,6 +267,8 @@ class TQuilEdit {
   bool foundInAi_ = false;
   TCodeCells cells_;
   bool codesFit_ = true;
+  int crashKind_ = kNoCrash;
+  bool keepSwapCopy_ = false;  // a save failed: the next editor is to find the swap copy
 };
 
 // The certificate number of a record line: its six characters at offset 6 as an integer, or -1

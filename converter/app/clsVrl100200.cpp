@@ -10,6 +10,7 @@
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "common/tables/clsDataWrapper.h"
+#include "converter/instructions/InstallSteps.h"
 #include "converter/pass1/RejectReport.h"
 
 namespace plox::vorel200 {
@@ -72,6 +73,8 @@ TVrl100200::TVrl100200(fs::path programFolder)
   SetVersion(kVorel200Version);
   SetClassText("TVrl100200");
   DebugTrace("Ctor - Vrl100200 class");
+  // The second pass's table logic runs the instruction steps of converter/instructions.
+  InstallInstructionSteps();
   title_ = GetTitle();
 
   bool loaded = options_->LoadSection(title_);

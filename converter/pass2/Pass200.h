@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -80,6 +81,9 @@ struct TPass200 {
   // A QIN or reject record could not be written: the run ends as failed.
   bool outputFailed = false;
   LocalClock clock = SystemLocalTime;  // the date of the statistics
+  // Told the name of every default step that runs in place of an instruction or output step
+  // (tests follow the order of the steps through it); not set in a run.
+  std::function<void(std::string_view)> noteStep;
 };
 
 // ---- the work record (WorkRecord.cpp) --------------------------------------------------------
@@ -204,6 +208,9 @@ void WriteAttentionLine(TPass200& p);
 // number, sets rec.durationGreater ('1' when the first is the longer). A "701" buffer takes the
 // age number. Answers 1.
 int CompareDurationAgainstAge(TWorkRecord& rec);
+// `count` of a duration or age unit in minutes: '0' years, '1' a hundred years and more (the count
+// is the years past a hundred), '2' months, '3' weeks, '4' days, '5' hours, '6' minutes; 0 for another.
+int64_t UnitMinutes(char unit, int64_t count);
 // The class 1 to 18 of a duration code, 0 for none.
 int DurationClass(std::string_view code);
 bool IsMitralStenosis(std::string_view ern);

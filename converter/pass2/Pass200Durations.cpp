@@ -48,19 +48,7 @@ constexpr std::array<std::string_view, kLongestClass> kComparisonMatrix = {
 };
 
 // The minutes of a duration of classes 9 to 14, by its first character.
-int64_t Minutes(std::string_view code, int value) {
-  const int64_t units = value % 100;
-  switch (code.empty() ? ' ' : code[0]) {
-    case '0': return units * 525600;
-    case '1': return units * 525600 + 52560000;
-    case '2': return units * 43200;
-    case '3': return units * 10080;
-    case '4': return units * 1440;
-    case '5': return units * 60;
-    case '6': return units;
-    default: return 0;
-  }
-}
+int64_t Minutes(std::string_view code, int value) { return UnitMinutes(code.empty() ? ' ' : code[0], value % 100); }
 
 constexpr std::array<std::string_view, 6> kMitralStenosis = {"079362", "079365", "079368", "080050", "105556", "126813"};
 
@@ -92,6 +80,19 @@ int ClassOf(std::string_view code, int value) {
 }
 
 }  // namespace
+
+int64_t UnitMinutes(char unit, int64_t count) {
+  switch (unit) {
+    case '0': return count * 525600;
+    case '1': return count * 525600 + 52560000;
+    case '2': return count * 43200;
+    case '3': return count * 10080;
+    case '4': return count * 1440;
+    case '5': return count * 60;
+    case '6': return count;
+    default: return 0;
+  }
+}
 
 int DurationClass(std::string_view code) { return ClassOf(code, to_long(code.substr(0, 3))); }
 

@@ -262,6 +262,15 @@ int ResetWorkRecord(TPass200& p) {
   rec.termTotal = 0;
   rec.part1LinesWithTerms = 0;
   rec.rhdLastPart1Terms = rec.TermsOn(rec.lastPart1Line);
+  rec.surgeryCount = 0;
+  rec.postOperativeCount = 0;
+  rec.firstFireCode.Clear();
+  rec.firstRelatingAnchor = {};
+  rec.firstHistologicalAnchor = {};
+  rec.rhdLookUpCount = 0;
+  rec.pericarditisPosition = {};
+  rec.rhdRecord = TRhdRecord{};
+  rec.cancerCounts = TCancerListCounts{};
   return 1;
 }
 

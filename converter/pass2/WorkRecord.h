@@ -229,6 +229,34 @@ enum class CancerFlag {
 inline constexpr size_t kCancerFlagCount = 30;
 static_assert(static_cast<size_t>(CancerFlag::kCount) == kCancerFlagCount);
 
+// The rheumatic-heart-disease record in hand: the record of the latest look-up that found one.
+// A look-up that finds nothing clears `found` and leaves the rest as it was.
+struct TRhdRecord {
+  char found = '0';
+  FixedText<12> lists{std::string_view("000000000000")};  // lists 03 05 06 7A 7B 7C 08 09 10 11 12 13
+  std::array<FixedText<6>, 4> codes{};                   // tables 1 to 4, six digits each
+};
+
+// The places of the RHD list characters in TRhdRecord::lists.
+namespace rhd_list {
+inline constexpr size_t k03 = 0, k05 = 1, k06 = 2, k7A = 3, k7B = 4, k7C = 5, k08 = 6, k09 = 7, k10 = 8, k11 = 9,
+                        k12 = 10, k13 = 11;
+}  // namespace rhd_list
+
+// The counts of the cancer terms by list that the cancer-list steps read.
+struct TCancerListCounts {
+  int list13 = 0;
+  int list14 = 0;
+  int list16 = 0;
+  int list18 = 0;
+  int list18Part1 = 0;
+  int list18Part2 = 0;
+  int list22 = 0;
+  int list22_6 = 0;
+  int list23 = 0;
+  int list26 = 0;
+};
+
 // The ten echo flags, counted into the statistics when the record is written.
 enum class EchoFlag {
   kMoreThan8Codes,
@@ -323,6 +351,9 @@ struct TConversionState {
   char reselecting = '0';
   char part1Unknown = '0';
   char part2Unknown = '0';
+  // The term whose newborn recode the reselection step reverted: it is not given that recode
+  // again.
+  TGridPosition newbornReverted;
 };
 
 // A table of records numbered 1 to its count (0 is never used), at most Capacity: a number
@@ -465,6 +496,17 @@ struct TWorkRecord {
   int termTotal = 0;
   int part1LinesWithTerms = 0;
   int rhdLastPart1Terms = 0;
+
+  // Kept beside the record flags while the entries of the record are made.
+  int surgeryCount = 0;          // entries made with the surgery flag
+  int postOperativeCount = 0;    // Part I terms with a post-operative number
+  FixedText<3> firstFireCode;    // empty until a term sets the fire flag
+  TGridPosition firstRelatingAnchor;
+  TGridPosition firstHistologicalAnchor;
+  int rhdLookUpCount = 0;        // RHD table look-ups that found a record
+  TGridPosition pericarditisPosition;
+  TRhdRecord rhdRecord;
+  TCancerListCounts cancerCounts;
 
   // The characters of the .2IN record from `column` (0-based), `width` of them.
   std::string_view Field(size_t column, size_t width) const {

@@ -1,0 +1,517 @@
+// The files of the editor's record model besides the plain load: the swap copy written after
+// every record save and the crash recovery that puts one back, the reject editor's working file
+// TEMPREJ.QRJ, the saves of a close with save, and the two merges that carry edited rejects back
+// into the batch's .QIN.
+//
+// Every file is written complete under a temporary name and renamed over its final name, so a
+// crash leaves each file either as it was or as it was meant to be. The merges never move the
+// .QIN away: the new .QIN replaces it in one rename once it is complete.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coding/engine/quil_files.h"
+#include "coding/engine/quil_stage.h"
+#include "coding/frontend/clsQuilEdit.h"
+#include "common/base/ProgressDialog.h"
+#include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace plox::quil {
+
+namespace {
+
+constexpr const char* kWorkFileName = "TEMPREJ.QRJ";
+constexpr const char* kRejectSwapName = "TEMPREJ.SWC";
+constexpr const char* kRejectKeptName = "TEMPREJ.$QI";
+constexpr const char* kRejectSetAsideName = "TEMPREJ.QR$";
+constexpr const char* kRejectBackupName = "QUILIN.BAK";
+constexpr size_t kRejectLineWidth = 20;
+constexpr size_t kVrjLineWidth = 263;
+constexpr char kEndOfFileMark = '\x1a';
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// Removes a file that is there; true when it is gone.
+bool RemoveIfThere(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  return !ec;
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+// The lines of a text file, each with its CR LF or LF removed; false when it cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  lines.clear();
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    size_t stop = end;
+    while (stop > start && (bytes[stop - 1] == '\r' || bytes[stop - 1] == '\n')) --stop;
+    lines.emplace_back(bytes, start, stop - start);
+    start = end + 1;
+  }
+  return true;
+}
+
+// Every record of a .QIN-layout file through the first stage's input reader, 261 characters each.
+bool ReadInputRecords(const std::string& path, std::vector<std::string>& records) {
+  CloseQuilInput();
+  if (!OpenQuilInput(path)) return false;
+  records.clear();
+  std::string record;
+  while (ReadQuilInputRecord(record) != 0) records.push_back(record);
+  CloseQuilInput();
+  return true;
+}
+
+std::string Fit261(std::string_view text) {
+  std::string line(text.substr(0, kEditRecordWidth));
+  line.resize(kEditRecordWidth, ' ');
+  return line;
+}
+
+void AppendRecord(std::string& bytes, std::string_view record) {
+  bytes += Fit261(record);
+  bytes += "\r\n";
+}
+
+std::string CertificateField(std::string_view line) {
+  return line.size() >= 12 ? std::string(line.substr(6, 6)) : std::string(line.size() > 6 ? line.substr(6) : "");
+}
+
+// The certificate of a reject list line: its characters 3 to 8.
+std::string ListedCertificate(std::string_view line) {
+  return line.size() > 3 ? std::string(line.substr(3, 6)) : std::string();
+}
+
+// The reject list: its lines, each cut at 20 characters without trailing blanks; an empty line
+// ends it.
+std::vector<std::string> ReadRejectList(const std::vector<std::string>& lines) {
+  std::vector<std::string> list;
+  for (const std::string& line : lines) {
+    std::string cut = trim_right(std::string_view(line).substr(0, kRejectLineWidth));
+    if (cut.empty()) break;
+    list.push_back(std::move(cut));
+  }
+  return list;
+}
+
+// Writes the records, each with CR LF, through a temporary file renamed over the path; a
+// block of the bytes at a time, so that the list is never copied whole.
+bool WriteRecords(const std::string& path, const std::vector<std::string>& records) {
+  constexpr size_t kBlock = 1 << 20;
+  AtomicFile out{fs::path(path)};
+  if (!out.Open()) return false;
+  std::string block;
+  block.reserve(kBlock + kEditRecordWidth + 2);
+  for (const std::string& record : records) {
+    AppendRecord(block, record);
+    if (block.size() >= kBlock) {
+      if (!out.Write(block)) return false;
+      block.clear();
+    }
+  }
+  return out.Write(block) && out.Commit();
+}
+
+void ShowNotSaved(const std::string& path) {
+  ShowMessage("File " + fs::path(path).filename().string() + " could not be saved.");
+}
+
+}  // namespace
+
+// Names ------------------------------------------------------------------------------------------
+
+std::string TQuilEdit::BasePath() const {
+  fs::path base(fileName_);
+  base.replace_extension();
+  return base.string();
+}
+
+std::string TQuilEdit::DataFolder() const {
+  const fs::path folder = fs::path(fileName_).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+std::string TQuilEdit::BatchFile(const std::string& kind) const {
+  return ExistingFile(fs::path(BasePath() + kind)).string();
+}
+
+std::string TQuilEdit::WorkFilePath() const { return (fs::path(DataFolder()) / kWorkFileName).string(); }
+
+std::string TQuilEdit::SwapPath(int kind) const {
+  switch (kind) {
+    case kCrashInput: return BasePath() + ".SQI";
+    case kCrashVrj: return BasePath() + ".SVR";
+    case kCrashRejects: return (fs::path(DataFolder()) / kRejectSwapName).string();
+    default: return {};
+  }
+}
+
+std::string TQuilEdit::KeptPath(int kind) const {
+  switch (kind) {
+    case kCrashInput: return BasePath() + ".$QI";
+    case kCrashVrj: return BasePath() + ".$VR";
+    case kCrashRejects: return (fs::path(DataFolder()) / kRejectKeptName).string();
+    default: return {};
+  }
+}
+
+std::string TQuilEdit::SetAsidePath(int kind) const {
+  switch (kind) {
+    case kCrashInput: return BasePath() + ".QI$";
+    case kCrashVrj: return BasePath() + ".VR$";
+    case kCrashRejects: return (fs::path(DataFolder()) / kRejectSetAsideName).string();
+    default: return {};
+  }
+}
+
+std::string TQuilEdit::RecoveredPath(int kind) const { return kind == kCrashRejects ? WorkFilePath() : fileName_; }
+
+std::string TQuilEdit::ListBytes() const {
+  std::string bytes;
+  bytes.reserve(lines_.size() * (kEditRecordWidth + 2));
+  for (const std::string& line : lines_) AppendRecord(bytes, line);
+  return bytes;
+}
+
+// Crash recovery ---------------------------------------------------------------------------------
+
+int TQuilEdit::FindCrashFile() const {
+  const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
+  return Exists(SwapPath(kind)) ? kind : kNoCrash;
+}
+
+bool TQuilEdit::RestoreCrashFile(int kind) {
+  const std::string swap = SwapPath(kind);
+  const std::string target = RecoveredPath(kind);
+  const std::string setAside = SetAsidePath(kind);
+  if (swap.empty() || !Exists(swap)) return false;
+  if (!RemoveIfThere(setAside)) return false;
+  const bool hadTarget = Exists(target);
+  if (hadTarget && !Rename(target, setAside)) return false;
+  if (!Rename(swap, target)) {
+    if (hadTarget) Rename(setAside, target);
+    return false;
+  }
+  return true;
+}
+
+bool TQuilEdit::RecoverFromCrash() {
+  const int kind = FindCrashFile();
+  if (kind == kNoCrash) return true;
+  if (kind == kCrashRejects) {
+    // The TEMPREJ files carry no batch name: a copy whose records are not all records of this
+    // batch's .QIN was left by another batch and is never put back here.
+    std::vector<std::string> swapped, input;
+    const bool ours = ReadLines(SwapPath(kind), swapped) && ReadInputRecords(BatchFile(".QIN"), input) &&
+                      [&] {
+                        std::set<std::string> heads;
+                        for (const std::string& record : input) heads.insert(record.substr(0, 12));
+                        bool any = false;
+                        for (const std::string& line : swapped) {
+                          if (trim_right(line).empty()) continue;
+                          if (line.size() < 12 || heads.count(line.substr(0, 12)) == 0) return false;
+                          any = true;
+                        }
+                        return any;
+                      }();
+    if (!ours) {
+      if (!AskYesNo(kForeignRejectCopyQuestion)) return false;
+      RemoveIfThere(KeptPath(kind));
+      Rename(SwapPath(kind), KeptPath(kind));
+      return true;
+    }
+  }
+  if (!AskYesNo(kCrashRecoveryQuestion)) return true;
+  if (!RestoreCrashFile(kind)) {
+    // The copy stays where it is, for another try: this editor would overwrite it.
+    ShowMessage(kCrashNotRestored);
+    return false;
+  }
+  crashKind_ = kind;
+  mode_ = kind;
+  ShowMessage(kFileRestored);
+  return true;
+}
+
+// Swap copies ------------------------------------------------------------------------------------
+
+bool TQuilEdit::WriteSwapFile() {
+  if (!swapWriting_ || lines_.empty()) return true;
+  const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
+  return WriteRecords(SwapPath(kind), lines_);
+}
+
+void TQuilEdit::RetireSwapFiles() {
+  const int own = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
+  for (int kind : {kCrashInput, kCrashVrj, kCrashRejects}) {
+    if (keepSwapCopy_ && kind == own) continue;
+    const std::string swap = SwapPath(kind);
+    if (!Exists(swap)) continue;
+    // The rename replaces the kept copy in one step.
+    Rename(swap, KeptPath(kind));
+  }
+}
+
+// Saves ------------------------------------------------------------------------------------------
+
+void TQuilEdit::KeepSwapCopy() {
+  keepSwapCopy_ = true;
+  const bool swapping = swapWriting_;
+  swapWriting_ = true;
+  WriteSwapFile();
+  swapWriting_ = swapping;
+}
+
+void TQuilEdit::MarkAllCoded() {
+  for (std::string& line : lines_) line[43] = '2';
+  if (!lines_.empty()) current_ = lines_[static_cast<size_t>(index_)];
+}
+
+namespace {
+
+// Writes a save; on failure its message.
+bool WriteSave(const std::string& path, const std::vector<std::string>& records) {
+  if (WriteRecords(path, records)) return true;
+  ShowNotSaved(path);
+  return false;
+}
+
+}  // namespace
+
+bool TQuilEdit::SaveInputFile() {
+  const std::string target = ExistingFile(fs::path(fileName_)).string();
+  if (!WriteSave(target, lines_)) {
+    KeepSwapCopy();
+    return false;
+  }
+  // The outputs of earlier runs no longer match the input.
+  for (const char* kind : {".QRJ", ".OIN", ".OBX", ".RAR"}) {
+    const std::string path = BatchFile(kind);
+    if (Exists(path)) RemoveIfThere(path);
+  }
+  return true;
+}
+
+bool TQuilEdit::SaveVrjFile() {
+  const std::string target = ExistingFile(fs::path(BasePath() + ".VRJ")).string();
+  if (!WriteSave(target, lines_)) {
+    KeepSwapCopy();
+    return false;
+  }
+  for (const char* kind : {".QRJ", ".OIN", ".OBX"}) {
+    const std::string path = BatchFile(kind);
+    if (Exists(path)) RemoveIfThere(path);
+  }
+  return true;
+}
+
+bool TQuilEdit::SaveRejectFile() {
+  if (updateMaybes_ && messagesPresent_) {
+    UpdateMaybes();
+    updateMaybes_ = false;
+  }
+  if (!WriteSave(WorkFilePath(), lines_) || MergeRejects() != 0) {
+    KeepSwapCopy();
+    return false;
+  }
+  return true;
+}
+
+// The reject editor's working file ---------------------------------------------------------------
+
+int TQuilEdit::BuildRejectWorkFile() {
+  const std::string rejectPath = ExistingFile(fs::path(fileName_)).string();
+  std::vector<std::string> rejectLines;
+  if (!Exists(rejectPath) || !ReadLines(rejectPath, rejectLines)) {
+    ShowMessage(kQrjNotFound);
+    return 0;
+  }
+  std::vector<std::string> input;
+  if (!ReadInputRecords(BatchFile(".QIN"), input)) return 0;
+  // Each listed certificate is looked for in the whole .QIN, whatever the order of the two files,
+  // and taken once, however often the list names it.
+  std::map<std::string, size_t> firstOf;
+  for (size_t i = 0; i < input.size(); ++i) firstOf.emplace(CertificateField(input[i]), i);
+  std::string bytes;
+  std::set<std::string> taken;
+  std::vector<std::string> missing;
+  int count = 0;
+  for (const std::string& line : ReadRejectList(rejectLines)) {
+    const std::string certificate = ListedCertificate(line);
+    if (!taken.insert(certificate).second) continue;
+    const auto found = firstOf.find(certificate);
+    if (found == firstOf.end()) {
+      missing.push_back(certificate);
+      continue;
+    }
+    std::string record = input[found->second];
+    record[43] = '2';
+    AppendRecord(bytes, record);
+    ++count;
+  }
+  if (!WriteFileAtomically(WorkFilePath(), bytes)) {
+    ShowNotSaved(WorkFilePath());
+    return 0;
+  }
+  if (!missing.empty()) {
+    std::string text = kListedNotInInput;
+    for (size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : ", ") + missing[i];
+    ShowMessage(text);
+  }
+  return count;
+}
+
+bool TQuilEdit::LoadRejectRecords() {
+  if (crashKind_ != kCrashRejects && BuildRejectWorkFile() == 0) return false;
+  return LoadFile(WorkFilePath());
+}
+
+// The reject merge -------------------------------------------------------------------------------
+
+int TQuilEdit::MergeRejects() {
+  const std::string qinPath = BatchFile(".QIN");
+  const std::string qrjPath = BatchFile(".QRJ");
+  std::vector<std::string> input, editedLines;
+  if (!ReadInputRecords(qinPath, input) || !ReadLines(WorkFilePath(), editedLines)) {
+    ShowNotSaved(qinPath);
+    return 1;
+  }
+  // The edited records, read to the end of the working file; the first edited record of a
+  // certificate takes the place of the first .QIN record of that certificate.
+  std::vector<std::string> edited;
+  for (const std::string& line : editedLines)
+    if (!trim_right(line).empty()) edited.push_back(Fit261(line));
+  std::map<std::string, size_t> editedOf;
+  for (size_t i = 0; i < edited.size(); ++i) editedOf.emplace(CertificateField(edited[i]), i);
+  std::vector<bool> placed(edited.size(), false);
+  std::string newQin, newQrj;
+  newQin.reserve((input.size() + edited.size()) * (kEditRecordWidth + 2));
+  for (const std::string& old : input) {
+    const auto partner = editedOf.find(CertificateField(old));
+    if (partner != editedOf.end() && !placed[partner->second]) {
+      placed[partner->second] = true;
+      AppendRecord(newQin, edited[partner->second]);
+      newQrj += MakeQrjLine(old) + "\r\n";
+    } else {
+      // A listed record without an edited partner keeps its old record.
+      AppendRecord(newQin, old);
+    }
+  }
+  for (size_t i = 0; i < edited.size(); ++i)
+    if (!placed[i]) AppendRecord(newQin, edited[i]);
+
+  // Both new files are complete before either replaces its old file; the old .QIN stays the
+  // batch's input under its name until the new one is renamed over it.
+  AtomicFile qinOut(qinPath), qrjOut(qrjPath);
+  const bool withRejects = !edited.empty();
+  bool written = qinOut.Open() && qinOut.Write(newQin);
+  if (withRejects) written = written && qrjOut.Open() && qrjOut.Write(newQrj);
+  const std::string backup = (fs::path(DataFolder()) / kRejectBackupName).string();
+  std::string oldQrj;
+  const bool hadQrj = Exists(qrjPath) && ReadWholeFile(qrjPath, oldQrj);
+  if (!written || !CopyFileAtomically(qinPath, backup) || !qinOut.Commit()) {
+    qinOut.Discard();
+    qrjOut.Discard();
+    ShowNotSaved(qinPath);
+    return 1;
+  }
+  const bool listDone = withRejects ? qrjOut.Commit() : RemoveIfThere(qrjPath);
+  if (!listDone) {
+    // The new .QIN without its reject list would be worked as if nothing were rejected: the
+    // batch goes back to its files before the merge.
+    CopyFileAtomically(backup, qinPath);
+    if (hadQrj) WriteFileAtomically(qrjPath, oldQrj);
+    ShowNotSaved(qrjPath);
+    return 1;
+  }
+  return 0;
+}
+
+// The .VRJ merge ---------------------------------------------------------------------------------
+
+int TQuilEdit::MergeVrjIntoQin() {
+  const int total = std::max(Count(), 1);
+  int answer = AskConfirmation(kFinishedAllRejectsQuestion);
+  if (answer != mrYes) return answer;
+  answer = AskConfirmation(kMergeVrjQuestion);
+  if (answer != mrYes) return answer;
+
+  TProgressDialog progress;
+  progress.SetProgressTitle(kMergingVrjTitle);
+  progress.Execute();
+
+  const std::string qinPath = BatchFile(".QIN");
+  const std::string vrjPath = ExistingFile(fs::path(BasePath() + ".VRJ")).string();
+  std::vector<std::string> input, vrjLines;
+  if (!ReadInputRecords(qinPath, input) || !ReadLines(vrjPath, vrjLines)) {
+    progress.setPosition(99);
+    ShowNotSaved(qinPath);
+    return mrNo;
+  }
+  std::vector<std::string> vrj;
+  for (const std::string& line : vrjLines)
+    if (!trim_right(line).empty()) vrj.push_back(Fit261(std::string_view(line).substr(0, kVrjLineWidth)));
+  std::set<std::string> inInput;
+  for (const std::string& record : input) inInput.insert(CertificateField(record));
+
+  std::string newQin, leftOut;
+  newQin.reserve((input.size() + vrj.size()) * (kEditRecordWidth + 2));
+  size_t next = 0;
+  int count = 0;
+  bool duplicate = false;
+  // A .VRJ record is written before the first input record with a greater certificate; one whose
+  // certificate the .QIN holds is left out and kept in the .VRJ.
+  auto takeVrj = [&] {
+    const std::string& record = vrj[next++];
+    // A record that begins with the end-of-file mark would end the .QIN for its readers there.
+    const bool endMark = record[0] == kEndOfFileMark;
+    if (endMark || inInput.count(CertificateField(record)) != 0) {
+      duplicate = duplicate || !endMark;
+      AppendRecord(leftOut, record);
+      return;
+    }
+    AppendRecord(newQin, record);
+    ++count;
+    progress.setPosition(std::min(count * 100 / total, 98));
+  };
+  for (const std::string& record : input) {
+    const std::string certificate = CertificateField(record);
+    while (next < vrj.size() && certificate.compare(CertificateField(vrj[next])) > 0) takeVrj();
+    AppendRecord(newQin, record);
+  }
+  while (next < vrj.size()) takeVrj();
+
+  const bool merged = WriteFileAtomically(qinPath, newQin);
+  const bool vrjDone = merged && (leftOut.empty() ? RemoveIfThere(vrjPath) : WriteFileAtomically(vrjPath, leftOut));
+  progress.setPosition(99);
+  if (!merged) {
+    ShowNotSaved(qinPath);
+    return mrNo;
+  }
+  if (!vrjDone) ShowNotSaved(vrjPath);
+  if (duplicate) ShowMessage(kDuplicateVrjRecords);
+  return 1;
+}
+
+}  // namespace plox::quil
