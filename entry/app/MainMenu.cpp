@@ -93,6 +93,7 @@ constexpr const char* kBuiltCommands[] = {
     "ToolsBuildQRJ",
     "ToolsFilter",
     "ToolsDigits",
+    "GenerateRejectDB",
     "HelpContents",
     "HelpAbout",
     "FileMerge",

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "common/tables/CertRecord.h"
 
@@ -19,6 +20,8 @@ namespace plox {
 class TVorelFile;
 class TDeleteCertRules;
 class TCoderStatsDlgRules;
+class TRejectsSource;
+class IUtilities;
 
 using DeleteCertDialogRunner = std::function<void(TDeleteCertRules&)>;
 void SetDeleteCertDialogRunner(DeleteCertDialogRunner runner);
@@ -27,6 +30,12 @@ void RunDeleteCertDialog(TDeleteCertRules& rules);
 using DigitChangeRunner = std::function<void(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile)>;
 void SetDigitChangeRunner(DigitChangeRunner runner);
 void RunDigitChange(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile);
+
+// The rejects-source question (TfrmRejectsSource) over its rules; without a form installed it
+// closes at once with no file chosen. RunRejectsSourceDialog answers the chosen file, or empty.
+using RejectsSourceRunner = std::function<void(TRejectsSource&)>;
+void SetRejectsSourceRunner(RejectsSourceRunner runner);
+std::string RunRejectsSourceDialog(IUtilities& utilities, const std::string& dataPath, bool forDatabase);
 
 using CoderStatsDialogRunner = std::function<int(TCoderStatsDlgRules&)>;
 void SetCoderStatsDialogRunner(CoderStatsDialogRunner runner);

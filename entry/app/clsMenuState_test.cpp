@@ -212,7 +212,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"EditMenu", true},        {"EditBrowse", true},      {"EditAdd", true},
       {"EditRejects", false},    {"EditDelete", true},      {"ProcessMenu", true},
       {"ProcessAll", true},      {"ProcessRejects", true},  {"ProcessAdd", true},
-      {"Process200", true},      {"GenerateRejectDB", false}, {"ReportsMenu", true},
+      {"Process200", true},      {"GenerateRejectDB", true},  {"ReportsMenu", true},
       {"ReportsError", true},    {"ReportsPOI", false},     {"ReportsDur", false},
       {"ReportsAI", false},      {"ReportsRare", false},    {"ReportsAll", false},
       {"PrintRejectedCertificates", false}, {"ReportsCoder", true}, {"ReportsQuery", false},

@@ -17,6 +17,7 @@
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/app/ToolDialogs.h"
+#include "entry/certificate/dlgRejectsSource.h"
 #include "entry/tools/frmDigitChange.h"
 
 namespace plox {
@@ -332,6 +333,10 @@ void InstallToolDialogs(QWidget* mainWindow) {
     TDigitChangeRules rules(buffer, aiFile, certFile);
     TDigitChange dialog(rules, nullptr);
     dialog.ShowModal();
+  });
+  SetRejectsSourceRunner([](TRejectsSource& source) {
+    TfrmRejectsSource dialog(nullptr);
+    dialog.Run(source);
   });
   SetCoderStatsDialogRunner([](TCoderStatsDlgRules& rules) {
     TCoderStatsDlg dialog(rules, nullptr);

@@ -52,6 +52,9 @@ inline constexpr const char* kNoHeaderFileMessage = "No header file exist. Filte
 inline constexpr const char* kFilterHeaderIncompleteMessage = "Header Information incomplete. Files not created.";
 inline constexpr const char* kNoRecordsExistMessage = "No records exist. Filtered records not saved.";
 
+inline constexpr const char* kPreparingRejectsCaption = "Preparing to find records...";
+inline constexpr const char* kPreparingRejectsText = "Preparing to find records.\nPlease Wait...";
+inline constexpr const char* kOpenRejectsQuestion = "Do you wish to open this newly created rejects database?";
 inline constexpr const char* kRejectBusyCaption = "Finding Reject Records...";
 inline constexpr const char* kRejectBusyText = "Finding Reject Records.\nPlease Wait...";
 inline constexpr const char* kRejectWritingCaption = "Writing to new database ...";
