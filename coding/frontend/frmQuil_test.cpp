@@ -71,7 +71,7 @@ TEST_F(QuilWindowTest, TheWindowAsCreated) {
   ExpectActionsFollowTheState(form);
   EXPECT_TRUE(form.Action("FileOpenMnu")->isEnabled());
   EXPECT_TRUE(form.Action("ToolsOptionsMnu")->isEnabled());
-  EXPECT_FALSE(form.Action("FileNewMnu")->isEnabled());
+  EXPECT_TRUE(form.Action("FileNewMnu")->isEnabled());
   EXPECT_FALSE(form.Action("FileCloseMnu")->isEnabled());
   EXPECT_FALSE(form.Action("HelpIndexMnu")->isEnabled());
   EXPECT_FALSE(form.Action("ProcessMnu")->isEnabled());
@@ -103,7 +103,7 @@ TEST_F(QuilWindowTest, AFixtureInputThroughEveryBuiltCommand) {
   EXPECT_TRUE(form.Action("ProcessQUILInputMnu")->isEnabled());
   EXPECT_TRUE(form.Action("ViewQUILInputMnu")->isEnabled());
   EXPECT_FALSE(form.Action("ToolsOptionsMnu")->isEnabled());
-  EXPECT_FALSE(form.Action("EditAllInputMnu")->isEnabled());  // the editor is not built
+  EXPECT_TRUE(form.Action("EditAllInputMnu")->isEnabled());
 
   // While the stage runs every action is off; afterwards the files decide.
   bool offWhileRunning = true;
@@ -235,9 +235,9 @@ TEST_F(QuilWindowTest, TheToolCommandsFromTheMenu) {
   TQuil controller(program());
   TQUILFrm form(controller);
   Show(form);
-  // With no file the merge is offered; backup and restore wait for the backup archives.
+  // With no file the merge and the restore are offered.
   EXPECT_TRUE(form.Action("FileMergeOblonixMnu")->isEnabled());
-  EXPECT_FALSE(form.Action("BackupRestoreFromBackupMnu")->isEnabled());
+  EXPECT_TRUE(form.Action("BackupRestoreFromBackupMnu")->isEnabled());
   shared.openAnswers.push_back(file("ABC1234.QIN").string());
   form.Action("FileOpenMnu")->trigger();
   ExpectActionsFollowTheState(form);
@@ -245,7 +245,7 @@ TEST_F(QuilWindowTest, TheToolCommandsFromTheMenu) {
                            "ToolsFilter1"}) {
     EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
   }
-  EXPECT_FALSE(form.Action("BackupAllFilesMnu")->isEnabled());
+  EXPECT_TRUE(form.Action("BackupAllFilesMnu")->isEnabled());
 
   form.Action("ToolsUndo21")->trigger();
   EXPECT_EQ(testing::SplitLines(bytes("ABC1234.QIN"))[1][43], '0');

@@ -14,6 +14,7 @@
 #include "common/base/clsVorelBase.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/dlgAbout.h"
+#include "common/dialogs/dlgBackup.h"
 #include "common/dialogs/dlgProgress.h"
 #include "common/dialogs/dlgSelectDir.h"
 #include "common/dialogs/dlgUtilities.h"
@@ -146,7 +147,7 @@ TEST(qtSharedDialogs, SetupInstallsTheFormsAndTakesThemAway) {
     EXPECT_EQ(DialogMainWindow(), &mainWindow);
     std::unique_ptr<IOptionsDlg> options = SharedDialogs().CreateOptionsDlg();
     EXPECT_EQ(dynamic_cast<QWidget*>(options.get())->parentWidget(), &mainWindow);
-    EXPECT_EQ(SharedDialogs().CreateBackupDlg()->ShowModal(), mrNone);  // no backup form of its own
+    EXPECT_NE(dynamic_cast<TBackupDlg*>(SharedDialogs().CreateBackupDlg().get()), nullptr);
   }
   EXPECT_EQ(&SharedDialogs(), before);
   EXPECT_EQ(CreateProgressView(), nullptr);

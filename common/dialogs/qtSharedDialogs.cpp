@@ -2,6 +2,7 @@
 
 #include "common/base/MessagePump.h"
 #include "common/dialogs/dlgAbout.h"
+#include "common/dialogs/dlgBackup.h"
 #include "common/dialogs/dlgNewFileQuery.h"
 #include "common/dialogs/dlgOptions.h"
 #include "common/dialogs/dlgProgress.h"
@@ -27,7 +28,7 @@ std::unique_ptr<INewFileQuery> TSharedDialogFactory::CreateNewFileQuery() {
 
 std::unique_ptr<IBackupDlg> TSharedDialogFactory::CreateBackupDlg() {
   if (backupMaker_) return backupMaker_(Owner());
-  return DefaultSharedDialogs().CreateBackupDlg();
+  return std::make_unique<TBackupDlg>(Owner());
 }
 
 std::unique_ptr<IAboutBox> TSharedDialogFactory::CreateAboutBox() { return std::make_unique<TAboutBox>(Owner()); }

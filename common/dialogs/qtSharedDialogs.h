@@ -1,7 +1,7 @@
 // The Qt forms of the shared dialogs, as the file base class and the settings create them
 // (ISharedDialogFactory): the open-file dialog, the options dialog, the new-file-name dialog,
-// the about box, the report viewer and the sequence-check dialog. The backup dialog comes from
-// the maker set with SetBackupDlgMaker; without one, from the default factory.
+// the about box, the report viewer, the sequence-check dialog and the backup dialog (from the
+// maker set with SetBackupDlgMaker when there is one).
 //
 // A program installs its forms once at start-up, before it makes its controller (the file base
 // class creates its open-file utilities when it is constructed):

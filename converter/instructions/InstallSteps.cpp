@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "converter/instructions/AnchorSteps.h"
 #include "converter/pass2/InstructionSteps.h"
 
 namespace plox::vorel200 {
@@ -15,7 +16,14 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 0> kInstalledSteps = {};
+constexpr std::array<TInstalledStep, 6> kInstalledSteps = {{
+    {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
+    {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
+    {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
+    {InstructionStep::kCheckCancerLists, CheckCancerLists},
+    {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
+    {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
+}};
 
 }  // namespace
 

@@ -94,7 +94,8 @@ void SetPostOperative(TPass200& p) {
   }
 }
 
-// The cancer list flags of a term by its list number; the Part I or Part II flag by its line.
+}  // namespace
+
 void ClassifyCancerTerm(TWorkRecord& rec, int list, bool sixMark) {
   TFlagSet<CancerFlag, kCancerFlagCount>& f = rec.cancerFlags;
   TCancerListCounts& n = rec.cancerCounts;
@@ -146,6 +147,8 @@ void ClassifyCancerTerm(TWorkRecord& rec, int list, bool sixMark) {
     default: break;
   }
 }
+
+namespace {
 
 bool IsAnyOf(int value, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), value) != values.end();

@@ -12,6 +12,7 @@
 namespace plox::vorel200 {
 
 struct TPass200;
+struct TWorkRecord;
 
 inline constexpr size_t kCantinSize = 56;
 
@@ -36,6 +37,10 @@ bool IsPostOperativeNumber(std::string_view ern);
 int SetRecordFlags(TPass200& p);
 // The same, for a step that has just made a new entry for a recoded term.
 int SetRecordFlagsAfterRecode(TPass200& p);
+
+// The cancer list flags and counts of a cancer term of `list` at the current line (the Part I or
+// Part II flag by the line).
+void ClassifyCancerTerm(TWorkRecord& rec, int list, bool sixMark);
 
 // The cancer-table record of a number (56 bytes) into `record`: true when found; the buffer is
 // left as it was otherwise.

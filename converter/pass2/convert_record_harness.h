@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converter/pass2/ConvertRecord.h"
+#include "converter/pass2/WorkRecordText.h"
 #include "converter/pass2/pass2_test_support.h"
 
 namespace plox::vorel200::testing_support {
@@ -78,25 +79,7 @@ class ConvertRecordHarness : public Pass2Run {
 
   // Everything above as text, for a test's failure message or a look at one record.
   std::string Describe() const {
-    const TWorkRecord& rec = p->rec;
-    std::string out;
-    char buf[64];
-    for (int line = 1; line <= kLastGridLine; ++line) {
-      std::string row;
-      for (int term = 1; term <= kLastGridLine; ++term) {
-        if (rec.entities.At(line, term).Empty()) continue;
-        std::snprintf(buf, sizeof buf, " T%02d %s #%d d%s", term, rec.entities.At(line, term).text.c_str(),
-                      rec.entryIndex.At(line, term), rec.durations.At(line, term).code.c_str());
-        row += buf;
-      }
-      std::snprintf(buf, sizeof buf, "L%02d (%d terms):", line, rec.TermsOn(line));
-      if (!row.empty() || rec.TermsOn(line) != 0) out += buf + row + "\n";
-    }
-    for (int n = 1; n <= rec.entries.Count(); ++n) {
-      std::snprintf(buf, sizeof buf, "E%d ", n);
-      out += buf + rec.entries.At(n).columns.Str() + "\n";
-    }
-    out += "flags " + Flags(rec.flags) + " rhd " + Flags(rec.rhdFlags) + " cancer " + Flags(rec.cancerFlags) + "\n";
+    std::string out = DescribeWorkRecord(p->rec);
     for (const std::string& s : steps) out += "step " + s + "\n";
     for (const std::string& m : Messages()) out += "ms " + m + "\n";
     return out;
@@ -105,15 +88,6 @@ class ConvertRecordHarness : public Pass2Run {
   std::vector<std::string> steps;
 
  private:
-  template <typename Set>
-  static std::string Flags(const Set& set) {
-    std::string s;
-    for (size_t i = 0; i < Set::kSize; ++i) s += set.Get(static_cast<decltype(FlagName(set))>(i));
-    return s;
-  }
-  template <typename Name, size_t N>
-  static Name FlagName(const TFlagSet<Name, N>&);
-
   std::FILE* messages_ = nullptr;
   long messagesFrom_ = 0;
 };

@@ -11,6 +11,8 @@ inline constexpr const char* kFileRestore = "File|Restore";
 // Followed by the deleted batch's name.
 inline constexpr const char* kFileDeleteSuccessful = "File|Delete (successful) ";
 inline constexpr const char* kFileDeleteProblem = "File|Delete (problem occured) ";
+inline constexpr const char* kBackupAll = "Backup|All";
+inline constexpr const char* kBackupToZorn = "Backup|To ZORN";
 inline constexpr const char* kEditCertificates = "Edit|Certificates";
 inline constexpr const char* kEditHeaderInformation = "Edit|Header_Information";
 inline constexpr const char* kFileMergeMultiple = "File|Merge_Multiple (New File)";

@@ -18,6 +18,7 @@
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/ScriptedDialogs.h"
 #include "common/base/UserDialogs.h"
+#include "common/dialogs/StartedBackupDlg_test.h"
 #include "common/dialogs/clsVorelMergeFiles.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"

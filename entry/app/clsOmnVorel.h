@@ -69,6 +69,13 @@ class TEditBrowseCert;
 
 inline constexpr const char* kInvalidTableMessage = "The database table is invalid!";
 
+// Messages of the backup commands.
+inline constexpr const char* kFileNotFoundMessage = "Error: File not found.";
+inline constexpr const char* kZornRenameFailedMessage =
+    "Rename Failed.  Please Check Your Shipment Number In The Header\nAnd Retry Backup To ZORN.";
+inline constexpr const char* kNoDatabaseToRestoreMessage = "No database file to restore.";
+inline constexpr const char* kRestoredMessage = "Database file(s) successfully restored.";
+
 class TOmnVorel : public TVorelBase, public IShellController {
  public:
   // Reads the settings section "OmniVOREL" of PLOX2003.INI in `programFolder` (writing it first
@@ -119,6 +126,23 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // written without a dialog and not shown; otherwise the dialog asks and the report is shown.
   // True when a report was written. The main record file stands on its first row afterwards.
   bool SequenceCheck() override;
+
+  // ---- backup, shipment and restore ----
+  // Backup > All (".EBK") and Backup > Special (".EFB"): the batch closed, the backup dialog, and
+  // the batch opened again with "Backup|All" in its log; when the operator had its files removed,
+  // no batch is open afterwards. True when the batch still exists.
+  using TVorelBase::Backup;
+  bool Backup(const std::string& kind);
+  // Backup > To ZORN: the batch shipped under its central-office name (.OMN); the batch is open
+  // again afterwards. True when the dialog was done ("Backup|To ZORN" logged).
+  bool BackupToCentral() override;
+  // The central-office name of the batch of `tablePath` from the current header copy: alpha state
+  // code, the data year's last two digits and the shipment number, seven letters or digits; empty
+  // after the message of why not.
+  std::string BuildZornFileName(const std::string& tablePath);
+  // File > Restore: a full-backup archive chosen and restored into the data folder, and its
+  // batch opened. True when a batch was restored and opened.
+  bool Restore() override;
 
   // ---- processing ----
   // Process > All Records: the run over every live certificate, the busy message while the

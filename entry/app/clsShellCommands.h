@@ -168,6 +168,21 @@ class TShellCommands {
   // accepted everything can be put back, and is when the header dialog is cancelled.
   void RenameAddInfoDbClick();
 
+  // Backup > All and Backup > Special: the open batch into its full or special backup archive,
+  // then the menu by count (no batch when its files were removed) and menu state 4.
+  void BackupAllClick();
+  void BackupSpecialClick();
+  // Backup > To ZORN: the open batch shipped to the central office, then the menu by count and
+  // menu state 4.
+  void BackupZORNClick();
+  // File > Restore: a batch restored from an archive and opened, its path in the caption, the
+  // menu by count and "File|Restore" in its log; with no batch open afterwards the window shows
+  // none. Menu state 4.
+  void BackupRestoreClick();
+  // Backup > Export Coder Statistics: the coder-time rows of a range of dates to a removable
+  // drive.
+  void ExportCoderStatistics1Click();
+
   // The Generate VOREL200 File command that Process All hands over to; none: the run ends after
   // its results.
   void SetGenerateVorel200(std::function<void()> command) { generateVorel200_ = std::move(command); }

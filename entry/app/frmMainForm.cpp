@@ -88,6 +88,11 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsCoder", &TfrmMainForm::ReportsCoderClick},
       {"RegenerateIndex", &TfrmMainForm::RegenerateIndexClick},
       {"RenameAddInfoDb", &TfrmMainForm::RenameAddInfoDbClick},
+      {"BackupAll", &TfrmMainForm::BackupAllClick},
+      {"BackupSpecial", &TfrmMainForm::BackupSpecialClick},
+      {"BackupZORN", &TfrmMainForm::BackupZORNClick},
+      {"BackupRestore", &TfrmMainForm::BackupRestoreClick},
+      {"ExportCoderStatistics1", &TfrmMainForm::ExportCoderStatistics1Click},
   };
   askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
 
@@ -389,6 +394,11 @@ void TfrmMainForm::EditDeleteClick() { RunCommand(&TShellCommands::EditDeleteCli
 void TfrmMainForm::ReportsCoderClick() { RunCommand(&TShellCommands::ReportsCoderClick); }
 void TfrmMainForm::RegenerateIndexClick() { RunCommand(&TShellCommands::RegenerateIndexClick); }
 void TfrmMainForm::RenameAddInfoDbClick() { RunCommand(&TShellCommands::RenameAddInfoDbClick); }
+void TfrmMainForm::BackupAllClick() { RunCommand(&TShellCommands::BackupAllClick); }
+void TfrmMainForm::BackupSpecialClick() { RunCommand(&TShellCommands::BackupSpecialClick); }
+void TfrmMainForm::BackupZORNClick() { RunCommand(&TShellCommands::BackupZORNClick); }
+void TfrmMainForm::BackupRestoreClick() { RunCommand(&TShellCommands::BackupRestoreClick); }
+void TfrmMainForm::ExportCoderStatistics1Click() { RunCommand(&TShellCommands::ExportCoderStatistics1Click); }
 
 void TfrmMainForm::FileExitClick() { close(); }
 

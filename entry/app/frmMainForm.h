@@ -119,6 +119,11 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsCoderClick();
   void RegenerateIndexClick();
   void RenameAddInfoDbClick();
+  void BackupAllClick();
+  void BackupSpecialClick();
+  void BackupZORNClick();
+  void BackupRestoreClick();
+  void ExportCoderStatistics1Click();
   void RunCommand(void (TShellCommands::*command)());
 
   TMainWindowState state_;

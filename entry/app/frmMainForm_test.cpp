@@ -111,7 +111,8 @@ TEST(frmMainForm, ItemsEnableByStateAndOnlyBuiltCommandsRun) {
   EXPECT_TRUE(form.Action("FileExit")->isEnabled());
   EXPECT_TRUE(form.Action("HelpContents")->isEnabled());
   EXPECT_TRUE(form.Action("FileOpen")->isEnabled());
-  EXPECT_FALSE(form.Action("BackupRestore")->isEnabled());  // enabled in state 1, its command not built
+  EXPECT_TRUE(form.Action("BackupRestore")->isEnabled());
+  EXPECT_FALSE(form.Action("BackupAll")->isEnabled());
   EXPECT_TRUE(form.Menu("FileMenu")->menuAction()->isEnabled());
   EXPECT_FALSE(form.Menu("EditMenu")->menuAction()->isEnabled());
 }

@@ -1,0 +1,545 @@
+#include "common/dialogs/BackupOperations.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <span>
+#include <system_error>
+
+#include "common/base/SharedDialogs.h"
+#include "common/base/Utilfuns.h"
+#include "common/platform/batch_files.h"
+#include "common/platform/file_renames.h"
+#include "common/platform/paths.h"
+#include "common/platform/removable_drives.h"
+#include "common/xbase/xbase.h"
+
+namespace plox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNeverArchived[] = {".ZIP", ".ZI$", ".QB$", ".EB$", ".EF$", ".EFB", ".DB$", ".OMN", ".OM$"};
+constexpr std::string_view kNeverDeleted[] = {".QBK", ".EBK", ".EFB", ".DBK", ".QB$", ".EB$",
+                                              ".EF$", ".DB$", ".OMN", ".OM$", ".ZIP", ".ZI$"};
+// The staging and backup folders of a restore in the data folder; their names end in ".tmp$", so
+// that no deletion of a batch's files ever touches them.
+constexpr const char* kRestoreStaging = "~restore.tmp$";
+constexpr const char* kRestoreBackup = "~restore-old.tmp$";
+
+bool InList(std::span<const std::string_view> list, std::string_view kind) {
+  const std::string upper = UpperAscii(kind);
+  return std::find(list.begin(), list.end(), upper) != list.end();
+}
+
+// The name without its kind.
+std::string WithoutKind(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+std::string Printf(const char* format, const std::string& value) {
+  std::string out = format;
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, value);
+  return out;
+}
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A folder an archive can be written into: empty, else why not.
+std::string WritableFolderProblem(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+// The batch's files of `folder` sorted by name, so that an archive lists them in one order.
+std::vector<fs::path> SortedBatchFiles(const fs::path& folder, std::string_view batch) {
+  std::vector<fs::path> files = BatchFiles(folder, batch);
+  std::erase_if(files, [](const fs::path& file) {
+    std::error_code ec;
+    return !fs::is_regular_file(fs::symlink_status(file, ec));
+  });
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  return files;
+}
+
+}  // namespace
+
+std::string FileKind(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  return UpperAscii(name.substr(dot));
+}
+
+std::string WithKind(std::string_view name, std::string_view kind) { return WithoutKind(name) + std::string(kind); }
+
+bool IsNeverArchivedKind(std::string_view kind) { return InList(kNeverArchived, kind); }
+
+bool IsNeverDeletedKind(std::string_view kind) { return InList(kNeverDeleted, kind); }
+
+bool IsExcludedFromBackup(std::string_view kind) {
+  const std::string upper = UpperAscii(kind);
+  return upper.size() == 4 && upper[0] == '.' && upper.compare(2, 2, "BK") == 0;
+}
+
+std::string RestoreFilter(const std::string& kindMask) {
+  const std::string upper = UpperAscii(kindMask);
+  if (upper == "*.QBK") {
+    return "Quil Backup (*.QBK)|*.QBK|Quil Backup (*.ZIP)|*.ZIP|Backup Recovery (*.QB$),(*.ZI$)|*.QB$;*.ZI$";
+  }
+  if (upper == "*.EBK") {
+    return "OmniVorel Backup (*.EBK)|*.EBK|OmniVorel Backup (*.OMN)|*.OMN|OmniVorel Backup (*.EFB)|*.EFB|Backup "
+           "Recovery (*.EB$),(*.OM$),(*.EF$)|*.EB$;*.OM$;*.EF$";
+  }
+  if (upper == "*.DBK") {
+    return "DKVorel Backup (*.DBK)|*.DBK|DKVorel Backup (*.ZIP)|*.ZIP|Backup Recovery (*.DB$),(*.ZI$)|*.DB$;*.ZI$";
+  }
+  return kindMask;
+}
+
+fs::path RecoveryPath(const fs::path& archive) {
+  std::string name = archive.filename().string();
+  if (name.empty()) return archive;
+  name.back() = '$';
+  return archive.parent_path() / name;
+}
+
+TBackupOperations::TBackupOperations() {
+  openDialog_ = [](TFileCmDlgInfo& info) { return SharedDialogs().CreateUtilities()->ExecuteOpenDialog(info); };
+}
+
+void TBackupOperations::SetTargetPath(const std::string& path) {
+  if (Mode == kBackupModeBackup || Mode == kBackupModeCentral) TargetPath = path;
+}
+
+void TBackupOperations::SetBackupMode() {
+  Mode = kBackupModeBackup;
+  FillTargetList();
+}
+
+void TBackupOperations::SetCentralBackupMode() {
+  Mode = kBackupModeCentral;
+  FillTargetList();
+}
+
+void TBackupOperations::SetRestoreMode() { Mode = kBackupModeRestore; }
+
+void TBackupOperations::SetFloppyChoiceMode() {
+  Mode = kBackupModeFloppy;
+  FillTargetList();
+}
+
+void TBackupOperations::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (captionListener_) captionListener_(caption_);
+}
+
+void TBackupOperations::FillTargetList() {
+  targets_.clear();
+  for (const RemovableDrive& drive : RemovableDrives()) {
+    if (drive.letter >= 'A' && drive.letter <= 'Y') targets_.push_back(std::string(1, drive.letter) + ":" + kFloppySuffix);
+  }
+  targets_.push_back(BackupPath);
+  selected_ = Mode == kBackupModeFloppy ? 0 : static_cast<int>(targets_.size()) - 1;
+  if (Mode == kBackupModeBackup || Mode == kBackupModeCentral) targets_.push_back(kSelectOtherLocation);
+}
+
+void TBackupOperations::Click(int index) {
+  if (index < 0 || index >= static_cast<int>(targets_.size())) return;
+  selected_ = index;
+  if (Mode != kBackupModeBackup && Mode != kBackupModeCentral) return;
+  const std::string& text = targets_[index];
+  const size_t floppy = text.find(kFloppySuffix);
+  SetTargetPath(floppy == std::string::npos ? text : text.substr(0, floppy));
+}
+
+std::string TBackupOperations::ChooseFolder() {
+  std::string chosen = chooser_ ? chooser_(BackupPath) : std::string();
+  std::error_code ec;
+  if (chosen.empty() || !fs::is_directory(chosen, ec)) return {};
+  return chosen;
+}
+
+int TBackupOperations::DoubleClick(int index) {
+  if (index < 0 || index >= static_cast<int>(targets_.size()) || targets_[index].empty()) return mrNone;
+  if (Mode == kBackupModeFloppy) {
+    selected_ = index;
+    return Start();
+  }
+  if (Mode != kBackupModeBackup && Mode != kBackupModeCentral) return mrNone;
+  Click(index);
+  if (Contains(targets_[index], "SELECT")) {
+    const std::string chosen = ChooseFolder();
+    if (chosen.empty()) {
+      ShowMessage(kNoBackupPathText);
+      return mrNone;
+    }
+    TargetPath = chosen;
+  }
+  return Start();
+}
+
+int TBackupOperations::Start() {
+  if (Mode == kBackupModeFloppy) {
+    if (selected_ >= 0 && selected_ < static_cast<int>(targets_.size()) && Contains(targets_[selected_], kFloppySuffix)) {
+      return static_cast<unsigned char>(targets_[selected_][0]);
+    }
+    ShowMessage(kNoFloppyText);
+    return mrCancel;
+  }
+  if (Contains(TargetPath, "SELECT")) {
+    const std::string chosen = ChooseFolder();
+    if (chosen.empty()) {
+      ShowMessage(kNoBackupPathText);
+      return mrOk;
+    }
+    TargetPath = chosen;
+  }
+  switch (Mode) {
+    case kBackupModeBackup: RunBackup(); break;
+    case kBackupModeCentral: RunCentralBackup(); break;
+    case kBackupModeRestore: RunRestore(); break;
+    default: break;
+  }
+  return mrOk;
+}
+
+fs::path TBackupOperations::TargetFolder() const {
+  if (TargetPath.size() == 2 && TargetPath[1] == ':') {
+    const char letter = UpperAnsi(TargetPath[0]);
+    if (letter >= 'A' && letter <= 'Y') {
+      if (std::optional<fs::path> folder = RemovableDriveFolder(letter)) return *folder;
+    }
+  }
+  return fs::path(TargetPath);
+}
+
+void TBackupOperations::ShowAborted() {
+  if (Mode == kBackupModeCentral) {
+    ShowMessage(kZornAbortedText);
+  } else {
+    ShowMessage(Special() ? kSpecialBackupAbortedText : kBackupAbortedText);
+  }
+}
+
+bool TBackupOperations::KeepPreviousArchive(const fs::path& archive) {
+  if (!FindFileNoCase(archive.parent_path(), archive.filename().string())) return true;
+  return AskYesNo(kReplaceArchiveQuestion);
+}
+
+TBackupOperations::ArchiveOpen TBackupOperations::OpenArchive(fs::path& archive) {
+  FileName = WithKind(FileName, Kind);
+  if (TargetPath.empty()) {
+    TFileCmDlgInfo info;
+    info.FileName = FileName;
+    info.DefaultExt = Kind;
+    if (!openDialog_ || !openDialog_(info) || info.FileName.empty()) {
+      ShowMessage(kNoBackupPathText);
+      return ArchiveOpen::kFailed;
+    }
+    archive = fs::path(info.FileName);
+    FileName = archive.filename().string();
+  } else {
+    archive = TargetFolder() / FileName;
+  }
+  if (const std::string problem = WritableFolderProblem(archive.parent_path()); !problem.empty()) {
+    ShowMessage("The archive " + archive.string() + " cannot be created: " + problem + ".");
+    return ArchiveOpen::kFailed;
+  }
+  return KeepPreviousArchive(archive) ? ArchiveOpen::kReady : ArchiveOpen::kRefused;
+}
+
+bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<ZipInput>& inputs, bool& renameFailed) {
+  renameFailed = false;
+  ZipArchiveWriter writer(archive);
+  const bool written = writeStep_ ? writeStep_(writer, inputs) : writer.Write(inputs);
+  if (!written) {
+    DebugTrace("Backup: " + archive.string() + ": " + writer.Error());
+    writer.Discard();
+    ShowMessage(kDiskSpaceText);
+    Failed = 1;
+    return false;
+  }
+  // The complete archive takes its name; the one it replaces becomes the recovery copy, which
+  // replaces an older recovery copy in the same rename.
+  const fs::path folder = archive.parent_path();
+  const std::optional<fs::path> previous = FindFileNoCase(folder, archive.filename().string());
+  std::optional<fs::path> recovery;
+  if (previous) {
+    recovery = RecoveryPath(*previous);
+    if (std::optional<fs::path> older = FindFileNoCase(folder, recovery->filename().string()); older && *older != *recovery) {
+      std::error_code ec;
+      fs::remove(*older, ec);
+    }
+    std::error_code ec;
+    fs::rename(*previous, *recovery, ec);
+    if (ec) {
+      DebugTrace("Backup: " + previous->string() + " -> " + recovery->string() + ": " + ec.message());
+      ShowMessage(kRenameFailedText);
+      ShowMessage(kBackupAbortedText);
+      renameFailed = true;
+      return false;
+    }
+  }
+  if (!writer.Commit()) {
+    if (previous) {
+      std::error_code ec;
+      fs::rename(*recovery, *previous, ec);
+    }
+    ShowMessage("The archive " + archive.string() + " could not be written: " + writer.Error() + ".");
+    Failed = 1;
+    return false;
+  }
+  return true;
+}
+
+std::vector<ZipInput> TBackupOperations::BackupInputs(const std::string& archiveName) const {
+  std::vector<ZipInput> inputs;
+  for (const fs::path& file : SortedBatchFiles(SourcePath, WithoutKind(archiveName))) {
+    const std::string name = file.filename().string();
+    const std::string kind = FileKind(name);
+    if (IsExcludedFromBackup(kind) || IsNeverArchivedKind(kind)) continue;
+    inputs.push_back({name, file});
+  }
+  return inputs;
+}
+
+bool TBackupOperations::CentralInputs(const std::string& zornName, std::vector<ZipInput>& inputs) const {
+  const std::string batch = WithoutKind(BatchFileName);
+  const bool sameName = EqualsNoCase(batch, zornName);
+  std::set<std::string> taken;
+  for (const fs::path& file : SortedBatchFiles(SourcePath, batch)) {
+    const std::string name = file.filename().string();
+    if (IsNeverArchivedKind(FileKind(name))) continue;
+    std::string entry = name;
+    if (!sameName) {
+      const size_t dot = name.rfind('.');
+      const std::string kind = dot == std::string::npos ? std::string() : name.substr(dot);
+      entry = zornName + (WithoutKind(name).size() == kBatchNameLength + 1 ? "A" : "") + kind;
+    }
+    if (!taken.insert(UpperAscii(entry)).second) return false;
+    inputs.push_back({entry, file});
+  }
+  return true;
+}
+
+bool TBackupOperations::RunBackup() {
+  fs::path archive;
+  const ArchiveOpen opened = OpenArchive(archive);
+  if (opened == ArchiveOpen::kRefused) ShowAborted();
+  if (opened != ArchiveOpen::kReady) return false;
+  const std::string restoredCaption = caption_;
+  SetCaption(kWorkingCaption);
+  bool renameFailed = false;
+  WriteArchive(archive, BackupInputs(FileName), renameFailed);
+  SetCaption(Special() ? kSpecialBackupCaption : kBackupCaption);
+  if (renameFailed) {
+    ShowAborted();
+    return false;
+  }
+  if (Failed != 0) {
+    ShowMessage(Special() ? kSpecialBackupFailedText : kBackupFailedText);
+    return false;
+  }
+  if (RemoveFilesChecked) {
+    if (AskConfirmation(Special() ? kSpecialRemoveOriginalsQuestion : kRemoveOriginalsQuestion) == mrYes) {
+      RemoveOriginals(archive);
+    }
+  } else {
+    ShowMessage(Special() ? kSpecialBackupSuccessfulText : kBackupSuccessfulText);
+  }
+  return true;
+}
+
+bool TBackupOperations::RunCentralBackup() {
+  const std::string zornName = WithoutKind(FileName);
+  if (!IsBatchName(zornName) || !IsBatchName(WithoutKind(BatchFileName))) {
+    ShowMessage(kRenameFailedText);
+    ShowMessage(kBackupAbortedText);
+    return false;
+  }
+  fs::path archive;
+  const ArchiveOpen opened = OpenArchive(archive);
+  if (opened == ArchiveOpen::kRefused) ShowAborted();
+  if (opened != ArchiveOpen::kReady) return false;
+  std::vector<ZipInput> inputs;
+  const std::string kind = UpperAscii(Kind);
+  if (kind == ".OMN" || kind == ".QBK") {
+    // Files bearing the central-office name already (not the batch's own) go first, as the
+    // shipment's names would take their places.
+    if (!EqualsNoCase(WithoutKind(BatchFileName), zornName)) DeleteBatchFiles(SourcePath, zornName);
+    if (!CentralInputs(zornName, inputs)) {
+      ShowMessage(kRenameFailedText);
+      ShowMessage(kBackupAbortedText);
+      return false;
+    }
+  } else {
+    for (const char* fileKind : {".10N", ".OBX"}) {
+      if (std::optional<fs::path> file = FindFileNoCase(SourcePath, WithKind(BatchFileName, fileKind))) {
+        inputs.push_back({zornName + fileKind, *file});
+      }
+    }
+  }
+  bool renameFailed = false;
+  WriteArchive(archive, inputs, renameFailed);
+  if (renameFailed) {
+    ShowAborted();
+    return false;
+  }
+  if (Failed != 0) {
+    ShowMessage(kZornFailedText);
+    return false;
+  }
+  ShowMessage(kZornSuccessfulText);
+  return true;
+}
+
+void TBackupOperations::RemoveOriginals(const fs::path& archive) {
+  std::vector<ZipEntry> entries;
+  std::string why;
+  if (!ReadZipDirectory(archive, entries, &why)) {
+    ShowMessage("The archive " + archive.string() + " cannot be read back (" + why + "): no file was removed.");
+    return;
+  }
+  std::vector<fs::path> originals;
+  for (const ZipEntry& entry : entries) {
+    const std::optional<fs::path> file = SafeJoin(SourcePath, entry.name);
+    std::error_code ec;
+    if (!file || !fs::is_regular_file(fs::symlink_status(*file, ec))) continue;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    if (!FileCrc32(*file, crc, size) || crc != entry.crc || size != entry.size) {
+      ShowMessage("The archive " + archive.string() + " does not hold " + entry.name +
+                  " as it is on disk: no file was removed.");
+      return;
+    }
+    if (!IsNeverDeletedKind(FileKind(entry.name))) originals.push_back(*file);
+  }
+  for (const fs::path& file : originals) {
+    std::error_code ec;
+    fs::remove(file, ec);
+  }
+}
+
+std::vector<std::string> TBackupOperations::TagRestoreItems(const std::vector<ZipEntry>& entries) {
+  std::vector<std::string> items;
+  for (const ZipEntry& entry : entries) {
+    if (!IsNeverArchivedKind(FileKind(entry.name))) items.push_back(entry.name);
+  }
+  return items;
+}
+
+std::string TBackupOperations::RestoreTargetsExist(const std::vector<std::string>& items) const {
+  for (const std::string& item : items) {
+    if (FindFileNoCase(TargetPath, item)) return item;
+  }
+  return {};
+}
+
+std::string TBackupOperations::HeldTableMessage(const std::vector<std::string>& items) const {
+  for (const std::string& item : items) {
+    if (FileKind(item) != ".DBF") continue;
+    const std::optional<fs::path> table = FindFileNoCase(TargetPath, item);
+    if (!table) continue;
+    xbase::Code4 code;
+    code.exclusive = 1;
+    code.autoOpen = 0;
+    std::string text;
+    code.errorSink = [&text](int, const std::string& message) { text = message; };
+    xbase::Data4* data = xbase::d4open(code, table->string());
+    if (data != nullptr) {
+      xbase::d4close(data);
+      continue;
+    }
+    if (code.errorCode == xbase::e4open) {
+      return text.empty() ? "The table " + table->string() + " is in use by another program." : text;
+    }
+  }
+  return {};
+}
+
+bool TBackupOperations::PutRestoredFiles(const std::vector<UnpackedEntry>& unpacked, const fs::path& staging,
+                                         std::string& why) {
+  std::vector<std::string> names;
+  for (const UnpackedEntry& entry : unpacked) {
+    std::error_code ec;
+    fs::rename(entry.tempPath, staging / entry.name, ec);
+    if (ec) {
+      why = entry.name + ": " + ec.message();
+      return false;
+    }
+    names.push_back(entry.name);
+  }
+  return SwapIntoFolder(staging, TargetPath, fs::path(TargetPath) / kRestoreBackup, names, &why);
+}
+
+bool TBackupOperations::RunRestore() {
+  TFileCmDlgInfo info;
+  info.Title = kRestoreTitle;
+  info.InitialDir = SourcePath;
+  info.DefaultExt.clear();
+  info.Filter = RestoreFilter(Kind);
+  info.FileName.clear();
+  if (!openDialog_ || !openDialog_(info)) return true;
+  Busy(true);
+  FileName = info.FileName;
+  std::error_code ec;
+  if (!fs::is_regular_file(FileName, ec)) {
+    Busy(false);
+    return false;
+  }
+  std::vector<ZipEntry> entries;
+  std::string why;
+  const bool read = ReadZipDirectory(FileName, entries, &why);
+  if (read) why = CheckZipEntries(entries);
+  Busy(false);
+  if (!read || !why.empty()) {
+    ShowMessage("The archive " + FileName + " cannot be restored: " + why);
+    return false;
+  }
+  const std::vector<std::string> items = TagRestoreItems(entries);
+  if (const std::string held = HeldTableMessage(items); !held.empty()) {
+    ShowMessage(held);
+    return false;
+  }
+  if (!RestoreTargetsExist(items).empty()) {
+    const int answer = MessageDlg(Printf(kOverwriteQuestion, WithoutKind(items.front())), DlgType::Confirmation,
+                                  mbOK | mbCancel, kConfirmationCaption);
+    OverwriteAnswer = answer == mrOk ? 2 : 1;
+    if (OverwriteAnswer == 1) return false;
+  }
+  if (items.empty()) return true;
+  Busy(true);
+  const fs::path staging = fs::path(TargetPath) / kRestoreStaging;
+  std::vector<UnpackedEntry> unpacked;
+  bool done = MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why) &&
+              PutRestoredFiles(unpacked, staging, why);
+  DiscardUnpacked(unpacked);
+  RemoveStagingFolder(staging);
+  if (done && OverwriteAnswer == 2) {
+    // The rest of the old batch goes too, but for its archives.
+    const std::string batch = WithoutKind(items.front());
+    std::set<std::string> restored;
+    for (const std::string& item : items) restored.insert(UpperAscii(item));
+    DeleteBatchFiles(TargetPath, batch, [&](std::string_view rest) {
+      return !IsNeverDeletedKind(FileKind(rest)) && !restored.count(UpperAscii(batch) + std::string(rest));
+    });
+  }
+  Busy(false);
+  if (!done) {
+    ShowMessage("The archive " + FileName + " cannot be restored: " + why);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace plox
