@@ -18,6 +18,10 @@ RejectsSourceRunner& RejectsRunner() {
   static RejectsSourceRunner runner;
   return runner;
 }
+IllegibleChoiceRunner& IllegibleRunner() {
+  static IllegibleChoiceRunner runner;
+  return runner;
+}
 CoderStatsDialogRunner& CoderStatsRunner() {
   static CoderStatsDialogRunner runner;
   return runner;
@@ -43,6 +47,11 @@ std::string RunRejectsSourceDialog(IUtilities& utilities, const std::string& dat
     }
   } view;
   return RunRejectsSource(view, utilities, dataPath, forDatabase);
+}
+
+void SetIllegibleChoiceRunner(IllegibleChoiceRunner runner) { IllegibleRunner() = std::move(runner); }
+std::optional<int> RunIllegibleChoiceDialog() {
+  return IllegibleRunner() ? IllegibleRunner()() : std::nullopt;
 }
 
 void SetCoderStatsDialogRunner(CoderStatsDialogRunner runner) { CoderStatsRunner() = std::move(runner); }

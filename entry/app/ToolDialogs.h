@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/tables/CertRecord.h"
@@ -36,6 +37,11 @@ void RunDigitChange(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile
 using RejectsSourceRunner = std::function<void(TRejectsSource&)>;
 void SetRejectsSourceRunner(RejectsSourceRunner runner);
 std::string RunRejectsSourceDialog(IUtilities& utilities, const std::string& dataPath, bool forDatabase);
+// Tools > Illegibles' question (TfrmIllegible): 0 Check, 1 Edit, nothing for Cancel (also when no
+// form is installed).
+using IllegibleChoiceRunner = std::function<std::optional<int>()>;
+void SetIllegibleChoiceRunner(IllegibleChoiceRunner runner);
+std::optional<int> RunIllegibleChoiceDialog();
 
 using CoderStatsDialogRunner = std::function<int(TCoderStatsDlgRules&)>;
 void SetCoderStatsDialogRunner(CoderStatsDialogRunner runner);

@@ -338,6 +338,10 @@ void InstallToolDialogs(QWidget* mainWindow) {
     TfrmRejectsSource dialog(nullptr);
     dialog.Run(source);
   });
+  SetIllegibleChoiceRunner([main]() -> std::optional<int> {
+    TfrmIllegible dialog(main.data());
+    return dialog.Run();
+  });
   SetCoderStatsDialogRunner([](TCoderStatsDlgRules& rules) {
     TCoderStatsDlg dialog(rules, nullptr);
     return dialog.ShowModal();
