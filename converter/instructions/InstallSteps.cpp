@@ -4,8 +4,10 @@
 #include <array>
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/RheumaticHeart.h"
 #include "converter/pass2/InstructionSteps.h"
+#include "converter/pass2/OutputPhase.h"
 
 namespace plox::vorel200 {
 
@@ -17,7 +19,7 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 7> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 11> kInstalledSteps = {{
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
@@ -25,6 +27,10 @@ constexpr std::array<TInstalledStep, 7> kInstalledSteps = {{
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
+    {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
+    {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
+    {InstructionStep::kCheckTraumatic, CheckTraumatic},
+    {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
 }};
 
 }  // namespace
@@ -32,6 +38,7 @@ constexpr std::array<TInstalledStep, 7> kInstalledSteps = {{
 void InstallInstructionSteps() {
   ResetInstructionSteps();
   for (const TInstalledStep& step : kInstalledSteps) InstallInstructionStep(step.slot, step.run);
+  InstallOutputPhaseSteps({ReselectWorkTermAsLateEffect, RemoveAlcoholAmpersand});
 }
 
 }  // namespace plox::vorel200
