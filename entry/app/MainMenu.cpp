@@ -113,6 +113,8 @@ constexpr const char* kBuiltCommands[] = {
     "ReportsRare",
     "ReportsDur",
     "ReportsQuery",
+    "ReportsAll",
+    "PrintRejectedCertificates",
 };
 
 }  // namespace
