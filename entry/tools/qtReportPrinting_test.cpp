@@ -14,6 +14,7 @@
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/frmStateList.h"
 #include "common/xbase/xbase_testing.h"
+#include "entry/tools/clsListingFrame.h"
 #include "entry/tools/clsReportViewer.h"
 #include "entry/tools/frmProcOutput.h"
 #include "entry/tools/listings_test_support.h"
@@ -136,7 +137,9 @@ TEST_F(PrintingTest, AllCertificatesOnA4AndLetter) {
       return std::any_of(p.begin(), p.end(), [](const std::string& l) { return trim_right(l).size() >= 80; });
     }));
     ExpectOnPaper(pages);
-    if (fs::exists("/usr/bin/pdfinfo")) EXPECT_EQ(PdfTitle(), kAllCertificatesTitle);
+    if (fs::exists("/usr/bin/pdfinfo")) {
+      EXPECT_EQ(PdfTitle(), kAllCertificatesTitle);
+    }
   }
   EXPECT_EQ(dialogs.Count(kCertificatesPrintedText), 2);
 }
