@@ -43,7 +43,11 @@ TEST_P(FamilyRecords, ReachTheirStepThroughTheRecordConversion) {
   ASSERT_NE(opening, all.end()) << h.Describe();
   const std::vector<std::string> step(opening, std::min(all.end(), opening + static_cast<long>(c.messages.size())));
   EXPECT_EQ(step, c.messages);
-  for (const auto& [at, cell] : c.cells) EXPECT_EQ(h.Cell(at.line, at.term), cell) << at.line << "/" << at.term;
+  // The output phase clears the number of a deleted term (status '1') and keeps its status.
+  for (const auto& [at, cell] : c.cells) {
+    const std::string placed = cell.size() == 7 && cell[6] == '1' ? "000000" + cell.substr(6) : cell;
+    EXPECT_EQ(h.Cell(at.line, at.term), placed) << at.line << "/" << at.term;
+  }
   EXPECT_EQ(h.Rule(c.rule.first), c.rule.second);
   EXPECT_EQ(std::count(h.steps.begin(), h.steps.end(), std::string(c.name)), 0) << "the default step ran";
 }
