@@ -114,7 +114,6 @@ constexpr const char* kBuiltCommands[] = {
     "ReportsDur",
     "ReportsQuery",
     "ReportsAll",
-    "PrintRejectedCertificates",
 };
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"ProcessAll", true},      {"ProcessRejects", true},  {"ProcessAdd", true},
       {"Process200", true},      {"GenerateRejectDB", false}, {"ReportsMenu", true},
       {"ReportsError", true},    {"ReportsPOI", true},     {"ReportsDur", true},
-      {"ReportsAI", true},      {"ReportsRare", true},    {"ReportsAll", false},
+      {"ReportsAI", true},      {"ReportsRare", true},    {"ReportsAll", true},
       {"PrintRejectedCertificates", false}, {"ReportsCoder", true}, {"ReportsQuery", true},
       {"BackupMenu", true},      {"BackupAll", true},      {"BackupZORN", true},
       {"BackupSpecial", true},  {"ExportCoderStatistics1", true}, {"ToolsMenu", true},

@@ -94,7 +94,6 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsDur", &TfrmMainForm::ReportsDurClick},
       {"ReportsQuery", &TfrmMainForm::ReportsQueryClick},
       {"ReportsAll", &TfrmMainForm::ReportsAllClick},
-      {"PrintRejectedCertificates", &TfrmMainForm::PrintRejectedCertificatesClick},
       {"BackupAll", &TfrmMainForm::BackupAllClick},
       {"BackupSpecial", &TfrmMainForm::BackupSpecialClick},
       {"BackupZORN", &TfrmMainForm::BackupZORNClick},
@@ -407,7 +406,6 @@ void TfrmMainForm::ReportsRareClick() { RunCommand(&TShellCommands::ReportsRareC
 void TfrmMainForm::ReportsDurClick() { RunCommand(&TShellCommands::ReportsDurClick); }
 void TfrmMainForm::ReportsQueryClick() { RunCommand(&TShellCommands::ReportsQueryClick); }
 void TfrmMainForm::ReportsAllClick() { RunCommand(&TShellCommands::ReportsAllClick); }
-void TfrmMainForm::PrintRejectedCertificatesClick() { RunCommand(&TShellCommands::PrintRejectedCertificatesClick); }
 void TfrmMainForm::BackupAllClick() { RunCommand(&TShellCommands::BackupAllClick); }
 void TfrmMainForm::BackupSpecialClick() { RunCommand(&TShellCommands::BackupSpecialClick); }
 void TfrmMainForm::BackupZORNClick() { RunCommand(&TShellCommands::BackupZORNClick); }

@@ -125,7 +125,6 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsDurClick();
   void ReportsQueryClick();
   void ReportsAllClick();
-  void PrintRejectedCertificatesClick();
   void BackupAllClick();
   void BackupSpecialClick();
   void BackupZORNClick();
