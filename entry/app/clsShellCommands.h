@@ -96,6 +96,10 @@ class TShellCommands {
   // program installs), which writes the matching certificates into a new batch and ends with the
   // source batch or the new one open.
   void ToolsFilterClick();
+  // Process > Generate Reject Database: the reject file chosen in the rejects-source dialog, the
+  // open batch packed and closed, a new batch of the certificates the file lists written from it
+  // (entry/tools), then the new batch or the source batch opened again.
+  void GenerateRejectDBClick();
 
   // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
   // closed (asked outside batch mode), the batches processed one after another with no further
@@ -183,6 +187,9 @@ class TShellCommands {
   // View/Reports > Print All Certificates: after "Are you sure you want to print ALL the
   // certificates?" answered Yes, menu state 5, CERT_TAG, the printout, the menu by count.
   void ReportsAllClick();
+  // View/Reports > Print Rejected Certificates: the rejects-source dialog; when the chosen file
+  // exists, menu state 5, CERT_TAG, the rejects printout, the menu by count.
+  void PrintRejectedCertificatesClick();
   // Backup > All and Backup > Special: the open batch into its full or special backup archive,
   // then the menu by count (no batch when its files were removed) and menu state 4.
   void BackupAllClick();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "entry/app/MainMenu.h"
+#include "entry/app/ToolDialogs.h"
+#include "entry/certificate/clsRejectsSource.h"
 #include "entry/app/app_test_support.h"
 #include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
@@ -88,6 +90,32 @@ TEST_F(PrintCommandsTest, PrintAllCertificatesAsksFirst) {
   const std::string text = FileBytes(data() / kPrintFileName);
   EXPECT_NE(text.find("Total Records:                2"), std::string::npos);
   EXPECT_NE(text.find("ACUTE MYOCARDIAL INFARCTION"), std::string::npos);
+}
+
+TEST_F(PrintCommandsTest, PrintRejectedCertificatesThroughTheRejectsSource) {
+  EXPECT_TRUE(IsCommandBuilt("PrintRejectedCertificates"));
+  std::vector<std::string> captions;
+  SetRejectsSourceRunner([&captions](TRejectsSource& source) {
+    captions.push_back(source.Caption);
+    source.ButtonClick(0);
+  });
+  ASSERT_TRUE(WriteFileAtomically(data() / "PRNT001.VRJ", "2009ZA000002\r\n2009ZA000009\r\n"));
+  // No file chosen: nothing is written.
+  shared.openAnswers = {std::nullopt};
+  commands->PrintRejectedCertificatesClick();
+  EXPECT_FALSE(fs::exists(data() / kPrintRejectsFileName));
+  shared.openAnswers = {(data() / "PRNT001.VRJ").string()};
+  dialogs.answers["1 records generated."] = {mrYes};
+  commands->PrintRejectedCertificatesClick();
+  SetRejectsSourceRunner({});
+  // The dialog keeps its own caption.
+  EXPECT_EQ(captions, (std::vector<std::string>{kRejectsSourcePrintCaption, kRejectsSourcePrintCaption}));
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].substr(0, 26), "All Rejected Certificates ");
+  EXPECT_TRUE(menuOffWhilePrinting);
+  EXPECT_TRUE(dialogs.Saw(kRejectsPrintedText));
+  const std::string text = FileBytes(data() / kPrintRejectsFileName);
+  EXPECT_NE(text.find("Total Records Found:          1\r\nTotal Records Not Found:      1"), std::string::npos);
 }
 
 TEST_F(PrintCommandsTest, F7PrintsTheFormsRecordAlone) {

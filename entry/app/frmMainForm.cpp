@@ -77,6 +77,8 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ToolsQC", &TfrmMainForm::ToolsQCClick},
       {"ToolsBuildQRJ", &TfrmMainForm::ToolsBuildQRJClick},
       {"ToolsFilter", &TfrmMainForm::ToolsFilterClick},
+      {"ToolsDigits", &TfrmMainForm::ToolsDigitsClick},
+      {"GenerateRejectDB", &TfrmMainForm::GenerateRejectDBClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
       {"FileMerge", &TfrmMainForm::FileMergeClick},
@@ -94,6 +96,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsDur", &TfrmMainForm::ReportsDurClick},
       {"ReportsQuery", &TfrmMainForm::ReportsQueryClick},
       {"ReportsAll", &TfrmMainForm::ReportsAllClick},
+      {"PrintRejectedCertificates", &TfrmMainForm::PrintRejectedCertificatesClick},
       {"BackupAll", &TfrmMainForm::BackupAllClick},
       {"BackupSpecial", &TfrmMainForm::BackupSpecialClick},
       {"BackupZORN", &TfrmMainForm::BackupZORNClick},
@@ -390,6 +393,8 @@ void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOption
 void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::ToolsBuildQRJClick() { RunCommand(&TShellCommands::ToolsBuildQRJClick); }
 void TfrmMainForm::ToolsFilterClick() { RunCommand(&TShellCommands::ToolsFilterClick); }
+void TfrmMainForm::ToolsDigitsClick() { RunCommand(&TShellCommands::ToolsDigitsClick); }
+void TfrmMainForm::GenerateRejectDBClick() { RunCommand(&TShellCommands::GenerateRejectDBClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 void TfrmMainForm::FileMergeClick() { RunCommand(&TShellCommands::FileMergeClick); }
 void TfrmMainForm::MergeF2FClick() { RunCommand(&TShellCommands::MergeF2FClick); }
@@ -406,6 +411,7 @@ void TfrmMainForm::ReportsRareClick() { RunCommand(&TShellCommands::ReportsRareC
 void TfrmMainForm::ReportsDurClick() { RunCommand(&TShellCommands::ReportsDurClick); }
 void TfrmMainForm::ReportsQueryClick() { RunCommand(&TShellCommands::ReportsQueryClick); }
 void TfrmMainForm::ReportsAllClick() { RunCommand(&TShellCommands::ReportsAllClick); }
+void TfrmMainForm::PrintRejectedCertificatesClick() { RunCommand(&TShellCommands::PrintRejectedCertificatesClick); }
 void TfrmMainForm::BackupAllClick() { RunCommand(&TShellCommands::BackupAllClick); }
 void TfrmMainForm::BackupSpecialClick() { RunCommand(&TShellCommands::BackupSpecialClick); }
 void TfrmMainForm::BackupZORNClick() { RunCommand(&TShellCommands::BackupZORNClick); }

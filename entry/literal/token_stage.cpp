@@ -276,12 +276,14 @@ void remove_abbreviation_dots(PhraseText& text) {
           classes[k + 1] = '.';
         }
     }
-    if (marked) {
-      int n = 0;
-      for (int k = 0; k < length; ++k)
-        if (classes[k] != 'D') text.data[n++] = text.data[k];
-      std::memset(text.data + n, 0, static_cast<size_t>(length - n));
-    }
+    // A pass that changes nothing leaves the next one the same text and the same mark, and so
+    // the same outcome.
+    if (!marked) break;
+    int n = 0;
+    for (int k = 0; k < length; ++k)
+      if (classes[k] != 'D') text.data[n++] = text.data[k];
+    std::memset(text.data + n, 0, static_cast<size_t>(length - n));
+    if (n == length) break;
   }
 }
 
@@ -310,7 +312,7 @@ void classify_tokens(TokenList& list) {
       continue;
     }
     if (t.word == "CAUSE" && list.DiseaseBefore(i) && list.DiseaseAfter(i)) t.word = "DUE2";
-    const FixedText<kTokenWordWidth> copy = t.word;
+    const TokenWord copy = t.word;
     list.Reclassify(i);
     if (!(t.word == copy) && copy.Length() < t.word.Length() && list.WordIs(i + 1, "DOT")) {
       if (copy == "RT" || copy == "OBSTRUCT" || copy == "PULMON")
@@ -321,7 +323,7 @@ void classify_tokens(TokenList& list) {
     if (t.category == -1) {
       std::string singular(t.word.View());
       if (depluralize(singular) == 1) {
-        const FixedText<kTokenWordWidth> word = t.word;
+        const TokenWord word = t.word;
         t.word = singular;
         list.Reclassify(i);
         t.word = word;
