@@ -9,6 +9,8 @@
 
 #include "coding/frontend/clsQuil.h"
 #include "coding/frontend/quil_frontend_test_support.h"
+#include "common/dialogs/StartedBackupDlg_test.h"
+#include "common/platform/zip_archive.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/tables_test_support.h"
 
@@ -237,6 +239,44 @@ TEST_F(BackupTest, ARestoreOpensTheArchivesQinWhenThereIsOne) {
   EXPECT_FALSE(quil->Restore());
   EXPECT_EQ(quil->CurrentFileName(), "");
   EXPECT_FALSE(quil->FileIsOpen());
+}
+
+// The archives the four commands write and read through the backup dialog's own operations.
+TEST_F(BackupTest, TheArchivesOfTheBackupShipmentsAndRestore) {
+  plox::testing_support::BackupRunningDialogs running;
+  ScopedSharedDialogs scopedRunning(running);
+  fs::create_directories(backup());
+  OpenBatch("ABC1234.QIN", Batch("2008", "AD", "A01"));
+  ASSERT_TRUE(WriteFileAtomically(data() / "ABC1234.10N", "conversion"));
+  ASSERT_TRUE(WriteFileAtomically(data() / "ABC1234.OBX", "coded"));
+  auto names = [](const fs::path& archive) {
+    std::vector<ZipEntry> entries;
+    EXPECT_TRUE(ReadZipDirectory(archive, entries)) << archive;
+    std::vector<std::string> out;
+    for (const ZipEntry& entry : entries) out.push_back(entry.name);
+    return out;
+  };
+  auto holds = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  EXPECT_TRUE(quil->Backup());
+  const std::vector<std::string> full = names(backup() / "ABC1234.QBK");
+  for (const char* name : {"ABC1234.QIN", "ABC1234.10N", "ABC1234.OBX"}) EXPECT_TRUE(holds(full, name)) << name;
+  EXPECT_TRUE(quil->BackupToCentral());
+  const std::vector<std::string> shipped = names(backup() / "AD08A01.QBK");
+  EXPECT_EQ(shipped.size(), full.size());
+  EXPECT_TRUE(holds(shipped, "AD08A01.QIN"));
+  EXPECT_TRUE(quil->ZipBackupSet());
+  EXPECT_EQ(names(backup() / "AD08A01.ZIP"), (std::vector<std::string>{"AD08A01.10N", "AD08A01.OBX"}));
+  EXPECT_TRUE(fs::exists(data() / "ABC1234.QIN"));
+  EXPECT_FALSE(fs::exists(data() / "AD08A01.QIN"));
+
+  quil->FileClose();
+  fs::remove(data() / "ABC1234.QIN");
+  running.openAnswers.push_back((backup() / "ABC1234.QBK").string());
+  EXPECT_TRUE(quil->Restore());
+  EXPECT_TRUE(fs::exists(data() / "ABC1234.QIN"));
+  EXPECT_EQ(quil->CurrentFileName(), file("ABC1234.QIN").string());
 }
 
 TEST_F(BackupTest, TheSequenceCheck) {

@@ -16,6 +16,7 @@
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_messages.h"
 #include "coding/frontend/QuilIntervalDialog.h"
+#include "coding/frontend/quil_edit_test_support.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/test_folder.h"
 
@@ -24,18 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A QIN line of 261 characters: year 2010, state "AB", the certificate, the codes.
 std::string Line(int certificate, const std::string& codes = "I219", const std::string& uc = "") {
-  std::string line(261, ' ');
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06d", certificate);
-  line.replace(0, 12, std::string("2010AB") + digits);
-  line.replace(29, 8, "XYZ12345");
-  line[43] = '0';
-  line.replace(45, uc.size(), uc);
-  line.replace(50, codes.size(), codes);
-  line[260] = '.';
-  return line;
+  return testing::EditLine(certificate, codes, uc);
 }
 
 class QuilEditTest : public ::testing::Test {

@@ -149,7 +149,9 @@ bool ZipArchiveWriter::Write(const std::vector<ZipInput>& inputs) {
       Discard();
       return false;
     }
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+    // zlib's default level: libzip's own default (the best compression) costs several times the
+    // time for a few per cent of a batch's size.
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
   }
   if (zip_close(za) != 0) {
     error_ = "cannot write " + target_.string() + ": " + zip_strerror(za);

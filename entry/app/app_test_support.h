@@ -18,7 +18,7 @@
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/ScriptedDialogs.h"
 #include "common/base/UserDialogs.h"
-#include "common/dialogs/BackupOperations.h"
+#include "common/dialogs/StartedBackupDlg_test.h"
 #include "common/dialogs/clsVorelMergeFiles.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -135,38 +135,6 @@ class ScriptedPicker : public TVorelMergeFilesDlg {
 
 // A program folder, a data folder and a table folder in a test folder, scripted boxes and shared
 // dialogs, and the controller with a state-only window and the main window's commands.
-// The backup dialog over its operations, without a window: shown, it presses Start with the
-// target its list selected (the backup folder; the first drive in the floppy choice).
-class TStartedBackupDlg : public IBackupDlg {
- public:
-  explicit TStartedBackupDlg(bool removeFiles) { ops.RemoveFilesChecked = removeFiles; }
-  void SetBackupPath(const std::string& path) override { ops.BackupPath = path; }
-  void SetFileName(const std::string& name) override { ops.SetFileName(name); }
-  void SetSourcePath(const std::string& path) override { ops.SourcePath = path; }
-  void SetTargetPath(const std::string& path) override { ops.SetTargetPath(path); }
-  void SetKind(const std::string& kind) override { ops.Kind = kind; }
-  void SetBatchFileName(const std::string& name) override { ops.BatchFileName = name; }
-  void SetBackupMode() override { ops.SetBackupMode(); }
-  void SetCentralBackupMode() override { ops.SetCentralBackupMode(); }
-  void SetRestoreMode() override { ops.SetRestoreMode(); }
-  void SetFloppyChoiceMode() override { ops.SetFloppyChoiceMode(); }
-  void SetCaption(const std::string& caption) override { ops.SetCaption(caption); }
-  void SetRemoveFilesVisible(bool) override {}
-  bool RemoveFilesChecked() const override { return ops.RemoveFilesChecked; }
-  int ShowModal() override { return ops.Start(); }
-  bool RunRestore() override { return ops.RunRestore(); }
-  std::string FileName() const override { return ops.FileName; }
-  TBackupOperations ops;
-};
-
-// Shared dialogs whose backup dialog does its work (TStartedBackupDlg); the restore chooses the
-// archives of openAnswers.
-class BackupRunningDialogs : public FakeSharedDialogs {
- public:
-  std::unique_ptr<IBackupDlg> CreateBackupDlg() override { return std::make_unique<TStartedBackupDlg>(removeFiles); }
-  bool removeFiles = false;
-};
-
 class ControllerTest : public ::testing::Test {
  protected:
   std::filesystem::path program() const { return dir.path() / "prog"; }

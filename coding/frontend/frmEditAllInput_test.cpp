@@ -1,0 +1,126 @@
+// The editor window offscreen over a fixture .QIN with its .QMS and the data-entry program's
+// tables: the first record shown, a move, the message view, the viewer panel, the search through
+// the certificate search dialog, and the close without saving.
+#include "coding/frontend/frmEditAllInput.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "coding/engine/quil_files.h"
+#include "coding/engine/quil_messages.h"
+#include "coding/frontend/quil_frontend_test_support.h"
+#include "common/dialogs/ModalDriver_test.h"
+#include "common/dialogs/qtMaskEdit.h"
+#include "common/tables/clsVorelFile.h"
+#include "common/tables/tables_test_support.h"
+
+namespace plox::quil {
+namespace {
+
+using plox::testing::ModalDriver;
+using testing::FixtureRecords;
+using testing::FrontEndTest;
+
+class EditAllInputTest : public FrontEndTest {
+ protected:
+  // The widget with the focus, waiting for the active window to give it.
+  static QWidget* Focused(int line) {
+    plox::testing::WaitFor([] { return QApplication::focusWidget() != nullptr; });
+    QWidget* widget = QApplication::focusWidget();
+    EXPECT_NE(widget, nullptr) << "no focus at line " << line;
+    return widget != nullptr ? widget : QApplication::activeWindow();
+  }
+  // ABC1234.QIN with 000001 to 000003, a message of each, and the main table with 000002.
+  std::string MakeBatch() {
+    WriteRecords("ABC1234.QIN", FixtureRecords({"I219", "A419 J189/I219*E119", "I10"}));
+    const std::string qin = file("ABC1234.QIN").string();
+    SetRunFileNames(qin, tables().string() + "/");
+    EXPECT_TRUE(OpenQmsFile());
+    for (const std::string& record : FixtureRecords({"I219", "A419", "I10"})) {
+      std::string line = record.substr(0, 12) + "01" + "HEAD " + record.substr(6, 6);
+      line.resize(261, ' ');
+      EXPECT_TRUE(WriteQmsLine(line));
+    }
+    EXPECT_TRUE(CloseQmsFile());
+    FakeUserDialogs entryDialogs;
+    ScopedUserDialogs entryScope(entryDialogs);
+    xbase::Code4 writer;
+    TVorelFile table(writer, "ABC1234.DBF", data(), kMainFile);
+    EXPECT_TRUE(table.IsOpen());
+    CertRecord r = tables_testing::SampleCert("000002");
+    r.lines[0].text = "MAIN LINE 1A";
+    EXPECT_EQ(table.Append(r), 0);
+    table.Close();
+    xbase::code4initUndo(writer);
+    return qin;
+  }
+};
+
+TEST_F(EditAllInputTest, MovesViewsSearchAndTheCloseWithoutSaving) {
+  const std::string qin = MakeBatch();
+  const std::string before = bytes("ABC1234.QIN");
+  TfrmEditAllInput form(kEditInput, qin);
+  ASSERT_TRUE(form.Opened());
+  dialogs.Plan(mrYes);  // "Exit without saving?"
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget* dialog) {
+        ASSERT_EQ(dialog, &form);
+        EXPECT_EQ(QApplication::focusWidget(), form.Edit(kEntCodes));
+        EXPECT_EQ(form.RecCountLbl()->text(), "1 of 3");
+        EXPECT_EQ(form.StatusPanel(2)->text(), "Alt-F9 - Save");
+        QTest::keyClick(Focused(__LINE__), Qt::Key_PageDown);
+        EXPECT_EQ(form.RecCountLbl()->text(), "2 of 3");
+        EXPECT_EQ(form.Edit(kCertVal)->Text(), "000002");
+        EXPECT_EQ(form.Edit(kEntCodes)->Text(), "A419 J189/I219*E119");
+        EXPECT_EQ(form.ICDGrid()->item(5, 0)->text(), "E119");
+
+        QTest::keyClick(Focused(__LINE__), Qt::Key_M, Qt::AltModifier);
+        EXPECT_TRUE(form.QUILMsgViewer()->isVisible());
+        EXPECT_FALSE(form.ICDGrid()->isVisible());
+        EXPECT_TRUE(form.QUILMsgViewer()->toPlainText().startsWith("2010"));
+        EXPECT_TRUE(form.QUILMsgViewer()->toPlainText().endsWith("HEAD 000002"));
+        QTest::keyClick(Focused(__LINE__), Qt::Key_Escape);
+        EXPECT_FALSE(form.QUILMsgViewer()->isVisible());
+        EXPECT_TRUE(form.ICDGrid()->isVisible());
+
+        QTest::keyClick(Focused(__LINE__), Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(form.OmniPanel()->isVisible());
+        EXPECT_TRUE(form.ViewerLine(kView1a)->text().startsWith("MAIN LINE 1A"));
+        QTest::keyClick(Focused(__LINE__), Qt::Key_Escape);
+        EXPECT_FALSE(form.OmniPanel()->isVisible());
+        EXPECT_TRUE(form.isVisible());
+
+        // The search dialog opens on F5 (the next step) and goes to 000003.
+        QTest::keyClick(Focused(__LINE__), Qt::Key_F5);
+        EXPECT_EQ(form.RecCountLbl()->text(), "3 of 3");
+        EXPECT_EQ(form.Edit(kCertVal)->Text(), "000003");
+
+        QTest::keyClick(Focused(__LINE__), Qt::Key_Escape);
+      })
+      .Then([&](QWidget* search) {
+        EXPECT_EQ(search->windowTitle(), "Certificate Number Search");
+        QTest::keyClicks(Focused(__LINE__), "3");
+        QTest::keyClick(Focused(__LINE__), Qt::Key_Return);
+      });
+  form.ShowModal();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.Saved());
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Exit without saving?"});
+  EXPECT_EQ(bytes("ABC1234.QIN"), before);
+}
+
+TEST_F(EditAllInputTest, AFileThatDoesNotLoadIsNotOpened) {
+  TfrmEditAllInput form(kEditInput, file("NONE123.QIN").string());
+  EXPECT_FALSE(form.Opened());
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to open file."});
+}
+
+}  // namespace
+}  // namespace plox::quil
