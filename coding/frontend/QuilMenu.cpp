@@ -65,17 +65,17 @@ constexpr const char* kTopMenus[] = {"FileMnu", "EditMnu", "ProcessMnu", "ViewRe
 constexpr TMenuOpenHelp kOpenHelp[] = {
     {"EditMnu", 51}, {"ProcessMnu", 56}, {"ViewReportsMnu", 240}, {"ToolsMnu", 42}};
 
-// The commands of this build. The others (the new file with its header dialog and the editor)
-// stay disabled.
+// The commands of this build: every command of the menu.
 constexpr const char* kBuiltCommands[] = {
-    "FileOpenMnu",           "FileCloseMnu",        "FileMergeOblonixMnu",          "FileExitMnu",
-    "EditHeaderInfoMnu",     "ProcessQUILInputMnu", "ProcessQUILRejectsMnu",        "ProcessOblonixMnu",
-    "RerunOblonixMnu",       "ViewVORELRejectsMnu", "ViewQUILRejectsMnu",           "ViewQUILStatsMnu",
-    "ViewOblonixStatsMnu",   "ViewQUILInputMnu",    "ViewUCodesMnu",                "ViewRareCausesMnu",
-    "ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21",     "RebuildVRJFile1",
-    "ToolsFilter1",          "CopyOBX",             "ToolsOptionsMnu",              "HelpContentsMnu",
-    "HelpIndexMnu",          "HelpAboutQUILMnu",    "BackupRestoreFromBackupMnu",   "BackupAllFilesMnu",
-    "BackupSendAllFilestoZORNMnu", "BackupOBX1",
+    "FileNewMnu",          "FileOpenMnu",         "FileCloseMnu",          "FileMergeOblonixMnu",
+    "FileExitMnu",         "EditHeaderInfoMnu",   "EditVORELRejMnu",       "EditQUILRejMnu",
+    "EditAllInputMnu",     "ProcessQUILInputMnu", "ProcessQUILRejectsMnu", "ProcessOblonixMnu",
+    "RerunOblonixMnu",     "ViewVORELRejectsMnu", "ViewQUILRejectsMnu",    "ViewQUILStatsMnu",
+    "ViewOblonixStatsMnu", "ViewQUILInputMnu",    "ViewUCodesMnu",         "ViewRareCausesMnu",
+    "ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21", "RebuildVRJFile1",
+    "ToolsEditQCFileMnu",  "ToolsFilter1",        "CopyOBX",               "ToolsOptionsMnu",
+    "HelpContentsMnu",     "HelpIndexMnu",        "HelpAboutQUILMnu",      "BackupRestoreFromBackupMnu",
+    "BackupAllFilesMnu",   "BackupSendAllFilestoZORNMnu", "BackupOBX1",
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 // per record); only the debugging switch key stays live.
 #pragma once
 
+#include <string>
+
+#include "coding/frontend/QuilEditorRunner.h"
 #include "coding/frontend/QuilWindow.h"
 #include "coding/frontend/clsQuil.h"
 
@@ -26,6 +29,7 @@ inline constexpr const char* kFilterVorelRejectsMessage = "Cannot query file wit
 inline constexpr const char* kDigitNoFileMessage = "Please open file and try again to reset first digit.";
 inline constexpr const char* kDigitVrjMessage = "Cannot renumber while VRJ file exists";
 inline constexpr const char* kDigitResetMessage = "First digit reset to ";
+inline constexpr const char* kFileNotWritableMessage = "File missing, or permission to write denied.";
 
 class TQuilCommands {
  public:
@@ -38,6 +42,8 @@ class TQuilCommands {
   int UpdateMenuState(int state);
   void ShowFileName(const std::string& name);
 
+  // File > New Input File: the new file in the editor.
+  void FileNewMnuClick();
   void FileOpenMnuClick();
   void FileCloseMnuClick();
   void FileExitMnuClick();
@@ -52,6 +58,12 @@ class TQuilCommands {
   void BackupRestoreFromBackupMnuClick();
   // Edit > Header Info.
   void EditHeaderInfoMnuClick();
+  // The editor commands: Edit > VOREL Rejects, QUIL Rejects (changed rejects enable Process >
+  // QUIL Rejects), All Input Records, Tools > Edit QC File.
+  void EditVORELRejMnuClick();
+  void EditQUILRejMnuClick();
+  void EditAllInputMnuClick();
+  void ToolsEditQCFileMnuClick();
   // Backup > Backup All Files, Send Files to ZORN, Backup OBX.
   void BackupAllFilesMnuClick();
   void BackupSendAllFilestoZORNMnuClick();
@@ -97,6 +109,8 @@ class TQuilCommands {
   // The file just opened, checked for its layout and its data year: the window shows it, or no
   // file. The current name stays when the layout refuses it; a refused data year closes it.
   void ShowCheckedFile(bool closeOnDataYear);
+  // The editor on a file in a mode, with its caption; the file sorted first when asked.
+  TEditorResult OpenEditor(int mode, const std::string& file, const char* caption, bool sort);
 
   TQuil& controller_;
   IQuilWindow& window_;

@@ -495,6 +495,11 @@ void TQuilEditorForm::SetGridCell(int column, int row) {
   gridRow_ = row;
 }
 
+void TQuilEditorForm::ICDGridSelectCell(int column, int row) {
+  if (hooks.selectGridCell) hooks.selectGridCell(column, row);
+  else SetGridCell(column, row);
+}
+
 void TQuilEditorForm::FocusGridCell(int column, int row) {
   model_.SetFocus(kICDGrid);
   if (model_.ActiveControl() == kICDGrid) SetGridCell(column, row);

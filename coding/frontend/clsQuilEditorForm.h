@@ -126,6 +126,8 @@ struct TQuilEditorHooks {
   std::function<void()> retireSwapFiles;
   // The grid's cell check; false keeps the focus in the grid.
   std::function<bool(const std::string& cell)> validGridCell;
+  // A move of the grid's current cell (a click); false when the cell being left holds it.
+  std::function<bool(int column, int row)> selectGridCell;
   // The grid's keys: its key-down and its character filter (a cleared character is consumed).
   std::function<void(int& key, ShiftState shift)> gridKeyDown;
   std::function<void(char& ch)> gridKeyPress;
@@ -204,6 +206,8 @@ class TQuilEditorForm {
   int GridColumn() const { return gridColumn_; }
   int GridRow() const { return gridRow_; }
   void SetGridCell(int column, int row);
+  // The user moves the current cell (through the select-cell hook when there is one).
+  void ICDGridSelectCell(int column, int row);
   bool GridMode() const { return gridMode_; }
   void SetGridMode(bool on) { gridMode_ = on; }
   bool GridInvalid() const { return gridInvalid_; }

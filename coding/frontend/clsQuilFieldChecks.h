@@ -33,7 +33,6 @@ struct QuilCharCheck {
 QuilCharCheck CheckCharField(QuilCharField field, std::string_view text);
 
 inline constexpr const char* kUcFormatError = "Error in UC format.";
-inline constexpr const char* kCertificateTaken = "Certificate number already exists.  Please re-enter.";
 inline constexpr const char* kThirtyOneDays = "Cannot have 31 days in this month.";
 inline constexpr const char* kFebruaryDays = "Cannot have more than 29 days in February.";
 inline constexpr const char* kNotLeapYear = "Not a leap year. Cannot have 29 days in Feb.";

@@ -159,8 +159,9 @@ TEST(QuilMenuState, ACommandNotBuiltIsNeverShown) {
                        "ViewUCodesMnu",       "ViewRareCausesMnu",     "ToolsOptionsMnu",  "HelpContentsMnu",
                        "HelpIndexMnu",        "HelpAboutQUILMnu",      "FileMergeOblonixMnu", "EditHeaderInfoMnu",
                        "ToolsQUILSequenceCheckMnu", "ToolsOblonixSequenceCheckMnu", "ToolsUndo21", "RebuildVRJFile1",
-                       "ToolsFilter1",        "CopyOBX",               "BackupRestoreFromBackupMnu", "BackupAllFilesMnu",
-                       "BackupSendAllFilestoZORNMnu", "BackupOBX1"};
+                       "ToolsFilter1",        "CopyOBX",               "FileNewMnu",       "EditVORELRejMnu",
+                       "EditQUILRejMnu",      "EditAllInputMnu",       "ToolsEditQCFileMnu", "BackupRestoreFromBackupMnu",
+                       "BackupAllFilesMnu",   "BackupSendAllFilestoZORNMnu", "BackupOBX1"};
   for (int column = 0; column < 6; ++column) {
     SCOPED_TRACE(column);
     static const Names kCompanions[6] = {{}, {".VRJ"}, {}, {".QRJ"}, {".OIN"}, {".OBX", ".OST", ".RAR"}};

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "coding/frontend/clsOmniView.h"
+#include "coding/frontend/clsQuilEditorRules.h"
 #include "coding/frontend/dlgQuilSearch.h"
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
@@ -73,6 +74,7 @@ TfrmEditAllInput::TfrmEditAllInput(int mode, const std::string& fileName, QWidge
     activateWindow();
     return search.Field();
   };
+  InstallEditorRules(form_);
   form_.FormCreate();
   Refresh();
 }
@@ -144,7 +146,7 @@ void TfrmEditAllInput::BuildControls() {
   grid_->installEventFilter(this);
   connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) {
     form_.Focus(kICDGrid);
-    if (form_.ActiveControl() == kICDGrid) form_.SetGridCell(column, row);
+    if (form_.ActiveControl() == kICDGrid) form_.ICDGridSelectCell(column, row);
     Refresh();
   });
   middle->addWidget(grid_, 0, 0);

@@ -124,6 +124,7 @@ void TQUILFrm::BuildMenu() {
 void TQUILFrm::RunItem(const std::string& name) {
   using Handler = void (TQuilCommands::*)();
   static const std::map<std::string, Handler> handlers = {
+      {"FileNewMnu", &TQuilCommands::FileNewMnuClick},
       {"FileOpenMnu", &TQuilCommands::FileOpenMnuClick},
       {"FileCloseMnu", &TQuilCommands::FileCloseMnuClick},
       {"FileExitMnu", &TQuilCommands::FileExitMnuClick},
@@ -134,6 +135,10 @@ void TQUILFrm::RunItem(const std::string& name) {
       {"FileMergeOblonixMnu", &TQuilCommands::FileMergeOblonixMnuClick},
       {"BackupRestoreFromBackupMnu", &TQuilCommands::BackupRestoreFromBackupMnuClick},
       {"EditHeaderInfoMnu", &TQuilCommands::EditHeaderInfoMnuClick},
+      {"EditVORELRejMnu", &TQuilCommands::EditVORELRejMnuClick},
+      {"EditQUILRejMnu", &TQuilCommands::EditQUILRejMnuClick},
+      {"EditAllInputMnu", &TQuilCommands::EditAllInputMnuClick},
+      {"ToolsEditQCFileMnu", &TQuilCommands::ToolsEditQCFileMnuClick},
       {"BackupAllFilesMnu", &TQuilCommands::BackupAllFilesMnuClick},
       {"BackupSendAllFilestoZORNMnu", &TQuilCommands::BackupSendAllFilestoZORNMnuClick},
       {"BackupOBX1", &TQuilCommands::BackupOBX1Click},

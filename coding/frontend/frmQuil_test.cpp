@@ -71,7 +71,7 @@ TEST_F(QuilWindowTest, TheWindowAsCreated) {
   ExpectActionsFollowTheState(form);
   EXPECT_TRUE(form.Action("FileOpenMnu")->isEnabled());
   EXPECT_TRUE(form.Action("ToolsOptionsMnu")->isEnabled());
-  EXPECT_FALSE(form.Action("FileNewMnu")->isEnabled());
+  EXPECT_TRUE(form.Action("FileNewMnu")->isEnabled());
   EXPECT_FALSE(form.Action("FileCloseMnu")->isEnabled());
   EXPECT_FALSE(form.Action("HelpIndexMnu")->isEnabled());
   EXPECT_FALSE(form.Action("ProcessMnu")->isEnabled());
@@ -103,7 +103,7 @@ TEST_F(QuilWindowTest, AFixtureInputThroughEveryBuiltCommand) {
   EXPECT_TRUE(form.Action("ProcessQUILInputMnu")->isEnabled());
   EXPECT_TRUE(form.Action("ViewQUILInputMnu")->isEnabled());
   EXPECT_FALSE(form.Action("ToolsOptionsMnu")->isEnabled());
-  EXPECT_FALSE(form.Action("EditAllInputMnu")->isEnabled());  // the editor is not built
+  EXPECT_TRUE(form.Action("EditAllInputMnu")->isEnabled());
 
   // While the stage runs every action is off; afterwards the files decide.
   bool offWhileRunning = true;

@@ -14,6 +14,7 @@
 #include "coding/frontend/dlgQCSkipVal.h"
 #include "coding/frontend/frmQUILFilter.h"
 #include "coding/frontend/frmQuil.h"
+#include "coding/frontend/qtQuilEditor.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
@@ -101,6 +102,7 @@ int RunQuil(int argc, char** argv) {
     InstallMergeFilesForm(&mainForm);
     InstallQuilFilterForm(&mainForm);
     InstallIntervalDialogForm(&mainForm);
+    InstallEditorForm(&mainForm);
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
     mainForm.show();
     QApplication::exec();
@@ -109,6 +111,7 @@ int RunQuil(int argc, char** argv) {
     SetMergeFilesDlgFactory({});
     SetQuilFilterRunner({});
     RemoveIntervalDialogForm();
+    RemoveEditorForm();
     SetDialogHelpOpener({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());

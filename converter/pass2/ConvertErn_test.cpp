@@ -144,18 +144,22 @@ const std::vector<RecodeCase>& RecodeCases() {
   return cases;
 }
 
+// The recodes read only the numbers and flags both table sets hold: each set gives the same result.
 TEST(ConvertErn, RecodesBySexDurationCongenitalConditionAndAge) {
-  for (const RecodeCase& c : RecodeCases()) {
-    SCOPED_TRACE(c.name);
-    ConvertRecordHarness h;
-    Pass2In in;
-    in.Set("age", c.age).Set("sex", c.sex);
-    for (const TermOf& t : c.terms) in.Term(t.line, t.term, t.ern, t.duration);
-    h.Convert(in);
-    for (const CellIs& cell : c.cells) EXPECT_EQ(h.Cell(cell.line, cell.term), cell.cell) << h.Describe();
-    for (const std::string& m : c.messages) EXPECT_TRUE(h.HasMessage(m)) << m << "\n" << h.Describe();
-    for (const RuleIs& r : c.rules) EXPECT_EQ(h.Rule(r.name), r.count) << r.name;
-    EXPECT_EQ(h.Rec().header.sex, c.sexAfter);
+  for (bool twoK8 : {true, false}) {
+    for (const RecodeCase& c : RecodeCases()) {
+      SCOPED_TRACE(c.name + (twoK8 ? " (2K8)" : " (W99)"));
+      ConvertRecordHarness h;
+      h.p->use2K8 = twoK8;
+      Pass2In in;
+      in.Set("age", c.age).Set("sex", c.sex);
+      for (const TermOf& t : c.terms) in.Term(t.line, t.term, t.ern, t.duration);
+      h.Convert(in);
+      for (const CellIs& cell : c.cells) EXPECT_EQ(h.Cell(cell.line, cell.term), cell.cell) << h.Describe();
+      for (const std::string& m : c.messages) EXPECT_TRUE(h.HasMessage(m)) << m << "\n" << h.Describe();
+      for (const RuleIs& r : c.rules) EXPECT_EQ(h.Rule(r.name), r.count) << r.name;
+      EXPECT_EQ(h.Rec().header.sex, c.sexAfter);
+    }
   }
 }
 

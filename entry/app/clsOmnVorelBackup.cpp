@@ -17,16 +17,17 @@ namespace {
 
 constexpr char kSeparator = fs::path::preferred_separator;
 
+// The six backup parameters, in the order of the base class.
+void SetBackupInfo(TBackupInfo& info, const std::string& backupFolder, const std::string& fileName,
+                   const std::string& sourceFolder, const std::string& targetFolder, const std::string& kind,
+                   const std::string& batchFileName) {
+  info = TBackupInfo{backupFolder, fileName, sourceFolder, targetFolder, kind, batchFileName};
+}
+
 }  // namespace
 
 bool TOmnVorel::Backup(const std::string& kind) {
-  TBackupInfo& info = BackupInfo();
-  info = TBackupInfo{};
-  info.BackupPath = backupPath_;
-  info.FileName = FileNameOf(currentFileName_);
-  info.SourcePath = dataPath_;
-  info.TargetPath = backupPath_;
-  info.Kind = kind;
+  SetBackupInfo(BackupInfo(), backupPath_, FileNameOf(currentFileName_), dataPath_, backupPath_, kind, {});
   const std::string kept = currentFileName_;
   CloseDatabase();
   currentFileName_ = kept;
@@ -68,11 +69,7 @@ std::string TOmnVorel::BuildZornFileName(const std::string& tablePath) {
 
 bool TOmnVorel::BackupToCentral() {
   TBackupInfo& info = BackupInfo();
-  info = TBackupInfo{};
-  info.BackupPath = backupPath_;
-  info.SourcePath = dataPath_;
-  info.TargetPath = backupPath_;
-  info.BatchFileName = FileNameOf(currentFileName_);
+  SetBackupInfo(info, backupPath_, {}, dataPath_, backupPath_, {}, FileNameOf(currentFileName_));
   const std::string zornName = BuildZornFileName(currentFileName_);
   if (zornName.empty()) return false;
   // Another batch bearing the central-office name would be taken for this one.
@@ -98,11 +95,7 @@ bool TOmnVorel::BackupToCentral() {
 
 bool TOmnVorel::Restore() {
   TBackupInfo& info = BackupInfo();
-  info = TBackupInfo{};
-  info.BackupPath = backupPath_;
-  info.SourcePath = backupPath_;
-  info.TargetPath = dataPath_;
-  info.Kind = "*.EBK";
+  SetBackupInfo(info, backupPath_, {}, backupPath_, dataPath_, "*.EBK", {});
   const std::string previous = currentFileName_;
   TVorelBase::Restore();
   const std::string name = info.FileName;
