@@ -277,9 +277,26 @@ void DiscardUnpacked(std::vector<UnpackedEntry>& unpacked) {
 namespace {
 
 // Unpacks one checked entry into a new temporary file of `folder`.
+// Writes `n` bytes to `fd`; false, `why` set, on failure.
+bool WriteAll(int fd, const char* p, std::size_t n, const std::filesystem::path& temp, std::string& why) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Unpacks one entry into a temporary file of `folder`. The entry's packed bytes are read as they
+// stand and inflated here, so that the size and the CRC are checked once, against the directory.
 bool UnpackOne(zip_t* za, zip_uint64_t index, const ZipEntry& entry, const std::filesystem::path& folder,
                std::filesystem::path& temp, std::string& why) {
-  zip_file_t* zf = zip_fopen_index(za, index, 0);
+  zip_file_t* zf = zip_fopen_index(za, index, ZIP_FL_COMPRESSED);
   if (zf == nullptr) {
     why = zip_strerror(za);
     return false;
@@ -290,42 +307,79 @@ bool UnpackOne(zip_t* za, zip_uint64_t index, const ZipEntry& entry, const std::
     zip_fclose(zf);
     return false;
   }
+  const bool deflated = entry.method == ZIP_CM_DEFLATE;
+  z_stream z{};
+  bool ok = !deflated || inflateInit2(&z, -MAX_WBITS) == Z_OK;
+  if (!ok) why = "the entry cannot be inflated";
+  std::vector<char> packed(kBlock);
   std::vector<char> block(kBlock);
   std::uint64_t total = 0;
   uLong crc = crc32(0L, Z_NULL, 0);
-  bool ok = true;
-  for (;;) {
-    zip_int64_t n = zip_fread(zf, block.data(), block.size());
+  bool ended = !deflated;
+  // Takes `n` unpacked bytes: counted against the directory's size, CRC'd and written.
+  auto take = [&](const char* p, std::size_t n) {
+    total += n;
+    if (total > entry.size) {
+      why = "the entry is longer than the archive's directory says";
+      return false;
+    }
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(n));
+    return WriteAll(fd, p, n, temp, why);
+  };
+  while (ok) {
+    zip_int64_t n = zip_fread(zf, packed.data(), packed.size());
     if (n < 0) {
       why = zip_file_strerror(zf);
       ok = false;
       break;
     }
     if (n == 0) break;
-    total += static_cast<std::uint64_t>(n);
-    if (total > entry.size) {
-      why = "the entry is longer than the archive's directory says";
+    if (!deflated) {
+      ok = take(packed.data(), static_cast<std::size_t>(n));
+      continue;
+    }
+    if (ended) {
+      why = "the entry holds bytes after its end";
       ok = false;
       break;
     }
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(n));
-    const char* p = block.data();
-    zip_int64_t left = n;
-    while (left > 0) {
-      ssize_t w = ::write(fd, p, static_cast<std::size_t>(left));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+    z.next_in = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_in = static_cast<uInt>(n);
+    while (ok && z.avail_in > 0 && !ended) {
+      z.next_out = reinterpret_cast<Bytef*>(block.data());
+      z.avail_out = static_cast<uInt>(block.size());
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END) {
+        why = "the entry's packed bytes are damaged";
         ok = false;
         break;
       }
-      p += w;
-      left -= w;
+      ok = take(block.data(), block.size() - z.avail_out);
+      ended = rc == Z_STREAM_END;
     }
-    if (!ok) break;
+    // What inflate holds back once the input is used up.
+    while (ok && !ended && z.avail_in == 0) {
+      z.next_out = reinterpret_cast<Bytef*>(block.data());
+      z.avail_out = static_cast<uInt>(block.size());
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      if (rc == Z_BUF_ERROR) break;
+      if (rc != Z_OK && rc != Z_STREAM_END) {
+        why = "the entry's packed bytes are damaged";
+        ok = false;
+        break;
+      }
+      ok = take(block.data(), block.size() - z.avail_out);
+      ended = rc == Z_STREAM_END;
+      if (z.avail_out != 0 && rc == Z_OK) break;
+    }
   }
+  if (deflated) inflateEnd(&z);
   if (zip_fclose(zf) != 0 && ok) {
     why = "the entry cannot be read to its end";
+    ok = false;
+  }
+  if (ok && !ended) {
+    why = "the entry's packed bytes end too soon";
     ok = false;
   }
   if (ok && total != entry.size) {
