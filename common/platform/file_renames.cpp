@@ -1,6 +1,7 @@
 #include "common/platform/file_renames.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +98,24 @@ bool CopyIntoStaging(const fs::path& source, const fs::path& staging, std::strin
   }
   if (!ok) ::unlink(target.c_str());
   return ok;
+}
+
+bool RenameNoReplace(const fs::path& from, const fs::path& to, std::string* why) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int error = errno;
+  // A file system without the flag: a second link under the new name, which fails on an existing
+  // name as the rename would, and then the old name removed.
+  if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      if (::unlink(from.c_str()) == 0) return true;
+      error = errno;
+      ::unlink(to.c_str());
+    } else {
+      error = errno;
+    }
+  }
+  Tell(why, from.string() + " could not be renamed to " + to.string() + ": " + std::strerror(error));
+  return false;
 }
 
 bool RenameAllOrNone(const std::vector<FileRename>& renames, std::string* why) {

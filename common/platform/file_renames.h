@@ -19,6 +19,11 @@ struct FileRename {
   std::filesystem::path to;
 };
 
+// Gives the file `from` the name `to` only when no file of that name exists: the name taken is
+// never replaced, and on failure both files are as they were. False, `why` (when given) saying
+// why, when `to` exists or the rename fails.
+bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* why = nullptr);
+
 // Renames each in turn. A rename whose target exists already fails (nothing is overwritten); when
 // one fails, those done are undone in reverse order and false comes back, `why` (when given)
 // saying which and why.

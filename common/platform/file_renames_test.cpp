@@ -46,6 +46,18 @@ TEST_F(FileRenamesTest, AllRenamesOrNone) {
   EXPECT_TRUE(RenameAllOrNone({}));
 }
 
+TEST_F(FileRenamesTest, ARenameNeverReplacesAnExistingName) {
+  Make(dir / "old", "1");
+  Make(dir / "taken", "2");
+  std::string why;
+  EXPECT_FALSE(RenameNoReplace(dir / "old", dir / "taken", &why));
+  EXPECT_NE(why.find("taken"), std::string::npos);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"old", "1"}, {"taken", "2"}}));
+  EXPECT_FALSE(RenameNoReplace(dir / "missing", dir / "new"));
+  EXPECT_TRUE(RenameNoReplace(dir / "old", dir / "new"));
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"new", "1"}, {"taken", "2"}}));
+}
+
 TEST_F(FileRenamesTest, AStagingFolderStartsEmpty) {
   Make(dir / "stage" / "left.DBF", "from a run that stopped");
   EXPECT_TRUE(MakeStagingFolder(dir / "stage"));

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/dialogs/ProgramSession_test.h"
 #include "common/platform/atomic_file.h"
@@ -71,8 +73,9 @@ TEST(ConverterProcess, BatchModeConvertsEveryNamedBatchWithoutADisplay) {
       << log;
 }
 
-// VOREL200 $ B1 over the sample .10N: the first pass's files (the second pass writes nothing yet
-// of its own); the .2IN and .1TE are those of the first pass's golden files.
+// VOREL200 $ B1 over the sample .10N: the first pass's files (the empty conversion table of the
+// session leaves the second pass nothing to convert); the .2IN and .1TE are those of the first
+// pass's golden files.
 TEST(ConverterProcess, TheFirstPassOfTheSampleBatch) {
   Session session;
   session.WithoutDisplay();
@@ -89,6 +92,55 @@ TEST(ConverterProcess, TheFirstPassOfTheSampleBatch) {
   EXPECT_TRUE(fs::exists(session.Data() / "B1.1RJ"));
   EXPECT_FALSE(fs::exists(session.Data() / "B1.1EE"));  // empty, so cleaned away
   EXPECT_TRUE(Contains(FileBytes(session.Data() / "VRL2BAT.LOG"), "File processed:  - " + (session.Data() / "B1.10N").string()));
+}
+
+// The converter's files of the sample .10N against golden files in testdata/, with the dates of
+// the run (after "RUNDATE " and "RUN DATE ") left out. PLOX_WRITE_GOLDEN=1 in the environment writes them anew (for
+// a reviewed change of a format).
+void ExpectGolden(const std::string& name, std::string actual) {
+  const fs::path golden = fs::path(PLOX_SOURCE_DIR) / "converter" / "app" / "testdata" / name;
+  for (const std::string marker : {"RUNDATE ", "RUN DATE "})
+    for (size_t at = actual.find(marker); at != std::string::npos; at = actual.find(marker, at + marker.size())) {
+      const size_t end = actual.find('\r', at);
+      if (end != std::string::npos) actual.replace(at + marker.size(), end - at - marker.size(), "");
+    }
+  const char* write = std::getenv("PLOX_WRITE_GOLDEN");
+  if (write != nullptr && std::string(write) == "1") {
+    fs::create_directories(golden.parent_path());
+    ASSERT_TRUE(WriteFileAtomically(golden, actual));
+    return;
+  }
+  EXPECT_EQ(actual, FileBytes(golden)) << name;
+}
+
+// Both passes of the sample batch over the sample tables: QIN, the reject file and .2ST; with
+// MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with "$" the message files.
+TEST(ConverterProcess, TheSecondPassOfTheSampleBatch) {
+  struct Case {
+    const char* name;
+    bool multipleCause;
+    bool messages;
+    std::vector<const char*> files;
+  } cases[] = {
+      {"ADCONV1", true, false, {".QIN", ".VRJ", ".2ST"}},
+      {"ADCONV2", false, false, {".QIN", ".2RJ", ".2ST"}},
+      {"ADCONV3", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    session.WithoutDisplay();
+    const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+    for (const auto& e : fs::directory_iterator(sample))
+      fs::copy_file(e.path(), session.Tables() / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (!c.multipleCause)
+      WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
+                                                                 "\r\nTablePath=" + session.Tables().string() +
+                                                                 "\r\nMultipleCauseActive=false\r\n");
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "ADCONV1.10N", session.Data() / "B1.10N");
+    EXPECT_EQ(session.Run(c.messages ? QStringList{"$", "B1"} : QStringList{"B1"}), 0);
+    for (const char* kind : c.files) ExpectGolden(std::string(c.name) + kind, FileBytes(session.Data() / ("B1" + std::string(kind))));
+  }
 }
 
 // A file whose layout the first pass cannot tell fails its batch; the others still run.

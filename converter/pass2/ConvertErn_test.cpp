@@ -137,7 +137,8 @@ const std::vector<RecodeCase>& RecodeCases() {
        {{1, 1, "600050", ""}, {2, 1, "600050", ""}, {10, 1, "600050", ""}},
        "1065",
        "M",
-       {{1, 1, "6000500"}, {2, 1, "6000501"}, {10, 1, "6000500"}},
+       // The output phase clears the number of the deleted term and keeps its status.
+       {{1, 1, "6000500"}, {2, 1, "0000001"}, {10, 1, "6000500"}},
        {"                 DELETE ER# 600050 AS REPETITIVE UNKNOWN"},
        {}},
   };

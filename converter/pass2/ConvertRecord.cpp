@@ -4,7 +4,6 @@
 
 #include "converter/pass2/ConversionEntry.h"
 #include "converter/pass2/ConvertErn.h"
-#include "converter/pass2/DurationSequence.h"
 #include "converter/pass2/OutputPhase.h"
 #include "converter/pass2/Pass200.h"
 

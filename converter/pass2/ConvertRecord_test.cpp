@@ -16,9 +16,9 @@ namespace {
 using testing_support::ConvertRecordHarness;
 using testing_support::Pass2In;
 
-const std::vector<std::string> kOutputPhase = {"AddSuicideCode",   "MarkSurgeryOutput", "CheckPartOneLines",
-                                               "StartOutputCodes", "LimitCodesPerLine", "PlaceRecordCodes",
-                                               "InsertMovedECode", "AssignR99"};
+// The output phase and the duration check are steps of the record conversion itself, which note
+// nothing; only the default steps of the instruction slots do.
+const std::vector<std::string> kOutputPhase = {};
 
 std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more) {
   steps.insert(steps.end(), more.begin(), more.end());
@@ -44,7 +44,7 @@ TEST(ConvertRecord, ARecordOfOneTermRunsOnlyTheSingleFlagStepsAndSaysSo) {
 TEST(ConvertRecord, ARecordOfNoTermsRunsTheFullTableLogic) {
   ConvertRecordHarness h;
   h.Convert(Pass2In());
-  EXPECT_EQ(h.steps, Then({"CheckSurgeryNos", "CheckDurationSequence", "SetNAndEFlags", "CheckHypothermiaAlcohol"},
+  EXPECT_EQ(h.steps, Then({"CheckSurgeryNos", "SetNAndEFlags", "CheckHypothermiaAlcohol"},
                           kOutputPhase));
   EXPECT_TRUE(h.HasMessage("1. CHECK FOR SPECIAL CLASSIFICATION"));
   EXPECT_FALSE(h.HasMessage("ONLY 1 TERM ON RECORD.  SKIP TABLE LOGIC"));
@@ -195,7 +195,10 @@ TEST(ConvertRecord, AnUnknownCauseOnARecordOfNinePartOneLinesStays) {
   ConvertRecordHarness h;
   h.Convert(in);
   EXPECT_TRUE(h.HasMessage("TOO MANY LINES.  UNKNOWN CAUSE CANNOT BE REFORMATTED"));
-  EXPECT_EQ(h.Cell(9, 2), "6000500");
+  // The term stays beside its line's first term; the line limit then merges lines 6 to 9 into
+  // line 5.
+  EXPECT_EQ(h.Cell(5, 6), "6000500");
+  EXPECT_EQ(h.Cell(5, 5), "0938700");
 }
 
 // A prepared record with the flags that decide the table logic.
@@ -222,11 +225,11 @@ TEST(ApplyTableLogic, TheOrderOfTheStepsWithEveryConditionAndWithNone) {
   };
   const std::vector<Case> cases = {
       {"many terms, every condition", 2, true,
-       {"CheckSurgeryNos", "CheckDurationSequence", "CheckIntentOfCertifier", "CheckInfectiousParasitic",
+       {"CheckSurgeryNos", "CheckIntentOfCertifier", "CheckInfectiousParasitic",
         "CheckRelatingModifying", "CheckMalignantCancers", "CheckCancerLists", "CheckHistologicalCancer",
         "CheckRheumaticHeartDisease", "CheckAsphyxia", "CheckPoison", "CheckDrugTherapy", "SetNAndEFlags",
         "CheckHypothermiaAlcohol", "CheckSurgery", "CheckTraumatic", "CheckFireECodes"}},
-      {"many terms, no condition", 2, false, {"CheckSurgeryNos", "CheckDurationSequence", "SetNAndEFlags",
+      {"many terms, no condition", 2, false, {"CheckSurgeryNos", "SetNAndEFlags",
                                               "CheckHypothermiaAlcohol"}},
       {"one term, every condition", 1, true,
        {"CheckSurgeryNos", "CheckIntentOfCertifier", "CheckAsphyxia", "CheckPoison", "CheckDrugTherapy",

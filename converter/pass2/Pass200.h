@@ -81,6 +81,8 @@ struct TPass200 {
   // A QIN or reject record could not be written: the run ends as failed.
   bool outputFailed = false;
   LocalClock clock = SystemLocalTime;  // the date of the statistics
+  // The identification of the last record counted as needing a place-of-injury code.
+  FixedText<12> placeCountedFor;
   // Told the name of every default step that runs in place of an instruction or output step
   // (tests follow the order of the steps through it); not set in a run.
   std::function<void(std::string_view)> noteStep;

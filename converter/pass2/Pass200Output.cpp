@@ -40,9 +40,10 @@ void WriteAttentionLine(TPass200& p) {
 int PackCodesField(FixedText<kQinLength>& image) {
   char field[kCodesFieldLength];
   size_t length = 0;
+  const size_t imageLength = image.Length();
   for (size_t i = 0; i < kCodesFieldLength; ++i) {
     const size_t column = kCodesFieldStart + i;
-    field[i] = column < image.Length() ? image.At(column) : ' ';
+    field[i] = column < imageLength ? image.At(column) : ' ';
   }
   size_t end = kCodesFieldLength;
   while (end > 0 && field[end - 1] == ' ') --end;
@@ -54,7 +55,7 @@ int PackCodesField(FixedText<kQinLength>& image) {
   }
   for (size_t i = 0; i < kCodesFieldLength; ++i) {
     const size_t column = kCodesFieldStart + i;
-    if (column < image.Length()) image.SetAt(column, i < length ? packed[i] : ' ');
+    if (column < imageLength) image.SetAt(column, i < length ? packed[i] : ' ');
   }
   return 1;
 }

@@ -34,7 +34,7 @@ TEST(RecordFlags, APostOperativeNumberOnAPartOneLineIsCountedAndOnPartTwoFlagged
   for (const std::string& m : h.Messages()) lines += m.find("INDICATES POSTOPERATIVE") != std::string::npos ? 1 : 0;
   EXPECT_EQ(lines, 1);
   EXPECT_TRUE(h.HasMessage("LINE 02 TERM# 01 ENTITY REFERENCE NO. INDICATES POSTOPERATIVE CODES WILL BE USED"));
-  EXPECT_EQ(h.Rec().OutputAt(43), '0') << "the output phase rejects it, not the flags";
+  EXPECT_TRUE(h.HasMessage("*ERROR: POST OPERATIVE CODES-PART II")) << "the output phase rejects it with reason 3";
 }
 
 // A cancer term: its cancer entry, list flags and counts, by the record's primary-site flag.

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "common/base/LocalClock.h"
 
 namespace plox::vorel200 {
 
@@ -30,15 +32,28 @@ class ISecondPass {
   virtual bool Run(const TSecondPassNames& names) = 0;
 };
 
-// The second pass the converter runs: it writes nothing and answers success; each run is
-// recorded in Runs().
-class TDefaultSecondPass : public ISecondPass {
+struct TPass200;
+// The conversion of the record just copied into the run's input buffer (1 written to QIN or
+// rejected by the first pass, 0 written to the reject file).
+using Pass200RecordStep = int (*)(TPass200& p);
+// The free bytes of the drive of a folder (-1 when unknown).
+using FreeSpaceProbe = std::function<long long(const std::filesystem::path& folder)>;
+
+// The second pass over a .2IN file: its files, the record loop with its progress, Cancel and
+// free-space check, and the statistics at its end.
+class TSecondPass : public ISecondPass {
  public:
+  explicit TSecondPass(Pass200RecordStep convert);
   bool Run(const TSecondPassNames& names) override;
-  const std::vector<TSecondPassNames>& Runs() const { return runs_; }
+  // The free space the loop tests before each record (DiskFreeBytes unless replaced).
+  void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpace_ = std::move(probe); }
+  // The clock of the date in .2ST.
+  void SetClock(LocalClock clock) { clock_ = std::move(clock); }
 
  private:
-  std::vector<TSecondPassNames> runs_;
+  Pass200RecordStep convert_;
+  FreeSpaceProbe freeSpace_;
+  LocalClock clock_;
 };
 
 // The second pass of a new controller.

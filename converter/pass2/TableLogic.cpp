@@ -3,7 +3,7 @@
 #include <array>
 
 #include "converter/pass2/ConvertRecord.h"
-#include "converter/pass2/DurationSequence.h"
+#include "converter/pass2/OutputPhase.h"
 #include "converter/pass2/Pass200.h"
 
 namespace plox::vorel200 {

@@ -262,6 +262,12 @@ int ResetWorkRecord(TPass200& p) {
   rec.termTotal = 0;
   rec.part1LinesWithTerms = 0;
   rec.rhdLastPart1Terms = rec.TermsOn(rec.lastPart1Line);
+  rec.eCodeConversion = TECodeConversion{};
+  rec.exposureMet = false;
+  rec.eCodeCount = rec.nCodeCount = rec.neCodeCount = 0;
+  rec.ampersandRequest = false;
+  rec.asphyxiaRecode = false;
+  rec.durationCheck = TDurationCheck{};
   rec.surgeryCount = 0;
   rec.postOperativeCount = 0;
   rec.firstFireCode.Clear();

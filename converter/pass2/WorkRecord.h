@@ -413,6 +413,45 @@ struct TCodeLineState {
   FixedText<kCodeSlotLength> slot;  // the working copy of the slot being placed
 };
 
+// The E-code rules' look-up: the code looked up, whether ECCVTIN held it ('1') or not ('0'),
+// and the seven fields of the record read.
+struct TECodeConversion {
+  FixedText<5> lookUp;
+  char found = '0';
+  FixedText<5> eCode;
+  FixedText<5> suicide;
+  FixedText<5> homicide;
+  FixedText<5> undetermined;
+  FixedText<5> lateEffect;
+  FixedText<5> nCode;
+  FixedText<5> alternative;
+};
+
+// What the duration check keeps of a Part I line (its first term): the line duration ("000"
+// none), and the marks '0'/'1' unknown (a special duration beginning '7' or '9'), duration
+// present, cancer and empty.
+struct TLineDurationMarks {
+  FixedText<3> duration{std::string_view("000")};
+  char unknown = '0';
+  char present = '0';
+  char cancer = '0';
+  char empty = '0';
+};
+
+// The state of the duration check of a record.
+struct TDurationCheck {
+  std::array<TLineDurationMarks, kGridSize> lines{};
+  int lineCount = 0;       // N, the Part I lines covered
+  bool finding = false;    // the mode: counting (false) or finding
+  int violations = 0;
+  int comparisons = 0;
+  bool found = false;
+  int linesAfterFirstEmpty = 0;  // the gap filling's two counters
+  int emptyLinesHandled = 0;
+  FixedText<3> first;   // the pair being compared: the upper line's duration
+  FixedText<3> second;  // and the lower line's
+};
+
 struct TWorkRecord {
   // The .2IN record being converted: always 430 characters, a short line padded with blanks and
   // a NUL byte read as a blank.
@@ -497,6 +536,18 @@ struct TWorkRecord {
   int part1LinesWithTerms = 0;
   int rhdLastPart1Terms = 0;
 
+  // The output phase's own items: the E-code look-up and whether an exposure code was met.
+  TECodeConversion eCodeConversion;
+  bool exposureMet = false;
+  // Kept by the instruction steps for the output phase: the E-code, N-code and N/E counts of the
+  // N & E flags step, the poison step's request to take the ampersand off an alcohol code, and
+  // the asphyxia step's recode flag.
+  int eCodeCount = 0;
+  int nCodeCount = 0;
+  int neCodeCount = 0;
+  bool ampersandRequest = false;
+  bool asphyxiaRecode = false;
+  TDurationCheck durationCheck;
   // Kept beside the record flags while the entries of the record are made.
   int surgeryCount = 0;          // entries made with the surgery flag
   int postOperativeCount = 0;    // Part I terms with a post-operative number
@@ -526,7 +577,8 @@ struct TWorkRecord {
   }
   // Copies `text` into the output image from `column`, never past its end.
   void SetOutput(size_t column, std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) SetOutput(column + i, text[i]);
+    const size_t length = output.Length();
+    for (size_t i = 0; i < text.size() && column + i < length; ++i) output.SetAt(column + i, text[i]);
   }
   // The codes field of the output image (columns 50 to 169).
   std::string_view CodesField() const { return output.View().substr(kCodesFieldStart, kCodesFieldLength); }

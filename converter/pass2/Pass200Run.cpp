@@ -1,0 +1,241 @@
+// The second pass over a batch's .2IN file: the choice of the CVTERN set, the files of the run,
+// the record loop with its progress, Cancel and free-space check, and the end of the run.
+//
+// QIN, the reject file, .2ST and the message files are written under temporary names and put in
+// place only when the pass ends: a pass that fails or is cancelled leaves none of them under its
+// final name, except the statistics of the records read before Cancel.
+#include "converter/pass2/Pass200Run.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include "common/base/ProgressDialog.h"
+#include "common/platform/file_renames.h"
+#include "common/platform/paths.h"
+
+namespace plox::vorel200 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kReadLimit = 432;     // a .2IN line with its CR LF
+constexpr long kRecordEstimate = 432;  // bytes a record, for the estimate of the progress
+
+// Lines of the .2IN file as the loop reads them: at most kReadLimit characters at a time (the
+// rest of a longer line comes as the next line), the CR and LF at the end removed.
+class TLineReader {
+ public:
+  explicit TLineReader(std::FILE* file) : file_(file) {}
+
+  std::optional<std::string> Read() {
+    if (file_ == nullptr) return std::nullopt;
+    std::string line;
+    int c = 0;
+    while (line.size() < kReadLimit && (c = std::getc(file_)) != EOF) {
+      line.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (line.empty()) return std::nullopt;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return line;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+std::string SystemReason(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// Opens an output; on failure the "Cannot open - " box (unless `quiet`). True when open.
+bool OpenOutput(TPass200Output& file, const fs::path& path, bool quiet = false) {
+  std::string reason;
+  if (file.Open(path, reason)) return true;
+  if (!quiet) ShowErrorMessage("Cannot open - " + path.string() + " " + reason);
+  return false;
+}
+
+std::array<TPass200Output*, 5> OutputsExceptStatistics(TPass200& p) {
+  return {&p.files.qin, &p.files.reject, &p.files.messages, &p.files.attention, &p.files.echo};
+}
+
+void CloseInput(TPass200Run& run) {
+  if (run.input != nullptr) std::fclose(run.input);
+  run.input = nullptr;
+}
+
+// Puts every output in place; false, after the box, when one could not be completed.
+bool CloseOutputs(TPass200& p, TPass200Run& run) {
+  bool ok = true;
+  for (TPass200Output* f : OutputsExceptStatistics(p)) {
+    std::string reason;
+    if (!f->Close(reason)) {
+      ShowErrorMessage("Error writing to output file - " + reason);
+      ok = false;
+    }
+  }
+  CloseInput(run);
+  return ok;
+}
+
+// Removes every output (the final names keep what they had).
+void DiscardOutputs(TPass200& p, TPass200Run& run) {
+  for (TPass200Output* f : OutputsExceptStatistics(p)) f->Discard();
+  CloseInput(run);
+}
+
+// The statistics of the records read, or none when no record was read.
+void FinishStatistics(TPass200& p) {
+  if (p.counts.recordsRead > 0) WriteStats200(p);
+  else p.files.statistics.Discard();
+}
+
+long FileSize(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<long>(size);
+}
+
+}  // namespace
+
+fs::path Pass200FilePath(const TSecondPassNames& names, std::string_view kind) {
+  if (kind == ".QIN" && !names.qinFile.empty()) return names.qinFile;
+  if ((kind == ".VRJ" || kind == ".2RJ") && !names.rejectFile.empty()) return names.rejectFile;
+  if (kind == ".2ST" && !names.statistics.empty()) return names.statistics;
+  return JoinPath(names.dataFolder, names.batchName + std::string(kind));
+}
+
+bool MoveAsideOldFile(const fs::path& path, const fs::path& newPath) {
+  if (RenameNoReplace(path, newPath)) return true;
+  const fs::path backup = ReplaceKind(newPath, ".BAK");
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(backup, ec)) && !fs::remove(backup, ec)) return false;
+  if (fs::exists(fs::symlink_status(newPath, ec))) MoveAsideOldFile(newPath, backup);
+  return RenameNoReplace(path, newPath);
+}
+
+int RunPass200(TPass200& p, TPass200Run& run) {
+  p.counts.recordsRead = p.counts.recordsWritten = p.counts.recordsRejected = p.counts.messageLines = 0;
+  p.rec.messageNumber = 0;
+  run.input = nullptr;
+  p.multipleCauseActive = run.names.multipleCauseActive;
+  // The table folder fixes the CVTERN set of the whole run: 2K8 when CVTERN.2K8 is there.
+  SetTableFolder(p, run.names.tableFolder);
+  ResetPass200Counts(p);
+  return ProcessPass200File(p, run);
+}
+
+int OpenPass200Files(TPass200& p, TPass200Run& run) {
+  const TSecondPassNames& names = run.names;
+  if (names.pass1Output.empty()) {
+    ShowErrorMessage("ERROR: Input file name is blank.  Cannot open file.");
+    return 0;
+  }
+  errno = 0;
+  run.input = std::fopen(names.pass1Output.c_str(), "rb");
+  if (run.input == nullptr) {
+    ShowErrorMessage("Cannot open -- " + names.pass1Output.string() + " " + SystemReason(errno));
+    return 0;
+  }
+  if (const auto obx = FindFileNoCase(names.dataFolder, names.batchName + ".OBX"))
+    MoveAsideOldFile(*obx, Pass200FilePath(names, ".OB$"));
+  if (p.messageFiles) {
+    OpenOutput(p.files.messages, Pass200FilePath(names, ".2MS"));
+    OpenOutput(p.files.echo, Pass200FilePath(names, ".ECHO"), true);
+  }
+  // Every rejected record would be lost without its file: the pass does not run.
+  if (!OpenOutput(p.files.reject, Pass200FilePath(names, names.multipleCauseActive ? ".VRJ" : ".2RJ"))) return 0;
+  OpenOutput(p.files.statistics, Pass200FilePath(names, ".2ST"));
+  if (p.messageFiles) OpenOutput(p.files.attention, Pass200FilePath(names, ".2ER"));
+  if (!OpenOutput(p.files.qin, Pass200FilePath(names, ".QIN"))) return 0;
+  return 1;
+}
+
+int ProcessPass200File(TPass200& p, TPass200Run& run) {
+  const TSecondPassNames& names = run.names;
+  long records = 0;
+  p.messageFiles = names.messageFiles;
+  p.files.messageFiles = names.messageFiles;
+  p.files.multipleCauseActive = names.multipleCauseActive;
+  std::error_code ec;
+  if (!fs::exists(names.pass1Output, ec)) {
+    ShowErrorMessage("Cannot open -- " + names.pass1Output.string() + "\n" + "File does not exist.");
+    return 0;
+  }
+  if (OpenPass200Files(p, run) == 0) {
+    DiscardOutputs(p, run);
+    p.files.statistics.Discard();
+    return 0;
+  }
+  long estimate = FileSize(names.pass1Output) / kRecordEstimate;
+  if (estimate < 1) estimate = 1;
+
+  TProgressDialog progress;
+  progress.SetProgressTitle("Processing VOREL200 file:  " + names.batchName + ".2IN" + " ...");
+  progress.SetCenterOnMainForm(true);
+  progress.SetProgressTextVisible(true);
+  progress.Execute();
+  progress.setPosition(0);
+
+  bool failed = false;
+  TLineReader reader(run.input);
+  while (std::optional<std::string> line = reader.Read()) {
+    const long long free = run.freeSpace ? run.freeSpace(names.pass1Output.parent_path()) : 1;
+    if (free == 0) {
+      ShowErrorMessage("Out of disk space.  Clear space on drive and reprocess.");
+      // The records after this one are not converted: the pass fails rather than leave a QIN
+      // file that lacks them.
+      failed = true;
+      break;
+    }
+    if (!line->empty()) {
+      ++records;
+      SetPass200Input(p.rec, *line);
+      ++p.counts.recordsRead;
+      run.convert(p);
+      if (p.outputFailed) {
+        failed = true;
+        break;
+      }
+    }
+    progress.setPosition(static_cast<int>(records * 100 / estimate));
+    if (progress.Cancelled()) {
+      DiscardOutputs(p, run);
+      FinishStatistics(p);
+      return 0;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12s   Record # %.5d of %.5d", ("Cert# " + p.rec.header.certificate.Str()).c_str(),
+                  static_cast<int>(records), static_cast<int>(estimate));
+    progress.setProgressText(text);
+  }
+  if (failed) {
+    DiscardOutputs(p, run);
+    FinishStatistics(p);
+    return 0;
+  }
+  const bool closed = CloseOutputs(p, run);
+  FinishStatistics(p);
+  if (!closed) return 0;
+  return 1;
+}
+
+TSecondPass::TSecondPass(Pass200RecordStep convert) : convert_(convert), freeSpace_(DiskFreeBytes), clock_(SystemLocalTime) {}
+
+bool TSecondPass::Run(const TSecondPassNames& names) {
+  if (convert_ == nullptr) return false;
+  // The state of a pass is large; it lives for the one run.
+  auto p = std::make_unique<TPass200>();
+  p->clock = clock_;
+  TPass200Run run;
+  run.names = names;
+  run.convert = convert_;
+  run.freeSpace = freeSpace_;
+  return RunPass200(*p, run) == 1;
+}
+
+}  // namespace plox::vorel200
