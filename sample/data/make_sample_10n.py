@@ -91,8 +91,8 @@ families = [
     record("000203", "04", "03", "M", "1058", "140500;140600"),
     # Histological cancer: the anchor and its type at the head of the next line.
     record("000204", "04", "04", "F", "1064", "160000/160100"),
-    # Cancer lists: a list 12 and a list 22 cancer.
-    record("000205", "04", "05", "M", "1077", "600062;600065"),
+    # Cancer lists: a list 12 cancer and a list 22 cancer, which becomes its secondary.
+    record("000205", "04", "05", "M", "1077", "094200;094220"),
 ]
 
 if sys.argv[1] == "--families":
