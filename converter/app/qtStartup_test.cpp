@@ -121,10 +121,13 @@ TEST(ConverterProcess, TheSecondPassOfTheSampleBatch) {
     bool multipleCause;
     bool messages;
     std::vector<const char*> files;
+    const char* input = "ADCONV1.10N";
   } cases[] = {
       {"ADCONV1", true, false, {".QIN", ".VRJ", ".2ST"}},
       {"ADCONV2", false, false, {".QIN", ".2RJ", ".2ST"}},
       {"ADCONV3", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}},
+      // One record per anchor-and-subanchor family of the second pass.
+      {"ADFAMIL", true, true, {".QIN", ".2MS"}, "ADFAMIL.10N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,7 +140,7 @@ TEST(ConverterProcess, TheSecondPassOfTheSampleBatch) {
       WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
                                                                  "\r\nTablePath=" + session.Tables().string() +
                                                                  "\r\nMultipleCauseActive=false\r\n");
-    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "ADCONV1.10N", session.Data() / "B1.10N");
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / c.input, session.Data() / "B1.10N");
     EXPECT_EQ(session.Run(c.messages ? QStringList{"$", "B1"} : QStringList{"B1"}), 0);
     for (const char* kind : c.files) ExpectGolden(std::string(c.name) + kind, FileBytes(session.Data() / ("B1" + std::string(kind))));
   }
