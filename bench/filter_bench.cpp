@@ -64,12 +64,24 @@ class BenchToolHost : public IToolHost {
   HeaderRecord& HeaderCopy() override { return header_; }
   TVorelFile* MainFile() override { return nullptr; }
   TVorelFile* AIFile() override { return nullptr; }
+  CertRecord& HandOverRecord() override { return record_; }
+  int32_t AIBackgroundColor() const override { return 0; }
+  bool BatchMode() const override { return true; }
+  std::optional<std::filesystem::path> StateTablePath() const override { return std::nullopt; }
+  bool ViewReportFile(const std::string&) override { return false; }
+  IScanFormFactory* CertificateForms() override { return nullptr; }
+  IScanSpeller* Speller() override { return nullptr; }
+  LocalClock Clock() const override { return SystemLocalTime; }
   void UpdateCaption(const std::string&) override {}
   void SetMenuState(int) override {}
+  bool ProcessingMultiple() const override { return false; }
+  int MultiFileIndex() const override { return 0; }
+  int MultiFileCount() const override { return 0; }
 
  private:
   std::string data_;
   HeaderRecord header_;
+  CertRecord record_;
 };
 
 // The source batch: every tenth certificate of sex U, every tenth with SEPSIS on its third cause

@@ -167,6 +167,10 @@ class TVorelFile {
   // Seek's test alone: whether a row of `certNumber` is there, read into no record. The table
   // stands on that row, or where it stood before when there is none.
   bool Holds(std::string_view certNumber);
+  // The first live row whose number lies above `certNumber` in CERT_TAG order, read into the
+  // record: 0, or -1 when there is none (a walk that changed the numbers of the rows behind it
+  // goes on from there).
+  int SeekAbove(CertRecord& record, std::string_view certNumber);
   int First(CertRecord& record);                               // 0
   int Last(CertRecord& record);                                // 0
   int Next(CertRecord& record);                                // 0 moved; -1

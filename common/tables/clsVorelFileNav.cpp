@@ -111,6 +111,18 @@ int TVorelFile::Seek(CertRecord& record, std::string_view certNumber) {
   return -1;
 }
 
+int TVorelFile::SeekAbove(CertRecord& record, std::string_view certNumber) {
+  if (!IsMainKind(kind_)) return -1;
+  const CertTable t = Cert();
+  if (t.d == nullptr || !HasRows(t.d)) return -1;
+  xbase::d4tagSelect(t.d, t.cert);
+  const int rc = xbase::d4seek(t.d, certNumber);
+  if (rc == xbase::r4found && (xbase::d4skip(t.d, 1) != 0 || xbase::d4eof(t.d))) return -1;
+  if (rc == xbase::r4eof || xbase::d4eof(t.d)) return -1;
+  ReadRecord(record);
+  return 0;
+}
+
 bool TVorelFile::Holds(std::string_view certNumber) {
   if (!IsMainKind(kind_)) return false;
   const CertTable t = Cert();

@@ -106,6 +106,13 @@ constexpr const char* kBuiltCommands[] = {
     "ReportsCoder",
     "RegenerateIndex",
     "RenameAddInfoDb",
+    "Illegibles",
+    "Spelling",
+    "ReportsPOI",
+    "ReportsAI",
+    "ReportsRare",
+    "ReportsDur",
+    "ReportsQuery",
 };
 
 }  // namespace

@@ -13,6 +13,10 @@ DigitChangeRunner& DigitRunner() {
   static DigitChangeRunner runner;
   return runner;
 }
+IllegibleChoiceRunner& IllegibleRunner() {
+  static IllegibleChoiceRunner runner;
+  return runner;
+}
 CoderStatsDialogRunner& CoderStatsRunner() {
   static CoderStatsDialogRunner runner;
   return runner;
@@ -27,6 +31,11 @@ void RunDeleteCertDialog(TDeleteCertRules& rules) {
 void SetDigitChangeRunner(DigitChangeRunner runner) { DigitRunner() = std::move(runner); }
 void RunDigitChange(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
   if (DigitRunner()) DigitRunner()(buffer, aiFile, certFile);
+}
+
+void SetIllegibleChoiceRunner(IllegibleChoiceRunner runner) { IllegibleRunner() = std::move(runner); }
+std::optional<int> RunIllegibleChoiceDialog() {
+  return IllegibleRunner() ? IllegibleRunner()() : std::nullopt;
 }
 
 void SetCoderStatsDialogRunner(CoderStatsDialogRunner runner) { CoderStatsRunner() = std::move(runner); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "common/tables/CertRecord.h"
 
@@ -27,6 +28,12 @@ void RunDeleteCertDialog(TDeleteCertRules& rules);
 using DigitChangeRunner = std::function<void(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile)>;
 void SetDigitChangeRunner(DigitChangeRunner runner);
 void RunDigitChange(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile);
+
+// Tools > Illegibles' question (TfrmIllegible): 0 Check, 1 Edit, nothing for Cancel (also when no
+// form is installed).
+using IllegibleChoiceRunner = std::function<std::optional<int>()>;
+void SetIllegibleChoiceRunner(IllegibleChoiceRunner runner);
+std::optional<int> RunIllegibleChoiceDialog();
 
 using CoderStatsDialogRunner = std::function<int(TCoderStatsDlgRules&)>;
 void SetCoderStatsDialogRunner(CoderStatsDialogRunner runner);

@@ -357,9 +357,6 @@ bool TOmnVorel::ViewReportFile(const std::string& path) {
   return false;
 }
 
-void TOmnVorel::WriteErnFile() {
-  if (ernFileWriter_) ernFileWriter_();
-}
 
 bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }
 

@@ -26,6 +26,8 @@
 #include "entry/app/clsActionLog.h"
 #include "entry/app/clsCertFormHost.h"
 #include "entry/app/clsMainWindowState.h"
+#include "entry/tools/clsEntityDecoder.h"
+#include "entry/tools/clsToolHost.h"
 
 namespace plox {
 
@@ -33,8 +35,6 @@ inline constexpr const char* kOmnVorelVersion = "2010.10";
 inline constexpr const char* kStateTableName = "States03.txt";
 
 // Messages of the controller.
-inline constexpr const char* kStatesMissingMessage =
-    "States03.TXT file not found. Please check the Tools/Options menu for the correct table path!";
 inline constexpr const char* kDataPathMessage = "The Data Path needs to be set.\r or is invalid. Go to Tools | Options Menu.";
 inline constexpr const char* kHeaderIncompleteMessage = "Header Information incomplete. Files not created.";
 inline constexpr const char* kStillOpenQuestion = "The File %s is still open, close it?";
@@ -226,10 +226,25 @@ class TOmnVorel : public TVorelBase, public IShellController {
                       const std::string& startDigits, const std::string& skip);
 
   // ---- the files for the later stages ----
-  // The .ERN file of the open batch, which Generate VOREL200 File writes outside batch mode. The
-  // listings install the writer; without one the step writes nothing.
+  // The .ERN file of the open batch, which Generate VOREL200 File writes outside batch mode: the
+  // listing's (WriteErnFile) unless another writer is set.
   void SetErnFileWriter(std::function<void()> writer) { ernFileWriter_ = std::move(writer); }
   void WriteErnFile();
+
+  // ---- listings and scans over the open batch (entry/tools/clsListings.h) ----
+  // Tools > Illegibles (Check and Edit), Tools > Spelling.
+  bool CheckIllegibles(bool showReport);
+  bool EditIllegibles(bool showReport);
+  bool CheckSpelling(bool showReport);
+  // View/Reports listings, shown when they list something.
+  bool ListPlaceOfInjury();
+  bool ListAICertificates();
+  bool ListRareCauses();
+  bool ListNonUnitDurations();
+  bool WriteQueryLetters();
+  // The coded entity entries of one certificate (EntityEntries).
+  void ClearEntityEntries() { EntityEntries.ClearEntityEntries(); }
+  int ParseEntityString(std::string_view codedEntity) { return EntityEntries.ParseEntityString(codedEntity); }
   // The flag with which the open-file operation takes LastFileOpened instead of asking (Process
   // Multiple opens each batch so).
   void SetOpeningLastFile(bool on) { openingLastFile_ = on; }
@@ -285,6 +300,8 @@ class TOmnVorel : public TVorelBase, public IShellController {
   int MultiFileIndex = 0;
   int MultiFileCount = 0;
   std::string DeletedFileName;
+  // The 30 coded entity entries and four line durations the listings decode.
+  TEntityDecoder EntityEntries;
   // The certificate form while Edit > Certificates shows it, else null.
   TEditBrowseCert* EntryForm = nullptr;
 

@@ -14,6 +14,7 @@
 
 namespace plox {
 
+inline constexpr const char* kQueryLettersUnavailableText = "Query Letters are currently unavailable.";
 inline constexpr const char* kVorel200StartText = "Generation of the VOREL200 file will now start.";
 inline constexpr const char* kNoErrorListingText = "There is no Error Listing to View";
 inline constexpr const char* kMultipleStillOpenQuestion = "The File %s is still open. Close it?";
@@ -164,6 +165,21 @@ class TShellCommands {
   // accepted everything can be put back, and is when the header dialog is cancelled.
   void RenameAddInfoDbClick();
 
+  // Tools > Illegibles: the question Check, Edit or Cancel; Check lists the batch's illegible
+  // certificates and shows the report, Edit opens each in the certificate form; afterwards the
+  // batch is opened again, the menu by count, then menu state 4.
+  void IllegiblesClick();
+  // Tools > Spelling: the spelling scan over the batch (or the spelling checker's message when
+  // there is none), then the batch opened again as after Illegibles.
+  void SpellingClick();
+  // View/Reports listings: each runs the controller's listing of the same name.
+  void ReportsPOIClick();
+  void ReportsAIClick();
+  void ReportsRareClick();
+  void ReportsDurClick();
+  // View/Reports > Query Letters: the letters while the main window's switch is on, else
+  // "Query Letters are currently unavailable.".
+  void ReportsQueryClick();
   // Backup > All and Backup > Special: the open batch into its full or special backup archive,
   // then the menu by count (no batch when its files were removed) and menu state 4.
   void BackupAllClick();
@@ -195,6 +211,8 @@ class TShellCommands {
   // After a merge: the open batch flushed and ordered by number, its menu and caption, "Files
   // successfully merged." and its sequence check; no batch when it could not be opened again.
   void FinishMerge(const std::string& path);
+  // The frame of Illegibles and Spelling around `scan`, which runs only over an open main table.
+  void RunBatchScan(const std::function<void()>& scan);
   // The new name of the rename: asked until it is a seven-letter-or-digit name whose table does
   // not exist and which the operator confirms; nothing when the dialog is cancelled or left empty.
   std::optional<std::string> AskRenameBase();

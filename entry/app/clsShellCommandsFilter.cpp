@@ -1,6 +1,7 @@
 // Tools > Filter from the main menu: the filter dialog of the listings and file tools (entry/tools)
 // over the open batch.
 #include "common/tables/clsVorelFile.h"
+#include "entry/app/clsControllerToolHost.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/literal/engine_state.h"
 #include "entry/tools/clsFilterDialog.h"
@@ -8,36 +9,10 @@
 
 namespace plox {
 
-namespace {
-
-// The tools' view of the controller and the main window.
-class TControllerToolHost : public IToolHost {
- public:
-  TControllerToolHost(TOmnVorel& controller, IShellWindow& window) : c_(controller), window_(window) {}
-  std::string DataPath() const override { return c_.DataPath(); }
-  std::string TablePath() const override { return window_.State().TablePath; }
-  std::string CurrentFileName() const override { return c_.CurrentFileName(); }
-  bool FileIsOpen() const override { return c_.FileIsOpen(); }
-  bool FileOpen(const std::string& fileName, bool open) override { return c_.FileOpen(fileName, open); }
-  bool FileClose() override { return c_.FileClose(); }
-  bool EditHeaderInformation(bool edit) override { return c_.EditHeaderInformation(edit); }
-  HeaderRecord& HeaderCopy() override { return current_header_copy; }
-  TVorelFile* MainFile() override { return c_.MainFile.get(); }
-  TVorelFile* AIFile() override { return c_.AIFile.get(); }
-  void UpdateCaption(const std::string& name) override { window_.UpdateCaption(name); }
-  void SetMenuState(int state) override { window_.SetMenuState(state); }
-
- private:
-  TOmnVorel& c_;
-  IShellWindow& window_;
-};
-
-}  // namespace
-
 void TShellCommands::ToolsFilterClick() {
   // The menu offers the filter over an open batch only.
   if (!controller_.FileIsOpen() || !controller_.MainFile || !controller_.MainFile->IsOpen()) return;
-  TControllerToolHost host(controller_, window_);
+  TControllerToolHost host(controller_);
   TFilterDialogRules dialog(host);
   RunFilterDialog(dialog);
   // The dialog ends with the source batch or the new one open; when neither could be opened

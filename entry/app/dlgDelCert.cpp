@@ -17,6 +17,7 @@
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/app/ToolDialogs.h"
+#include "entry/certificate/dlgRejectsSource.h"
 
 namespace plox {
 
@@ -326,6 +327,10 @@ void InstallToolDialogs(QWidget* mainWindow) {
   SetDeleteCertDialogRunner([main](TDeleteCertRules& rules) {
     TDeleteCertDlg dialog(rules, main.data());
     dialog.ShowModal();
+  });
+  SetIllegibleChoiceRunner([main]() -> std::optional<int> {
+    TfrmIllegible dialog(main.data());
+    return dialog.Run();
   });
   SetCoderStatsDialogRunner([](TCoderStatsDlgRules& rules) {
     TCoderStatsDlg dialog(rules, nullptr);

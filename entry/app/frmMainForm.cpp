@@ -86,6 +86,13 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsCoder", &TfrmMainForm::ReportsCoderClick},
       {"RegenerateIndex", &TfrmMainForm::RegenerateIndexClick},
       {"RenameAddInfoDb", &TfrmMainForm::RenameAddInfoDbClick},
+      {"Illegibles", &TfrmMainForm::IllegiblesClick},
+      {"Spelling", &TfrmMainForm::SpellingClick},
+      {"ReportsPOI", &TfrmMainForm::ReportsPOIClick},
+      {"ReportsAI", &TfrmMainForm::ReportsAIClick},
+      {"ReportsRare", &TfrmMainForm::ReportsRareClick},
+      {"ReportsDur", &TfrmMainForm::ReportsDurClick},
+      {"ReportsQuery", &TfrmMainForm::ReportsQueryClick},
       {"BackupAll", &TfrmMainForm::BackupAllClick},
       {"BackupSpecial", &TfrmMainForm::BackupSpecialClick},
       {"BackupZORN", &TfrmMainForm::BackupZORNClick},
@@ -390,6 +397,13 @@ void TfrmMainForm::EditDeleteClick() { RunCommand(&TShellCommands::EditDeleteCli
 void TfrmMainForm::ReportsCoderClick() { RunCommand(&TShellCommands::ReportsCoderClick); }
 void TfrmMainForm::RegenerateIndexClick() { RunCommand(&TShellCommands::RegenerateIndexClick); }
 void TfrmMainForm::RenameAddInfoDbClick() { RunCommand(&TShellCommands::RenameAddInfoDbClick); }
+void TfrmMainForm::IllegiblesClick() { RunCommand(&TShellCommands::IllegiblesClick); }
+void TfrmMainForm::SpellingClick() { RunCommand(&TShellCommands::SpellingClick); }
+void TfrmMainForm::ReportsPOIClick() { RunCommand(&TShellCommands::ReportsPOIClick); }
+void TfrmMainForm::ReportsAIClick() { RunCommand(&TShellCommands::ReportsAIClick); }
+void TfrmMainForm::ReportsRareClick() { RunCommand(&TShellCommands::ReportsRareClick); }
+void TfrmMainForm::ReportsDurClick() { RunCommand(&TShellCommands::ReportsDurClick); }
+void TfrmMainForm::ReportsQueryClick() { RunCommand(&TShellCommands::ReportsQueryClick); }
 void TfrmMainForm::BackupAllClick() { RunCommand(&TShellCommands::BackupAllClick); }
 void TfrmMainForm::BackupSpecialClick() { RunCommand(&TShellCommands::BackupSpecialClick); }
 void TfrmMainForm::BackupZORNClick() { RunCommand(&TShellCommands::BackupZORNClick); }

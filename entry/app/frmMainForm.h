@@ -117,6 +117,13 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsCoderClick();
   void RegenerateIndexClick();
   void RenameAddInfoDbClick();
+  void IllegiblesClick();
+  void SpellingClick();
+  void ReportsPOIClick();
+  void ReportsAIClick();
+  void ReportsRareClick();
+  void ReportsDurClick();
+  void ReportsQueryClick();
   void BackupAllClick();
   void BackupSpecialClick();
   void BackupZORNClick();

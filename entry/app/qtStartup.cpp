@@ -34,6 +34,7 @@
 #include "entry/app/frmMainForm.h"
 #include "entry/batchfiles/dlgQCSample.h"
 #include "entry/batchfiles/frmBuildQRJ.h"
+#include "entry/tools/clsListingFrame.h"
 #include "entry/tools/dlgFilter.h"
 #include "entry/certificate/clsCertPickers.h"
 #include "entry/certificate/clsSpellChk.h"
@@ -174,6 +175,8 @@ int RunOmnVorel(int argc, char** argv) {
     // The speller reads the word list of the table folder as it is known now; the library's
     // message when it cannot.
     forms.spellChecker = TSpellChk::Create(controller.TablePath(), forms.frmSpellClass.get());
+    // The spelling scan's progress window steps aside when the checker shows the scan's form.
+    forms.spellChecker->SetHideProgress(&HideProgressWindow);
     // The certificate form's window, over the main window, and the function-key card beside it.
     TCertFormServices& certForms = controller.CertFormServices();
     certForms.makeView = [&mainForm](TEditBrowseCert& form) {
@@ -215,6 +218,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetQCSampleDialogRunner({});
     SetBuildQrjDialogRunner({});
     SetFilterDialogRunner({});
+    SetIllegibleChoiceRunner({});
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});

@@ -51,6 +51,9 @@ class ICertSpeller {
   virtual bool CheckText(const std::string& text, TEditBrowseCert& form, bool dialogAllowed, size_t maxLength) = 0;
   // The checked text of the last CheckText.
   virtual std::string ResultText() = 0;
+  // Whether the dialog opened since the last call; the flag is cleared (the batch spelling scan
+  // counts the fields that needed the operator).
+  virtual bool TakeDialogShown() { return false; }
 };
 
 }  // namespace plox

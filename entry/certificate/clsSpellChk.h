@@ -78,7 +78,7 @@ class TSpellChk : public ICertSpeller {
   std::string CheckWord(const std::string& word);
 
   // Set whenever the dialog opened; the batch spelling listing reads and clears it.
-  bool TakeDialogShown() {
+  bool TakeDialogShown() override {
     const bool shown = dialogShown_;
     dialogShown_ = false;
     return shown;

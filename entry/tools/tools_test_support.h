@@ -17,6 +17,7 @@
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/ScriptedDialogs.h"
 #include "common/base/UserDialogs.h"
+#include "common/base/Utilfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/platform/test_folder.h"
@@ -24,6 +25,7 @@
 #include "common/tables/clsVorelTables.h"
 #include "common/xbase/xbase.h"
 #include "entry/tools/clsFilterExpression.h"
+#include "entry/tools/clsScanForms.h"
 #include "entry/tools/clsToolHost.h"
 
 namespace plox::tools_testing {
@@ -153,7 +155,7 @@ class FakeToolHost : public IToolHost {
   ~FakeToolHost() override { FileClose(); }
 
   std::string DataPath() const override { return data_.string(); }
-  std::string TablePath() const override { return {}; }
+  std::string TablePath() const override { return tablePath; }
   std::string CurrentFileName() const override { return current_; }
   bool FileIsOpen() const override { return main_ && main_->IsOpen(); }
 
@@ -208,10 +210,40 @@ class FakeToolHost : public IToolHost {
   HeaderRecord& HeaderCopy() override { return header; }
   TVorelFile* MainFile() override { return main_.get(); }
   TVorelFile* AIFile() override { return ai_.get(); }
+  CertRecord& HandOverRecord() override { return handOver; }
+  int32_t AIBackgroundColor() const override { return aiColor; }
+  bool BatchMode() const override { return batchMode; }
+  std::optional<fs::path> StateTablePath() const override { return stateTable; }
+  bool ViewReportFile(const std::string& path) override {
+    if (!fs::exists(path)) {
+      ShowMessage("The File:" + path + ", could not be found.");
+      return false;
+    }
+    viewed.push_back(path);
+    return true;
+  }
+  IScanFormFactory* CertificateForms() override { return forms; }
+  IScanSpeller* Speller() override { return speller; }
+  LocalClock Clock() const override { return clock; }
   void UpdateCaption(const std::string& name) override { captions.push_back(name); }
   void SetMenuState(int state) override { menuStates.push_back(state); }
+  bool ProcessingMultiple() const override { return processingMultiple; }
+  int MultiFileIndex() const override { return multiIndex; }
+  int MultiFileCount() const override { return multiCount; }
 
   HeaderRecord header;
+  std::string tablePath;
+  CertRecord handOver;
+  int32_t aiColor = 7629762;
+  bool batchMode = false;
+  std::optional<fs::path> stateTable;
+  std::vector<std::string> viewed;  // the reports shown through ViewReportFile
+  IScanFormFactory* forms = nullptr;
+  IScanSpeller* speller = nullptr;
+  LocalClock clock = [] { return LocalDateTime{2010, 3, 7, 14, 5, 9}; };
+  bool processingMultiple = false;
+  int multiIndex = 0;
+  int multiCount = 0;
   std::deque<bool> headerAnswers;                  // the header dialog's answers (OK when none left)
   std::function<void(HeaderRecord&)> editHeader;   // what the operator types into it
   std::vector<HeaderRecord> headersShown;
