@@ -1,10 +1,9 @@
 #include "entry/literal/EXTCAUSE.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <string>
 
+#include "common/base/ClearableArray.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "entry/literal/WORDUTIL.h"
@@ -84,7 +83,7 @@ void NoteDrowning(std::string_view term) {
 
 // The state of one pass. Allocated once per pass.
 struct PassState {
-  std::array<external_item, kExternalItemCount> items;
+  ClearableArray<external_item, kExternalItemCount> items;
   int count = 0;         // items in use
   int extern_count = 0;  // items collected with is_extern 1
   int injury_count = 0;  // items collected from the injury description
@@ -96,6 +95,22 @@ struct PassState {
   TokenArray tokens2;
   TokenArray tokens3;
   std::string attribute = "0";
+
+  // The state of a new pass (the entries an earlier pass wrote are cleared).
+  void Reset() {
+    items.Clear();
+    count = 0;
+    extern_count = 0;
+    injury_count = 0;
+    injury.Clear();
+    mechanism.Clear();
+    second_code.Clear();
+    mechanism_copy.Clear();
+    tokens.Clear();
+    tokens2.Clear();
+    tokens3.Clear();
+    attribute = "0";
+  }
 };
 
 bool SlotInRange(int line, int slot) {
@@ -545,11 +560,12 @@ bool codes_compatible(ExternalCode& a, ExternalCode& b) {
 }
 
 void ExternalCausePass() {
-  std::unique_ptr<PassState> st(new (std::nothrow) PassState);
-  if (!st) {
-    ShowMessage("Insufficicent Memory for External Prompt List");
-    return;
-  }
+  // One state for the program, cleared at the start of each pass: the pass runs on one thread
+  // and never inside itself, and clearing what the last pass wrote costs far less than a new
+  // state of some 50 kB for every certificate.
+  static PassState state;
+  PassState* st = &state;
+  st->Reset();
   st->injury = ExpandWeapons(work_record.injuryDescription.View(), kExternalTextWidth);
   drown_seen = false;
   submer_seen = false;

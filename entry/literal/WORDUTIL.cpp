@@ -60,6 +60,24 @@ bool Overlaps(std::string_view word, std::string_view pattern) {
   return false;
 }
 
+// The first occurrence of the pattern replaced in the text's own buffer, when the text stays
+// within its width; answers whether it was replaced (the texts of kRewrites are not views into
+// the text).
+template <size_t N>
+bool ReplaceFirst(FixedText<N>& text, std::string_view pattern, std::string_view replacement) {
+  const std::string_view t = text.View();
+  const size_t at = t.find(pattern);
+  if (at == std::string_view::npos) return false;
+  const size_t length = t.size() - pattern.size() + replacement.size();
+  if (length > N) return false;
+  char* d = text.data;
+  std::memmove(d + at + replacement.size(), d + at + pattern.size(), t.size() - at - pattern.size());
+  std::memcpy(d + at, replacement.data(), replacement.size());
+  if (length < t.size()) std::memset(d + length, 0, t.size() - length);
+  d[length] = '\0';
+  return true;
+}
+
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 bool OneOf(std::string_view w, std::initializer_list<std::string_view> words) {
@@ -201,13 +219,8 @@ bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attrib
   bool changed = false;
   for (int pass = 0; pass < kMaxRewritePasses; ++pass) {
     bool passChanged = false;
-    for (const Rewrite& r : kRewrites) {
-      std::string next = replace_substring(w.View(), r.from, r.to, kPhraseWidth);
-      if (next != w.View()) {
-        w = next;
-        passChanged = true;
-      }
-    }
+    for (const Rewrite& r : kRewrites)
+      if (ReplaceFirst(w, r.from, r.to)) passChanged = true;
     if (!passChanged) break;
     changed = true;
   }

@@ -167,4 +167,11 @@ FixedText<N>& trim(FixedText<N>& text) {
   return text;
 }
 
+inline TokenWord& trim(TokenWord& word) {
+  const std::string_view all = word.View();
+  const std::string_view t = TrimBlanks(all);
+  if (t.size() != all.size()) word.Set(t);
+  return word;
+}
+
 }  // namespace plox

@@ -246,7 +246,7 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
   }
   if (interval.Empty() && !found_date_text.Empty()) interval = found_date_text.View();
 
-  FixedText<kTokenWordWidth> category9Word;
+  TokenWord category9Word;
   int category9 = -1;
   int category3 = -1;
   resolve_category_three(list, category9Word, category9, category3);
@@ -389,7 +389,7 @@ void gestation_weight_rule(TokenList& list) {
   }
 }
 
-void resolve_category_three(TokenList& list, FixedText<kTokenWordWidth>& category9_word, int& category9_index,
+void resolve_category_three(TokenList& list, TokenWord& category9_word, int& category9_index,
                             int& category3_index) {
   if (list.Array() == nullptr) return;
   take_token_of_category(*list.Array(), category9_word, 9, category9_index);

@@ -62,7 +62,7 @@ bool has_weight_unit(const TokenList& list);
 // Notes the word and position of the first category-9 token and the position of the first
 // category-3 token (also into first_category3_index); without a category-9 token every category-3
 // token becomes category 7.
-void resolve_category_three(TokenList& list, FixedText<kTokenWordWidth>& category9_word, int& category9_index,
+void resolve_category_three(TokenList& list, TokenWord& category9_word, int& category9_index,
                             int& category3_index);
 // COMMA, DOT, OF, DASH and SLASH between alike words become COMMA (category 0), elsewhere they go
 // (not at either end, nor after HISTORY or HX); SEMCOL becomes WITH.

@@ -240,7 +240,7 @@ TEST_F(CauseLineTest, SeparatorsAndCategoryThree) {
     EXPECT_EQ(Render(t.list), c.after) << c.tokens;
   }
 
-  FixedText<kTokenWordWidth> word;
+  TokenWord word;
   int nine = 0;
   int three = 0;
   TestList strep("FEVER/7 STREP/3 PNEUMONIA/7 STAPH/3");

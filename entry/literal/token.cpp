@@ -15,7 +15,7 @@ int Clamp(int value, int low, int high) { return value < low ? low : (value > hi
 
 }  // namespace
 
-void clear_tokens(TokenArray& tokens) { tokens.fill(Token{}); }
+void clear_tokens(TokenArray& tokens) { tokens.Clear(); }
 
 int count_tokens(const TokenArray& tokens) {
   for (int i = 0; i < kTokenCount; ++i)
@@ -127,7 +127,7 @@ int find_category_from(const TokenArray& tokens, int count, const int32_t* categ
   return -1;
 }
 
-void take_token_of_category(const TokenArray& tokens, FixedText<kTokenWordWidth>& word, int32_t k, int& index) {
+void take_token_of_category(const TokenArray& tokens, TokenWord& word, int32_t k, int& index) {
   index = find_category(tokens, k);
   if (index < 0)
     word.Clear();

@@ -20,8 +20,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
+#include "common/base/ClearableArray.h"
 #include "common/base/FixedText.h"
 
 namespace plox {
@@ -29,9 +32,79 @@ namespace plox {
 inline constexpr int kTokenCount = 100;
 inline constexpr size_t kTokenWordWidth = 32;
 
+// A token's word: the text rules of FixedText<32> (every write cut at 32 characters, the text
+// ending at its first NUL), with its length kept beside the characters, because the token rules
+// read and compare words far more often than they write them. Record images keep FixedText,
+// whose layout is that of their fields.
+class TokenWord {
+ public:
+  static constexpr size_t kCapacity = kTokenWordWidth;
+
+  TokenWord() = default;
+  TokenWord(std::string_view text) { Set(text); }  // NOLINT: converting on purpose
+
+  // Replaces the text; answers false when it was cut.
+  bool Set(std::string_view text) {
+    const size_t n = text.size() < kCapacity ? text.size() : kCapacity;
+    if (n > 0) std::memmove(data_, text.data(), n);
+    std::memset(data_ + n, 0, kCapacity + 1 - n);
+    length_ = static_cast<uint8_t>(LengthWithin(0, n));
+    return n == text.size();
+  }
+  TokenWord& operator=(std::string_view text) {
+    Set(text);
+    return *this;
+  }
+  // Appends as much as fits; answers false when it was cut.
+  bool Append(std::string_view text) {
+    const size_t len = length_;
+    const size_t room = kCapacity - len;
+    const size_t n = text.size() < room ? text.size() : room;
+    if (n > 0) std::memmove(data_ + len, text.data(), n);
+    data_[len + n] = '\0';
+    length_ = static_cast<uint8_t>(LengthWithin(len, len + n));
+    return n == text.size();
+  }
+  bool Append(char c) { return Append(std::string_view(&c, 1)); }
+  void Clear() {
+    std::memset(data_, 0, kCapacity + 1);
+    length_ = 0;
+  }
+
+  size_t Length() const { return length_; }
+  bool Empty() const { return length_ == 0; }
+  std::string_view View() const { return std::string_view(data_, length_); }
+  std::string Str() const { return std::string(View()); }
+  operator std::string_view() const { return View(); }  // NOLINT
+  const char* c_str() const { return data_; }
+
+  // Character access inside the buffer; positions past the capacity read as NUL and are not
+  // written. A write may end the text early, or join it to characters that an earlier end left
+  // behind, as in the buffer of a FixedText.
+  char At(size_t i) const { return i < kCapacity ? data_[i] : '\0'; }
+  void SetAt(size_t i, char c) {
+    if (i >= kCapacity) return;
+    data_[i] = c;
+    length_ = static_cast<uint8_t>(strnlen(data_, kCapacity));
+  }
+
+  friend bool operator==(const TokenWord& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const TokenWord& a, const TokenWord& b) { return a.View() == b.View(); }
+
+ private:
+  // The length of the text once the characters from `from` to `to` were written after it.
+  size_t LengthWithin(size_t from, size_t to) const {
+    const void* nul = std::memchr(data_ + from, '\0', to - from);
+    return nul == nullptr ? to : static_cast<size_t>(static_cast<const char*>(nul) - data_);
+  }
+
+  char data_[kCapacity + 1] = {};
+  uint8_t length_ = 0;
+};
+
 struct Token {
-  FixedText<kTokenWordWidth> word;  // upper case, cut at 32 characters
-  int32_t category = -1;            // -1: not classified; the first -1 ends the array
+  TokenWord word;         // upper case, cut at 32 characters
+  int32_t category = -1;  // -1: not classified; the first -1 ends the array
   int32_t rule1 = 0;
   int32_t rule2 = 0;
   uint32_t attributes = 0;
@@ -39,7 +112,8 @@ struct Token {
   bool HasBit(int bit) const { return ((attributes >> (bit & 31)) & 1u) != 0; }
 };
 
-using TokenArray = std::array<Token, kTokenCount>;
+// Clearing an array rewrites only the entries written since it was last cleared.
+using TokenArray = ClearableArray<Token, static_cast<size_t>(kTokenCount)>;
 
 // --- Array operations -------------------------------------------------------------------------
 
@@ -88,7 +162,7 @@ int find_category(const TokenArray& tokens, int32_t c);
 int find_category_from(const TokenArray& tokens, int count, const int32_t* categories, int start);
 // The word of the first token of category k into `word` and its index into `index` (an empty
 // text and -1 when none).
-void take_token_of_category(const TokenArray& tokens, FixedText<kTokenWordWidth>& word, int32_t k, int& index);
+void take_token_of_category(const TokenArray& tokens, TokenWord& word, int32_t k, int& index);
 
 // Later tokens move down one place, the freed last entry becomes the end mark, count - 1. A
 // position that holds no token (outside 0 .. count - 1) changes nothing.

@@ -310,7 +310,7 @@ void classify_tokens(TokenList& list) {
       continue;
     }
     if (t.word == "CAUSE" && list.DiseaseBefore(i) && list.DiseaseAfter(i)) t.word = "DUE2";
-    const FixedText<kTokenWordWidth> copy = t.word;
+    const TokenWord copy = t.word;
     list.Reclassify(i);
     if (!(t.word == copy) && copy.Length() < t.word.Length() && list.WordIs(i + 1, "DOT")) {
       if (copy == "RT" || copy == "OBSTRUCT" || copy == "PULMON")
@@ -321,7 +321,7 @@ void classify_tokens(TokenList& list) {
     if (t.category == -1) {
       std::string singular(t.word.View());
       if (depluralize(singular) == 1) {
-        const FixedText<kTokenWordWidth> word = t.word;
+        const TokenWord word = t.word;
         t.word = singular;
         list.Reclassify(i);
         t.word = word;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "entry/literal/literal_test_support.h"
 
@@ -20,6 +22,48 @@ struct Filled {
   int32_t count = 0;
   TokenList list;
 };
+
+// A token's word answers as a FixedText<32> does after the same writes, cuts and NULs included.
+TEST(TokenWord, AnswersAsTheFixedTextAfterEveryWrite) {
+  using Step = std::function<void(TokenWord&, FixedText<32>&)>;
+  auto both = [](auto step) -> Step {
+    return [step](TokenWord& w, FixedText<32>& f) {
+      step(w);
+      step(f);
+    };
+  };
+  const std::string forty(40, 'X');
+  const std::string withNul("AB\0CD", 5);
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"set and cut", {both([&](auto& t) { t.Set(forty); })}},
+      {"append past the width",
+       {both([](auto& t) { t = "ARTERIOSCLEROTIC"; }), both([](auto& t) { t.Append(" CARDIOVASCULAR DISEASE"); })}},
+      {"a NUL ends the text", {both([&](auto& t) { t.Set(withNul); }), both([](auto& t) { t.Append('E'); })}},
+      {"a NUL appended", {both([](auto& t) { t = "AB"; }), both([&](auto& t) { t.Append(withNul); })}},
+      {"cut early by SetAt", {both([](auto& t) { t = "ABCDEF"; }), both([](auto& t) { t.SetAt(2, '\0'); })}},
+      {"joined again by SetAt",
+       {both([](auto& t) { t = "ABCDEF"; }), both([](auto& t) { t.SetAt(2, '\0'); }),
+        both([](auto& t) { t.SetAt(2, 'Z'); })}},
+      {"SetAt past the end",
+       {both([](auto& t) { t = "AB"; }), both([](auto& t) { t.SetAt(5, 'Q'); }), both([](auto& t) { t.SetAt(40, 'Q'); }),
+        both([](auto& t) { t.SetAt(2, 'C'); })}},
+      {"cleared", {both([](auto& t) { t = "WORD"; }), both([](auto& t) { t.Clear(); })}},
+      {"set from itself", {both([](auto& t) { t = "  HEART  "; }), both([](auto& t) { t = t.View().substr(2, 5); })}},
+  };
+  for (const auto& c : cases) {
+    TokenWord word;
+    FixedText<32> text;
+    for (const Step& step : c.steps) step(word, text);
+    EXPECT_EQ(word.View(), text.View()) << c.what;
+    EXPECT_EQ(word.Length(), text.Length()) << c.what;
+    EXPECT_EQ(word.Empty(), text.Empty()) << c.what;
+    EXPECT_EQ(std::string(word.c_str()), std::string(text.c_str())) << c.what;
+    for (size_t i = 0; i <= 33; ++i) EXPECT_EQ(word.At(i), text.At(i)) << c.what << " at " << i;
+  }
+}
 
 TEST(TokenList, InsertAndDeleteAtTheHundredTokenLimit) {
   Filled full(100);
@@ -143,7 +187,7 @@ TEST(TokenList, NeighbourScans) {
   const int32_t diseases[] = {7, 8, 9, 0};
   EXPECT_EQ(find_category_from(f.tokens, f.count, diseases, 0), 3);
   EXPECT_EQ(find_category_from(f.tokens, 3, diseases, 0), -1);
-  FixedText<32> word;
+  TokenWord word;
   int index = 0;
   take_token_of_category(f.tokens, word, 5, index);
   EXPECT_EQ(word.View(), "LIVER");
