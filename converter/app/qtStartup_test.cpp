@@ -94,7 +94,7 @@ TEST(ConverterProcess, TheFirstPassOfTheSampleBatch) {
   EXPECT_TRUE(Contains(FileBytes(session.Data() / "VRL2BAT.LOG"), "File processed:  - " + (session.Data() / "B1.10N").string()));
 }
 
-// The converter's files of the sample .10N against golden files in testdata/, with the dates of
+// The converter's files of the fixture .10N against golden files in testdata/, with the dates of
 // the run (after "RUNDATE " and "RUN DATE ") left out. PLOX_WRITE_GOLDEN=1 in the environment writes them anew (for
 // a reviewed change of a format).
 void ExpectGolden(const std::string& name, std::string actual) {
@@ -113,18 +113,21 @@ void ExpectGolden(const std::string& name, std::string actual) {
   EXPECT_EQ(actual, FileBytes(golden)) << name;
 }
 
-// Both passes of the sample batch over the sample tables: QIN, the reject file and .2ST; with
-// MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with "$" the message files.
-TEST(ConverterProcess, TheSecondPassOfTheSampleBatch) {
+// Both passes of sample/converter/CONV20.10N over the sample tables: QIN, the reject file and
+// .2ST; with MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with "$" the message
+// files. Its twenty certificates: plain diseases, E-codes under every manner of death and place
+// of injury, the suicide and homicide codes added, a poison term, durations that contradict each
+// other, seven Part I lines, a term deleted as a duplicate, cancers, Part II, an old injury.
+TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
   struct Case {
     const char* name;
     bool multipleCause;
     bool messages;
     std::vector<const char*> files;
   } cases[] = {
-      {"ADCONV1", true, false, {".QIN", ".VRJ", ".2ST"}},
-      {"ADCONV2", false, false, {".QIN", ".2RJ", ".2ST"}},
-      {"ADCONV3", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}},
+      {"CONV20A", true, false, {".QIN", ".VRJ", ".2ST"}},
+      {"CONV20B", false, false, {".QIN", ".2RJ", ".2ST"}},
+      {"CONV20C", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,7 +140,7 @@ TEST(ConverterProcess, TheSecondPassOfTheSampleBatch) {
       WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
                                                                  "\r\nTablePath=" + session.Tables().string() +
                                                                  "\r\nMultipleCauseActive=false\r\n");
-    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "ADCONV1.10N", session.Data() / "B1.10N");
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "converter" / "CONV20.10N", session.Data() / "B1.10N");
     EXPECT_EQ(session.Run(c.messages ? QStringList{"$", "B1"} : QStringList{"B1"}), 0);
     for (const char* kind : c.files) ExpectGolden(std::string(c.name) + kind, FileBytes(session.Data() / ("B1" + std::string(kind))));
   }
