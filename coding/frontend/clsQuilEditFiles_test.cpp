@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "coding/frontend/QuilIntervalDialog.h"
+#include "coding/engine/quil_test_support.h"
 #include "coding/frontend/clsQuilEdit.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/test_folder.h"
@@ -26,6 +27,7 @@ namespace plox::quil {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CrLfLines;
 
 // A QIN line of 261 characters: year 2010, the state, the certificate, the codes.
 std::string Rec(int certificate, const std::string& codes = "I219", const std::string& state = "AB",
@@ -40,12 +42,6 @@ std::string Rec(int certificate, const std::string& codes = "I219", const std::s
   line[218] = activity;
   line[260] = '.';
   return line;
-}
-
-std::string Bytes(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 std::string QrjLine(const std::string& state, char activity, int certificate) {
@@ -67,10 +63,10 @@ class QuilEditFilesTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  fs::path Put(const std::string& name, const std::vector<std::string>& lines) { return Put(name, Bytes(lines)); }
+  fs::path Put(const std::string& name, const std::vector<std::string>& lines) { return Put(name, CrLfLines(lines)); }
   // One record, which a braced list would pass as the file's bytes.
   fs::path Put(const std::string& name, std::initializer_list<std::string> lines) {
-    return Put(name, Bytes(std::vector<std::string>(lines)));
+    return Put(name, CrLfLines(std::vector<std::string>(lines)));
   }
   bool Has(const std::string& name) const { return fs::exists(folder / name); }
   std::string Read(const std::string& name) const { return FileBytes(folder / name); }
@@ -158,8 +154,8 @@ TEST_F(QuilEditFilesTest, RecoveryYesPutsTheCopyInPlaceAndKeepsTheEditedFileAsid
     EXPECT_EQ(edit->CrashKindFound(), row.mode == kEditVorelRejects ? kCrashVrj : kCrashInput);
     EXPECT_FALSE(skipAsked);  // a QC editor goes on as the input editor, without a skip value
     EXPECT_EQ(edit->Count(), 3);
-    EXPECT_EQ(Read(row.file), Bytes(swapped));
-    EXPECT_EQ(Read(row.setAside), Bytes(original));
+    EXPECT_EQ(Read(row.file), CrLfLines(swapped));
+    EXPECT_EQ(Read(row.setAside), CrLfLines(original));
     EXPECT_FALSE(Has(row.swap));
   }
 }
@@ -172,7 +168,7 @@ TEST_F(QuilEditFilesTest, RecoveryNoRestoresNothingAndTheFirstSaveReplacesTheCop
   EXPECT_EQ(Texts(), std::vector<std::string>{kCrashRecoveryQuestion});
   EXPECT_EQ(edit->CrashKindFound(), kNoCrash);
   EXPECT_EQ(edit->Count(), 2);
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(1), Rec(2)}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(1), Rec(2)}));
   EXPECT_FALSE(Has("ABC1234.QI$"));
   edit->WriteSwapFile();
   EXPECT_EQ(Read("ABC1234.SQI"), edit->ListBytes());
@@ -196,8 +192,8 @@ TEST_F(QuilEditFilesTest, AFailedRestoreLeavesEverythingAsItWasAndTheEditorClose
   auto edit = Open("ABC1234.QIN", kEditInput);
   EXPECT_FALSE(edit->Loaded());
   EXPECT_EQ(Texts(), (std::vector<std::string>{kCrashRecoveryQuestion, kCrashNotRestored}));
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(1)}));
-  EXPECT_EQ(Read("ABC1234.SQI"), Bytes({Rec(1), Rec(2)}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(1)}));
+  EXPECT_EQ(Read("ABC1234.SQI"), CrLfLines({Rec(1), Rec(2)}));
 }
 
 // Another batch's TEMPREJ.SWC is never put back into this batch.
@@ -218,12 +214,12 @@ TEST_F(QuilEditFilesTest, AnotherBatchsRejectCopyIsDiscardedOrKeepsTheEditorClos
       EXPECT_TRUE(edit->Loaded());
       EXPECT_EQ(edit->Lines(), std::vector<std::string>{With(Rec(2), 43, "2")});
       EXPECT_FALSE(Has("TEMPREJ.SWC"));
-      EXPECT_EQ(Read("TEMPREJ.$QI"), Bytes(foreign));
+      EXPECT_EQ(Read("TEMPREJ.$QI"), CrLfLines(foreign));
     } else {
       EXPECT_FALSE(edit->Loaded());
-      EXPECT_EQ(Read("TEMPREJ.SWC"), Bytes(foreign));
+      EXPECT_EQ(Read("TEMPREJ.SWC"), CrLfLines(foreign));
     }
-    EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(1), Rec(2)}));
+    EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(1), Rec(2)}));
   }
 }
 
@@ -254,9 +250,9 @@ TEST_F(QuilEditFilesTest, TheBatchsOwnRejectCopyIsRestoredAndClosedWithSave) {
   edit->RetireSwapFiles();
   const std::string edited2 = With(Rec(2, "I64", "CD", '4'), 43, "2");
   const std::string edited4 = With(With(Rec(4, "R54", "  ", '7'), 43, "2"), 45, "I219");
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(1), edited2, Rec(3), edited4}));
-  EXPECT_EQ(Read("ABC1234.QRJ"), Bytes({QrjLine("CD", '4', 2), QrjLine("00", '7', 4)}));
-  EXPECT_EQ(Read("QUILIN.BAK"), Bytes({Rec(1), Rec(2, "R99", "CD", '4'), Rec(3), Rec(4, "R54", "  ", '7')}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(1), edited2, Rec(3), edited4}));
+  EXPECT_EQ(Read("ABC1234.QRJ"), CrLfLines({QrjLine("CD", '4', 2), QrjLine("00", '7', 4)}));
+  EXPECT_EQ(Read("QUILIN.BAK"), CrLfLines({Rec(1), Rec(2, "R99", "CD", '4'), Rec(3), Rec(4, "R54", "  ", '7')}));
   EXPECT_FALSE(Has("TEMPREJ.SWC"));
 }
 
@@ -339,14 +335,14 @@ TEST_F(CrashChildTest, KilledAfterTheNthSaveRestoresThatSave) {
     SetIntervalDialogRunner([](const TIntervalDialogRequest&) { return TIntervalDialogAnswer{"1", IntervalClose::Enter}; });
     const int n = 3;
     ASSERT_EQ(RunAndKill(folder / row.file, row.mode, 6, n, 0, true), n);
-    const std::vector<std::string> lists = Replay(Bytes(records), row.mode, n, row.file);
+    const std::vector<std::string> lists = Replay(CrLfLines(records), row.mode, n, row.file);
     dialogs.requests.clear();
     dialogs.Plan(mrYes);
     auto edit = Open(row.file, row.mode);
     EXPECT_EQ(Texts(), (std::vector<std::string>{kCrashRecoveryQuestion, kFileRestored}));
     EXPECT_EQ(Read(row.file), lists[n]);
     const std::string setAside = row.file.substr(0, row.file.find('.')) + ".QI$";
-    EXPECT_EQ(Read(row.mode == kEditVorelRejects ? "ABC1234.VR$" : setAside), Bytes(records));
+    EXPECT_EQ(Read(row.mode == kEditVorelRejects ? "ABC1234.VR$" : setAside), CrLfLines(records));
     edit->RetireSwapFiles();
   }
 }
@@ -354,7 +350,7 @@ TEST_F(CrashChildTest, KilledAfterTheNthSaveRestoresThatSave) {
 TEST_F(CrashChildTest, KillsAtRandomMomentsAlwaysLeaveOneWholeSave) {
   std::vector<std::string> records;
   for (int i = 0; i < 2000; ++i) records.push_back(Rec(100 + i));
-  const std::string original = Bytes(records);
+  const std::string original = CrLfLines(records);
   const int saves = 30;
   const std::vector<std::string> lists = Replay(original, kEditInput, saves, "ABC1234.QIN");
   std::mt19937 random(12345);
@@ -413,7 +409,7 @@ TEST_F(QuilEditFilesTest, TheSaveOfEachModeWritesTheListAndDeletesTheOutputsOfEa
     if (row.mode == kEditQc) edit->MarkAllCoded();
     ASSERT_TRUE(row.mode == kEditVorelRejects ? edit->SaveVrjFile() : edit->SaveInputFile());
     const char mark = row.mode == kEditQc ? '2' : '0';
-    EXPECT_EQ(Read(row.file), Bytes({With(With(Rec(1), 45, "I64"), 43, std::string(1, mark)),
+    EXPECT_EQ(Read(row.file), CrLfLines({With(With(Rec(1), 45, "I64"), 43, std::string(1, mark)),
                                      With(Rec(2), 43, std::string(1, mark))}));
     for (const std::string& name : companions) {
       const bool deleted = std::find(row.gone.begin(), row.gone.end(), name) != row.gone.end();
@@ -492,10 +488,10 @@ TEST_P(RejectMergeTest, EveryCertificateOfTheOldQinIsInTheNewOne) {
     edit->SetUC("I64");
   }
   ASSERT_TRUE(edit->SaveRejectFile());
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes(expected));
-  EXPECT_EQ(Read("QUILIN.BAK"), Bytes(row.qin));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines(expected));
+  EXPECT_EQ(Read("QUILIN.BAK"), CrLfLines(row.qin));
   if (row.newQrj.empty()) EXPECT_FALSE(Has("ABC1234.QRJ"));
-  else EXPECT_EQ(Read("ABC1234.QRJ"), Bytes(row.newQrj));
+  else EXPECT_EQ(Read("ABC1234.QRJ"), CrLfLines(row.newQrj));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -547,8 +543,8 @@ TEST_F(QuilEditFilesTest, AMergeThatCannotWriteChangesNothing) {
   edit->SetUC("I64");
   fs::create_directories(folder / "QUILIN.BAK" / "inside");  // the old .QIN cannot be kept
   EXPECT_FALSE(edit->SaveRejectFile());
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(1), Rec(2)}));
-  EXPECT_EQ(Read("ABC1234.QRJ"), Bytes({QrjLine("AB", '1', 2)}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(1), Rec(2)}));
+  EXPECT_EQ(Read("ABC1234.QRJ"), CrLfLines({QrjLine("AB", '1', 2)}));
   EXPECT_EQ(Texts(), std::vector<std::string>{"File ABC1234.QIN could not be saved."});
   edit->RetireSwapFiles();
   EXPECT_TRUE(Has("TEMPREJ.SWC"));  // the next reject editor offers the edits
@@ -578,7 +574,7 @@ TEST_F(QuilEditFilesTest, AMergeKilledInAChildLeavesAWholeQin) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     const std::string after = Read("ABC1234.QIN");
-    EXPECT_TRUE(after == Bytes(records) || after == merged);
+    EXPECT_TRUE(after == CrLfLines(records) || after == merged);
   }
 }
 
@@ -599,8 +595,8 @@ TEST_F(QuilEditFilesTest, VrjRecordsGoInOrderAndADuplicateStaysInTheVrj) {
     EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion,
                                                  kDuplicateVrjRecords}));
-    EXPECT_EQ(Read(qinName), Bytes({Rec(104), Rec(105), Rec(106), Rec(107), Rec(108)}));
-    EXPECT_EQ(Read("ABC1234.VRJ"), Bytes({With(Rec(106), 50, "X59")}));
+    EXPECT_EQ(Read(qinName), CrLfLines({Rec(104), Rec(105), Rec(106), Rec(107), Rec(108)}));
+    EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({With(Rec(106), 50, "X59")}));
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{qinName, "ABC1234.VRJ"}));
@@ -615,7 +611,7 @@ TEST_F(QuilEditFilesTest, VrjMergeWithoutDuplicateDeletesTheVrj) {
   dialogs.Plan(mrYes);
   EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
   EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion}));
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(104), Rec(105)}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105)}));
   EXPECT_FALSE(Has("ABC1234.VRJ"));
 }
 
@@ -627,8 +623,8 @@ TEST_F(QuilEditFilesTest, AVrjRecordBeginningWithTheEndOfFileMarkStaysInTheVrj) 
   dialogs.Plan(mrYes);
   dialogs.Plan(mrYes);
   EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(104), Rec(105), Rec(106)}));
-  EXPECT_EQ(Read("ABC1234.VRJ"), Bytes({marked}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
+  EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({marked}));
   EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion}));
 }
 
@@ -648,8 +644,8 @@ TEST_F(QuilEditFilesTest, EachQuestionOfTheVrjMergeAnsweredEachWay) {
     if (row.second != 0) dialogs.Plan(row.second);
     EXPECT_EQ(edit->MergeVrjIntoQin(), row.result);
     EXPECT_EQ(dialogs.requests.size(), row.asked);
-    EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(104)}));
-    EXPECT_EQ(Read("ABC1234.VRJ"), Bytes({Rec(105)}));
+    EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104)}));
+    EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({Rec(105)}));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/engine/quil_test_support.h"
 #include "coding/frontend/QuilIntervalDialog.h"
 #include "coding/frontend/clsQuilFieldChecks.h"
 #include "common/base/UserDialogs.h"
@@ -21,6 +22,7 @@ namespace plox::quil {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CrLfLines;
 
 // A QIN line of 261 characters: data year 2008, state "AB", the certificate and the codes.
 std::string Rec(int certificate, const std::string& codes = "I219") {
@@ -34,17 +36,11 @@ std::string Rec(int certificate, const std::string& codes = "I219") {
   return line;
 }
 
-std::string Bytes(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 class EditorRulesTest : public ::testing::Test {
  protected:
   void TearDown() override { SetIntervalDialogRunner({}); }
   void Put(const std::string& name, const std::vector<std::string>& lines) {
-    std::ofstream(folder / name, std::ios::binary) << Bytes(lines);
+    std::ofstream(folder / name, std::ios::binary) << CrLfLines(lines);
   }
   TQuilEditorForm& Open(const std::string& name, int mode) {
     form = std::make_unique<TQuilEditorForm>(mode, (folder / name).string());
@@ -207,10 +203,10 @@ TEST_F(EditorRulesTest, EveryRecordSaveWritesTheSwapCopyAndTheSavedCloseTheInput
   ASSERT_TRUE(Has("ABC1234.SQI"));
   std::string first = Rec(1);
   first.replace(45, 3, "I64");
-  EXPECT_EQ(Read("ABC1234.SQI"), Bytes({first, Rec(2)}));
+  EXPECT_EQ(Read("ABC1234.SQI"), CrLfLines({first, Rec(2)}));
   Key(vk::F(9), Alt());
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({first, Rec(2)}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({first, Rec(2)}));
   EXPECT_FALSE(Has("ABC1234.SQI"));
   EXPECT_TRUE(Has("ABC1234.$QI"));
   EXPECT_FALSE(Has("ABC1234.OIN"));
@@ -224,7 +220,7 @@ TEST_F(EditorRulesTest, TheVrjEditorsSavedCloseMergesIntoTheQin) {
   dialogs.Plan(mrYes);
   Key(vk::F(9), Alt());
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(104), Rec(105), Rec(106)}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
   EXPECT_FALSE(Has("ABC1234.VRJ"));
   EXPECT_TRUE(Has("ABC1234.$VR"));
 }
@@ -241,9 +237,9 @@ TEST_F(EditorRulesTest, TheRejectEditorsSavedCloseMergesItsRejects) {
   std::string edited = Rec(2);
   edited[43] = '2';
   edited.replace(45, 3, "I64");
-  EXPECT_EQ(Read("ABC1234.QIN"), Bytes({Rec(1), edited, Rec(3)}));
-  EXPECT_EQ(Read("ABC1234.QRJ"), Bytes({"AB 000002"}));
-  EXPECT_EQ(Read("QUILIN.BAK"), Bytes({Rec(1), Rec(2), Rec(3)}));
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(1), edited, Rec(3)}));
+  EXPECT_EQ(Read("ABC1234.QRJ"), CrLfLines({"AB 000002"}));
+  EXPECT_EQ(Read("QUILIN.BAK"), CrLfLines({Rec(1), Rec(2), Rec(3)}));
 }
 
 }  // namespace

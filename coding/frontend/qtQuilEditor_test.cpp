@@ -94,6 +94,27 @@ TEST_F(EditorCommandsTest, AllInputRecordsEditedInTheGridAndSaved) {
   EXPECT_TRUE(Texts().empty());
 }
 
+TEST_F(EditorCommandsTest, AQcFileSavedWithEveryRecordMarkedCoded) {
+  const std::vector<std::string> records = FixtureRecords({"I219", "A419"});
+  WriteRecords("ABC1234.QIN", records);
+  WriteData("ABC1234.QRJ", "AD 000001\r\n");
+  TQuil controller(program());
+  TQUILFrm form(controller);
+  OpenInWindow(form, "ABC1234.QIN");
+  ASSERT_TRUE(form.Action("ToolsEditQCFileMnu")->isEnabled());
+  ModalDriver driver;
+  driver.Then([&](QWidget* dialog) {
+    TfrmEditAllInput* editor = Editor(dialog);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Edit QC - .QIN File - " + file("ABC1234.QIN").string());
+    EXPECT_EQ(editor->Edit(kQUILRejectVal)->Text(), "2");
+    QTest::keyClick(Focused(), Qt::Key_F9, Qt::AltModifier);
+  });
+  form.Action("ToolsEditQCFileMnu")->trigger();
+  EXPECT_EQ(bytes("ABC1234.QIN"), CrLfLines({With(With(records[0], 43, "2"), 260, "."), With(records[1], 43, "2")}));
+  EXPECT_FALSE(exists("ABC1234.QRJ"));  // the outputs of earlier runs no longer match
+}
+
 TEST_F(EditorCommandsTest, VorelRejectsMergedIntoTheInput) {
   std::vector<std::string> records = FixtureRecords({"I219", "A419", "I10"});
   WriteRecords("ABC1234.QIN", {records[0], records[2]});

@@ -460,7 +460,8 @@ std::string TBackupOperations::HeldTableMessage(const std::vector<std::string>& 
       xbase::d4close(data);
       continue;
     }
-    if (code.errorCode == xbase::e4open) {
+    // Held alone by another program (e4open), or open there while this open wants it alone.
+    if (code.errorCode == xbase::e4open || code.errorCode == xbase::r4locked) {
       return text.empty() ? "The table " + table->string() + " is in use by another program." : text;
     }
   }

@@ -482,6 +482,16 @@ TEST_F(BackupOperationsTest, AFailingRestoreLeavesTheOldBatch) {
   ASSERT_EQ(dialogs_.requests.size(), 1u);
   EXPECT_NE(dialogs_.requests[0].text.find("ABCDEFG"), std::string::npos) << dialogs_.requests[0].text;
   xbase::d4close(held);
+
+  // Held shared by another program (a reader such as the coding front end's record viewer).
+  xbase::Code4 reader;
+  xbase::Data4* shared = xbase::d4open(reader, (data() / "ABCDEFG.DBF").string());
+  ASSERT_NE(shared, nullptr);
+  dialogs_.requests.clear();
+  TBackupOperations again = Restore(backup() / "ABCDEFG.EBK");
+  EXPECT_FALSE(again.RunRestore());
+  EXPECT_EQ(Snapshot(data()), heldFiles);
+  xbase::d4close(shared);
 }
 
 TEST_F(BackupOperationsTest, TheRestoreDialogAndItsFilters) {

@@ -170,6 +170,16 @@ TEST_F(BackupCommandTest, RestoreOpensTheRestoredBatch) {
   EXPECT_EQ(controller->CurrentFileName(), Table("ZA09001"));
   EXPECT_EQ(dialogs.texts, (Texts{kNoDatabaseToRestoreMessage, kRestoredMessage, kRestoredMessage,
                                   kNoDatabaseToRestoreMessage}));
+  // The open batch itself is held by its tables: the restore refuses it and it stays open.
+  dialogs.texts.clear();
+  dialogs.answers["Overwrite"] = {mrOk};
+  running.openAnswers.push_back((backup() / "ZA09001.OMN").string());
+  commands->BackupRestoreClick();
+  ASSERT_EQ(dialogs.texts.size(), 2u);
+  EXPECT_NE(dialogs.texts[0].find("ZA09001"), std::string::npos) << dialogs.texts[0];
+  EXPECT_EQ(dialogs.texts[1], kNoDatabaseToRestoreMessage);
+  EXPECT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(controller->LiveCertificateCount(), 2);
 }
 
 TEST_F(BackupCommandTest, ExportCoderStatisticsThroughTheFloppyChoice) {
