@@ -129,6 +129,9 @@ void TQuilEditorForm::BuildControls() {
 
 void TQuilEditorForm::FormCreate() {
   edit_ = std::make_unique<TQuilEdit>(fileName_, mode_);
+  // Crash recovery can change the mode: a QC editor whose swap copy was put back goes on as the
+  // input editor.
+  mode_ = edit_->Mode();
   if (edit_->Loaded()) {
     SetGridCell(7, 4);
     ShowRecord();

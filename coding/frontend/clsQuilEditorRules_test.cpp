@@ -212,6 +212,26 @@ TEST_F(EditorRulesTest, EveryRecordSaveWritesTheSwapCopyAndTheSavedCloseTheInput
   EXPECT_FALSE(Has("ABC1234.OIN"));
 }
 
+TEST_F(EditorRulesTest, ARecoveredQcEditorGoesOnAsTheInputEditor) {
+  Put("QCFILE.QIN", {Rec(1), Rec(2)});
+  Put("QCFILE.SQI", {Rec(1, "J189"), Rec(2)});
+  bool skipAsked = false;
+  SetIntervalDialogRunner([&](const TIntervalDialogRequest&) {
+    skipAsked = true;
+    return TIntervalDialogAnswer{"1", IntervalClose::Enter};
+  });
+  dialogs.Plan(mrYes);
+  Open("QCFILE.QIN", kEditQc);
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{kCrashRecoveryQuestion, kFileRestored}));
+  EXPECT_FALSE(skipAsked);
+  EXPECT_EQ(form->Mode(), kEditInput);
+  EXPECT_EQ(form->Text(kQUILRejectVal), "0");  // a QC editor would show '2'
+  EXPECT_EQ(form->Text(kEntCodes), "J189");
+  Key(vk::F(9), Alt());
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Read("QCFILE.QIN"), CrLfLines({Rec(1, "J189"), Rec(2)}));  // not marked coded
+}
+
 TEST_F(EditorRulesTest, TheVrjEditorsSavedCloseMergesIntoTheQin) {
   Put("ABC1234.QIN", {Rec(104), Rec(106)});
   Put("ABC1234.VRJ", {Rec(105)});

@@ -325,21 +325,23 @@ File4::~File4() {
   }
 }
 
-void File4::FreePages() {
+void File4::FreePages(bool release) {
   for (char*& p : pages_) {
     if (p == nullptr) continue;
     freeSlots_.push_back(static_cast<uint32_t>((p - arena_) / kPage));
     p = nullptr;
   }
   pageCount_ = 0;
+  if (!release) return;
   // The pages' memory goes back to the system until they are needed again.
   if (arena_ != nullptr) ::madvise(arena_, arenaBytes_, MADV_DONTNEED);
+  residentPages_ = 0;
 }
 
 void File4::DropBuffer() {
   writeBuffered_ = false;
   buffered_ = false;
-  FreePages();
+  FreePages(true);
   pages_.clear();
   Unmap();
 }
@@ -447,7 +449,7 @@ void File4::StartWindow() {
 }
 
 size_t File4::PartRoom() const {
-  const uint64_t pages = static_cast<uint64_t>(pageCount_) * kPage;
+  const uint64_t pages = static_cast<uint64_t>(residentPages_) * kPage;
   return static_cast<size_t>(std::max<uint64_t>(1, (limit_ > pages ? limit_ - pages : 0) / kPart));
 }
 
@@ -487,13 +489,18 @@ char* File4::MakePage(uint64_t page) {
   std::memset(p + onDisk, 0, static_cast<size_t>(kPage - onDisk));
   pages_[page] = p;
   ++pageCount_;
+  // Free slots whose memory is in use lie on top of the free list, so a slot never used since the
+  // memory went back is taken only when every one in use holds a page.
+  residentPages_ = std::max(residentPages_, pageCount_);
   if (partLimit_ > 0) TrimParts(PartRoom());
   return p;
 }
 
 void File4::SetBufferLimit(uint64_t bytes) { limit_ = std::max<uint64_t>(bytes, 2 * kPart); }
 
-uint64_t File4::HeldBytes() const { return static_cast<uint64_t>(partsIn_) * kPart + static_cast<uint64_t>(pageCount_) * kPage; }
+uint64_t File4::HeldBytes() const {
+  return static_cast<uint64_t>(partsIn_) * kPart + static_cast<uint64_t>(residentPages_) * kPage;
+}
 
 int File4::Open(const fs::path& path, bool writable, bool exclusive, std::unique_ptr<File4>* out,
                 std::string* why) {
@@ -655,8 +662,9 @@ bool File4::Write(uint64_t offset, const void* src, size_t count) {
   size_t missing = 0;
   for (uint64_t p = first; p <= last; ++p) missing += PageAt(p) == nullptr ? 1 : 0;
   if (pageCount_ > 0 && pageCount_ + missing > pageLimit_) {
+    // The pages keep their memory for the writes that follow.
     if (writeBackHook_ && writeBackHook_() != 0) return false;
-    if (Flush() != 0) return false;
+    if (WriteBackPages(false) != 0) return false;
   }
   if (missing > pageLimit_) {
     // More than the pages may hold (a long memo text): written through, nothing being held back.
@@ -712,6 +720,7 @@ int File4::StartBuffering(bool writes) {
       ::munmap(arena_, arenaBytes_);  // made again for the new limit
       arena_ = nullptr;
       freeSlots_.clear();
+      residentPages_ = 0;
     }
     if (size_ > 0) MapFile();
     buffered_ = true;
@@ -720,7 +729,9 @@ int File4::StartBuffering(bool writes) {
   return 0;
 }
 
-int File4::Flush() {
+int File4::Flush() { return WriteBackPages(true); }
+
+int File4::WriteBackPages(bool release) {
   if (!writeBuffered_ || fd_ < 0 || pageCount_ == 0) return 0;
   // Runs of consecutive pages, each written in one call, in the order of the file.
   struct iovec iov[kMaxRun];
@@ -746,7 +757,7 @@ int File4::Flush() {
     if (!PwritevAll(fd_, iov, n, start * kPage)) return e4write;
     diskSize_ = std::max(diskSize_, std::min(size_, p * kPage));
   }
-  FreePages();
+  FreePages(release);
   return 0;
 }
 

@@ -220,7 +220,10 @@ class File4 {
   void TrimParts(size_t room);
   // The page of held-back writes for `page`, made from the file's bytes when there is none.
   char* MakePage(uint64_t page);
-  void FreePages();
+  // Gives every page's slot back; `release` gives their memory back to the system too.
+  void FreePages(bool release);
+  // Flush, the pages' memory kept for more writes unless `release`.
+  int WriteBackPages(bool release);
   // Stops buffering: what is mapped or held back is let go, nothing is written.
   void DropBuffer();
   bool WriteThrough(uint64_t offset, const void* src, size_t count);
@@ -278,6 +281,7 @@ class File4 {
   size_t arenaBytes_ = 0;
   std::vector<uint32_t> freeSlots_;
   size_t pageCount_ = 0;
+  size_t residentPages_ = 0;  // slots whose memory is in use: the most pages held since it went back
   size_t pageLimit_ = 0;
   std::function<int()> writeBackHook_;
 };

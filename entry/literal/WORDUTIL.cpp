@@ -62,19 +62,20 @@ bool Overlaps(std::string_view word, std::string_view pattern) {
 
 // The first occurrence of the pattern replaced in the text's own buffer, when the text stays
 // within its width; answers whether it was replaced (the texts of kRewrites are not views into
-// the text).
+// the text). `length` is the text's length, before and after.
 template <size_t N>
-bool ReplaceFirst(FixedText<N>& text, std::string_view pattern, std::string_view replacement) {
-  const std::string_view t = text.View();
+bool ReplaceFirst(FixedText<N>& text, size_t& length, std::string_view pattern, std::string_view replacement) {
+  const std::string_view t(text.data, length);
   const size_t at = t.find(pattern);
   if (at == std::string_view::npos) return false;
-  const size_t length = t.size() - pattern.size() + replacement.size();
-  if (length > N) return false;
+  const size_t next = t.size() - pattern.size() + replacement.size();
+  if (next > N) return false;
   char* d = text.data;
   std::memmove(d + at + replacement.size(), d + at + pattern.size(), t.size() - at - pattern.size());
   std::memcpy(d + at, replacement.data(), replacement.size());
-  if (length < t.size()) std::memset(d + length, 0, t.size() - length);
-  d[length] = '\0';
+  if (next < t.size()) std::memset(d + next, 0, t.size() - next);
+  d[next] = '\0';
+  length = next;
   return true;
 }
 
@@ -216,11 +217,12 @@ bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attrib
   if (ern != kNotFoundErn) return false;
 
   w = k.View();
+  size_t length = w.Length();
   bool changed = false;
   for (int pass = 0; pass < kMaxRewritePasses; ++pass) {
     bool passChanged = false;
     for (const Rewrite& r : kRewrites)
-      if (ReplaceFirst(w, r.from, r.to)) passChanged = true;
+      if (ReplaceFirst(w, length, r.from, r.to)) passChanged = true;
     if (!passChanged) break;
     changed = true;
   }

@@ -276,12 +276,14 @@ void remove_abbreviation_dots(PhraseText& text) {
           classes[k + 1] = '.';
         }
     }
-    if (marked) {
-      int n = 0;
-      for (int k = 0; k < length; ++k)
-        if (classes[k] != 'D') text.data[n++] = text.data[k];
-      std::memset(text.data + n, 0, static_cast<size_t>(length - n));
-    }
+    // A pass that changes nothing leaves the next one the same text and the same mark, and so
+    // the same outcome.
+    if (!marked) break;
+    int n = 0;
+    for (int k = 0; k < length; ++k)
+      if (classes[k] != 'D') text.data[n++] = text.data[k];
+    std::memset(text.data + n, 0, static_cast<size_t>(length - n));
+    if (n == length) break;
   }
 }
 
