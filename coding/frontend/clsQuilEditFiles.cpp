@@ -158,31 +158,40 @@ std::string TQuilEdit::BatchFile(const std::string& kind) const {
 
 std::string TQuilEdit::WorkFilePath() const { return (fs::path(DataFolder()) / kWorkFileName).string(); }
 
+namespace {
+
+// The names of a crash kind's files: the swap copy, the kept copy and the set-aside file. Kinds
+// 1 and 2 follow the edited file's base name; kind 3's TEMPREJ files lie in the data folder.
+struct CrashKindNames {
+  const char* swap;
+  const char* kept;
+  const char* setAside;
+};
+constexpr CrashKindNames kCrashKindNames[] = {
+    {".SQI", ".$QI", ".QI$"},
+    {".SVR", ".$VR", ".VR$"},
+    {kRejectSwapName, kRejectKeptName, kRejectSetAsideName},
+};
+
+std::string CrashKindPath(const std::string& base, const std::string& folder, int kind,
+                          const char* CrashKindNames::*which) {
+  if (kind < kCrashInput || kind > kCrashRejects) return {};
+  const char* name = kCrashKindNames[kind - 1].*which;
+  return kind == kCrashRejects ? (fs::path(folder) / name).string() : base + name;
+}
+
+}  // namespace
+
 std::string TQuilEdit::SwapPath(int kind) const {
-  switch (kind) {
-    case kCrashInput: return BasePath() + ".SQI";
-    case kCrashVrj: return BasePath() + ".SVR";
-    case kCrashRejects: return (fs::path(DataFolder()) / kRejectSwapName).string();
-    default: return {};
-  }
+  return CrashKindPath(BasePath(), DataFolder(), kind, &CrashKindNames::swap);
 }
 
 std::string TQuilEdit::KeptPath(int kind) const {
-  switch (kind) {
-    case kCrashInput: return BasePath() + ".$QI";
-    case kCrashVrj: return BasePath() + ".$VR";
-    case kCrashRejects: return (fs::path(DataFolder()) / kRejectKeptName).string();
-    default: return {};
-  }
+  return CrashKindPath(BasePath(), DataFolder(), kind, &CrashKindNames::kept);
 }
 
 std::string TQuilEdit::SetAsidePath(int kind) const {
-  switch (kind) {
-    case kCrashInput: return BasePath() + ".QI$";
-    case kCrashVrj: return BasePath() + ".VR$";
-    case kCrashRejects: return (fs::path(DataFolder()) / kRejectSetAsideName).string();
-    default: return {};
-  }
+  return CrashKindPath(BasePath(), DataFolder(), kind, &CrashKindNames::setAside);
 }
 
 std::string TQuilEdit::RecoveredPath(int kind) const { return kind == kCrashRejects ? WorkFilePath() : fileName_; }

@@ -178,6 +178,9 @@ class TVorelFile {
   int Append(const CertRecord& record);                        // 0; 2 duplicate; -1
   int Update(const CertRecord& record, std::string_view certNumber);  // 0 rewritten; -1
   int Delete(std::string_view certNumber);                     // 0 marked deleted; -1
+  // Gives the row of `certNumber` the number `newNumber` and changes no other field (memo texts
+  // longer than a record's buffers stay whole). 0 changed; -1 no such row or not written.
+  int Renumber(std::string_view certNumber, std::string_view newNumber);
   long Count(unsigned countKind);
   long Position();
   bool SelectTag(int tagNumber);  // 1 CERT_TAG, 2 DEL_TAG, 3 REJ_TAG, other: physical order

@@ -185,6 +185,16 @@ int TVorelFile::Delete(std::string_view certNumber) {
   return -1;
 }
 
+int TVorelFile::Renumber(std::string_view certNumber, std::string_view newNumber) {
+  if (!main_ || !main_->IsOpen() || kind_ == kMainFileReadOnly) return -1;
+  Data4* d = main_->data;
+  if (!HasRows(d)) return -1;
+  xbase::d4tagSelect(d, main_->CERT_TAG);
+  if (xbase::d4seek(d, certNumber) != xbase::r4found) return -1;
+  ForgetPosition();
+  return xbase::f4assign(main_->CERT_NMB, newNumber) == 0 ? 0 : -1;
+}
+
 int TVorelFile::Append(const CertRecord& record) {
   if (!main_ || !main_->IsOpen() || kind_ == kMainFileReadOnly) return -1;
   Data4* d = main_->data;

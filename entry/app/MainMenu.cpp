@@ -97,6 +97,8 @@ constexpr const char* kBuiltCommands[] = {
     "BackupRestore",
     "ExportCoderStatistics1",
     "ToolsFilter",
+    "ToolsDigits",
+    "GenerateRejectDB",
     "HelpContents",
     "HelpAbout",
     "FileMerge",

@@ -1,6 +1,7 @@
 #include "entry/app/ToolDialogs.h"
 
 #include "common/base/UserDialogs.h"
+#include "entry/certificate/clsRejectsSource.h"
 
 namespace plox {
 
@@ -11,6 +12,10 @@ DeleteCertDialogRunner& DeleteRunner() {
 }
 DigitChangeRunner& DigitRunner() {
   static DigitChangeRunner runner;
+  return runner;
+}
+RejectsSourceRunner& RejectsRunner() {
+  static RejectsSourceRunner runner;
   return runner;
 }
 IllegibleChoiceRunner& IllegibleRunner() {
@@ -31,6 +36,17 @@ void RunDeleteCertDialog(TDeleteCertRules& rules) {
 void SetDigitChangeRunner(DigitChangeRunner runner) { DigitRunner() = std::move(runner); }
 void RunDigitChange(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
   if (DigitRunner()) DigitRunner()(buffer, aiFile, certFile);
+}
+
+void SetRejectsSourceRunner(RejectsSourceRunner runner) { RejectsRunner() = std::move(runner); }
+std::string RunRejectsSourceDialog(IUtilities& utilities, const std::string& dataPath, bool forDatabase) {
+  class View : public IRejectsSourceView {
+   public:
+    void Run(TRejectsSource& source) override {
+      if (RejectsRunner()) RejectsRunner()(source);
+    }
+  } view;
+  return RunRejectsSource(view, utilities, dataPath, forDatabase);
 }
 
 void SetIllegibleChoiceRunner(IllegibleChoiceRunner runner) { IllegibleRunner() = std::move(runner); }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "common/tables/CertRecord.h"
 
@@ -20,6 +21,8 @@ namespace plox {
 class TVorelFile;
 class TDeleteCertRules;
 class TCoderStatsDlgRules;
+class TRejectsSource;
+class IUtilities;
 
 using DeleteCertDialogRunner = std::function<void(TDeleteCertRules&)>;
 void SetDeleteCertDialogRunner(DeleteCertDialogRunner runner);
@@ -29,6 +32,11 @@ using DigitChangeRunner = std::function<void(CertRecord& buffer, TVorelFile* aiF
 void SetDigitChangeRunner(DigitChangeRunner runner);
 void RunDigitChange(CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile);
 
+// The rejects-source question (TfrmRejectsSource) over its rules; without a form installed it
+// closes at once with no file chosen. RunRejectsSourceDialog answers the chosen file, or empty.
+using RejectsSourceRunner = std::function<void(TRejectsSource&)>;
+void SetRejectsSourceRunner(RejectsSourceRunner runner);
+std::string RunRejectsSourceDialog(IUtilities& utilities, const std::string& dataPath, bool forDatabase);
 // Tools > Illegibles' question (TfrmIllegible): 0 Check, 1 Edit, nothing for Cancel (also when no
 // form is installed).
 using IllegibleChoiceRunner = std::function<std::optional<int>()>;

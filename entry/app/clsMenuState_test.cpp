@@ -196,7 +196,7 @@ TEST(MenuState, UnbuiltCommandsAreNeverShownEnabled) {
     EXPECT_EQ(m.Shown(item.name), IsCommandBuilt(item.name)) << item.name;
   }
   EXPECT_TRUE(m.Shown("FileExit"));
-  EXPECT_FALSE(m.Shown("ToolsDigits"));
+  EXPECT_FALSE(m.Shown("HelpIndex"));
   m.SetEnabled("FileExit", false);
   EXPECT_FALSE(m.Shown("FileExit"));
 }
@@ -212,7 +212,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"EditMenu", true},        {"EditBrowse", true},      {"EditAdd", true},
       {"EditRejects", false},    {"EditDelete", true},      {"ProcessMenu", true},
       {"ProcessAll", true},      {"ProcessRejects", true},  {"ProcessAdd", true},
-      {"Process200", true},      {"GenerateRejectDB", false}, {"ReportsMenu", true},
+      {"Process200", true},      {"GenerateRejectDB", true},  {"ReportsMenu", true},
       {"ReportsError", true},    {"ReportsPOI", true},     {"ReportsDur", true},
       {"ReportsAI", true},      {"ReportsRare", true},    {"ReportsAll", false},
       {"PrintRejectedCertificates", false}, {"ReportsCoder", true}, {"ReportsQuery", true},
@@ -221,7 +221,7 @@ TEST(MainMenu, EveryItemBuiltOrNot) {
       {"Illegibles", true},     {"Spelling", true},       {"SequenceCheck", true},
       {"RegenerateIndex", true}, {"ToolsOptions", true},    {"ToolsFilter", true},
       {"ToolsQC", true},        {"RenameAddInfoDb", true}, {"ToolsBuildQRJ", true},
-      {"ToolsDigits", false},    {"HelpMenu", true},        {"HelpContents", true},
+      {"ToolsDigits", true},     {"HelpMenu", true},        {"HelpContents", true},
       {"HelpIndex", false},      {"HelpAbout", true},
   };
   const auto all = MainMenuItems();

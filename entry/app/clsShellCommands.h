@@ -96,6 +96,10 @@ class TShellCommands {
   // program installs), which writes the matching certificates into a new batch and ends with the
   // source batch or the new one open.
   void ToolsFilterClick();
+  // Process > Generate Reject Database: the reject file chosen in the rejects-source dialog, the
+  // open batch packed and closed, a new batch of the certificates the file lists written from it
+  // (entry/tools), then the new batch or the source batch opened again.
+  void GenerateRejectDBClick();
 
   // File > Process Multiple (Ctrl+M), also each argument of the command line: an open batch
   // closed (asked outside batch mode), the batches processed one after another with no further

@@ -5,6 +5,8 @@
 #include "common/base/Utilfuns.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/MainMenu.h"
+#include "entry/app/ToolDialogs.h"
+#include "entry/certificate/clsRejectsSource.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsHeaderChecks.h"
 #include "entry/tools/clsFilterDialog.h"
@@ -113,6 +115,63 @@ TEST_F(ToolsFilterCommandTest, WithoutARunnerOrABatchNothingHappens) {
   controller->FileClose();
   commands->ToolsFilterClick();
   EXPECT_EQ(dialogsShown, 0);
+}
+
+// ---- Process > Generate Reject Database -------------------------------------------------------
+
+class RejectDatabaseCommandTest : public ToolsFilterCommandTest {
+ protected:
+  void SetUp() override {
+    ToolsFilterCommandTest::SetUp();
+    // The operator picks the row of the converter's reject file; the open dialog answers.
+    SetRejectsSourceRunner([this](TRejectsSource& source) {
+      captions.push_back(source.Caption);
+      source.ButtonClick(0);
+    });
+  }
+  void TearDown() override {
+    SetRejectsSourceRunner({});
+    ToolsFilterCommandTest::TearDown();
+  }
+  std::vector<std::string> captions;
+};
+
+TEST_F(RejectDatabaseCommandTest, TheListedCertificatesBecomeANewBatchThatOpens) {
+  EXPECT_TRUE(IsCommandBuilt("GenerateRejectDB"));
+  ASSERT_TRUE(WriteFileAtomically(data() / "SRC0001.VRJ", "2009ZA000003\r\n2009ZA000001\r\n2008ZA000002\r\n"));
+  shared.openAnswers = {(data() / "SRC0001.VRJ").string()};
+  shared.newFileAnswers = {{mrOk, "REJ0001"}};
+  dialogs.answers["2 reject records found."] = {mrYes};
+  dialogs.answers[kOpenRejectsQuestion] = {mrYes};
+  commands->GenerateRejectDBClick();
+  EXPECT_EQ(captions, std::vector<std::string>{kRejectsSourceDatabaseCaption});
+  EXPECT_EQ(shownShipments, std::vector<std::string>{""});
+  ASSERT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(fs::path(controller->CurrentFileName()).filename().string(), "REJ0001.dbf");
+  controller->FileClose();
+  EXPECT_EQ(Numbers(ReadTable(data() / "REJ0001")), (std::vector<std::string>{"000001", "000003"}));
+  EXPECT_EQ(Numbers(ReadTable(data() / "REJ0001A")), (std::vector<std::string>{"000003"}));
+  EXPECT_EQ(Numbers(ReadTable(data() / "SRC0001")).size(), 3u);
+}
+
+TEST_F(RejectDatabaseCommandTest, NoFileOrNoAnswerReopensTheSource) {
+  // No file chosen: the command ends with the batch as it was.
+  shared.openAnswers = {std::nullopt};
+  commands->GenerateRejectDBClick();
+  EXPECT_TRUE(dialogs.Saw(kNoRejectsFileMessage));
+  EXPECT_TRUE(controller->FileIsOpen());
+  // No to opening the new batch: the source opens again.
+  ASSERT_TRUE(WriteFileAtomically(data() / "SRC0001.VRJ", "2009ZA000002\r\n"));
+  shared.openAnswers = {(data() / "SRC0001.VRJ").string()};
+  shared.newFileAnswers = {{mrOk, "REJ0002"}};
+  dialogs.answers["1 reject record found."] = {mrYes};
+  dialogs.answers[kOpenRejectsQuestion] = {mrNo};
+  commands->GenerateRejectDBClick();
+  ASSERT_TRUE(controller->FileIsOpen());
+  EXPECT_EQ(controller->CurrentFileName(), Source());
+  controller->FileClose();
+  EXPECT_EQ(Numbers(ReadTable(data() / "REJ0002")), (std::vector<std::string>{"000002"}));
+  EXPECT_FALSE(FindFileNoCase(data(), "REJ0002A.DBF"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/app/ToolDialogs.h"
 #include "entry/certificate/dlgRejectsSource.h"
+#include "entry/tools/frmDigitChange.h"
 
 namespace plox {
 
@@ -327,6 +328,15 @@ void InstallToolDialogs(QWidget* mainWindow) {
   SetDeleteCertDialogRunner([main](TDeleteCertRules& rules) {
     TDeleteCertDlg dialog(rules, main.data());
     dialog.ShowModal();
+  });
+  SetDigitChangeRunner([](CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
+    TDigitChangeRules rules(buffer, aiFile, certFile);
+    TDigitChange dialog(rules, nullptr);
+    dialog.ShowModal();
+  });
+  SetRejectsSourceRunner([](TRejectsSource& source) {
+    TfrmRejectsSource dialog(nullptr);
+    dialog.Run(source);
   });
   SetIllegibleChoiceRunner([main]() -> std::optional<int> {
     TfrmIllegible dialog(main.data());

@@ -83,8 +83,9 @@ class TCoderStatsDlg : public QDialog {
   CoderStatsControl returningTo_ = CoderStatsControl::None;
 };
 
-// Installs the forms of the delete dialog, the illegibles question and the coder statistics'
-// range dialog for the controller's batch tools (ToolDialogs.h), over `mainWindow`.
+// Installs the forms of the delete dialog, the certificate-digit change (frmDigitChange.h), the
+// rejects-source and illegibles questions and the coder statistics' range dialog for the
+// controller's batch tools (ToolDialogs.h), over `mainWindow`.
 void InstallToolDialogs(QWidget* mainWindow);
 
 }  // namespace plox

@@ -77,6 +77,8 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ToolsQC", &TfrmMainForm::ToolsQCClick},
       {"ToolsBuildQRJ", &TfrmMainForm::ToolsBuildQRJClick},
       {"ToolsFilter", &TfrmMainForm::ToolsFilterClick},
+      {"ToolsDigits", &TfrmMainForm::ToolsDigitsClick},
+      {"GenerateRejectDB", &TfrmMainForm::GenerateRejectDBClick},
       {"HelpContents", &TfrmMainForm::HelpContentsClick},
       {"HelpAbout", &TfrmMainForm::HelpAboutClick},
       {"FileMerge", &TfrmMainForm::FileMergeClick},
@@ -389,6 +391,8 @@ void TfrmMainForm::ToolsOptionsClick() { RunCommand(&TShellCommands::ToolsOption
 void TfrmMainForm::ToolsQCClick() { RunCommand(&TShellCommands::ToolsQCClick); }
 void TfrmMainForm::ToolsBuildQRJClick() { RunCommand(&TShellCommands::ToolsBuildQRJClick); }
 void TfrmMainForm::ToolsFilterClick() { RunCommand(&TShellCommands::ToolsFilterClick); }
+void TfrmMainForm::ToolsDigitsClick() { RunCommand(&TShellCommands::ToolsDigitsClick); }
+void TfrmMainForm::GenerateRejectDBClick() { RunCommand(&TShellCommands::GenerateRejectDBClick); }
 void TfrmMainForm::HelpAboutClick() { RunCommand(&TShellCommands::HelpAboutClick); }
 void TfrmMainForm::FileMergeClick() { RunCommand(&TShellCommands::FileMergeClick); }
 void TfrmMainForm::MergeF2FClick() { RunCommand(&TShellCommands::MergeF2FClick); }

@@ -108,6 +108,8 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ToolsQCClick();
   void ToolsBuildQRJClick();
   void ToolsFilterClick();
+  void ToolsDigitsClick();
+  void GenerateRejectDBClick();
   void HelpContentsClick();
   void HelpAboutClick();
   void FileMergeClick();

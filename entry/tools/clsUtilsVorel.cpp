@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "common/base/SharedDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
+#include "common/platform/atomic_file.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "common/tables/Copyfile.h"
@@ -35,6 +37,9 @@ std::string WithoutKind(const std::string& path) {
 std::optional<fs::path> FindNoCase(const fs::path& path) {
   return FindFileNoCase(path.parent_path(), path.filename().string());
 }
+
+constexpr NewBatchTexts kFilterTexts = {nullptr, kNoFilterNameMessage, kCreateFilterQuestion, kNoHeaderFileMessage,
+                                        false};
 
 }  // namespace
 
@@ -173,7 +178,7 @@ bool TUtilsVOREL::FilterRecords(OMNVOREL_TBL& source, const std::string& /*expre
     return false;
   }
   const std::string question = count == 1 ? std::string(kOneRecordQuestion) : std::to_string(count) + kRecordsQuestionSuffix;
-  if (!AskYesNo(question) || !AskNewBatchName(false) || !HeaderStep()) {
+  if (!AskYesNo(question) || !AskNewBatchName(false, kFilterTexts) || !HeaderStep(kFilterTexts)) {
     xbase::relate4free(relation);
     return false;
   }
@@ -216,7 +221,7 @@ bool TUtilsVOREL::FilterRecordsWithAI(OMNVOREL_TBL& source, OMNVOREL_TBL& source
     xbase::relate4free(mainRelation);
     xbase::relate4free(aiRelation);
   };
-  if (!AskNewBatchName(true) || !HeaderStep()) {
+  if (!AskNewBatchName(true, kFilterTexts) || !HeaderStep(kFilterTexts)) {
     freeRelations();
     return false;
   }
@@ -369,14 +374,15 @@ bool TUtilsVOREL::AppendCopy(xbase::Data4* source, xbase::Data4* target, std::st
 
 std::string TUtilsVOREL::NewBatchName() const { return fs::path(FilterBaseName).filename().string(); }
 
-bool TUtilsVOREL::AskNewBatchName(bool withAI) {
+bool TUtilsVOREL::AskNewBatchName(bool withAI, const NewBatchTexts& texts) {
   while (true) {
     std::unique_ptr<INewFileQuery> dialog = SharedDialogs().CreateNewFileQuery();
+    if (texts.caption != nullptr) dialog->SetCaption(texts.caption);
     const int result = dialog->ShowModal();
     const std::string text = dialog->Text();
     dialog.reset();
     if (result != mrOk || text.empty()) {
-      ShowMessage(kNoFilterNameMessage);
+      ShowMessage(texts.noName);
       return false;
     }
     // The name rule of File > New: exactly seven letters or digits, in capitals.
@@ -401,15 +407,15 @@ bool TUtilsVOREL::AskNewBatchName(bool withAI) {
       ShowMessage(FilterAIBaseName + kFilterAIExistsSuffix);
       continue;
     }
-    if (MessageDlg(kCreateFilterQuestion + FilterBaseName + "?", DlgType::Confirmation, mbYes | mbNo) == mrNo) continue;
+    if (MessageDlg(texts.createQuestion + FilterBaseName + "?", DlgType::Confirmation, mbYes | mbNo) == mrNo) continue;
     return true;
   }
 }
 
-bool TUtilsVOREL::HeaderStep() {
+bool TUtilsVOREL::HeaderStep(const NewBatchTexts& texts) {
   const std::optional<fs::path> sourceHeader = FindNoCase(ReplaceKind(fs::path(SourceFileName), ".HDR"));
   if (!sourceHeader) {
-    ShowMessage(kNoHeaderFileMessage);
+    ShowMessage(texts.noHeader);
     return false;
   }
   const fs::path newHeader = FilterBaseName + ".HDR";
@@ -424,7 +430,13 @@ bool TUtilsVOREL::HeaderStep() {
     created.Open(*main_.code, FilterBaseName, true);
     if (!created.IsOpen() || created.Close() != 0) return fail();
   }
-  if (!CopyTextFile(*sourceHeader, newHeader)) return fail();
+  if (!CopyTextFile(*sourceHeader, newHeader)) {
+    if (!texts.failedCopyAsNoHeader) return fail();
+    DeleteNewBatch(false);
+    FilterBaseName.clear();
+    ShowMessage(texts.noHeader);
+    return false;
+  }
   if (!host_.FileOpen(FilterFileName, true)) {
     host_.FileClose();
     host_.UpdateCaption(SourceFileName);
@@ -458,9 +470,9 @@ bool TUtilsVOREL::Unexpected() {
   return false;
 }
 
-void TUtilsVOREL::ShowBusy() {
+void TUtilsVOREL::ShowBusy(const char* caption, const char* text) {
   if (busy_) return;
-  UserDialogs().ShowBusy(kFilterBusyCaption, kFilterBusyText);
+  UserDialogs().ShowBusy(caption, text);
   busy_ = true;
 }
 
@@ -468,6 +480,153 @@ void TUtilsVOREL::HideBusy() {
   if (!busy_) return;
   UserDialogs().HideBusy();
   busy_ = false;
+}
+
+// ---- the reject database ----------------------------------------------------------------------
+
+namespace {
+
+constexpr NewBatchTexts kRejectTexts = {kRejectNameCaption, kNoRejectNameMessage, kCreateRejectQuestion,
+                                        kNoRejectHeaderMessage, true};
+
+// Columns `first` to `last` (counted from 1) of a line, as far as the line reaches.
+std::string Columns(std::string_view line, size_t first, size_t last) {
+  if (line.size() < first) return {};
+  return std::string(line.substr(first - 1, last - first + 1));
+}
+
+}  // namespace
+
+RejectFileKind RejectFileKindOf(const std::string& fileName) {
+  const std::string kind = UpperAscii(fs::path(fileName).extension().string());
+  if (kind == ".VRJ") return RejectFileKind::Vrj;
+  if (kind == ".QIN") return RejectFileKind::Qin;
+  if (kind == ".QRJ") return RejectFileKind::Qrj;
+  return RejectFileKind::None;
+}
+
+std::vector<RejectEntry> ReadRejectEntries(const std::string& bytes, RejectFileKind kind) {
+  std::vector<RejectEntry> entries;
+  if (kind == RejectFileKind::None) return entries;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (trim(std::string(line)).empty()) continue;
+    RejectEntry e;
+    if (kind == RejectFileKind::Qrj) {
+      e.state = Columns(line, 1, 2);
+      e.certNumber = Columns(line, 4, 9);
+    } else {
+      e.dataYear = Columns(line, 1, 4);
+      e.state = Columns(line, 5, 6);
+      e.certNumber = Columns(line, 7, 12);
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+bool TUtilsVOREL::CopyListedRows(TableSet& source, OMNVOREL_TBL& target, const std::vector<RejectEntry>& matches) {
+  std::set<std::string> copied;
+  for (const RejectEntry& e : matches) {
+    if (!copied.insert(e.certNumber).second) continue;
+    if (xbase::d4seek(source.table.data, e.certNumber) != xbase::r4found) continue;
+    if (!AppendCopy(source.table.data, target.data)) return false;
+  }
+  return true;
+}
+
+int TUtilsVOREL::GenerateRejectDatabase(const std::string& rejectFileName) {
+  ShowBusy(kRejectBusyCaption, kRejectBusyText);
+  std::string bytes;
+  if (!ReadWholeFile(rejectFileName, bytes)) bytes.clear();
+  const RejectFileKind kind = RejectFileKindOf(rejectFileName);
+  const std::vector<RejectEntry> entries = ReadRejectEntries(bytes, kind);
+  std::string dataYear, stateCode;
+  if (const std::optional<fs::path> header = FindNoCase(ReplaceKind(fs::path(SourceFileName), ".HDR"))) {
+    ReadHeaderStateAndYear(*header, dataYear, stateCode);
+  }
+
+  const auto finish = [this](int result) {
+    HideBusy();
+    CloseMainTable();
+    CloseAITable();
+    return result;
+  };
+  OpenMainTable(SourceFileName);
+  const std::string aiName = WithoutKind(SourceFileName) + "A.DBF";
+  const bool aiExists = !SourceFileName.empty() && TableFileExists(aiName);
+  if (aiExists) OpenAITable(aiName);
+  if (!main_.table.IsOpen() || (aiExists && !ai_.table.IsOpen())) {
+    // A batch whose tables do not open lists nothing; an additional-information table that does
+    // not open would lose the rows of the listed certificates.
+    finish(0);
+    Unexpected();
+    return 0;
+  }
+
+  // A certificate is sought with all six characters of its number: a shorter key would find
+  // every number it begins.
+  std::vector<RejectEntry> matches;
+  for (const RejectEntry& e : entries) {
+    if (e.certNumber.size() != 6 || e.state != stateCode) continue;
+    if (kind != RejectFileKind::Qrj && e.dataYear != dataYear) continue;
+    if (xbase::d4seek(main_.table.data, e.certNumber) != xbase::r4found) continue;
+    matches.push_back(e);
+  }
+  HideBusy();
+  if (matches.empty()) {
+    ShowMessage(kNoRejectsMessage);
+    return finish(0);
+  }
+  const std::string question =
+      matches.size() == 1 ? std::string(kOneRejectQuestion) : std::to_string(matches.size()) + kRejectsQuestionSuffix;
+  if (AskConfirmation(question) != mrYes) return finish(0);
+  if (!AskNewBatchName(aiExists, kRejectTexts)) return finish(0);
+  RejectDataPath = FilterDataPath;
+  RejectBaseName = FilterBaseName;
+  RejectAIBaseName = aiExists ? FilterAIBaseName : (fs::path(FilterDataPath) / "").string();
+  RejectFileName = RejectBaseName + ".dbf";
+  RejectAIFileName = RejectAIBaseName + ".dbf";
+  if (!HeaderStep(kRejectTexts)) {
+    RejectBaseName.clear();
+    return finish(0);
+  }
+
+  ShowBusy(kRejectWritingCaption, kRejectWritingText);
+  bool written = true;
+  {
+    OMNVOREL_TBL target;
+    target.Open(*main_.code, RejectBaseName, true);
+    written = target.IsOpen() && CopyListedRows(main_, target, matches);
+    if (target.IsOpen() && (xbase::d4flush(target.data) != 0 || target.Close() != 0)) written = false;
+    maps_.clear();
+  }
+  CloseMainTable();
+  if (written && aiExists) {
+    OMNVOREL_TBL targetAI;
+    targetAI.Open(*ai_.code, RejectAIBaseName, true);
+    written = targetAI.IsOpen() && CopyListedRows(ai_, targetAI, matches);
+    const long rows = targetAI.IsOpen() ? xbase::d4recCount(targetAI.data) : 0;
+    if (targetAI.IsOpen() && (xbase::d4flush(targetAI.data) != 0 || targetAI.Close() != 0)) written = false;
+    maps_.clear();
+    CloseAITable();
+    if (written && rows == 0) {
+      DeleteBatchFiles(RejectDataPath, NewBatchName(), BatchKinds({"A.DBF", "A.FPT", "A.CDX"}));
+    }
+  }
+  if (!written) {
+    // A batch that did not receive every row is no reject database: none is left.
+    DeleteNewBatch(aiExists);
+    finish(0);
+    Unexpected();
+    return 0;
+  }
+  return finish(1);
 }
 
 }  // namespace plox

@@ -52,6 +52,49 @@ inline constexpr const char* kNoHeaderFileMessage = "No header file exist. Filte
 inline constexpr const char* kFilterHeaderIncompleteMessage = "Header Information incomplete. Files not created.";
 inline constexpr const char* kNoRecordsExistMessage = "No records exist. Filtered records not saved.";
 
+inline constexpr const char* kPreparingRejectsCaption = "Preparing to find records...";
+inline constexpr const char* kPreparingRejectsText = "Preparing to find records.\nPlease Wait...";
+inline constexpr const char* kOpenRejectsQuestion = "Do you wish to open this newly created rejects database?";
+inline constexpr const char* kRejectBusyCaption = "Finding Reject Records...";
+inline constexpr const char* kRejectBusyText = "Finding Reject Records.\nPlease Wait...";
+inline constexpr const char* kRejectWritingCaption = "Writing to new database ...";
+inline constexpr const char* kRejectWritingText = "Writing to new database.\nPlease Wait...";
+inline constexpr const char* kNoRejectsMessage =
+    "No source file records have been rejected (state and year must match). No database files will be created.";
+inline constexpr const char* kOneRejectQuestion = "1 reject record found. Generate rejects database?";
+inline constexpr const char* kRejectsQuestionSuffix = " reject records found. Generate rejects database?";
+inline constexpr const char* kRejectNameCaption = "Rejects Database File Name";
+inline constexpr const char* kNoRejectNameMessage = "No file name specified. Rejected records not saved.";
+inline constexpr const char* kCreateRejectQuestion = "Create new rejects database ";
+inline constexpr const char* kNoRejectHeaderMessage = "No header file exist. Rejected records not saved.";
+
+// The kinds of reject file a reject database is made from: the converter's reject file (.VRJ)
+// and its input file for the coding stages (QIN), both with the data year in columns 1-4, the
+// state in 5-6 and the certificate number in 7-12; the first coding stage's reject list (.QRJ)
+// with the state in 1-2 and the number in 4-9.
+enum class RejectFileKind { None, Vrj, Qin, Qrj };
+RejectFileKind RejectFileKindOf(const std::string& fileName);
+
+// One line of a reject file: what it names. The data year is empty for a .QRJ line; a column a
+// short line does not reach is empty or cut.
+struct RejectEntry {
+  std::string certNumber;
+  std::string state;
+  std::string dataYear;
+};
+// The entries of a reject file's bytes, in line order; lines empty after trimming blanks are
+// dropped, and a file of another kind gives none.
+std::vector<RejectEntry> ReadRejectEntries(const std::string& bytes, RejectFileKind kind);
+
+// The texts of the name dialog and the header step of a run that writes a new batch.
+struct NewBatchTexts {
+  const char* caption;         // the name dialog's caption; null keeps the dialog's own
+  const char* noName;          // cancelled, or no name
+  const char* createQuestion;  // followed by the new batch's path and "?"
+  const char* noHeader;        // the source batch has no header file
+  bool failedCopyAsNoHeader;   // a header copy that fails ends the run as a missing header does
+};
+
 class TUtilsVOREL {
  public:
   // One table set: its context (none between runs) and its certificate-table object.
@@ -82,6 +125,18 @@ class TUtilsVOREL {
   bool Filter(const std::string& sourceFileName, const std::string& expression, const std::string& row1,
               const std::string& row2, const std::string& row3, const std::string& logic1,
               const std::string& logic2, bool bothFiles);
+
+  std::string RejectBaseName;    // data folder / new name (no kind)
+  std::string RejectAIBaseName;  // data folder / new name + "A"; the data folder and a separator when the source has no AI table
+  std::string RejectDataPath;
+  std::string RejectFileName;    // RejectBaseName + ".dbf"
+  std::string RejectAIFileName;  // RejectAIBaseName + ".dbf"
+
+  // A new batch of the certificates a reject file lists (each with its additional-information
+  // row), those of the source batch's state and (but for a .QRJ file) data year, each copied
+  // once. SourceFileName is set and the source batch is not open in the program. Answers 1 when
+  // the new batch was written (it is left closed), else 0.
+  int GenerateRejectDatabase(const std::string& rejectFileName);
 
   // Open a certificate table into table set 1 or 2 (the caller tests IsOpen); close them.
   void OpenMainTable(const std::string& fileName);
@@ -132,8 +187,11 @@ class TUtilsVOREL {
                                 const std::string& row2, const std::string& row3, const std::string& logic1,
                                 const std::string& logic2);
   // The name dialog; with `withAI` the additional-information name is tested too.
-  bool AskNewBatchName(bool withAI);
-  bool HeaderStep();
+  bool AskNewBatchName(bool withAI, const NewBatchTexts& texts);
+  bool HeaderStep(const NewBatchTexts& texts);
+  // The rows of the source set whose numbers the matching entries name, each once, appended to
+  // `target`; false when an append failed.
+  bool CopyListedRows(TableSet& source, OMNVOREL_TBL& target, const std::vector<RejectEntry>& matches);
   // Appends a copy of the source's current row; false when the append failed.
   bool AppendCopy(xbase::Data4* source, xbase::Data4* target, std::string* certNumber = nullptr);
   // The unexpected-error message (the busy window closed first); answers false.
@@ -142,7 +200,7 @@ class TUtilsVOREL {
   // additional-information table.
   void DeleteNewBatch(bool withAI);
   std::string NewBatchName() const;
-  void ShowBusy();
+  void ShowBusy(const char* caption = kFilterBusyCaption, const char* text = kFilterBusyText);
   void HideBusy();
 
   IToolHost& host_;

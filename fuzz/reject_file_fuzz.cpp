@@ -1,0 +1,113 @@
+// Arbitrary bytes as a reject file of each kind (.VRJ, QIN, .QRJ), read as the reject database
+// reads it and run through the reject database over a small batch whose numbers begin one
+// another (000001, 000012, 000123, 001234). Every entry holds at most its columns; blank lines
+// give none; and the count the run asks about is exactly the entries whose whole six-character
+// number the batch holds, of the batch's state and (but for .QRJ) its data year: a partial
+// number finds nothing. The count question is answered No, so nothing is written.
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "common/base/UserDialogs.h"
+#include "common/base/strfuns.h"
+#include "common/tables/clsVorelTables.h"
+#include "common/xbase/xbase.h"
+#include "entry/tools/clsToolHost.h"
+#include "entry/tools/clsUtilsVorel.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plox;
+
+const std::set<std::string> kNumbers = {"000001", "000012", "000123", "001234"};
+
+// The batch and its header (data year 2009, state ZA), made once.
+const fs::path& Batch() {
+  static const fs::path folder = [] {
+    const fs::path f = fuzzing::FreshFolder("batch");
+    xbase::Code4 code;
+    code.errorSink = [](int, const std::string&) {};
+    OMNVOREL_TBL table;
+    table.Open(code, (f / "SRC0001").string(), true);
+    for (const std::string& n : kNumbers) {
+      xbase::d4appendStart(table.data, 0);
+      xbase::d4blank(table.data);
+      xbase::f4assign(table.CERT_NMB, n);
+      xbase::d4append(table.data);
+    }
+    table.Close();
+    fuzzing::WriteBytes(f / "SRC0001.HDR", "S01\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
+    return f;
+  }();
+  return folder;
+}
+
+class NoProgram : public IToolHost {
+ public:
+  std::string DataPath() const override { return Batch().string(); }
+  std::string TablePath() const override { return {}; }
+  std::string CurrentFileName() const override { return {}; }
+  bool FileIsOpen() const override { return false; }
+  bool FileOpen(const std::string&, bool) override { return false; }
+  bool FileClose() override { return true; }
+  bool EditHeaderInformation(bool) override { return false; }
+  HeaderRecord& HeaderCopy() override { return header_; }
+  TVorelFile* MainFile() override { return nullptr; }
+  TVorelFile* AIFile() override { return nullptr; }
+  void UpdateCaption(const std::string&) override {}
+  void SetMenuState(int) override {}
+
+ private:
+  HeaderRecord header_;
+};
+
+// Records the texts shown and answers No to every question.
+class Recorder : public IUserDialogs {
+ public:
+  int Ask(const DialogRequest& request) override {
+    texts.push_back(request.text);
+    return mrNo;
+  }
+  void ShowBusy(const std::string&, const std::string&) override {}
+  void HideBusy() override {}
+  std::vector<std::string> texts;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const char* name : {"RUN.VRJ", "RUN.QIN", "run.qrj"}) {
+    const RejectFileKind kind = RejectFileKindOf(name);
+    const std::vector<RejectEntry> entries = ReadRejectEntries(bytes, kind);
+    size_t expected = 0;
+    for (const RejectEntry& e : entries) {
+      FUZZ_REQUIRE(e.certNumber.size() <= 6 && e.state.size() <= 2 && e.dataYear.size() <= 4);
+      if (kind == RejectFileKind::Qrj) FUZZ_REQUIRE(e.dataYear.empty());
+      const bool year = kind == RejectFileKind::Qrj || e.dataYear == "2009";
+      if (year && e.state == "ZA" && kNumbers.count(e.certNumber) != 0) ++expected;
+    }
+
+    fuzzing::WriteBytes(Batch() / name, bytes);
+    Recorder dialogs;
+    ScopedUserDialogs scoped(dialogs);
+    NoProgram host;
+    TUtilsVOREL utils(host);
+    utils.SourceFileName = (Batch() / "SRC0001.DBF").string();
+    FUZZ_REQUIRE(utils.GenerateRejectDatabase((Batch() / name).string()) == 0);
+    FUZZ_REQUIRE(dialogs.texts.size() == 1);
+    if (expected == 0) {
+      FUZZ_REQUIRE(dialogs.texts[0] == kNoRejectsMessage);
+    } else if (expected == 1) {
+      FUZZ_REQUIRE(dialogs.texts[0] == kOneRejectQuestion);
+    } else {
+      FUZZ_REQUIRE(dialogs.texts[0] == std::to_string(expected) + kRejectsQuestionSuffix);
+    }
+    fs::remove(Batch() / name);
+  }
+  return 0;
+}
