@@ -103,12 +103,12 @@ bool HasSecondaryLists(const TWorkRecord& rec) {
 int CheckCancerListSubanchors(TPass200& p) {
   TWorkRecord& rec = p.rec;
   if (rec.header.primarySiteUnknown != '1') return 0;
-  static constexpr TListSet kLists{{12, 18, 19, 22, 28, 29}};
+  static constexpr TListSet kLists{{12, 18, 19, 22, 28, 29, 30}};
   int converted = 0;
   for (int line = 1; line <= rec.lastLine; ++line) {
     for (int term = 1; term <= LastScanTerm(rec, line); ++term) {
       const TCancerEntry* e = CancerEntryAt(rec, line, term);
-      if (e == nullptr || (!kLists.Has(*e) && CancerList(*e) != 30)) continue;
+      if (e == nullptr || !kLists.Has(*e)) continue;
       rec.workLine = line;
       rec.workTerm = term;
       WriteCancerSubanchorLine(p, line, term);

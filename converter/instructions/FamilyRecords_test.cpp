@@ -1,10 +1,11 @@
 // One record per family through the record conversion, with this library's steps installed and
-// the sample tables: the flags that the entries set run the step, and what it leaves reaches the
-// grid and the message lines.
+// the sample tables: the flags that the entries set run the step, and the grid is taken as the
+// step leaves it (the output phase moves and drops terms afterwards).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/InstallSteps.h"
 #include "converter/pass2/InstructionSteps.h"
 #include "converter/pass2/convert_record_harness.h"
@@ -15,8 +16,24 @@ namespace {
 using testing_support::ConvertRecordHarness;
 using testing_support::Pass2In;
 
+// The entity grid as the step under test left it.
+TGrid<TEntityCell>& GridAfterStep() {
+  static TGrid<TEntityCell> grid;
+  return grid;
+}
+
+// The step, then a copy of the grid it left.
+template <Pass200Step Step>
+int StepThenTakeGrid(TPass200& p) {
+  const int result = Step(p);
+  GridAfterStep() = p.rec.entities;
+  return result;
+}
+
 struct FamilyCase {
   const char* name;
+  InstructionStep slot;
+  Pass200Step step;
   std::vector<std::pair<int, int>> places;
   std::vector<const char*> erns;
   std::vector<std::string> messages;  // the step's, from its opening line
@@ -28,7 +45,11 @@ void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
 
 class FamilyRecords : public ::testing::TestWithParam<FamilyCase> {
  protected:
-  void SetUp() override { InstallInstructionSteps(); }
+  void SetUp() override {
+    InstallInstructionSteps();
+    InstallInstructionStep(GetParam().slot, GetParam().step);
+    GridAfterStep().Fill(TEntityCell{});
+  }
   void TearDown() override { ResetInstructionSteps(); }
 };
 
@@ -43,19 +64,19 @@ TEST_P(FamilyRecords, ReachTheirStepThroughTheRecordConversion) {
   ASSERT_NE(opening, all.end()) << h.Describe();
   const std::vector<std::string> step(opening, std::min(all.end(), opening + static_cast<long>(c.messages.size())));
   EXPECT_EQ(step, c.messages);
-  // The output phase clears the number of a deleted term (status '1') and keeps its status.
-  for (const auto& [at, cell] : c.cells) {
-    const std::string placed = cell.size() == 7 && cell[6] == '1' ? "000000" + cell.substr(6) : cell;
-    EXPECT_EQ(h.Cell(at.line, at.term), placed) << at.line << "/" << at.term;
-  }
+  for (const auto& [at, cell] : c.cells)
+    EXPECT_EQ(GridAfterStep().At(at.line, at.term).text.View(), cell) << at.line << "/" << at.term;
   EXPECT_EQ(h.Rule(c.rule.first), c.rule.second);
   EXPECT_EQ(std::count(h.steps.begin(), h.steps.end(), std::string(c.name)), 0) << "the default step ran";
+  EXPECT_FALSE(GridAfterStep().At(1, 1).Empty()) << "the step did not run";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Families, FamilyRecords,
     ::testing::Values(
         FamilyCase{"CheckInfectiousParasitic",
+                   InstructionStep::kCheckInfectiousParasitic,
+                   StepThenTakeGrid<CheckInfectiousParasitic>,
                    {{1, 1}, {2, 1}},
                    {"150000", "150100"},
                    {"   CHECKING INFECTIOUS & PARASITIC DISEASES",
@@ -65,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{1, 1}, "1502000"}, {{2, 1}, "1501001"}},
                    {"INFECTIOUS & PARASITIC RECODE", 1}},
         FamilyCase{"CheckRelatingModifying",
+                   InstructionStep::kCheckRelatingModifying,
+                   StepThenTakeGrid<CheckRelatingModifying>,
                    {{1, 1}, {1, 2}},
                    {"130000", "130100"},
                    {"   RELATING & MODIFYING TABLE POSSIBLE",
@@ -73,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{1, 1}, "1300010"}},
                    {"RELATING & MODIFYING RULES", 1}},
         FamilyCase{"CheckMalignantCancers",
+                   InstructionStep::kCheckMalignantCancers,
+                   StepThenTakeGrid<CheckMalignantCancers>,
                    {{1, 1}, {1, 2}},
                    {"140500", "140600"},
                    {"   MALIGNANT CANCERS POSSIBLE",
@@ -81,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{1, 1}, "1405013"}},
                    {"CANCER CONVERTED SECONDARY", 1}},
         FamilyCase{"CheckHistologicalCancer",
+                   InstructionStep::kCheckHistologicalCancer,
+                   StepThenTakeGrid<CheckHistologicalCancer>,
                    {{1, 1}, {2, 1}},
                    {"160000", "160100"},
                    {"   HISTIOLOGICAL CANCER TABLE POSSIBLE--DUE TO",
@@ -89,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{1, 1}, "1602000"}, {{2, 1}, "1601001"}},
                    {"HISTIOLOGICAL CANCER", 1}},
         FamilyCase{"CheckCancerLists",
+                   InstructionStep::kCheckCancerLists,
+                   StepThenTakeGrid<CheckCancerLists>,
                    {{1, 1}, {1, 2}},
                    {"600062", "600065"},
                    {"   CANCERS ARE INVOLVED ON THIS RECORD", "   LIST12 ON RECORD", "   LIST12 WITH LIST 22 ON RECORD",

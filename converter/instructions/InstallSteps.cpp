@@ -4,7 +4,9 @@
 #include <array>
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/InjurySteps.h"
 #include "converter/pass2/InstructionSteps.h"
+#include "converter/pass2/OutputPhase.h"
 
 namespace plox::vorel200 {
 
@@ -16,13 +18,17 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 6> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 10> kInstalledSteps = {{
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
     {InstructionStep::kCheckCancerLists, CheckCancerLists},
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
+    {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
+    {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
+    {InstructionStep::kCheckTraumatic, CheckTraumatic},
+    {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
 }};
 
 }  // namespace
@@ -30,6 +36,7 @@ constexpr std::array<TInstalledStep, 6> kInstalledSteps = {{
 void InstallInstructionSteps() {
   ResetInstructionSteps();
   for (const TInstalledStep& step : kInstalledSteps) InstallInstructionStep(step.slot, step.run);
+  InstallOutputPhaseSteps({ReselectWorkTermAsLateEffect, RemoveAlcoholAmpersand});
 }
 
 }  // namespace plox::vorel200

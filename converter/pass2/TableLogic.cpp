@@ -48,10 +48,18 @@ bool Fire(const TPass200& p) { return Flag(p, GeneralFlag::kFire); }
 int SpecialClassificationMessage(TPass200& p) { return WriteMessage200(p, "1. CHECK FOR SPECIAL CLASSIFICATION"); }
 int OneTermMessage(TPass200& p) { return WriteMessage200(p, "ONLY 1 TERM ON RECORD.  SKIP TABLE LOGIC"); }
 
-// The traumatic recode of a record of one term works on line 1 term 1.
-int RecodeTraumaticFirstTerm(TPass200& p) {
-  p.rec.workLine = 1;
-  p.rec.workTerm = 1;
+// The traumatic recode of a record of one term works on that term, wherever it stands (a record
+// whose only term is in Part II has nothing on line 1).
+int RecodeTraumaticOnlyTerm(TPass200& p) {
+  TWorkRecord& rec = p.rec;
+  rec.workLine = 1;
+  rec.workTerm = 1;
+  for (int line = 1; line <= kLastGridLine; ++line) {
+    if (rec.TermsOn(line) == 0) continue;
+    rec.workLine = line;
+    rec.workTerm = rec.TermsOn(line);
+    break;
+  }
   return RunInstructionStep(p, S::kRecodeTraumatic);
 }
 
@@ -86,7 +94,7 @@ constexpr std::array<TTableLogicStep, 9> kOneTermSteps = {{
     {"SetNAndEFlags", nullptr, S::kSetNAndEFlags, nullptr},
     {"CheckHypothermiaAlcohol", nullptr, S::kCheckHypothermiaAlcohol, nullptr},
     {"CheckSurgery", &SurgeryNos, S::kCheckSurgery, nullptr},
-    {"RecodeTraumatic", &TraumaticTables, kNoSlot, &RecodeTraumaticFirstTerm},
+    {"RecodeTraumatic", &TraumaticTables, kNoSlot, &RecodeTraumaticOnlyTerm},
     {"ONLY 1 TERM ON RECORD.  SKIP TABLE LOGIC", nullptr, kNoSlot, &OneTermMessage},
 }};
 

@@ -277,6 +277,7 @@ int ResetWorkRecord(TPass200& p) {
   rec.pericarditisPosition = {};
   rec.rhdRecord = TRhdRecord{};
   rec.cancerCounts = TCancerListCounts{};
+  rec.injury = TInjuryPositions{};
   return 1;
 }
 

@@ -150,6 +150,10 @@ enum class GeneralFlag {
   kEntriesMade,
   kTraumaticTable1,
   kTraumaticTable2,
+  kECodeBesideNCode,          // the first E-code stands on the line of the first N-code or N/E code
+  kFirstAsphyxiaECode,        // the first asphyxia E-code fixed the first N/E position
+  kLateEffectReselected,      // a term was reselected as a late effect (or an N-code's duration says so)
+  kECodePositionIndicator,    // an E-code term coded R99 fixed the first N/E position
   kNamed,  // the first flag without a name of its own
 };
 inline constexpr size_t kGeneralFlagCount = 46;
@@ -413,6 +417,17 @@ struct TCodeLineState {
   FixedText<kCodeSlotLength> slot;  // the working copy of the slot being placed
 };
 
+// What the N & E flags step keeps of the injury terms of a record beside the positions the
+// output phase reads (TWorkRecord::firstNEPosition, ampersandECodePosition).
+struct TInjuryPositions {
+  int asphyxiaECodeCount = 0;
+  TGridPosition firstNCode;      // the first N-code, moved on when a later line reselects it
+  TGridPosition firstNCodeCopy;  // where the first N-code was found
+  TGridPosition keptNCode;       // likewise, for the E-code position step
+  FixedText<5> firstNCodeCode{std::string_view("     ")};  // code slot 1 of the first N-code term
+  bool viralHepatitis = false;   // the term in hand (or a term above it) is coded B15 to B19
+};
+
 // The E-code rules' look-up: the code looked up, whether ECCVTIN held it ('1') or not ('0'),
 // and the seven fields of the record read.
 struct TECodeConversion {
@@ -558,6 +573,7 @@ struct TWorkRecord {
   TGridPosition pericarditisPosition;
   TRhdRecord rhdRecord;
   TCancerListCounts cancerCounts;
+  TInjuryPositions injury;
 
   // The characters of the .2IN record from `column` (0-based), `width` of them.
   // The input buffer holds all 430 characters once a line is copied in (SetPass200Input).

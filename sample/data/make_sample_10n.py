@@ -4,6 +4,10 @@ certificates of data year 2003 in the 504-character VOREL100 layout that OmnVORE
 converter's first pass reads, one record a line with CR LF.
 
     python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
+    python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
+
+With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
+anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows.
 
 The cause text of each record is a coded entity string as the literal coding engine writes it:
 terms separated by ';', lines by '/', Part II after '*', a duration as '&' and three digits after
@@ -75,6 +79,24 @@ records = [
     # A cancer of unknown primary site, an external-cause term, and the pregnancy code.
     record("000112", "03", "07", "F", "1031", "094009;?", part2=">HOM;905400", pregnancy="3", manner="S"),
 ]
+
+# One record per family of the second pass's anchor-and-subanchor steps (numbers the dictionary does
+# not hold pass through the first pass as they are).
+families = [
+    # Infectious and parasitic: the anchor, its subanchor at the head of the next line.
+    record("000201", "04", "01", "M", "1061", "150000/150100"),
+    # Relating and modifying: the anchor and the subanchor after it.
+    record("000202", "04", "02", "F", "1072", "130000;130100"),
+    # Malignant cancers: the anchor of table 1 and a term serving tables 1 and 3.
+    record("000203", "04", "03", "M", "1058", "140500;140600"),
+    # Histological cancer: the anchor and its type at the head of the next line.
+    record("000204", "04", "04", "F", "1064", "160000/160100"),
+    # Cancer lists: a list 12 cancer and a list 22 cancer, which becomes its secondary.
+    record("000205", "04", "05", "M", "1077", "094200;094220"),
+]
+
+if sys.argv[1] == "--families":
+    records, sys.argv[1] = families, sys.argv[2]
 
 with open(sys.argv[1], "w", newline="\r\n", encoding="cp1252") as out:
     for r in records:
