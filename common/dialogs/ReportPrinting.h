@@ -17,12 +17,20 @@ inline constexpr int kReportLinesPerPage = 59;
 
 std::vector<ReportPage> ReportPages(const std::vector<std::string>& lines);
 
+enum class PrintOutcome { kPrinted, kCancelled, kFailed };
+
 // Where the pages go: the default printer in the program, a recorder in the tests.
 class IReportPrinter {
  public:
   virtual ~IReportPrinter() = default;
   // Prints the pages as one print job of that title; false when nothing could be printed.
   virtual bool Print(const std::string& title, const std::vector<ReportPage>& pages) = 0;
+  // Shows the printer setup first; its Cancel prints nothing (kCancelled), else the pages are
+  // printed as Print does (kPrinted, or kFailed when nothing could be printed). A printer without
+  // a setup prints at once.
+  virtual PrintOutcome PrintAfterSetup(const std::string& title, const std::vector<ReportPage>& pages) {
+    return Print(title, pages) ? PrintOutcome::kPrinted : PrintOutcome::kFailed;
+  }
 };
 
 }  // namespace plox

@@ -109,14 +109,34 @@ bool PaintReportPages(QPrinter& printer, const std::vector<ReportPage>& pages) {
   return painter.end();
 }
 
+TQtReportPrinter::TQtReportPrinter(QWidget* owner, QPrinterFactory printers)
+    : owner_(owner), printers_(std::move(printers)) {}
+
+TQtReportPrinter::~TQtReportPrinter() = default;
+
+std::unique_ptr<QPrinter> TQtReportPrinter::MakePrinter() const {
+  return printers_ ? printers_() : std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
 bool TQtReportPrinter::Print(const std::string& title, const std::vector<ReportPage>& pages) {
-  QPrinter printer(QPrinter::HighResolution);
-  if (QPrinterInfo::defaultPrinterName().isEmpty()) {
-    QPrintDialog choose(&printer, owner_);
+  const std::unique_ptr<QPrinter> printer = MakePrinter();
+  if (!printer) return false;
+  if (!printers_ && QPrinterInfo::defaultPrinterName().isEmpty()) {
+    QPrintDialog choose(printer.get(), owner_);
     if (choose.exec() != QDialog::Accepted) return false;
   }
-  printer.setDocName(FromLatin(title));
-  return PaintReportPages(printer, pages);
+  printer->setDocName(FromLatin(title));
+  return PaintReportPages(*printer, pages);
+}
+
+PrintOutcome TQtReportPrinter::PrintAfterSetup(const std::string& title, const std::vector<ReportPage>& pages) {
+  const std::unique_ptr<QPrinter> printer = MakePrinter();
+  if (!printer) return PrintOutcome::kFailed;
+  QPrintDialog setup(printer.get(), owner_);
+  setup.setObjectName(QStringLiteral("PrinterSetupDialog"));
+  if (setup.exec() != QDialog::Accepted) return PrintOutcome::kCancelled;
+  printer->setDocName(FromLatin(title));
+  return PaintReportPages(*printer, pages) ? PrintOutcome::kPrinted : PrintOutcome::kFailed;
 }
 
 TReportViewerDlg::TReportViewerDlg(QWidget* owner, ReportPrinterFactory printers)

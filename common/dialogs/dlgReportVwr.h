@@ -23,14 +23,22 @@ class QPushButton;
 namespace plox {
 
 // Prints on the system's default printer with Qt's print support; when the system has no default
-// printer, the print dialog lets the operator choose one (Cancel prints nothing).
+// printer, the print dialog lets the operator choose one (Cancel prints nothing). The print after
+// setup shows the print dialog first, whose Cancel prints nothing. `printers` makes the QPrinter
+// of each print (the tests' PDF printer); empty: the default printer at high resolution.
 class TQtReportPrinter : public IReportPrinter {
  public:
-  explicit TQtReportPrinter(QWidget* owner = nullptr) : owner_(owner) {}
+  using QPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+  explicit TQtReportPrinter(QWidget* owner = nullptr, QPrinterFactory printers = {});
+  ~TQtReportPrinter() override;
   bool Print(const std::string& title, const std::vector<ReportPage>& pages) override;
+  PrintOutcome PrintAfterSetup(const std::string& title, const std::vector<ReportPage>& pages) override;
 
  private:
+  std::unique_ptr<QPrinter> MakePrinter() const;
+
   QWidget* owner_;
+  QPrinterFactory printers_;
 };
 
 using ReportPrinterFactory = std::function<std::unique_ptr<IReportPrinter>(QWidget* owner)>;

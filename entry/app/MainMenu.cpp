@@ -115,6 +115,8 @@ constexpr const char* kBuiltCommands[] = {
     "ReportsRare",
     "ReportsDur",
     "ReportsQuery",
+    "ReportsAll",
+    "PrintRejectedCertificates",
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ TOmnVorel::TOmnVorel(fs::path programFolder)
       certHost_(std::make_unique<TCertFormHost>(*this)),
       certificateForms_(std::make_unique<TCertificateForms>(*certHost_)) {
   SetProcessShell(processServices_.get());
+  // F7 of the certificate form prints the form's record.
+  certHost_->Services().printCertificate = [this](const CertRecord& record) { PrintCertificate(record); };
   SetAppName("OmniVOREL");
   SetProductName("OmniVOREL for Windows");
   SetVersion(kOmnVorelVersion);

@@ -242,6 +242,14 @@ class TOmnVorel : public TVorelBase, public IShellController {
   bool ListRareCauses();
   bool ListNonUnitDurations();
   bool WriteQueryLetters();
+  // ---- printouts (entry/tools/clsReportViewer.h) ----
+  // View/Reports > Print All Certificates: every live certificate of the open batch (CERT_TAG
+  // selected by the caller) into PRINT.TXT, printed. Print Rejected Certificates: the batch's
+  // certificates that the reject file lists into PRINTREJ.TXT, printed on request. F7 of the
+  // certificate form: the one record. Each true when printed.
+  bool PrintAllCertificates();
+  bool PrintRejectedCertificates(const std::string& rejectFileName);
+  bool PrintCertificate(const CertRecord& record);
   // The coded entity entries of one certificate (EntityEntries).
   void ClearEntityEntries() { EntityEntries.ClearEntityEntries(); }
   int ParseEntityString(std::string_view codedEntity) { return EntityEntries.ParseEntityString(codedEntity); }

@@ -184,6 +184,12 @@ class TShellCommands {
   // View/Reports > Query Letters: the letters while the main window's switch is on, else
   // "Query Letters are currently unavailable.".
   void ReportsQueryClick();
+  // View/Reports > Print All Certificates: after "Are you sure you want to print ALL the
+  // certificates?" answered Yes, menu state 5, CERT_TAG, the printout, the menu by count.
+  void ReportsAllClick();
+  // View/Reports > Print Rejected Certificates: the rejects-source dialog; when the chosen file
+  // exists, menu state 5, CERT_TAG, the rejects printout, the menu by count.
+  void PrintRejectedCertificatesClick();
   // Backup > All and Backup > Special: the open batch into its full or special backup archive,
   // then the menu by count (no batch when its files were removed) and menu state 4.
   void BackupAllClick();

@@ -95,6 +95,8 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"ReportsRare", &TfrmMainForm::ReportsRareClick},
       {"ReportsDur", &TfrmMainForm::ReportsDurClick},
       {"ReportsQuery", &TfrmMainForm::ReportsQueryClick},
+      {"ReportsAll", &TfrmMainForm::ReportsAllClick},
+      {"PrintRejectedCertificates", &TfrmMainForm::PrintRejectedCertificatesClick},
       {"BackupAll", &TfrmMainForm::BackupAllClick},
       {"BackupSpecial", &TfrmMainForm::BackupSpecialClick},
       {"BackupZORN", &TfrmMainForm::BackupZORNClick},
@@ -408,6 +410,8 @@ void TfrmMainForm::ReportsAIClick() { RunCommand(&TShellCommands::ReportsAIClick
 void TfrmMainForm::ReportsRareClick() { RunCommand(&TShellCommands::ReportsRareClick); }
 void TfrmMainForm::ReportsDurClick() { RunCommand(&TShellCommands::ReportsDurClick); }
 void TfrmMainForm::ReportsQueryClick() { RunCommand(&TShellCommands::ReportsQueryClick); }
+void TfrmMainForm::ReportsAllClick() { RunCommand(&TShellCommands::ReportsAllClick); }
+void TfrmMainForm::PrintRejectedCertificatesClick() { RunCommand(&TShellCommands::PrintRejectedCertificatesClick); }
 void TfrmMainForm::BackupAllClick() { RunCommand(&TShellCommands::BackupAllClick); }
 void TfrmMainForm::BackupSpecialClick() { RunCommand(&TShellCommands::BackupSpecialClick); }
 void TfrmMainForm::BackupZORNClick() { RunCommand(&TShellCommands::BackupZORNClick); }

@@ -126,6 +126,8 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void ReportsRareClick();
   void ReportsDurClick();
   void ReportsQueryClick();
+  void ReportsAllClick();
+  void PrintRejectedCertificatesClick();
   void BackupAllClick();
   void BackupSpecialClick();
   void BackupZORNClick();

@@ -43,6 +43,8 @@
 #include "entry/certificate/frmExternCList.h"
 #include "entry/certificate/frmSpellClass.h"
 #include "entry/literal/access.h"
+#include "entry/tools/frmProcOutput.h"
+#include "entry/tools/qtReportPrinting.h"
 
 namespace plox {
 
@@ -202,6 +204,14 @@ int RunOmnVorel(int argc, char** argv) {
     certForms.findCertificate = [&controller] {
       return TCertSearchFrm::Find(controller.MainFile.get(), QApplication::activeWindow());
     };
+    // F6: the processed output, centred over the certificate form (the active window while it is
+    // shown), else over the main window.
+    certForms.showProcessedOutput = [&controller, &mainForm](const CertRecord& record) {
+      QWidget* entry = controller.EntryForm != nullptr ? QApplication::activeWindow() : nullptr;
+      ShowProcessedOutput(record, entry != nullptr ? entry : &mainForm);
+    };
+    // The printouts print on the default printer over the main window.
+    InstallReportViewerServices(&mainForm);
 
     splash.reset();
     // Without a window manager "maximised" means nothing: cover the screen's free area as well.
@@ -219,6 +229,7 @@ int RunOmnVorel(int argc, char** argv) {
     SetBuildQrjDialogRunner({});
     SetFilterDialogRunner({});
     SetIllegibleChoiceRunner({});
+    RemoveReportViewerServices();
     SetProcessResults(nullptr);
     SetDialogHelpOpener({});
     SetMergeFilesDlgFactory({});
