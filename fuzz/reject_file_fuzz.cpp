@@ -3,7 +3,8 @@
 // another (000001, 000012, 000123, 001234). Every entry holds at most its columns; blank lines
 // give none; and the count the run asks about is exactly the entries whose whole six-character
 // number the batch holds, of the batch's state and (but for .QRJ) its data year: a partial
-// number finds nothing. The count question is answered No, so nothing is written.
+// number finds nothing. The count question is answered No, so nothing is written. The same bytes
+// go through the rejects printout over the batch, whose print question is answered No.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -14,6 +15,8 @@
 #include "common/base/strfuns.h"
 #include "common/tables/clsVorelTables.h"
 #include "common/xbase/xbase.h"
+#include "common/tables/clsVorelFile.h"
+#include "entry/tools/clsReportViewer.h"
 #include "entry/tools/clsToolHost.h"
 #include "entry/tools/clsUtilsVorel.h"
 #include "fuzz/fuzz_support.h"
@@ -58,11 +61,25 @@ class NoProgram : public IToolHost {
   HeaderRecord& HeaderCopy() override { return header_; }
   TVorelFile* MainFile() override { return nullptr; }
   TVorelFile* AIFile() override { return nullptr; }
+  CertRecord& HandOverRecord() override { return record_; }
+  int32_t AIBackgroundColor() const override { return 0; }
+  bool BatchMode() const override { return true; }
+  std::optional<std::filesystem::path> StateTablePath() const override { return std::nullopt; }
+  bool ViewReportFile(const std::string&) override { return true; }
+  IScanFormFactory* CertificateForms() override { return nullptr; }
+  IScanSpeller* Speller() override { return nullptr; }
+  LocalClock Clock() const override {
+    return [] { return LocalDateTime{2009, 3, 14, 10, 30, 0}; };
+  }
   void UpdateCaption(const std::string&) override {}
   void SetMenuState(int) override {}
+  bool ProcessingMultiple() const override { return false; }
+  int MultiFileIndex() const override { return 0; }
+  int MultiFileCount() const override { return 0; }
 
  private:
   HeaderRecord header_;
+  CertRecord record_;
 };
 
 // Records the texts shown and answers No to every question.
@@ -106,6 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_REQUIRE(dialogs.texts[0] == kOneRejectQuestion);
     } else {
       FUZZ_REQUIRE(dialogs.texts[0] == std::to_string(expected) + kRejectsQuestionSuffix);
+    }
+
+    // The printout of the listed certificates: found by their whole numbers, asked about, not
+    // printed.
+    {
+      xbase::Code4 code;
+      code.errorSink = [](int, const std::string&) {};
+      TVorelFile file(code, "SRC0001.DBF", Batch(), kMainFileQuiet);
+      FUZZ_REQUIRE(file.IsOpen());
+      file.SelectTag(1);
+      CertRecord working;
+      TReportViewer viewer(host, working, file);
+      dialogs.texts.clear();
+      FUZZ_REQUIRE(!viewer.PrintRejects((Batch() / name).string()));
+      for (const std::string& text : dialogs.texts) FUZZ_REQUIRE(text.find("could not") == std::string::npos);
     }
     fs::remove(Batch() / name);
   }

@@ -59,14 +59,14 @@ struct TDigitChangeSpec {
   int rule = kKeepBoth;
 };
 
-// `old` (six digits) with the spec's digits put in.
+// `old` (six digits) with the change's digits put in.
 std::string ChangedNumber(const std::string& old, const TDigitChangeSpec& spec);
 
 class TDigitChanger {
  public:
   TDigitChanger(TVorelFile& certFile, TVorelFile* aiFile);
 
-  // The change of the spec's range over both tables, swapped in when complete; both tables are
+  // The change of the requested range over both tables, swapped in when complete; both tables are
   // open again afterwards. False, with `why`, when it could not be made: the batch is as it was.
   bool Run(const TDigitChangeSpec& spec, std::string* why = nullptr);
 
