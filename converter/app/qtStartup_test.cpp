@@ -94,7 +94,7 @@ TEST(ConverterProcess, TheFirstPassOfTheSampleBatch) {
   EXPECT_TRUE(Contains(FileBytes(session.Data() / "VRL2BAT.LOG"), "File processed:  - " + (session.Data() / "B1.10N").string()));
 }
 
-// The converter's files of the sample .10N against golden files in testdata/, with the dates of
+// The converter's files of the fixture .10N against golden files in testdata/, with the dates of
 // the run (after "RUNDATE " and "RUN DATE ") left out. PLOX_WRITE_GOLDEN=1 in the environment writes them anew (for
 // a reviewed change of a format).
 void ExpectGolden(const std::string& name, std::string actual) {
@@ -113,21 +113,28 @@ void ExpectGolden(const std::string& name, std::string actual) {
   EXPECT_EQ(actual, FileBytes(golden)) << name;
 }
 
-// Both passes of the sample batch over the sample tables: QIN, the reject file and .2ST; with
-// MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with "$" the message files.
-TEST(ConverterProcess, TheSecondPassOfTheSampleBatch) {
+// Both passes over the sample tables, of sample/converter/CONV20.10N, of the sample batch and of
+// one record per instruction family: QIN, the reject file and .2ST; with MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with "$" the message
+// files. The twenty certificates of CONV20: plain diseases, E-codes under every manner of death and place
+// of injury, the suicide and homicide codes added, a poison term, durations that contradict each
+// other, seven Part I lines, a term deleted as a duplicate, cancers, Part II, an old injury.
+TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
   struct Case {
     const char* name;
     bool multipleCause;
     bool messages;
     std::vector<const char*> files;
-    const char* input = "ADCONV1.10N";
+    const char* input = "converter/CONV20.10N";  // below sample/
   } cases[] = {
-      {"ADCONV1", true, false, {".QIN", ".VRJ", ".2ST"}},
-      {"ADCONV2", false, false, {".QIN", ".2RJ", ".2ST"}},
-      {"ADCONV3", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}},
+      {"CONV20A", true, false, {".QIN", ".VRJ", ".2ST"}},
+      {"CONV20B", false, false, {".QIN", ".2RJ", ".2ST"}},
+      {"CONV20C", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}},
+      // The sample batch.
+      {"ADCONV1", true, false, {".QIN", ".VRJ", ".2ST"}, "data/ADCONV1.10N"},
+      {"ADCONV2", false, false, {".QIN", ".2RJ", ".2ST"}, "data/ADCONV1.10N"},
+      {"ADCONV3", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}, "data/ADCONV1.10N"},
       // One record per anchor-and-subanchor family of the second pass.
-      {"ADFAMIL", true, true, {".QIN", ".2MS"}, "ADFAMIL.10N"},
+      {"ADFAMIL", true, true, {".QIN", ".2MS"}, "data/ADFAMIL.10N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +147,7 @@ TEST(ConverterProcess, TheSecondPassOfTheSampleBatch) {
       WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
                                                                  "\r\nTablePath=" + session.Tables().string() +
                                                                  "\r\nMultipleCauseActive=false\r\n");
-    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / c.input, session.Data() / "B1.10N");
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / c.input, session.Data() / "B1.10N");
     EXPECT_EQ(session.Run(c.messages ? QStringList{"$", "B1"} : QStringList{"B1"}), 0);
     for (const char* kind : c.files) ExpectGolden(std::string(c.name) + kind, FileBytes(session.Data() / ("B1" + std::string(kind))));
   }

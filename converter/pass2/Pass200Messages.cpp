@@ -116,6 +116,12 @@ constexpr std::array<TRejectReason, kRejectReasonCount> kReasons = {{
 
 FixedText<12> Digits(long value, int width) {
   char text[24];
+  if (value >= 0 && value < 100 && width == 2) {
+    // The common case, line and term numbers, without the formatter.
+    text[0] = static_cast<char>('0' + value / 10);
+    text[1] = static_cast<char>('0' + value % 10);
+    return FixedText<12>(std::string_view(text, 2));
+  }
   std::snprintf(text, sizeof text, "%0*ld", width, value);
   return FixedText<12>(text);
 }

@@ -439,7 +439,8 @@ int AppendOutputCode(TPass200& p) {
   TWorkRecord& rec = p.rec;
   const FixedText<5> code = Code5(CodeK(rec).View());
   const FixedText<12> line = Digits2(rec.currentLine);
-  WriteMessage200(p, {"LINE ", line.View(), " TERM# ", Digits2(rec.currentTerm).View(), " ICD10 CODE: ", code.View()});
+  if (MessagesOn(p))
+    WriteMessage200(p, {"LINE ", line.View(), " TERM# ", Digits2(rec.currentTerm).View(), " ICD10 CODE: ", code.View()});
   // A full codes line takes no more codes.
   if (rec.nextSlot > kLastSlot) return 0;
   for (int position = rec.lineStart; position < rec.nextSlot; position += kCodeSlotLength)

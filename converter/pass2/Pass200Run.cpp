@@ -6,6 +6,7 @@
 // final name, except the statistics of the records read before Cancel.
 #include "converter/pass2/Pass200Run.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/base/LineReader.h"
 #include "common/base/ProgressDialog.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
@@ -23,31 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kReadLimit = 432;     // a .2IN line with its CR LF
+constexpr size_t kReadLimit = 432;     // a .2IN line with its CR LF, as the loop reads it
 constexpr long kRecordEstimate = 432;  // bytes a record, for the estimate of the progress
-
-// Lines of the .2IN file as the loop reads them: at most kReadLimit characters at a time (the
-// rest of a longer line comes as the next line), the CR and LF at the end removed.
-class TLineReader {
- public:
-  explicit TLineReader(std::FILE* file) : file_(file) {}
-
-  std::optional<std::string> Read() {
-    if (file_ == nullptr) return std::nullopt;
-    std::string line;
-    int c = 0;
-    while (line.size() < kReadLimit && (c = std::getc(file_)) != EOF) {
-      line.push_back(static_cast<char>(c));
-      if (c == '\n') break;
-    }
-    if (line.empty()) return std::nullopt;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    return line;
-  }
-
- private:
-  std::FILE* file_;
-};
 
 std::string SystemReason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
@@ -183,7 +162,7 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
 
   bool failed = false;
   TLineReader reader(run.input);
-  while (std::optional<std::string> line = reader.Read()) {
+  while (std::optional<std::string> line = reader.Read(kReadLimit)) {
     const long long free = run.freeSpace ? run.freeSpace(names.pass1Output.parent_path()) : 1;
     if (free == 0) {
       ShowErrorMessage("Out of disk space.  Clear space on drive and reprocess.");

@@ -576,8 +576,10 @@ struct TWorkRecord {
   TInjuryPositions injury;
 
   // The characters of the .2IN record from `column` (0-based), `width` of them.
+  // The input buffer holds all 430 characters once a line is copied in (SetPass200Input).
   std::string_view Field(size_t column, size_t width) const {
-    return column < kPass200InputLength ? input.View().substr(column, width) : std::string_view();
+    const std::string_view all(input.c_str(), input.At(kPass200InputLength - 1) != '\0' ? kPass200InputLength : input.Length());
+    return column < all.size() ? all.substr(column, width) : std::string_view();
   }
   char FieldAt(size_t column) const { return column < kPass200InputLength ? input.At(column) : ' '; }
 
@@ -587,7 +589,11 @@ struct TWorkRecord {
     if (line >= 0 && line < kGridSize) termsPerLine[static_cast<size_t>(line)] = count;
   }
   // A character of the output image (a blank past its end) and a checked store into it.
-  char OutputAt(size_t column) const { return column < output.Length() ? output.At(column) : ' '; }
+  // Past the end of the image its buffer holds NUL bytes only.
+  char OutputAt(size_t column) const {
+    const char c = output.At(column);
+    return c != '\0' ? c : ' ';
+  }
   void SetOutput(size_t column, char c) {
     if (column < output.Length()) output.SetAt(column, c);
   }
