@@ -16,6 +16,7 @@
 #include "common/tables/clsVorelTables.h"
 #include "common/xbase/xbase.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/literal/access.h"
 #include "entry/tools/clsReportViewer.h"
 #include "entry/tools/clsToolHost.h"
 #include "entry/tools/clsUtilsVorel.h"
@@ -44,6 +45,9 @@ const fs::path& Batch() {
     }
     table.Close();
     fuzzing::WriteBytes(f / "SRC0001.HDR", "S01\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
+    // The printout decodes through the dictionary's entity-number table, which the table layer
+    // makes empty where it is missing: in the batch folder, not wherever the run stands.
+    set_table_folder(f);
     return f;
   }();
   return folder;
@@ -52,7 +56,8 @@ const fs::path& Batch() {
 class NoProgram : public IToolHost {
  public:
   std::string DataPath() const override { return Batch().string(); }
-  std::string TablePath() const override { return {}; }
+  // The table folder is the batch folder here.
+  std::string TablePath() const override { return Batch().string(); }
   std::string CurrentFileName() const override { return {}; }
   bool FileIsOpen() const override { return false; }
   bool FileOpen(const std::string&, bool) override { return false; }
