@@ -1,10 +1,9 @@
 // The installation of the instruction steps into the table logic's slots.
 #include "converter/instructions/InstallSteps.h"
 
-#include <array>
-
 #include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/InjurySteps.h"
+#include "converter/instructions/PoisonSteps.h"
 #include "converter/instructions/RheumaticHeart.h"
 #include "converter/pass2/InstructionSteps.h"
 #include "converter/pass2/OutputPhase.h"
@@ -19,7 +18,7 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 11> kInstalledSteps = {{
+constexpr TInstalledStep kInstalledSteps[] = {
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
@@ -27,11 +26,14 @@ constexpr std::array<TInstalledStep, 11> kInstalledSteps = {{
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
+    {InstructionStep::kCheckPoison, CheckPoison},
+    {InstructionStep::kCheckDrugTherapy, CheckDrugTherapy},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
     {InstructionStep::kCheckTraumatic, CheckTraumatic},
+    {InstructionStep::kCheckFireECodes, CheckFireECodes},
     {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
-}};
+};
 
 }  // namespace
 

@@ -267,6 +267,8 @@ int ResetWorkRecord(TPass200& p) {
   rec.eCodeCount = rec.nCodeCount = rec.neCodeCount = 0;
   rec.ampersandRequest = false;
   rec.asphyxiaRecode = false;
+  rec.poisonTable.Reset();
+  rec.nonAlcoholPoisonCount = 0;
   rec.durationCheck = TDurationCheck{};
   rec.surgeryCount = 0;
   rec.postOperativeCount = 0;

@@ -5,9 +5,11 @@ converter's first pass reads, one record a line with CR LF.
 
     python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
     python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
+    python3 sample/data/make_sample_10n.py --poisons sample/data/ADPOISN.10N
 
 With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
-anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows.
+anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows; with
+--poisons ADPOISN.10N, the records of the poison and drug-therapy steps.
 
 The cause text of each record is a coded entity string as the literal coding engine writes it:
 terms separated by ';', lines by '/', Part II after '*', a duration as '&' and three digits after
@@ -95,8 +97,21 @@ families = [
     record("000205", "04", "05", "M", "1077", "094200;094220"),
 ]
 
+# The poison and drug-therapy steps: a toxic anchor above a poisoning by two different poisons
+# (X42 and X44, whose E-codes become X44), a drug therapy whose condition on the line above has a
+# complication record, and the same therapy in an accidental poisoning, recoded as a poison.
+INJURY = dict(injdate="03012003", injtime="1200", atwork="N", activity="0", placecode="A",
+              certifier="CORONER IVO BRACKEN")
+poisons = [
+    record("000301", "03", "02", "M", "1034", "600310/905300;600081", manner="A", **INJURY),
+    record("000302", "03", "09", "F", "1071", "110200/600092"),
+    record("000303", "03", "12", "M", "1045", "905300/600092", manner="A", **INJURY),
+]
+
 if sys.argv[1] == "--families":
     records, sys.argv[1] = families, sys.argv[2]
+elif sys.argv[1] == "--poisons":
+    records, sys.argv[1] = poisons, sys.argv[2]
 
 with open(sys.argv[1], "w", newline="\r\n", encoding="cp1252") as out:
     for r in records:
