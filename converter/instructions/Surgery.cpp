@@ -29,7 +29,9 @@ bool ReadUpperList2(TSurgeryStep& s) {
 
 // List-2 number k (1 to 5) of the numbers read last.
 std::string_view List2Number(const TWorkRecord& rec, int k) {
-  return rec.list2Numbers.View().substr(static_cast<size_t>(6 * (k - 1)), 6);
+  const std::string_view all = rec.list2Numbers.View();
+  const auto at = static_cast<size_t>(6 * (k - 1));
+  return at < all.size() ? all.substr(at, 6) : std::string_view();
 }
 
 // The recode of a further term of U: precede the surgery unless the ampersand is already placed
