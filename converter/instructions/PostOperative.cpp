@@ -50,15 +50,8 @@ void WriteSurgeryMoved(TSurgeryStep& s, int line, int term) {
 }  // namespace
 
 void FindPostOperative(TSurgeryStep& s) {
-  TWorkRecord& rec = s.rec;
-  const TGridPosition found = FirstPart1PostOperative(rec);
-  if (found.line == 0) {
-    RejectForReview(s, "POST OPERATIVE FLAGGED BUT NOT FOUND IN PART I");
-    return;
-  }
-  rec.workLine = found.line;
-  rec.workTerm = found.term;
-  RecodeBesidePostOperative(s);
+  if (TakeWorkTerm(s, FirstPart1PostOperative(s.rec), "POST OPERATIVE FLAGGED BUT NOT FOUND IN PART I"))
+    RecodeBesidePostOperative(s);
 }
 
 void RecodeBesidePostOperative(TSurgeryStep& s) {
@@ -172,15 +165,7 @@ void DeletePostOperativeSurgery(TSurgeryStep& s) {
 }
 
 void FindSurgeryWithPostOperative(TSurgeryStep& s) {
-  TWorkRecord& rec = s.rec;
-  const TGridPosition found = FirstPart1Surgery(rec);
-  if (found.line == 0) {
-    RejectForReview(s, "SURGERY FLAGGED BUT NOT FOUND IN PART I");
-    return;
-  }
-  rec.workLine = found.line;
-  rec.workTerm = found.term;
-  FindPostOperativeBeside(s);
+  if (TakeWorkTerm(s, FirstPart1Surgery(s.rec), "SURGERY FLAGGED BUT NOT FOUND IN PART I")) FindPostOperativeBeside(s);
 }
 
 void FindPostOperativeBeside(TSurgeryStep& s) {

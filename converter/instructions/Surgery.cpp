@@ -102,6 +102,16 @@ void RejectForReview(TSurgeryStep& s, std::string_view message) {
   WriteRejectReason(s.p, 11);
 }
 
+bool TakeWorkTerm(TSurgeryStep& s, TGridPosition found, std::string_view notFound) {
+  if (found.line == 0) {
+    RejectForReview(s, notFound);
+    return false;
+  }
+  s.rec.workLine = found.line;
+  s.rec.workTerm = found.term;
+  return true;
+}
+
 int CheckSurgery(TPass200& p) {
   TWorkRecord& rec = p.rec;
   const bool surgery = rec.flags.IsSet(kSurgeryFlag);
@@ -116,14 +126,7 @@ int CheckSurgery(TPass200& p) {
       FindPostOperative(s);
     return 1;
   }
-  const TGridPosition found = FirstPart1Surgery(rec);
-  if (found.line == 0) {
-    RejectForReview(s, "SURGERY FLAGGED BUT NOT FOUND IN PART I.");
-    return 1;
-  }
-  rec.workLine = found.line;
-  rec.workTerm = found.term;
-  CheckSurgeryList1Term(s);
+  if (TakeWorkTerm(s, FirstPart1Surgery(rec), "SURGERY FLAGGED BUT NOT FOUND IN PART I.")) CheckSurgeryList1Term(s);
   return 1;
 }
 

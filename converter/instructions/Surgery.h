@@ -99,6 +99,9 @@ void SetSurgeryCurrent(TSurgeryStep& s, int line, int term);
 void WriteSurgeryPosition(TSurgeryStep& s, int line, int term, std::string_view tail);
 // A review reject: the message lines, "REJECT RECORD FOR REVIEW" and reason 11.
 void RejectForReview(TSurgeryStep& s, std::string_view message);
+// Makes the term found the work line and term; none found (line 0) is a review reject with the
+// message `notFound`. Answers whether one was found.
+bool TakeWorkTerm(TSurgeryStep& s, TGridPosition found, std::string_view notFound);
 // A code slot of a cell's entry, nullptr when the cell has no entry.
 FixedText<5>* CellCodeSlot(TWorkRecord& rec, int line, int term, int slot);
 
