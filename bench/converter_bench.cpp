@@ -18,10 +18,10 @@
 // .2ST (which families were reached). Goals: at least 50,000 records per second per stage, twice
 // the certificates in at most 2.1 times the time.
 //
-//   converter_bench [--certs N] [--keep FOLDER] [--rounds N]
+//   converter_bench [--certs N] [--keep FOLDER] [--rounds N] [--only first|second|program]
 //
 // Defaults: 100,000 certificates, a temporary folder, three rounds; the fastest run of each side
-// counts.
+// counts. --only runs that side alone (with the first pass before the second), for a profile.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -275,6 +275,8 @@ int main(int argc, char** argv) {
   const bench::RunOptions options(argc, argv);
   const long certs = options.Number("--certs", 100000);
   const long rounds = options.Number("--rounds", 3);
+  const std::string only = options.Text("--only");
+  auto runs = [&only](const char* side) { return only.empty() || only == side; };
   const bench::RunFolder folder(options);
   const fs::path tables = folder / "Tables", data = folder / "Data", run = folder / "Run";
   for (const fs::path& p : {tables, data, run}) fs::create_directories(p);
@@ -308,16 +310,23 @@ int main(int argc, char** argv) {
   Stage program{"both passes through VOREL200 in batch mode", false, {}, {}, {}};
   bench::FirstPassRun counted;
   for (long round = 0; round < rounds; ++round) {
-    const bench::FirstPassRun r = bench::RunFirstPass(data, tables, "BENCH01");
-    if (first.once.seconds == 0 || r.seconds < first.once.seconds) counted = r;  // before KeepFaster changes it
-    bench::KeepFaster(first.once, r);
-    bench::KeepFaster(first.baseline, bench::ReadAndWriteLines(data / "BENCH01.10N", data / "BASE.2IN", 430));
-    bench::KeepFaster(second.once, bench::RunSecondPass(data, tables, data / "BENCH01.2IN"));
-    bench::KeepFaster(second.baseline, bench::ReadAndWriteLines(data / "BENCH01.2IN", data / "BASE.QIN", vorel200::kQinLength));
-    bench::KeepFaster(first.twice, bench::RunFirstPass(data, tables, "BENCH02"));
-    bench::KeepFaster(second.twice, bench::RunSecondPass(data, tables, data / "BENCH02.2IN"));
-    bench::KeepFaster(program.once, RunProgram(folder.path(), "BENCH01"));
-    bench::KeepFaster(program.twice, RunProgram(folder.path(), "BENCH02"));
+    if (runs("first") || (runs("second") && round == 0)) {
+      const bench::FirstPassRun r = bench::RunFirstPass(data, tables, "BENCH01");
+      if (first.once.seconds == 0 || r.seconds < first.once.seconds) counted = r;  // before KeepFaster changes it
+      bench::KeepFaster(first.once, r);
+      bench::KeepFaster(first.twice, bench::RunFirstPass(data, tables, "BENCH02"));
+      bench::KeepFaster(first.baseline, bench::ReadAndWriteLines(data / "BENCH01.10N", data / "BASE.2IN", 430));
+    }
+    if (runs("second")) {
+      bench::KeepFaster(second.once, bench::RunSecondPass(data, tables, data / "BENCH01.2IN"));
+      bench::KeepFaster(second.twice, bench::RunSecondPass(data, tables, data / "BENCH02.2IN"));
+      bench::KeepFaster(second.baseline,
+                        bench::ReadAndWriteLines(data / "BENCH01.2IN", data / "BASE.QIN", vorel200::kQinLength));
+    }
+    if (runs("program")) {
+      bench::KeepFaster(program.once, RunProgram(folder.path(), "BENCH01"));
+      bench::KeepFaster(program.twice, RunProgram(folder.path(), "BENCH02"));
+    }
   }
   program.baseline.seconds = first.baseline.seconds + second.baseline.seconds;
   program.baseline.cpu = first.baseline.cpu + second.baseline.cpu;
