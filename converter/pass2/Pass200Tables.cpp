@@ -2,6 +2,7 @@
 
 #include "converter/pass2/Pass200.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -137,10 +138,14 @@ long HalvingSearchText(std::string_view bytes, int recordSize, std::string_view 
 
 bool TableIntegerText(int64_t value, std::span<char> column) {
   if (value < 0 || column.empty()) return false;
+  if (value == 0) {  // most numbers of a record: no recode
+    std::fill(column.begin(), column.end(), '0');
+    return true;
+  }
+  size_t places = 0;
+  for (int64_t rest = value; rest != 0; rest /= 10) ++places;
+  if (places > column.size()) return false;
   int64_t rest = value;
-  for (size_t i = column.size(); i-- > 0;) rest /= 10;
-  if (rest != 0) return false;
-  rest = value;
   for (size_t i = column.size(); i-- > 0;) {
     column[i] = static_cast<char>('0' + rest % 10);
     rest /= 10;
