@@ -8,7 +8,6 @@
 //
 // Defaults: 100,000 records, a temporary folder. Each side runs three times, alternating; the
 // fastest run of each counts.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -33,17 +32,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  double pass = 1e30, baseline = 1e30, pass2 = 1e30;
+  bench::TimedRun pass, baseline, pass2;
   for (int i = 0; i < 3; ++i) {
-    pass = std::min(pass, bench::RunSecondPass(folder, folder, folder / "BENCH01.2IN").seconds);
-    baseline = std::min(baseline, bench::ReadAndWriteLines(folder / "BENCH01.2IN", folder / "BASELINE.QIN", vorel200::kQinLength).seconds);
-    pass2 = std::min(pass2, bench::RunSecondPass(folder, folder, folder / "BENCH02.2IN").seconds);
+    bench::KeepFaster(pass, bench::RunSecondPass(folder, folder, folder / "BENCH01.2IN"));
+    bench::KeepFaster(baseline, bench::ReadAndWriteLines(folder / "BENCH01.2IN", folder / "BASELINE.QIN", vorel200::kQinLength));
+    bench::KeepFaster(pass2, bench::RunSecondPass(folder, folder, folder / "BENCH02.2IN"));
   }
   const double records = static_cast<double>(certs);
-  std::printf("second pass:        %10.0f records/s (%zu records, %.3f s)\n", records / pass, certs, pass);
-  std::printf("read and write:     %10.0f records/s (%.3f s)\n", records / baseline, baseline);
-  std::printf("ratio (pass / read and write speed): %.3f\n", baseline / pass);
-  std::printf("twice the records:  %.3f s, %.2f times the time (goal: at most 2.1)\n", pass2, pass2 / pass);
-  std::printf("goal of 50,000 records/s: %s\n", records / pass >= 50000 ? "met" : "missed");
+  std::printf("second pass:        %10.0f records/s (%zu records, %.3f s; processor time %.3f s = %.0f records/s on one core)\n",
+              records / pass.seconds, certs, pass.seconds, pass.cpu, records / pass.cpu);
+  std::printf("read and write:     %10.0f records/s (%.3f s)\n", records / baseline.seconds, baseline.seconds);
+  std::printf("ratio (pass / read and write speed): %.3f\n", baseline.seconds / pass.seconds);
+  std::printf("twice the records:  %.3f s, %.2f times the time (goal: at most 2.1)\n", pass2.seconds, pass2.seconds / pass.seconds);
+  std::printf("goal of 50,000 records/s: %s\n", records / pass.seconds >= 50000 ? "met" : "missed");
   return 0;
 }
