@@ -138,7 +138,7 @@ bench::Vorel100Terms CertificateTerms(const std::vector<std::string>& texts, con
   };
   t.external = [&f](std::mt19937& rng) {
     if (!f.externals.empty() && rng() % 2 == 0) return Pick(f.externals, rng);
-    return bench::SixDigitNumber(bench::kFirstErn + 10 * static_cast<long>(rng() % (bench::kGeneratedRows / 10)) + 9);
+    return bench::SixDigits(bench::kFirstErn + 10 * static_cast<long>(rng() % (bench::kGeneratedRows / 10)) + 9);
   };
   return t;
 }

@@ -40,19 +40,6 @@ struct TimedRun {
   double cpu = 0;
 };
 
-inline std::string RandomWord(std::mt19937& rng, int min, int max) {
-  std::uniform_int_distribution<int> length(min, max), letter(0, 25);
-  std::string word(static_cast<size_t>(length(rng)), 'A');
-  for (char& c : word) c = static_cast<char>('A' + letter(rng));
-  return word;
-}
-
-inline std::string SixDigitNumber(long n) {
-  char six[24];
-  std::snprintf(six, sizeof six, "%06ld", n);
-  return six;
-}
-
 // ---- the first pass ----
 
 // The dictionary in `tables`: BBD keys of two or three random words run together, each under the
@@ -70,13 +57,13 @@ inline std::vector<std::string> WriteDictionary(const fs::path& tables,
   std::vector<ErnRow> ern;
   std::set<std::string> keys;
   while (static_cast<long>(terms.size()) < kGeneratedRows) {
-    std::string term = RandomWord(rng, 4, 10) + " " + RandomWord(rng, 4, 10);
-    if (rng() % 3 == 0) term += " " + RandomWord(rng, 3, 8);
+    std::string term = RandomLetters(rng, 4, 10) + " " + RandomLetters(rng, 4, 10);
+    if (rng() % 3 == 0) term += " " + RandomLetters(rng, 3, 8);
     std::string key;
     for (char c : term)
       if (c != ' ') key += c;
     if (key.size() > 80 || !keys.insert(key).second) continue;
-    bbd.push_back({SixDigitNumber(kFirstErn + static_cast<long>(terms.size())), "0", key});
+    bbd.push_back({SixDigits(kFirstErn + static_cast<long>(terms.size())), "0", key});
     ern.push_back({kFirstErn + static_cast<long>(terms.size()), term});
     terms.push_back(term);
   }
@@ -114,8 +101,8 @@ struct Vorel100Terms {
 inline Vorel100Terms GeneratedTerms(const std::vector<std::string>& texts) {
   Vorel100Terms t;
   t.texts = &texts;
-  t.number = [](std::mt19937& rng) { return SixDigitNumber(kFirstErn + static_cast<long>(rng() % kGeneratedRows)); };
-  t.external = [](std::mt19937& rng) { return SixDigitNumber(900000 + static_cast<long>(rng() % 1000)); };
+  t.number = [](std::mt19937& rng) { return SixDigits(kFirstErn + static_cast<long>(rng() % kGeneratedRows)); };
+  t.external = [](std::mt19937& rng) { return SixDigits(900000 + static_cast<long>(rng() % 1000)); };
   return t;
 }
 
@@ -133,7 +120,7 @@ inline std::string Vorel100Record(const Vorel100Terms& terms, std::mt19937& rng,
       const unsigned kind = rng() % 20;
       if (kind < 2) cause += (*terms.texts)[rng() % terms.texts->size()];
       else if (kind == 2 && (terms.unknownOneIn <= 1 || rng() % terms.unknownOneIn == 0))
-        cause += "UNKNOWN " + RandomWord(rng, 5, 9);
+        cause += "UNKNOWN " + RandomLetters(rng, 5, 9);
       else cause += terms.number(rng);
       if (rng() % 6 == 0) cause += "&0" + std::to_string(10 + rng() % 90);
     }
@@ -141,7 +128,7 @@ inline std::string Vorel100Record(const Vorel100Terms& terms, std::mt19937& rng,
   if (rng() % 10 == 0) cause += "*" + terms.number(rng);
   std::string record(504, ' ');
   auto put = [&](size_t at, const std::string& text) { record.replace(at, text.size(), text.substr(0, record.size() - at)); };
-  put(0, "2003AD" + SixDigitNumber(n % 1000000) + "1004210070000000010100115M1065");
+  put(0, "2003AD" + SixDigits(n % 1000000) + "1004210070000000010100115M1065");
   put(43, cause.substr(0, 299));
   put(343, "N");
   const std::string manner = terms.manner ? terms.manner(rng) : std::string();
@@ -163,7 +150,7 @@ inline void WriteVorel100File(const Vorel100Terms& terms, const fs::path& path, 
   for (long i = 0; i < records; ++i) {
     if (!copies.empty() && copyEvery > 0 && i % copyEvery == copyEvery - 1) {
       std::string copy = copies[next++ % copies.size()];
-      copy.replace(6, 6, SixDigitNumber((i + 1) % 1000000));
+      copy.replace(6, 6, SixDigits((i + 1) % 1000000));
       text += copy + "\r\n";
       continue;
     }
