@@ -108,7 +108,9 @@ TEST(HalvingSearch, TheKeysAloneMeetTheRecordsThatTheRecordsMeet) {
   for (int32_t key = -1; key <= 30; ++key) {
     const long index = HalvingSearchKeys(keys, key);
     EXPECT_EQ(HalvingSearchLong(bytes, 8, key), index < 0 ? -1 : index * 8) << key;
-    if (key % 2 == 0 && key <= 26) EXPECT_EQ(index >= 0 ? keys[static_cast<size_t>(index)] : -1, key);
+    if (key % 2 == 0 && key <= 26) {
+      EXPECT_EQ(index >= 0 ? keys[static_cast<size_t>(index)] : -1, key);
+    }
   }
 }
 
