@@ -285,13 +285,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {11},
                     {"1.2/1"},
                     {}},
+        // Not preceded: 098665 keeps its own code.
         SurgeryCase{"SurgeryNosOnLineOne",
-                    {{1, 1, "098703"}, {1, 2, "170500"}},
+                    {{1, 1, "098665"}, {1, 2, "170500"}},
                     "",
-                    {"1: 098703.1@1 170500.0@2", "last 1/1 terms 2"},
+                    {"1: 098665.1@1 170500.0@2", "last 1/1 terms 2"},
                     {kInvolved, "LINE 01 POSITION 01 SURGERY LIST 1 CODE", "NO SUBANCHOR ABOVE: SURGERY ERN DELETED"},
                     {},
-                    {"1.1/1"},
+                    {},
                     {{kDeleted, 1}}},
         // List-1 flags 1 and 3: list-2 number 3.
         SurgeryCase{"SpecificSurgeryTakesTheHighestListOneFlag",
