@@ -5,6 +5,7 @@
 #include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/PoisonSteps.h"
 #include "converter/instructions/RheumaticHeart.h"
+#include "converter/instructions/Surgery.h"
 #include "converter/pass2/InstructionSteps.h"
 #include "converter/pass2/OutputPhase.h"
 
@@ -19,6 +20,7 @@ struct TInstalledStep {
 
 // The steps of this library, one row per slot it fills.
 constexpr TInstalledStep kInstalledSteps[] = {
+    {InstructionStep::kCheckSurgeryNos, CheckSurgeryNos},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
@@ -30,6 +32,7 @@ constexpr TInstalledStep kInstalledSteps[] = {
     {InstructionStep::kCheckDrugTherapy, CheckDrugTherapy},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
+    {InstructionStep::kCheckSurgery, CheckSurgery},
     {InstructionStep::kCheckTraumatic, CheckTraumatic},
     {InstructionStep::kCheckFireECodes, CheckFireECodes},
     {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
