@@ -114,10 +114,12 @@ void ExpectGolden(const std::string& name, std::string actual) {
 }
 
 // Both passes over the sample tables, of sample/converter/CONV20.10N, of the sample batch, of
-// one record per anchor-and-subanchor family and of the end-to-end batch ADWHOLE.10N: QIN, the reject file and .2ST; with MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with "$" the message
-// files. The twenty certificates of CONV20: plain diseases, E-codes under every manner of death and place
-// of injury, the suicide and homicide codes added, a poison term, durations that contradict each
-// other, seven Part I lines, a term deleted as a duplicate, cancers, Part II, an old injury.
+// one record per anchor-and-subanchor family and of the end-to-end batch ADWHOLE.10N: QIN, the
+// reject file and .2ST; with MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with
+// "$" the message files. The twenty certificates of CONV20: plain diseases, E-codes under every
+// manner of death and place of injury, the suicide and homicide codes added, a poison term,
+// durations that contradict each other, seven Part I lines, a term deleted as a duplicate,
+// cancers, Part II, an old injury.
 TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
   struct Case {
     const char* name;
