@@ -5,10 +5,14 @@ converter's first pass reads, one record a line with CR LF.
 
     python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
     python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
+    python3 sample/data/make_sample_10n.py --surgery sample/data/ADSURGY.10N
     python3 sample/data/make_sample_10n.py --whole sample/data/ADWHOLE.10N
 
 With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
 anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows. With
+--surgery it writes ADSURGY.10N: records of the surgery steps (a surgery date without a surgery
+term, SURGERY NOS under the condition it was done for, a post-operative condition, a SURGERY NOS
+beside a post-operative condition), their terms the surgery rows of the sample tables. With
 --whole it writes ADWHOLE.10N, the converter's end-to-end batch: about thirty certificates whose
 terms together pass through every instruction family of the second pass.
 
@@ -98,10 +102,23 @@ families = [
     record("000205", "04", "05", "M", "1077", "094200;094220"),
 ]
 
+# The surgery steps (the surgery rows of sample/converter/CVTERN.txt, LST1FIL and LST2FIL).
+surgery = [
+    # A surgery date and no surgery term: SURGERY NOS is added at the end of Part II.
+    record("000301", "04", "06", "M", "1063", "170500/110300", surgery="03102003"),
+    # SURGERY NOS on line 2 under a condition of surgery list 2 whose recode is an injury.
+    record("000302", "04", "07", "F", "1070", "170100/098703/170500"),
+    # A post-operative condition beside a condition of surgery list 3 whose recode is an injury.
+    record("000303", "04", "08", "M", "1055", "170500/000200;170300"),
+    # SURGERY NOS followed by a post-operative condition: the record goes to review.
+    record("000304", "04", "09", "F", "1081", "098703;107134"),
+]
+
 # The converter's end-to-end batch: plain diseases, every anchor-and-subanchor family, the
 # rheumatic heart disease instructions (rows of sample/converter/RHDTIN.W99.txt and the RHD block of
 # CVTERN.txt), the recodes by sex, duration, age and congenital condition, the external causes, a
-# poisoning, surgery and the post-operative numbers, the unknown cause and a first-pass reject.
+# poisoning, surgery and the post-operative numbers, the unknown cause and a number the
+# conversion table does not hold.
 ACCIDENT = dict(manner="A", injdate="02102003", injtime="0930", atwork="N", activity="0", placecode="0",
                 certifier="DR MAREN QUILLBY", aux="AD-0400")
 whole = [
@@ -131,8 +148,8 @@ whole = [
     record("000421", "06", "11", "M", "1014", "200500/201300/079362"),
     record("000422", "06", "12", "F", "1040", "201300;201000/079362"),
     record("000423", "06", "13", "M", "1040", "200800/200400;200800"),
-    # Recodes: a female-only term for a male; a duration of two days and one of five years; a child's recode;
-    # a condition above a congenital one.
+    # Recodes: a female-only term for a male; a duration of two days and one of five years; a
+    # child's recode; a condition above a congenital one.
     record("000431", "07", "01", "M", "1055", "600010;113872"),
     record("000432", "07", "02", "F", "1066", "600020&402/600024&005"),
     record("000433", "07", "03", "M", "1008", "600034/093870"),
@@ -155,6 +172,8 @@ whole = [
 
 if sys.argv[1] == "--families":
     records, sys.argv[1] = families, sys.argv[2]
+elif sys.argv[1] == "--surgery":
+    records, sys.argv[1] = surgery, sys.argv[2]
 elif sys.argv[1] == "--whole":
     records, sys.argv[1] = whole, sys.argv[2]
 
