@@ -4,6 +4,7 @@
 #include <array>
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/Asphyxia.h"
 #include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/RheumaticHeart.h"
 #include "converter/pass2/InstructionSteps.h"
@@ -19,7 +20,7 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 11> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 12> kInstalledSteps = {{
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
@@ -27,6 +28,7 @@ constexpr std::array<TInstalledStep, 11> kInstalledSteps = {{
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
+    {InstructionStep::kCheckAsphyxia, CheckAsphyxia},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
     {InstructionStep::kCheckTraumatic, CheckTraumatic},
