@@ -32,7 +32,7 @@ const std::vector<testing_support::ResultRow> kResults = {
     {"905450", "W80"},  {"905480", "W75"},
 };
 
-// "A" and "B" of an anchor's line reference message.
+// The anchor line that the dispatch writes.
 std::string AnchorLine(int line, int term, const std::string& anchor, int instruction) {
   char text[96];
   std::snprintf(text, sizeof text, "   LINE %02d TERM# %02d LINE REFERENCE NO.: %s IS ANCHOR CODE IN TAB.: %02d", line,
@@ -58,7 +58,7 @@ Lines Grid(const StepFixture& f) {
   Lines lines;
   for (int line = 1; line <= kLastGridLine; ++line) {
     if (f.run.p->rec.TermsOn(line) == 0) continue;
-    char label[8];
+    char label[16];
     std::snprintf(label, sizeof label, "%02d: ", line);
     lines.push_back(label + f.Line(line));
   }
