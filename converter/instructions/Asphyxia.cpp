@@ -2,9 +2,7 @@
 // dispatch of its instruction and the subanchor searches.
 #include "converter/instructions/Asphyxia.h"
 
-#include "converter/instructions/AnchorSteps.h"
 #include "converter/pass2/ConversionEntry.h"
-#include "converter/pass2/OutputPhase.h"
 
 namespace plox::vorel200 {
 

@@ -3,7 +3,8 @@
 // E-code relocations, and the recode by the manner of death.
 #include "converter/instructions/Asphyxia.h"
 
-#include "converter/instructions/AnchorSteps.h"
+#include <initializer_list>
+
 #include "converter/pass2/ConversionEntry.h"
 #include "converter/pass2/OutputPhase.h"
 
@@ -46,13 +47,19 @@ void WriteAnchorConverted(TAsphyxiaStep& s) {
   WriteConvertedLine(s.p, s.anchor.line, s.anchor.term, CellNumber(s.rec, s.anchor.line, s.anchor.term));
 }
 
-// The E-code at `at` is to be moved to the anchor's place: the N-code and N/E-code found flags
-// from the anchor's entry, the two positions and the relocation flag.
-void RecordRelocation(TAsphyxiaStep& s, const TGridPosition& at) {
+// The N-code and N/E-code found flags from the anchor's entry (columns 28 and 23).
+void SetFoundFlagsFromAnchor(TAsphyxiaStep& s) {
   TWorkRecord& rec = s.rec;
   const TConversionEntry& e = CellEntry(rec, s.anchor.line, s.anchor.term);
   if (EntryFlag(e, entry::kNCode)) rec.flags.Set(GeneralFlag::kNCodeFound);
   if (EntryFlag(e, entry::kNECode)) rec.flags.Set(GeneralFlag::kNECodeFound);
+}
+
+// The E-code at `at` is to be moved to the anchor's place: the found flags, the two positions
+// and the relocation flag.
+void RecordRelocation(TAsphyxiaStep& s, const TGridPosition& at) {
+  TWorkRecord& rec = s.rec;
+  SetFoundFlagsFromAnchor(s);
   rec.ampersandECodePosition = at;
   rec.firstNEPosition = s.anchor;
   rec.eCodeRelocation = true;
@@ -73,9 +80,7 @@ void Check17B(TAsphyxiaStep& s, const TGridPosition& at) {
   for (int term = 1; term <= LastScanTerm(rec, upper); ++term) {
     if (!ReadAspFlags(s, upper, term)) continue;
     if (!AspFlag(s, 17)) return;
-    const TConversionEntry& e = CellEntry(rec, s.anchor.line, s.anchor.term);
-    if (EntryFlag(e, entry::kNCode)) rec.flags.Set(GeneralFlag::kNCodeFound);
-    if (EntryFlag(e, entry::kNECode)) rec.flags.Set(GeneralFlag::kNECodeFound);
+    SetFoundFlagsFromAnchor(s);
     rec.ampersandECodePosition = at;
     rec.firstNEPosition = {upper, term};
     rec.flags.Set(GeneralFlag::kECodeMove);
@@ -146,12 +151,10 @@ AspResult PairedRecode(TAsphyxiaStep& s, const TGridPosition& at) {
   WriteConvertedLine(s.p, at.line, at.term, kPairedSubanchor);
   rec.entryIndex.Set(at.line, at.term, Reselect(s, at, kPairedSubanchor));
   const int a = s.anchor.line;
-  const TConversionEntry& e = CellEntry(rec, a, s.anchor.term);
   for (int term = s.anchor.term + 1; term <= LastScanTerm(rec, a); ++term) {
     if (!ReadAspFlags(s, a, term) || !AspFlag(s, 25)) continue;
     SetCellStatus(rec, a, term, '1');
-    if (EntryFlag(e, entry::kNCode)) rec.flags.Set(GeneralFlag::kNCodeFound);
-    if (EntryFlag(e, entry::kNECode)) rec.flags.Set(GeneralFlag::kNECodeFound);
+    SetFoundFlagsFromAnchor(s);
     rec.eCodeRelocation = true;
   }
   return AspResult::kDone;

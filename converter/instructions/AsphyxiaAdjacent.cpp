@@ -3,7 +3,6 @@
 // deletes the anchor and gives the external cause the pair's result.
 #include "converter/instructions/Asphyxia.h"
 
-#include "converter/instructions/AnchorSteps.h"
 #include "converter/pass2/ConversionEntry.h"
 #include "converter/pass2/OutputPhase.h"
 
