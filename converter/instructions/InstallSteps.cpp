@@ -7,6 +7,7 @@
 #include "converter/instructions/Asphyxia.h"
 #include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/RheumaticHeart.h"
+#include "converter/instructions/Surgery.h"
 #include "converter/pass2/InstructionSteps.h"
 #include "converter/pass2/OutputPhase.h"
 
@@ -20,7 +21,8 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 12> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 14> kInstalledSteps = {{
+    {InstructionStep::kCheckSurgeryNos, CheckSurgeryNos},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},
@@ -31,6 +33,7 @@ constexpr std::array<TInstalledStep, 12> kInstalledSteps = {{
     {InstructionStep::kCheckAsphyxia, CheckAsphyxia},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
+    {InstructionStep::kCheckSurgery, CheckSurgery},
     {InstructionStep::kCheckTraumatic, CheckTraumatic},
     {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
 }};

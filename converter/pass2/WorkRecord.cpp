@@ -279,7 +279,6 @@ int ResetWorkRecord(TPass200& p) {
   rec.ampersandRequest = false;
   rec.asphyxiaRecode = false;
   rec.eCodeRelocation = false;
-  rec.ampersandPlaced = false;
   rec.durationCheck = TDurationCheck{};
   rec.surgeryCount = 0;
   rec.postOperativeCount = 0;
@@ -291,6 +290,8 @@ int ResetWorkRecord(TPass200& p) {
   rec.rhdRecord = TRhdRecord{};
   rec.cancerCounts = TCancerListCounts{};
   rec.injury = TInjuryPositions{};
+  rec.postOperativePosition = {};
+  rec.ampersandPlaced = false;
   return 1;
 }
 

@@ -566,8 +566,6 @@ struct TWorkRecord {
   // ampersand E-code position goes to the first N/E position, and the E-code position step keeps
   // both as they are.
   bool eCodeRelocation = false;
-  // An E-code has been given the ampersand (term status '5') by the asphyxia or a surgery step.
-  bool ampersandPlaced = false;
   TDurationCheck durationCheck;
   // Kept beside the record flags while the entries of the record are made.
   int surgeryCount = 0;          // entries made with the surgery flag
@@ -580,6 +578,10 @@ struct TWorkRecord {
   TRhdRecord rhdRecord;
   TCancerListCounts cancerCounts;
   TInjuryPositions injury;
+  // The surgery step's post-operative term (line 0 none), and the mark that the surgery has been
+  // preceded with an ampersand, which the asphyxia step sets and reads too.
+  TGridPosition postOperativePosition;
+  bool ampersandPlaced = false;
 
   // The characters of the .2IN record from `column` (0-based), `width` of them.
   // The input buffer holds all 430 characters once a line is copied in (SetPass200Input).

@@ -5,9 +5,13 @@ converter's first pass reads, one record a line with CR LF.
 
     python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
     python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
+    python3 sample/data/make_sample_10n.py --surgery sample/data/ADSURGY.10N
 
 With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
-anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows.
+anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows. With
+--surgery it writes ADSURGY.10N: records of the surgery steps (a surgery date without a surgery
+term, SURGERY NOS under the condition it was done for, a post-operative condition, a SURGERY NOS
+beside a post-operative condition), their terms the surgery rows of the sample tables.
 
 The cause text of each record is a coded entity string as the literal coding engine writes it:
 terms separated by ';', lines by '/', Part II after '*', a duration as '&' and three digits after
@@ -102,8 +106,22 @@ families = [
            atwork="N", activity="0", placecode="A"),
 ]
 
+# The surgery steps (the surgery rows of sample/converter/CVTERN.txt, LST1FIL and LST2FIL).
+surgery = [
+    # A surgery date and no surgery term: SURGERY NOS is added at the end of Part II.
+    record("000301", "04", "06", "M", "1063", "170500/110300", surgery="03102003"),
+    # SURGERY NOS on line 2 under a condition of surgery list 2 whose recode is an injury.
+    record("000302", "04", "07", "F", "1070", "170100/098703/170500"),
+    # A post-operative condition beside a condition of surgery list 3 whose recode is an injury.
+    record("000303", "04", "08", "M", "1055", "170500/000200;170300"),
+    # SURGERY NOS followed by a post-operative condition: the record goes to review.
+    record("000304", "04", "09", "F", "1081", "098703;107134"),
+]
+
 if sys.argv[1] == "--families":
     records, sys.argv[1] = families, sys.argv[2]
+elif sys.argv[1] == "--surgery":
+    records, sys.argv[1] = surgery, sys.argv[2]
 
 with open(sys.argv[1], "w", newline="\r\n", encoding="cp1252") as out:
     for r in records:
