@@ -2,6 +2,7 @@
 #include "converter/instructions/InstallSteps.h"
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/Asphyxia.h"
 #include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/PoisonSteps.h"
 #include "converter/instructions/RheumaticHeart.h"
@@ -28,6 +29,7 @@ constexpr TInstalledStep kInstalledSteps[] = {
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
+    {InstructionStep::kCheckAsphyxia, CheckAsphyxia},
     {InstructionStep::kCheckPoison, CheckPoison},
     {InstructionStep::kCheckDrugTherapy, CheckDrugTherapy},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},

@@ -278,6 +278,7 @@ int ResetWorkRecord(TPass200& p) {
   rec.eCodeCount = rec.nCodeCount = rec.neCodeCount = 0;
   rec.ampersandRequest = false;
   rec.asphyxiaRecode = false;
+  rec.eCodeRelocation = false;
   rec.poisonTable.Reset();
   rec.nonAlcoholPoisonCount = 0;
   rec.durationCheck = TDurationCheck{};

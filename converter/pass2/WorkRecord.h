@@ -572,6 +572,10 @@ struct TWorkRecord {
   int neCodeCount = 0;
   bool ampersandRequest = false;
   bool asphyxiaRecode = false;
+  // The asphyxia step has recorded an E-code move (the &E-code relocation): the E-code at the
+  // ampersand E-code position goes to the first N/E position, and the E-code position step keeps
+  // both as they are.
+  bool eCodeRelocation = false;
   // The poison step's table of the record's poison terms (the fire step's of its fire terms),
   // filled anew by each run of those steps, and the poison terms without an alcohol E-code that
   // the step's X44 part counted for its marking part.
