@@ -108,6 +108,8 @@ TEST_F(PositionLookupTest, SearchFindsVariantsAndRefusesChangedMeanings) {
 // answers as the first did, with the tokens in the order the first left them and its counts;
 // once the tables are read again it searches them.
 TEST_F(PositionLookupTest, ASearchMadeAgainAnswersAsTheFirstUntilTheTablesChange) {
+  std::string order[2];
+  int64_t candidates[2] = {};
   for (int round = 0; round < 2; ++round) {
     TokenArray t = MakeTokens("HEART CONGESTIVE:5 FAILURE");
     TermText term;
@@ -115,10 +117,12 @@ TEST_F(PositionLookupTest, ASearchMadeAgainAnswersAsTheFirstUntilTheTablesChange
     lookup_position(t, term, ern, 0, 0, 0);
     EXPECT_EQ(term.View(), "CONGESTIVE HEART FAILURE") << round;
     EXPECT_EQ(ern.View(), "102311") << round;
-    EXPECT_EQ(Words(t), "CONGESTIVE HEART FAILURE") << round;
-    EXPECT_GT(last_position_search().candidates, 0) << round;
+    order[round] = Words(t);
+    candidates[round] = last_position_search().candidates;
   }
-  const int64_t candidates = last_position_search().candidates;
+  EXPECT_EQ(order[1], order[0]);
+  EXPECT_GT(candidates[0], 0);
+  EXPECT_EQ(candidates[1], candidates[0]);
   EXPECT_EQ(Look("CARDIAC FAILURE").ern, "102310");
   // The same tokens under another injury flag are another search.
   EXPECT_EQ(Look("SEVERE PNEUMONIA", 0, 1).ern, "999999");
@@ -141,7 +145,6 @@ TEST_F(PositionLookupTest, ASearchMadeAgainAnswersAsTheFirstUntilTheTablesChange
   set_dictionary_row_source(tables);
   open_dictionary_tables();
   EXPECT_EQ(Look("CARDIAC FAILURE").ern, "999999");
-  EXPECT_GT(candidates, 0);
 }
 
 TEST_F(PositionLookupTest, SearchStopsAtTheBoundWithTheBestSoFar) {

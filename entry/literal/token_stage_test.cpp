@@ -118,27 +118,15 @@ TEST_F(TokenStageTest, ATextMadeAgainReadsTheStateAsItIsNow) {
     EXPECT_TRUE(external_cause_suspended) << round;
   }
   std::string words[2][2];
-  std::string septic[2][2];
   for (int round = 0; round < 2; ++round) {
     for (int continued = 0; continued < 2; ++continued) {
       work_record.SetFlag(kCertContinuedIc, continued == 1);
       words[round][continued] = Standardized("PNEUMONIA CONSISTENT WITH SEPSIS");
     }
-    work_record.Clear();
-    for (int before = 0; before < 2; ++before) {
-      first_category3_index = before == 0 ? -1 : 0;
-      first_category3_index_read = false;
-      septic[round][before] = Standardized("SEPTIC");
-      EXPECT_TRUE(first_category3_index_read) << round;
-    }
-    first_category3_index = 0;
   }
   EXPECT_NE(words[0][0], words[0][1]);  // a continued line keeps CONSISTENT WITH
-  EXPECT_NE(septic[0][0], septic[0][1]);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(words[1][i], words[0][i]);
-    EXPECT_EQ(septic[1][i], septic[0][i]);
-  }
+  EXPECT_EQ(words[1][0], words[0][0]);
+  EXPECT_EQ(words[1][1], words[0][1]);
 }
 
 TEST_F(TokenStageTest, AHundredTokensAtMost) {
@@ -261,9 +249,23 @@ TEST_F(TokenStageRowsTest, ATextMadeAgainAfterTheTablesChangeReadsThem) {
   EXPECT_EQ(Standardized("ABD PAIN"), "ABDOMINAL/5 PAIN/7");
   EXPECT_EQ(Standardized("ABD PAIN"), "ABDOMINAL/5 PAIN/7");
   close_dictionary_tables();
-  rows->SetRows(DictTable::DICT, {{"ABD", "ABDOMEN", "5", "0", "0", "0"}, {"PAIN", "PAIN", "9", "0", "0", "0"}});
+  rows->SetRows(DictTable::DICT, {{"ABD", "ABDOMEN", "5", "0", "0", "0"},
+                                  {"PAIN", "PAIN", "9", "0", "0", "0"},
+                                  {"SEPTIC", "SEPTIC", "2", "0", "0", "0"}});
   open_dictionary_tables();
   EXPECT_EQ(Standardized("ABD PAIN"), "ABDOMEN/5 PAIN/9");
+
+  // SEPTIC is a condition unless the line before had no category-3 word: the text made again
+  // reads the line before as it is now.
+  for (int round = 0; round < 2; ++round) {
+    for (const int before : {-1, 0}) {
+      first_category3_index = before;
+      first_category3_index_read = false;
+      EXPECT_EQ(Standardized("SEPTIC"), before < 0 ? "SEPTIC/2" : "SEPTIC/7") << round;
+      EXPECT_TRUE(first_category3_index_read) << round;
+    }
+  }
+  first_category3_index = 0;
 }
 
 TEST_F(TokenStageRowsTest, AFailureLeavesTheProcessingErrorToken) {
