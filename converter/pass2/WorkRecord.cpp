@@ -289,6 +289,8 @@ int ResetWorkRecord(TPass200& p) {
   rec.rhdRecord = TRhdRecord{};
   rec.cancerCounts = TCancerListCounts{};
   rec.injury = TInjuryPositions{};
+  rec.postOperativePosition = {};
+  rec.ampersandPlaced = false;
   return 1;
 }
 
