@@ -4,6 +4,7 @@
 #include <array>
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/Asphyxia.h"
 #include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/RheumaticHeart.h"
 #include "converter/instructions/Surgery.h"
@@ -20,7 +21,7 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 13> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 14> kInstalledSteps = {{
     {InstructionStep::kCheckSurgeryNos, CheckSurgeryNos},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
@@ -29,6 +30,7 @@ constexpr std::array<TInstalledStep, 13> kInstalledSteps = {{
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
+    {InstructionStep::kCheckAsphyxia, CheckAsphyxia},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
     {InstructionStep::kCheckSurgery, CheckSurgery},
