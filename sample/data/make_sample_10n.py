@@ -181,6 +181,10 @@ whole = [
     record("000443", "08", "03", "F", "1034", "905400", **dict(ACCIDENT, manner="S", placecode="9")),
     record("000444", "08", "04", "M", "1031", "905300", **ACCIDENT),
     record("000445", "08", "05", "F", "1047", "600083/905030", **ACCIDENT),
+    # Asphyxia: an anchor whose external cause on the line below takes its place; an anchor paired
+    # with the external cause beside it.
+    record("000446", "08", "06", "F", "1081", "093880/905410", **dict(ACCIDENT, placecode="A")),
+    record("000447", "08", "07", "M", "1044", "093930;905150", **dict(ACCIDENT, placecode="A")),
     # Drug therapy on a sepsis; a surgery date without a surgery term; a post-operative number.
     record("000451", "09", "01", "F", "1068", "110200/600090"),
     record("000452", "09", "02", "M", "1070", "106000/093870", surgery="09012003"),
