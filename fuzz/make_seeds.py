@@ -175,6 +175,24 @@ def vorel100_seeds(out, batch_folders):
                 write(folder, entry, read(os.path.join(batches, entry)))
 
 
+def pass200_record_seeds(out, batch_folders):
+    """.2IN files for pass200_record_fuzz: the first pass's golden .2IN files whole and record by
+    record, and the .2IN files of the batch folders."""
+    folder = os.path.join(out, "pass200_record_fuzz")
+    goldens = os.path.join(TOP, "converter", "pass1", "testdata")
+    for entry in sorted(os.listdir(goldens)):
+        if not entry.upper().endswith(".2IN"):
+            continue
+        data = read(os.path.join(goldens, entry))
+        write(folder, entry, data)
+        for i, line in enumerate(l for l in data.split(b"\r\n") if l):
+            write(folder, "%s.record%02d" % (entry, i), line + b"\r\n")
+    for batches in batch_folders:
+        for entry in os.listdir(batches) if os.path.isdir(batches) else []:
+            if entry.upper().endswith(".2IN"):
+                write(folder, entry, read(os.path.join(batches, entry)))
+
+
 # The table list of the second pass in its order (converter/pass2/Pass200Tables.cpp): the first
 # byte of a pass200_tables_fuzz input picks the table.
 PASS200_TABLES = ["CVTERN.W99", "CVTERN.2K8", "CANTIN.W99", "RHDTIN.W99", "IPTABLE.W99", "IPSYNS.W99",
@@ -228,6 +246,7 @@ def main():
     record_seeds(out, rng)
     oblonix_seeds(out, build)
     vorel100_seeds(out, batches)
+    pass200_record_seeds(out, batches)
     pass200_seeds(out, build)
     filter_seeds(out)
     print("seeds of %d tables written to %s" % (count, out))
