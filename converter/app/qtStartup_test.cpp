@@ -135,6 +135,8 @@ TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
       {"ADCONV3", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}, "data/ADCONV1.10N"},
       // One record per anchor-and-subanchor family of the second pass.
       {"ADFAMIL", true, true, {".QIN", ".2MS"}, "data/ADFAMIL.10N"},
+      // An injury with its late effect, a traumatic recode and an intent-of-certifier conversion.
+      {"ADINJUR", true, true, {".QIN", ".2MS"}, "data/ADINJUR.10N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -74,6 +74,16 @@ TEST_P(FamilyRecords, ReachTheirStepThroughTheRecordConversion) {
 INSTANTIATE_TEST_SUITE_P(
     Families, FamilyRecords,
     ::testing::Values(
+        FamilyCase{"CheckIntentOfCertifier",
+                   InstructionStep::kCheckIntentOfCertifier,
+                   StepThenTakeGrid<CheckIntentOfCertifier>,
+                   {{1, 1}, {2, 1}},
+                   {"170101", "171101"},
+                   {"   INTENT OF CERTIFIER TABLE POSSIBLE",
+                    "   LINE 01 TERM# 01 ENTITY REFERENCE NO.: 170101 IS ANCHOR CODE IN TAB.: 01",
+                    "   LINE 01 TERM# 01 CONVERTED TO 170201"},
+                   {{{1, 1}, "1702010"}, {{2, 1}, "1711010"}},
+                   {"INTENT OF CERTIFIER CONVERSION", 1}},
         FamilyCase{"CheckInfectiousParasitic",
                    InstructionStep::kCheckInfectiousParasitic,
                    StepThenTakeGrid<CheckInfectiousParasitic>,

@@ -19,7 +19,8 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 11> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 12> kInstalledSteps = {{
+    {InstructionStep::kCheckIntentOfCertifier, CheckIntentOfCertifier},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},

@@ -5,9 +5,12 @@ converter's first pass reads, one record a line with CR LF.
 
     python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
     python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
+    python3 sample/data/make_sample_10n.py --injuries sample/data/ADINJUR.10N
 
 With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
-anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows.
+anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows. With
+--injuries it writes ADINJUR.10N: an injury with its late effect, a traumatic condition and an
+intent-of-certifier anchor with its subanchor.
 
 The cause text of each record is a coded entity string as the literal coding engine writes it:
 terms separated by ';', lines by '/', Part II after '*', a duration as '&' and three digits after
@@ -95,8 +98,19 @@ families = [
     record("000205", "04", "05", "M", "1077", "094200;094220"),
 ]
 
-if sys.argv[1] == "--families":
-    records, sys.argv[1] = families, sys.argv[2]
+# The injury steps and the intent of certifier (rows at the end of sample/converter/CVTERN.txt).
+injuries = [
+    # A head injury of late-effect class 1 over a fall, the injury 26 months before the death: its
+    # late-effect number.
+    record("000301", "03", "10", "M", "1045", "175001/905201", manner="A", injdate="01152001"),
+    # A haemorrhage of traumatic class 0 over a fall in an accident: its traumatic number.
+    record("000302", "03", "11", "F", "1052", "175011/905201", manner="A"),
+    # An intent-of-certifier anchor (instruction 1) with its subanchor on the line below.
+    record("000303", "03", "12", "M", "1068", "170101/171101"),
+]
+
+if sys.argv[1] in ("--families", "--injuries"):
+    records, sys.argv[1] = families if sys.argv[1] == "--families" else injuries, sys.argv[2]
 
 with open(sys.argv[1], "w", newline="\r\n", encoding="cp1252") as out:
     for r in records:
