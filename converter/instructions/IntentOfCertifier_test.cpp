@@ -41,12 +41,6 @@ class IntentFixture : public StepFixture {
     h.ageNumber = 65;
     h.injuryDate = "        ";
   }
-  TWorkRecord& Rec() { return run.p->rec; }
-  void Duration(int line, int term, std::string_view code) {
-    TDurationCell cell;
-    cell.code = code;
-    Rec().durations.Set(line, term, cell);
-  }
 };
 
 struct IntentCase {

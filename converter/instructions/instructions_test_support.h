@@ -98,6 +98,13 @@ class StepFixture {
   void Terms(const std::vector<StepTerm>& terms) {
     for (const StepTerm& t : terms) Term(t);
   }
+  TWorkRecord& Rec() { return run.p->rec; }
+  // Gives the term its duration.
+  void Duration(int line, int term, std::string_view code) {
+    TDurationCell cell;
+    cell.code = code;
+    Rec().durations.Set(line, term, cell);
+  }
   // Names the run's folder as its table folder.
   void Ready() {
     SetTableFolder(*run.p, run.dir.path());
