@@ -164,15 +164,9 @@ void TQUILFrm::RunItem(const std::string& name) {
   (commands_.*(handler->second))();
 }
 
-QAction* TQUILFrm::Action(const std::string& name) const {
-  auto it = actions_.find(name);
-  return it == actions_.end() ? nullptr : it->second;
-}
+QAction* TQUILFrm::Action(const std::string& name) const { return Named(actions_, name); }
 
-QMenu* TQUILFrm::Menu(const std::string& name) const {
-  auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
-}
+QMenu* TQUILFrm::Menu(const std::string& name) const { return Named(menus_, name); }
 
 QLabel* TQUILFrm::Label(const std::string& name) const { return findChild<QLabel*>(QString::fromStdString(name)); }
 
@@ -180,11 +174,7 @@ void TQUILFrm::StateChanged() {
   setWindowTitle(FromLatin(state_.Caption()));
   for (auto& [name, action] : actions_) action->setEnabled(state_.Menu().Shown(name));
   panels_[0]->setText(FromLatin(state_.Panels()[0]));
-  QStatusBar* bar = statusBar();
-  QPalette palette = bar->palette();
-  palette.setColor(QPalette::Window,
-                   state_.StatusBarRed() ? QColor(Qt::red) : QApplication::palette().color(QPalette::Button));
-  bar->setPalette(palette);
+  PaintStatusBar(statusBar(), state_.StatusBarRed());
 }
 
 void TQUILFrm::ProcessPendingMessages() { QApplication::processEvents(); }

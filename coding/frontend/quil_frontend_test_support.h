@@ -19,6 +19,7 @@
 #include "coding/frontend/clsQuil.h"
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
+#include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
 #include "common/platform/test_folder.h"
@@ -115,19 +116,7 @@ class StandInStages : public IQuilStages {
 };
 
 // The lines of a text, without their line ends (CR LF or LF).
-inline std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
+inline std::vector<std::string> SplitLines(const std::string& text) { return split_lines(text); }
 
 // The golden files of the coding front end: coding/frontend/testdata/<name>.
 inline void ExpectFrontEndGolden(const std::string& name, const std::string& actual) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plox {
 
@@ -36,6 +37,10 @@ std::string replace_substring(std::string_view text, std::string_view old_text,
 std::string repeat_char(char c, int n);
 bool char_in_set(char c, std::string_view set);
 std::string trim_right(std::string_view text);
+// The lines of a whole text without their line ends (CR LF or LF; a CR inside a line is a
+// character of it). A last line without a line end counts; a text that ends in a line end has no
+// empty line after it.
+std::vector<std::string> split_lines(std::string_view text);
 std::string trim_left(std::string_view text);
 // The characters of `blanks` (the blank alone unless told) removed at both ends; cut at
 // kGeneralLimit as trim_left and trim_right cut.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/platform/test_folder.h"
 
@@ -125,6 +128,19 @@ TEST(Strfuns, Files) {
   EXPECT_FALSE(file_exists((dir / "g").string()));
   EXPECT_EQ(file_size((dir / "f").string()), 5u);
   EXPECT_EQ(file_size((dir / "g").string()), 0u);
+}
+
+TEST(Strfuns, SplitLinesTakesBothLineEndsAndKeepsALastLineWithoutOne) {
+  using Lines = std::vector<std::string>;
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"a\r\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\n\n\r\nb\r", {"a", "", "", "b"}},
+      {"x\ry\r\n", {"x\ry"}},
+      {"\n", {""}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(split_lines(text), lines) << text;
 }
 
 }  // namespace

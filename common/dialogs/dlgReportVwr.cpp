@@ -16,6 +16,7 @@
 
 #include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/base/strfuns.h"
 #include "common/dialogs/DialogHelp.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/platform/atomic_file.h"
@@ -186,16 +187,7 @@ void TReportViewerDlg::LoadFile(const std::string& fileName) {
     ShowMessage("Cannot open file \"" + fileName + "\".");
     return;
   }
-  lines_.clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(std::move(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  lines_ = split_lines(text);
   ShowLines();
 }
 

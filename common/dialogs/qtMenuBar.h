@@ -22,6 +22,13 @@ struct TMenuBarParts {
   std::map<std::string, QMenu*> menus;      // the top-level menus by name
 };
 
+// The action or menu of that name in one of those maps; null when there is none.
+template <class T>
+T* Named(const std::map<std::string, T*>& parts, const std::string& name) {
+  auto it = parts.find(name);
+  return it == parts.end() ? nullptr : it->second;
+}
+
 // Adds the items to `bar`: captions, short-cuts, help contexts (the action's property
 // "helpContext"), visibility and separators. Every top-level menu gets `filter` as its event
 // filter (see MenuHelpKey); choosing an item for which `handles` answers true runs `run` with

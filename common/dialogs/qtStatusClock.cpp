@@ -1,6 +1,9 @@
 #include "common/dialogs/qtStatusClock.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QLocale>
 #include <QStatusBar>
 
@@ -16,6 +19,12 @@ QString StatusClockText(const QDateTime& now) {
   QString timeFormat = locale.timeFormat(QLocale::LongFormat);
   timeFormat.remove(QLatin1Char('t'));
   return now.date().toString(dateFormat) + QLatin1Char(' ') + locale.toString(now.time(), timeFormat.trimmed());
+}
+
+void PaintStatusBar(QStatusBar* bar, bool red) {
+  QPalette palette = bar->palette();
+  palette.setColor(QPalette::Window, red ? QColor(Qt::red) : QApplication::palette().color(QPalette::Button));
+  bar->setPalette(palette);
 }
 
 std::vector<QLabel*> AddStatusPanels(QStatusBar* bar, std::span<const int> widths) {

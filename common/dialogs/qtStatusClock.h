@@ -19,4 +19,7 @@ QString StatusClockText(const QDateTime& now);
 // Sunken panels of the given widths, left to right, named "Panel0", "Panel1", ...
 std::vector<QLabel*> AddStatusPanels(QStatusBar* bar, std::span<const int> widths);
 
+// Paints the bar red (a run that must be seen to have failed), or back in the button colour.
+void PaintStatusBar(QStatusBar* bar, bool red);
+
 }  // namespace plox

@@ -13,31 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The lines of a whole text, without their line ends (CR LF or LF; a CR alone inside a line is a
-// character of it). A last line without a line end counts; a text that ends in a line end has no
-// empty line after it.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = text.size();
-    size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    if (last) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The first `count` lines of a header file, each cut at the header line limit; nothing when the
 // file cannot be read.
 std::optional<std::vector<std::string>> HeaderLines(const fs::path& header) {
   std::string bytes;
   if (!ReadWholeFile(header, bytes)) return std::nullopt;
-  std::vector<std::string> lines = SplitLines(bytes);
+  std::vector<std::string> lines = split_lines(bytes);
   for (std::string& line : lines) {
     if (line.size() > kHeaderLineLimit) line.resize(kHeaderLineLimit);
   }
@@ -55,7 +36,7 @@ bool CopyTextFile(const fs::path& source, const fs::path& target) {
   }
   std::string copy;
   copy.reserve(bytes.size() + bytes.size() / 16 + 2);
-  for (const std::string& line : SplitLines(bytes)) {
+  for (const std::string& line : split_lines(bytes)) {
     copy += line;
     copy += "\r\n";
   }

@@ -1,5 +1,6 @@
 #include "common/tables/clsStateList.h"
 
+#include "common/base/strfuns.h"
 #include "common/base/Utilfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
@@ -38,18 +39,12 @@ bool TStateList::Load(const std::string& tableFolder) {
 
 void TStateList::LoadFromText(std::string_view text) {
   Clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : split_lines(text)) {
     lines_.push_back(line);
     alphaCodes_.push_back(Columns(line, 0, 2));
     oldCodes_.push_back(Columns(line, 2, 2));
     fipsCodes_.push_back(Columns(line, 4, 2));
     stateNames_.push_back(Columns(line, 6, std::string::npos));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
   }
 }
 

@@ -124,15 +124,9 @@ void TfrmMainForm::RunItem(const std::string& name) {
   StateChanged();
 }
 
-QAction* TfrmMainForm::Action(const std::string& name) const {
-  auto it = actions_.find(name);
-  return it == actions_.end() ? nullptr : it->second;
-}
+QAction* TfrmMainForm::Action(const std::string& name) const { return Named(actions_, name); }
 
-QMenu* TfrmMainForm::Menu(const std::string& name) const {
-  auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
-}
+QMenu* TfrmMainForm::Menu(const std::string& name) const { return Named(menus_, name); }
 
 QLabel* TfrmMainForm::Label(const std::string& name) const {
   return findChild<QLabel*>(QString::fromStdString(name));
@@ -142,11 +136,7 @@ void TfrmMainForm::StateChanged() {
   setWindowTitle(FromLatin(state_.Caption()));
   for (auto& [name, action] : actions_) action->setEnabled(state_.Enabled(name));
   for (int i = 0; i < 2; ++i) panels_[i]->setText(FromLatin(state_.Panels()[static_cast<size_t>(i)]));
-  QStatusBar* bar = statusBar();
-  QPalette palette = bar->palette();
-  palette.setColor(QPalette::Window,
-                   state_.StatusBarRed() ? QColor(Qt::red) : QApplication::palette().color(QPalette::Button));
-  bar->setPalette(palette);
+  PaintStatusBar(statusBar(), state_.StatusBarRed());
 }
 
 void TfrmMainForm::ProcessPendingMessages() { QApplication::processEvents(); }

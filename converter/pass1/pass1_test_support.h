@@ -12,6 +12,7 @@
 
 #include "common/base/LocalClock.h"
 #include "common/base/UserDialogs.h"
+#include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "converter/pass1/FirstPass.h"
@@ -92,20 +93,7 @@ class Vorel100 {
 };
 
 // Lines of a file, its line ends (CR LF or LF) removed.
-inline std::vector<std::string> FileLines(const fs::path& path) {
-  std::vector<std::string> lines;
-  const std::string bytes = FileBytes(path);
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
+inline std::vector<std::string> FileLines(const fs::path& path) { return split_lines(FileBytes(path)); }
 
 // What one run of the pass left.
 struct PassOutput {

@@ -189,15 +189,9 @@ void TfrmMainForm::BuildFileDialogs() {
   deleteDialog_ = make(DeleteDialogSpec(), "DeleteDialog");
 }
 
-QAction* TfrmMainForm::Action(const std::string& name) const {
-  auto it = actions_.find(name);
-  return it == actions_.end() ? nullptr : it->second;
-}
+QAction* TfrmMainForm::Action(const std::string& name) const { return Named(actions_, name); }
 
-QMenu* TfrmMainForm::Menu(const std::string& name) const {
-  auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
-}
+QMenu* TfrmMainForm::Menu(const std::string& name) const { return Named(menus_, name); }
 
 void TfrmMainForm::RefreshMenu() {
   for (auto& [name, action] : actions_) action->setEnabled(state_.Menu().Shown(name));

@@ -56,11 +56,7 @@ bool QrjStateList::Load(const std::string& tableFolder) {
 void QrjStateList::LoadText(std::string_view text, Source from) {
   *this = QrjStateList();
   source = from;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    std::string line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : split_lines(text)) {
     alphaCodes.push_back(Columns(line, 0, 2));
     if (from == Source::States03) {
       oldCodes.push_back(Columns(line, 2, 2));
@@ -71,8 +67,6 @@ void QrjStateList::LoadText(std::string_view text, Source from) {
       fipsCodes.emplace_back();
       names.push_back(Columns(line, 4, std::string::npos));
     }
-    if (end == std::string_view::npos) break;
-    start = end + 1;
   }
 }
 

@@ -62,21 +62,6 @@ const char* MannerWord(char code) {
   }
 }
 
-// The lines of a written file as the report viewer prints them (CR LF or LF).
-std::vector<std::string> FileLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The columns (from 0) of the certificate number in a reject file of that kind; none for a file
 // of another kind.
 bool CertificateColumns(const std::string& rejectFileName, size_t& first) {
@@ -304,7 +289,7 @@ bool TReportViewer::PrintRejects(const std::string& rejectFileName) {
   if (!file.Open()) return false;
   std::string bytes;
   if (!ReadWholeFile(rejectFileName, bytes)) bytes.clear();
-  const std::vector<std::string> lines = FileLines(bytes);
+  const std::vector<std::string> lines = split_lines(bytes);
   size_t first = 0;
   const bool lookedUp = CertificateColumns(rejectFileName, first);
   std::string beginning, ending;
@@ -344,7 +329,7 @@ bool TReportViewer::PrintReport(const std::string& title) {
     ShowMessage(kPrintFailedText);
     return false;
   }
-  const std::vector<ReportPage> pages = ReportPages(FileLines(bytes));
+  const std::vector<ReportPage> pages = ReportPages(split_lines(bytes));
   const bool setup = AskYesNo(kPrintSetupQuestion);
   std::unique_ptr<IReportPrinter> printer = Services().makePrinter ? Services().makePrinter() : nullptr;
   PrintOutcome outcome = PrintOutcome::kFailed;
