@@ -49,6 +49,22 @@ inline std::vector<size_t> ShuffledOrder(size_t n) {
   return order;
 }
 
+// A text of `minLength` to `maxLength` capital letters drawn from `rng`.
+inline std::string RandomLetters(std::mt19937& rng, int minLength, int maxLength) {
+  std::uniform_int_distribution<int> length(minLength, maxLength);
+  std::uniform_int_distribution<int> letter(0, 25);
+  std::string s(static_cast<size_t>(length(rng)), 'A');
+  for (char& c : s) c = static_cast<char>('A' + letter(rng));
+  return s;
+}
+
+// A number in at least six digits, with leading zeros ("%06ld").
+inline std::string SixDigits(long n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%06ld", n);
+  return text;
+}
+
 // Reads `--name N` from the arguments into `value` and takes both words out, so that the
 // benchmark library never sees an option it does not know. `value` stays when the option is
 // not given.

@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/platform/atomic_file.h"
 #include "common/tables/CertRecord.h"
 #include "common/tables/clsVorelFile.h"
@@ -30,19 +31,8 @@ namespace plox::bench_data {
 
 namespace fs = std::filesystem;
 
-inline std::string RandomLetters(std::mt19937& rng, int minLength, int maxLength) {
-  std::uniform_int_distribution<int> length(minLength, maxLength);
-  std::uniform_int_distribution<int> letter(0, 25);
-  std::string s(static_cast<size_t>(length(rng)), 'A');
-  for (char& c : s) c = static_cast<char>('A' + letter(rng));
-  return s;
-}
-
-inline std::string SixDigits(uint32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06u", n);
-  return text;
-}
+using bench::RandomLetters;
+using bench::SixDigits;
 
 // Writes one table in the text form: the header of the layout's field names, then the rows.
 inline bool WriteTextTable(const fs::path& folder, DictTable table, const TableData& data, std::string* error) {

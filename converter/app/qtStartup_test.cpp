@@ -135,6 +135,9 @@ TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
       {"ADCONV3", true, true, {".QIN", ".VRJ", ".2ST", ".2MS", ".3MS"}, "data/ADCONV1.10N"},
       // One record per anchor-and-subanchor family of the second pass.
       {"ADFAMIL", true, true, {".QIN", ".2MS"}, "data/ADFAMIL.10N"},
+      // The surgery steps: a surgery date alone, SURGERY NOS under its condition, a post-operative
+      // condition and a SURGERY NOS beside a post-operative condition.
+      {"ADSURGY", true, true, {".QIN", ".VRJ", ".2MS"}, "data/ADSURGY.10N"},
       // An injury with its late effect, a traumatic recode and an intent-of-certifier conversion.
       {"ADINJUR", true, true, {".QIN", ".2MS"}, "data/ADINJUR.10N"},
   };

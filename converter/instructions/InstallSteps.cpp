@@ -6,6 +6,7 @@
 #include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/RheumaticHeart.h"
+#include "converter/instructions/Surgery.h"
 #include "converter/pass2/InstructionSteps.h"
 #include "converter/pass2/OutputPhase.h"
 
@@ -19,7 +20,8 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 12> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 14> kInstalledSteps = {{
+    {InstructionStep::kCheckSurgeryNos, CheckSurgeryNos},
     {InstructionStep::kCheckIntentOfCertifier, CheckIntentOfCertifier},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
@@ -30,6 +32,7 @@ constexpr std::array<TInstalledStep, 12> kInstalledSteps = {{
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
+    {InstructionStep::kCheckSurgery, CheckSurgery},
     {InstructionStep::kCheckTraumatic, CheckTraumatic},
     {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
 }};

@@ -58,20 +58,28 @@ inline bool MakeErnTable(const std::filesystem::path& folder, const std::vector<
   });
 }
 
-// The sample dictionary's BBD.txt and ERN.txt (sample/tables) as tables in `folder`.
-inline bool MakeSampleTables(const std::filesystem::path& sampleTables, const std::filesystem::path& folder) {
+// The rows of the sample dictionary's BBD.txt and ERN.txt (sample/tables); false when either
+// cannot be read.
+inline bool ReadSampleDictionaryRows(const std::filesystem::path& sampleTables, std::vector<BbdRow>& bbdRows,
+                                     std::vector<ErnRow>& ernRows) {
   TableData bbd, ern;
   if (ReadTextTableFile(sampleTables / "BBD.txt", {{"ERN", 'C', 6}, {"ATTRIB", 'C', 1}, {"KEYTXT", 'C', 80}}, bbd).status !=
           RowReadResult::kRead ||
       ReadTextTableFile(sampleTables / "ERN.txt", {{"ERN", 'N', 6}, {"TERM", 'C', 80}}, ern).status != RowReadResult::kRead)
     return false;
-  std::vector<BbdRow> bbdRows;
   const int e = bbd.FieldIndex("ERN"), a = bbd.FieldIndex("ATTRIB"), k = bbd.FieldIndex("KEYTXT");
   for (const auto& row : bbd.rows) bbdRows.push_back({row[static_cast<size_t>(e)], row[static_cast<size_t>(a)], row[static_cast<size_t>(k)]});
-  std::vector<ErnRow> ernRows;
   const int n = ern.FieldIndex("ERN"), t = ern.FieldIndex("TERM");
   for (const auto& row : ern.rows) ernRows.push_back({std::stol(row[static_cast<size_t>(n)]), row[static_cast<size_t>(t)]});
-  return MakeBbdTable(folder, bbdRows) && MakeErnTable(folder, ernRows);
+  return true;
+}
+
+// The sample dictionary's BBD.txt and ERN.txt (sample/tables) as tables in `folder`.
+inline bool MakeSampleTables(const std::filesystem::path& sampleTables, const std::filesystem::path& folder) {
+  std::vector<BbdRow> bbdRows;
+  std::vector<ErnRow> ernRows;
+  return ReadSampleDictionaryRows(sampleTables, bbdRows, ernRows) && MakeBbdTable(folder, bbdRows) &&
+         MakeErnTable(folder, ernRows);
 }
 
 }  // namespace plox::vorel200::testing_support

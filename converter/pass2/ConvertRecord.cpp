@@ -32,6 +32,7 @@ void FillDurationGrid(TWorkRecord& rec) {
 }
 
 void WriteTentativeCodes(TPass200& p) {
+  if (!MessagesOn(p)) return;  // made for the message file only: this runs for every term
   const TWorkRecord& rec = p.rec;
   WriteMessage200(p, {"LINE ", Digits2(rec.currentLine).View(), " TERM# ", Digits2(rec.currentTerm).View(),
                       " TENTATIVE ICD-10 CODES: ", rec.termCodes[1].View().substr(0, 5), " ",

@@ -73,6 +73,34 @@ void FinishStatistics(TPass200& p) {
   else p.files.statistics.Discard();
 }
 
+// The free space of the drive as the record loop asks for it before each record: the drive is
+// asked again after kRecordsPerAsk records while its last answer was at least kRoomForRecords,
+// far more than that many records can write to the outputs, and at every record below that, when
+// the answer was unknown or for another folder. So the loop stops on the same full drive
+// without a system call for every record; a write that fails meanwhile fails the pass anyway.
+class TFreeSpaceWatch {
+ public:
+  long long operator()(const fs::path& folder) {
+    if (asked_ && folder == folder_ && free_ >= kRoomForRecords && sinceAsked_ < kRecordsPerAsk) {
+      ++sinceAsked_;
+      return free_;
+    }
+    free_ = DiskFreeBytes(folder);
+    folder_ = folder;
+    asked_ = true;
+    sinceAsked_ = 1;
+    return free_;
+  }
+
+ private:
+  static constexpr int kRecordsPerAsk = 256;
+  static constexpr long long kRoomForRecords = 64LL << 20;
+  bool asked_ = false;
+  fs::path folder_;
+  long long free_ = 0;
+  int sinceAsked_ = 0;
+};
+
 long FileSize(const fs::path& path) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
@@ -162,8 +190,9 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
 
   bool failed = false;
   TLineReader reader(run.input);
+  const fs::path inputFolder = names.pass1Output.parent_path();
   while (std::optional<std::string> line = reader.Read(kReadLimit)) {
-    const long long free = run.freeSpace ? run.freeSpace(names.pass1Output.parent_path()) : 1;
+    const long long free = run.freeSpace ? run.freeSpace(inputFolder) : 1;
     if (free == 0) {
       ShowErrorMessage("Out of disk space.  Clear space on drive and reprocess.");
       // The records after this one are not converted: the pass fails rather than leave a QIN
@@ -203,7 +232,8 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
   return 1;
 }
 
-TSecondPass::TSecondPass(Pass200RecordStep convert) : convert_(convert), freeSpace_(DiskFreeBytes), clock_(SystemLocalTime) {}
+TSecondPass::TSecondPass(Pass200RecordStep convert)
+    : convert_(convert), freeSpace_(TFreeSpaceWatch()), clock_(SystemLocalTime) {}
 
 bool TSecondPass::Run(const TSecondPassNames& names) {
   if (convert_ == nullptr) return false;

@@ -2,6 +2,7 @@
 
 #include "converter/pass2/Pass200.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -84,19 +85,37 @@ int KeyWidth(TableKey key) {
   return 0;
 }
 
-long HalvingSearchLong(std::string_view bytes, int recordSize, int32_t key) {
-  if (recordSize < 4) return -1;
-  const long size = recordSize;
+namespace {
+
+// The halving over `count` records whose keys `keyAt(i)` gives: the index of the first record
+// it meets whose key equals `key`, or -1.
+template <class KeyAt>
+long HalvingIndex(long count, int32_t key, KeyAt keyAt) {
   long low = 0;
-  long high = static_cast<long>(bytes.size() / static_cast<size_t>(recordSize)) - 1;
+  long high = count - 1;
   while (low <= high) {
     const long middle = (low + high) / 2;
-    const int32_t k = static_cast<int32_t>(xbase::Le32(bytes.data() + middle * size));
-    if (k == key) return middle * size;
+    const int32_t k = keyAt(middle);
+    if (k == key) return middle;
     if (k > key) high = middle - 1;
     else low = middle + 1;
   }
   return -1;
+}
+
+}  // namespace
+
+long HalvingSearchLong(std::string_view bytes, int recordSize, int32_t key) {
+  if (recordSize < 4) return -1;
+  const long size = recordSize;
+  const long index = HalvingIndex(static_cast<long>(bytes.size() / static_cast<size_t>(recordSize)), key, [&](long i) {
+    return static_cast<int32_t>(xbase::Le32(bytes.data() + i * size));
+  });
+  return index < 0 ? -1 : index * size;
+}
+
+long HalvingSearchKeys(std::span<const int32_t> keys, int32_t key) {
+  return HalvingIndex(static_cast<long>(keys.size()), key, [&](long i) { return keys[static_cast<size_t>(i)]; });
 }
 
 long HalvingSearchText(std::string_view bytes, int recordSize, std::string_view key, int width) {
@@ -119,10 +138,14 @@ long HalvingSearchText(std::string_view bytes, int recordSize, std::string_view 
 
 bool TableIntegerText(int64_t value, std::span<char> column) {
   if (value < 0 || column.empty()) return false;
+  if (value == 0) {  // most numbers of a record: no recode
+    std::fill(column.begin(), column.end(), '0');
+    return true;
+  }
+  size_t places = 0;
+  for (int64_t rest = value; rest != 0; rest /= 10) ++places;
+  if (places > column.size()) return false;
   int64_t rest = value;
-  for (size_t i = column.size(); i-- > 0;) rest /= 10;
-  if (rest != 0) return false;
-  rest = value;
   for (size_t i = column.size(); i-- > 0;) {
     column[i] = static_cast<char>('0' + rest % 10);
     rest /= 10;
@@ -162,6 +185,13 @@ const std::string* TTableFiles::Bytes(Pass200Table table, std::string& reason) {
       t.reason = std::strerror(ENOENT);
     } else if (ReadWholeFile(*found, t.bytes)) {
       t.opened = true;
+      const Pass200TableFile& file = TableFileOf(table);
+      if (file.key == TableKey::kLong && file.recordSize >= 4) {
+        const size_t records = t.bytes.size() / static_cast<size_t>(file.recordSize);
+        t.keys.resize(records);
+        for (size_t i = 0; i < records; ++i)
+          t.keys[i] = static_cast<int32_t>(xbase::Le32(t.bytes.data() + i * static_cast<size_t>(file.recordSize)));
+      }
     } else {
       t.reason = std::strerror(errno != 0 ? errno : EIO);
       t.bytes.clear();
@@ -169,6 +199,11 @@ const std::string* TTableFiles::Bytes(Pass200Table table, std::string& reason) {
   }
   reason = t.reason;
   return t.opened ? &t.bytes : nullptr;
+}
+
+std::span<const int32_t> TTableFiles::LongKeys(Pass200Table table) const {
+  const size_t at = static_cast<size_t>(table) < tables_.size() ? static_cast<size_t>(table) : 0;
+  return tables_[at].keys;
 }
 
 // ---- the look-ups of the pass ------------------------------------------------------------------
@@ -200,9 +235,9 @@ void SetTableFolder(TPass200& p, const fs::path& folder) {
 int32_t ErnKey(std::string_view ern) { return to_long(ern.substr(0, 6)); }
 
 long SearchTableLong(TPass200& p, int32_t key, Pass200Table table) {
-  const std::string* bytes = TableBytes(p, table, true);
-  if (bytes == nullptr) return -1;
-  return HalvingSearchLong(*bytes, TableFileOf(table).recordSize, key);
+  if (TableBytes(p, table, true) == nullptr) return -1;
+  const long index = HalvingSearchKeys(p.tables.LongKeys(table), key);
+  return index < 0 ? -1 : index * TableFileOf(table).recordSize;
 }
 
 long SearchTableText12(TPass200& p, std::string_view key, Pass200Table table) { return SearchText(p, key, table, 12, true); }

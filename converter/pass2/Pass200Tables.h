@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plox::vorel200 {
 
@@ -66,6 +67,10 @@ int KeyWidth(TableKey key);
 // not a record): the byte offset of the record whose key equals `key`, the first that the halving
 // meets, or -1.
 long HalvingSearchLong(std::string_view bytes, int recordSize, int32_t key);
+// The same halving over the keys of the records alone (keys[i] the key of record i): the index of
+// the record it meets, or -1. It meets the same record as HalvingSearchLong over the records; the
+// keys lie together, so that a search reads a few cache lines instead of one record per step.
+long HalvingSearchKeys(std::span<const int32_t> keys, int32_t key);
 // The same for a text key of `width` bytes at offset 0; `key` is blank-padded or cut to it.
 long HalvingSearchText(std::string_view bytes, int recordSize, std::string_view key, int width);
 
@@ -89,6 +94,9 @@ class TTableFiles {
   bool Exists(Pass200Table table) const;
   // The table's bytes, or nullptr when it could not be opened (`reason` then says why).
   const std::string* Bytes(Pass200Table table, std::string& reason);
+  // The integer keys of a table keyed by one, record by record, read with its bytes; empty
+  // until Bytes has read the table, and for a table that could not be opened.
+  std::span<const int32_t> LongKeys(Pass200Table table) const;
 
  private:
   struct Loaded {
@@ -96,6 +104,7 @@ class TTableFiles {
     bool opened = false;
     std::string reason;
     std::string bytes;
+    std::vector<int32_t> keys;  // of a table keyed by an integer
   };
   std::filesystem::path folder_;
   std::array<Loaded, static_cast<size_t>(Pass200Table::kCount)> tables_{};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/platform/atomic_file.h"
 #include "common/tables/FixedTable.h"
 #include "common/xbase/bytes4.h"
@@ -89,6 +92,26 @@ TEST_F(TableTest, ARepeatedKeyFindsTheRecordTheHalvingMeetsFirst) {
   Build("LST1FIL.W99", "ERN | FLAGS\n000005 | 1\n000005 | 01\n000007 | 001\n000009 | 0001\n");
   EXPECT_EQ(SearchTableLong(*run.p, 5, Pass200Table::kLst1fil), 8);
   EXPECT_EQ(List1Word("000005"), 0x4000);
+}
+
+// The search over the keys alone, which the look-ups use, meets the record that the search over
+// the records meets, among runs of repeated keys and for keys between and beyond them.
+TEST(HalvingSearch, TheKeysAloneMeetTheRecordsThatTheRecordsMeet) {
+  std::vector<int32_t> keys;
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) {
+    keys.push_back(2 * (i / 3));
+    char record[8] = {};
+    xbase::PutLe32(record, static_cast<uint32_t>(keys.back()));
+    bytes.append(record, sizeof record);
+  }
+  for (int32_t key = -1; key <= 30; ++key) {
+    const long index = HalvingSearchKeys(keys, key);
+    EXPECT_EQ(HalvingSearchLong(bytes, 8, key), index < 0 ? -1 : index * 8) << key;
+    if (key % 2 == 0 && key <= 26) {
+      EXPECT_EQ(index >= 0 ? keys[static_cast<size_t>(index)] : -1, key);
+    }
+  }
 }
 
 TEST_F(TableTest, ATailShorterThanARecordIsNeverRead) {

@@ -45,7 +45,8 @@ class TSecondPass : public ISecondPass {
  public:
   explicit TSecondPass(Pass200RecordStep convert);
   bool Run(const TSecondPassNames& names) override;
-  // The free space the loop tests before each record (DiskFreeBytes unless replaced).
+  // The free space the loop tests before each record (DiskFreeBytes, asked again every 256
+  // records while the drive has room for far more, unless replaced).
   void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpace_ = std::move(probe); }
   // The clock of the date in .2ST.
   void SetClock(LocalClock clock) { clock_ = std::move(clock); }

@@ -23,7 +23,18 @@ constexpr size_t kOutRecordCode = 29, kOutFixed = 33, kOutAge = 37, kOutManner =
                  kOutPregnancy = 173, kOutFemaleEdit = 174, kOutInjuryDate = 175, kOutInjuryTime = 183,
                  kOutInjuryAtWork = 187, kOutCertifier = 188, kOutActivity = 218, kOutAuxFile = 219;
 
-int Number(const TWorkRecord& rec, size_t column, size_t width) { return to_long(rec.Field(column, width)); }
+// A field of digits only (the common case) is read here; any other as to_long reads it. A record
+// reads some eighty of these.
+int Number(const TWorkRecord& rec, size_t column, size_t width) {
+  const std::string_view field = rec.Field(column, width);
+  if (field.empty() || field.size() > 9) return to_long(field);
+  int value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return to_long(field);
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
 
 char OrWhenBlank(char c, char instead) { return c == ' ' ? instead : c; }
 
@@ -278,6 +289,8 @@ int ResetWorkRecord(TPass200& p) {
   rec.rhdRecord = TRhdRecord{};
   rec.cancerCounts = TCancerListCounts{};
   rec.injury = TInjuryPositions{};
+  rec.postOperativePosition = {};
+  rec.ampersandPlaced = false;
   return 1;
 }
 

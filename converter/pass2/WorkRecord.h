@@ -574,6 +574,10 @@ struct TWorkRecord {
   TRhdRecord rhdRecord;
   TCancerListCounts cancerCounts;
   TInjuryPositions injury;
+  // The surgery step's post-operative term (line 0 none), and the mark that the surgery has been
+  // preceded with an ampersand, which the asphyxia step sets and reads too.
+  TGridPosition postOperativePosition;
+  bool ampersandPlaced = false;
 
   // The characters of the .2IN record from `column` (0-based), `width` of them.
   // The input buffer holds all 430 characters once a line is copied in (SetPass200Input).

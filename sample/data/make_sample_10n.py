@@ -5,10 +5,14 @@ converter's first pass reads, one record a line with CR LF.
 
     python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
     python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
+    python3 sample/data/make_sample_10n.py --surgery sample/data/ADSURGY.10N
     python3 sample/data/make_sample_10n.py --injuries sample/data/ADINJUR.10N
 
 With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
 anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows. With
+--surgery it writes ADSURGY.10N: records of the surgery steps (a surgery date without a surgery
+term, SURGERY NOS under the condition it was done for, a post-operative condition, a SURGERY NOS
+beside a post-operative condition), their terms the surgery rows of the sample tables. With
 --injuries it writes ADINJUR.10N: an injury with its late effect, a traumatic condition and an
 intent-of-certifier anchor with its subanchor.
 
@@ -98,19 +102,35 @@ families = [
     record("000205", "04", "05", "M", "1077", "094200;094220"),
 ]
 
+# The surgery steps (the surgery rows of sample/converter/CVTERN.txt, LST1FIL and LST2FIL).
+surgery = [
+    # A surgery date and no surgery term: SURGERY NOS is added at the end of Part II.
+    record("000301", "04", "06", "M", "1063", "170500/110300", surgery="03102003"),
+    # SURGERY NOS on line 2 under a condition of surgery list 2 whose recode is an injury.
+    record("000302", "04", "07", "F", "1070", "170100/098703/170500"),
+    # A post-operative condition beside a condition of surgery list 3 whose recode is an injury.
+    record("000303", "04", "08", "M", "1055", "170500/000200;170300"),
+    # SURGERY NOS followed by a post-operative condition: the record goes to review.
+    record("000304", "04", "09", "F", "1081", "098703;107134"),
+]
+
 # The injury steps and the intent of certifier (rows at the end of sample/converter/CVTERN.txt).
 injuries = [
     # A head injury of late-effect class 1 over a fall, the injury 26 months before the death: its
     # late-effect number.
-    record("000301", "03", "10", "M", "1045", "175001/905201", manner="A", injdate="01152001"),
+    record("000401", "03", "10", "M", "1045", "175001/905201", manner="A", injdate="01152001"),
     # A haemorrhage of traumatic class 0 over a fall in an accident: its traumatic number.
-    record("000302", "03", "11", "F", "1052", "175011/905201", manner="A"),
+    record("000402", "03", "11", "F", "1052", "175011/905201", manner="A"),
     # An intent-of-certifier anchor (instruction 1) with its subanchor on the line below.
-    record("000303", "03", "12", "M", "1068", "170101/171101"),
+    record("000403", "03", "12", "M", "1068", "173101/174101"),
 ]
 
-if sys.argv[1] in ("--families", "--injuries"):
-    records, sys.argv[1] = families if sys.argv[1] == "--families" else injuries, sys.argv[2]
+if sys.argv[1] == "--families":
+    records, sys.argv[1] = families, sys.argv[2]
+elif sys.argv[1] == "--surgery":
+    records, sys.argv[1] = surgery, sys.argv[2]
+elif sys.argv[1] == "--injuries":
+    records, sys.argv[1] = injuries, sys.argv[2]
 
 with open(sys.argv[1], "w", newline="\r\n", encoding="cp1252") as out:
     for r in records:
