@@ -113,11 +113,13 @@ void ExpectGolden(const std::string& name, std::string actual) {
   EXPECT_EQ(actual, FileBytes(golden)) << name;
 }
 
-// Both passes over the sample tables, of sample/converter/CONV20.10N, of the sample batch and of
-// one record per instruction family: QIN, the reject file and .2ST; with MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with "$" the message
-// files. The twenty certificates of CONV20: plain diseases, E-codes under every manner of death and place
-// of injury, the suicide and homicide codes added, a poison term, durations that contradict each
-// other, seven Part I lines, a term deleted as a duplicate, cancers, Part II, an old injury.
+// Both passes over the sample tables, of sample/converter/CONV20.10N, of the sample batch, of
+// one record per anchor-and-subanchor family and of the end-to-end batch ADWHOLE.10N: QIN, the
+// reject file and .2ST; with MultipleCauseActive off the .2RJ and the "R99" copies in QIN; with
+// "$" the message files. The twenty certificates of CONV20: plain diseases, E-codes under every
+// manner of death and place of injury, the suicide and homicide codes added, a poison term,
+// durations that contradict each other, seven Part I lines, a term deleted as a duplicate,
+// cancers, Part II, an old injury.
 TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
   struct Case {
     const char* name;
@@ -140,6 +142,10 @@ TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
       {"ADSURGY", true, true, {".QIN", ".VRJ", ".2MS"}, "data/ADSURGY.10N"},
       // An injury with its late effect, a traumatic recode and an intent-of-certifier conversion.
       {"ADINJUR", true, true, {".QIN", ".2MS"}, "data/ADINJUR.10N"},
+      // The end-to-end batch: every instruction family, the rheumatic heart disease instructions
+      // one record each; with the switch off its rejects in .2RJ and their "R99" copies.
+      {"ADWHOLE", true, true, {".QIN", ".VRJ", ".1ST", ".2ST", ".2MS", ".3MS"}, "data/ADWHOLE.10N"},
+      {"ADWHOL2", false, false, {".QIN", ".2RJ", ".2ST"}, "data/ADWHOLE.10N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@ converter's first pass reads, one record a line with CR LF.
     python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
     python3 sample/data/make_sample_10n.py --surgery sample/data/ADSURGY.10N
     python3 sample/data/make_sample_10n.py --injuries sample/data/ADINJUR.10N
+    python3 sample/data/make_sample_10n.py --whole sample/data/ADWHOLE.10N
 
 With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
 anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows. With
@@ -14,7 +15,9 @@ anchor-and-subanchor steps, its terms the fictional numbers of their sample tabl
 term, SURGERY NOS under the condition it was done for, a post-operative condition, a SURGERY NOS
 beside a post-operative condition), their terms the surgery rows of the sample tables. With
 --injuries it writes ADINJUR.10N: an injury with its late effect, a traumatic condition and an
-intent-of-certifier anchor with its subanchor.
+intent-of-certifier anchor with its subanchor. With
+--whole it writes ADWHOLE.10N, the converter's end-to-end batch: about thirty certificates whose
+terms together pass through every instruction family of the second pass.
 
 The cause text of each record is a coded entity string as the literal coding engine writes it:
 terms separated by ';', lines by '/', Part II after '*', a duration as '&' and three digits after
@@ -125,12 +128,70 @@ injuries = [
     record("000403", "03", "12", "M", "1068", "173101/174101"),
 ]
 
+# The converter's end-to-end batch: plain diseases, every anchor-and-subanchor family, the
+# rheumatic heart disease instructions (rows of sample/converter/RHDTIN.W99.txt and the RHD block of
+# CVTERN.txt), the recodes by sex, duration, age and congenital condition, the external causes, a
+# poisoning, surgery and the post-operative numbers, the unknown cause and a number the
+# conversion table does not hold.
+ACCIDENT = dict(manner="A", injdate="02102003", injtime="0930", atwork="N", activity="0", placecode="0",
+                certifier="DR MAREN QUILLBY", aux="AD-0400")
+whole = [
+    # Plain diseases over three lines, with Part II.
+    record("000401", "05", "01", "M", "1072", "102311/113872/107201", part2="108748"),
+    # The anchor-and-subanchor families: infectious and parasitic, relating and modifying,
+    # malignant cancers, histological cancer, the cancer lists.
+    record("000402", "05", "02", "F", "1061", "150000/150100"),
+    record("000403", "05", "03", "M", "1072", "130000;130100"),
+    record("000404", "05", "04", "F", "1058", "140500;140600"),
+    record("000405", "05", "05", "M", "1064", "160000/160100"),
+    record("000406", "05", "06", "F", "1077", "094200;094220"),
+    # Rheumatic heart disease, each record one instruction: 9 converting both terms; 9 with list 04
+    # below its anchor; 1 converting every list-05 term before 080348; 2 deleting its anchor; 3
+    # bottom-up with a short duration; 4 and 5, each stopping the step; 6 over list 05 and 7A; 7/8
+    # with "206" and with no duration at 10 years; 10 at 14 years; 11 and 13; 12.
+    record("000411", "06", "01", "M", "1040", "201100/201000"),
+    record("000412", "06", "02", "F", "1040", "201100/200400/201000"),
+    record("000413", "06", "03", "M", "1040", "200500;080348/200500/079362"),
+    record("000414", "06", "04", "F", "1040", "079322/200300/200500"),
+    record("000415", "06", "05", "M", "1040", "200300/200500&203/200310"),
+    record("000416", "06", "06", "F", "1040", "200600/079322"),
+    record("000417", "06", "07", "M", "1040", "200300/079317"),
+    record("000418", "06", "08", "F", "1040", "200500/207100/207300"),
+    record("000419", "06", "09", "M", "1040", "200900&206/200500/079322"),
+    record("000420", "06", "10", "F", "1010", "200900/200500"),
+    record("000421", "06", "11", "M", "1014", "200500/201300/079362"),
+    record("000422", "06", "12", "F", "1040", "201300;201000/079362"),
+    record("000423", "06", "13", "M", "1040", "200800/200400;200800"),
+    # Recodes: a female-only term for a male; a duration of two days and one of five years; a
+    # child's recode; a condition above a congenital one.
+    record("000431", "07", "01", "M", "1055", "600010;113872"),
+    record("000432", "07", "02", "F", "1066", "600020&402/600024&005"),
+    record("000433", "07", "03", "M", "1008", "600034/093870"),
+    record("000434", "07", "04", "F", "1001", "600040/600042"),
+    # External causes: a fall with a hip fracture, a gunshot wound ruled a homicide, a drowning
+    # ruled a suicide, a cocaine overdose, a fire.
+    record("000441", "08", "01", "M", "1081", "905010/905000", **ACCIDENT),
+    record("000442", "08", "02", "M", "1029", "905020", **dict(ACCIDENT, manner="H", placecode="4")),
+    record("000443", "08", "03", "F", "1034", "905400", **dict(ACCIDENT, manner="S", placecode="9")),
+    record("000444", "08", "04", "M", "1031", "905300", **ACCIDENT),
+    record("000445", "08", "05", "F", "1047", "600083/905030", **ACCIDENT),
+    # Drug therapy on a sepsis; a surgery date without a surgery term; a post-operative number.
+    record("000451", "09", "01", "F", "1068", "110200/600090"),
+    record("000452", "09", "02", "M", "1070", "106000/093870", surgery="09012003"),
+    record("000453", "09", "03", "F", "1063", "097683/106000"),
+    # The unknown cause; a number the conversion table does not hold.
+    record("000461", "10", "01", "M", "1050", "600050"),
+    record("000462", "10", "02", "F", "1075", "113872;777777"),
+]
+
 if sys.argv[1] == "--families":
     records, sys.argv[1] = families, sys.argv[2]
 elif sys.argv[1] == "--surgery":
     records, sys.argv[1] = surgery, sys.argv[2]
 elif sys.argv[1] == "--injuries":
     records, sys.argv[1] = injuries, sys.argv[2]
+elif sys.argv[1] == "--whole":
+    records, sys.argv[1] = whole, sys.argv[2]
 
 with open(sys.argv[1], "w", newline="\r\n", encoding="cp1252") as out:
     for r in records:
