@@ -27,7 +27,7 @@ void NCodeWithoutECode(TWorkRecord& rec) {
 
 int CheckHypothermiaAlcohol(TPass200& p) {
   TWorkRecord& rec = p.rec;
-  if (rec.asphyxiaRecode) {
+  if (rec.eCodeRelocation) {
     rec.flags.Set(GeneralFlag::kECodePresent);
     return 1;
   }

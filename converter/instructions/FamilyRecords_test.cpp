@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/Asphyxia.h"
 #include "converter/instructions/InstallSteps.h"
 #include "converter/pass2/InstructionSteps.h"
 #include "converter/pass2/convert_record_harness.h"
@@ -134,7 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "     LINE 01 TERM# 02 ENTITY REFERENCE NO.: 600065 IS SUBANCHOR CODE FROM LIST 22",
                     "     TERM# 02 ON LINE 01 CONVERTED TO SECONDARY CODE ", "   LIST12 IN PART I"},
                    {{{1, 1}, "6000620"}, {{1, 2}, "6000653"}},
-                   {"CA: NON-MET/RULED 2NDARY/MORPH TYPE 1991", 1}}),
+                   {"CA: NON-MET/RULED 2NDARY/MORPH TYPE 1991", 1}},
+        FamilyCase{"CheckAsphyxia",
+                   InstructionStep::kCheckAsphyxia,
+                   StepThenTakeGrid<CheckAsphyxia>,
+                   {{1, 1}, {2, 1}},
+                   {"093880", "905410"},
+                   {"   ASPHYXIA, ETC. TABLES POSSIBLE",
+                    "   LINE 01 TERM# 01 LINE REFERENCE NO.: 093880 IS ANCHOR CODE IN TAB.: 06",
+                    "   LINE 01 TERM# 01 CONVERTED TO 905410", "      PRECEDE E-CODE WITH &",
+                    "      RELOCATE &E-CODE TO LINE 01"},
+                   {{{1, 1}, "9054102"}, {{2, 1}, "9054105"}},
+                   {"ASPIRATION/ASPHYXIA RECODE", 1}}),
     [](const ::testing::TestParamInfo<FamilyCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -366,7 +366,7 @@ TEST(CheckHypothermiaAlcohol, HypothermiaStatusXNothingAndTheAsphyxiaRecode) {
     f.Terms({{1, 1, "200001", {}, "I10"}});
     CheckHypothermiaAlcohol(*f.run.p);
     EXPECT_FALSE(f.Rec().echo.IsSet(EchoFlag::kExternalReformat));
-    f.Rec().asphyxiaRecode = true;
+    f.Rec().eCodeRelocation = true;
     f.Rec().flags.Set(GeneralFlag::kNCodeFound);
     CheckHypothermiaAlcohol(*f.run.p);
     EXPECT_TRUE(f.Rec().flags.IsSet(GeneralFlag::kECodePresent));

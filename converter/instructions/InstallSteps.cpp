@@ -4,6 +4,7 @@
 #include <array>
 
 #include "converter/instructions/AnchorSteps.h"
+#include "converter/instructions/Asphyxia.h"
 #include "converter/instructions/InjurySteps.h"
 #include "converter/instructions/RheumaticHeart.h"
 #include "converter/instructions/Surgery.h"
@@ -30,6 +31,7 @@ constexpr std::array<TInstalledStep, 14> kInstalledSteps = {{
     {InstructionStep::kCheckCancerListSubanchors, CheckCancerListSubanchors},
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
+    {InstructionStep::kCheckAsphyxia, CheckAsphyxia},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
     {InstructionStep::kCheckSurgery, CheckSurgery},

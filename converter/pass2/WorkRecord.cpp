@@ -278,6 +278,7 @@ int ResetWorkRecord(TPass200& p) {
   rec.eCodeCount = rec.nCodeCount = rec.neCodeCount = 0;
   rec.ampersandRequest = false;
   rec.asphyxiaRecode = false;
+  rec.eCodeRelocation = false;
   rec.durationCheck = TDurationCheck{};
   rec.surgeryCount = 0;
   rec.postOperativeCount = 0;

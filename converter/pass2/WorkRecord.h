@@ -562,6 +562,10 @@ struct TWorkRecord {
   int neCodeCount = 0;
   bool ampersandRequest = false;
   bool asphyxiaRecode = false;
+  // The asphyxia step has recorded an E-code move (the &E-code relocation): the E-code at the
+  // ampersand E-code position goes to the first N/E position, and the E-code position step keeps
+  // both as they are.
+  bool eCodeRelocation = false;
   TDurationCheck durationCheck;
   // Kept beside the record flags while the entries of the record are made.
   int surgeryCount = 0;          // entries made with the surgery flag

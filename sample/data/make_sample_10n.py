@@ -103,6 +103,13 @@ families = [
     record("000204", "04", "04", "F", "1064", "160000/160100"),
     # Cancer lists: a list 12 cancer and a list 22 cancer, which becomes its secondary.
     record("000205", "04", "05", "M", "1077", "094200;094220"),
+    # Asphyxia: the anchor of instruction 6 and its external cause at the head of the next line,
+    # which takes the anchor's place.
+    record("000206", "04", "06", "F", "1081", "093880/905410", manner="A", injdate="04052003", injtime="1200",
+           atwork="N", activity="0", placecode="A"),
+    # Asphyxia: an anchor with an external cause beside it, paired by the adjacent E-code pass.
+    record("000207", "04", "07", "M", "1044", "093930;905150", manner="A", injdate="04062003", injtime="0800",
+           atwork="N", activity="0", placecode="A"),
 ]
 
 # The surgery steps (the surgery rows of sample/converter/CVTERN.txt, LST1FIL and LST2FIL).
