@@ -21,7 +21,7 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 14> kInstalledSteps = {{
+constexpr std::array<TInstalledStep, 15> kInstalledSteps = {{
     {InstructionStep::kCheckSurgeryNos, CheckSurgeryNos},
     {InstructionStep::kCheckIntentOfCertifier, CheckIntentOfCertifier},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
