@@ -113,7 +113,15 @@ int main(int argc, char** argv) {
     const double baseline = Seconds(t0);
     const double baselineCpu = CpuSeconds() - cpu0;
 
+    // Each measure starts as a run starts: the tables read afresh, so that neither the run nor the
+    // coding alone finds the answers that the engine keeps for a run already made by the other.
+    auto freshTables = [] {
+      close_dictionary_tables();
+      open_dictionary_tables();
+    };
+
     // Process > All Records.
+    freshTables();
     TProcess process;
     t0 = Clock::now();
     cpu0 = CpuSeconds();
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
     allOk = allOk && ok;
 
     // The coding alone, certificate by certificate in memory (no table, no listing).
+    freshTables();
     TProcess coder;
     t0 = Clock::now();
     cpu0 = CpuSeconds();

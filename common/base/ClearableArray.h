@@ -35,6 +35,10 @@ class ClearableArray {
     return entries_.data() + N;
   }
 
+  // How many entries from the first may have been written since the last Clear (every entry
+  // from there on holds T{}).
+  size_t Used() const { return used_; }
+
   // Every entry T{}.
   void Clear() {
     for (size_t i = 0; i < used_; ++i) entries_[i] = T{};

@@ -273,9 +273,9 @@ int Data4::Flush() {
   return rc != 0 ? rc : result;
 }
 
-int Data4::WriteBackMemo() {
+int Data4::WriteBackMemo(bool keepMemory) {
   if (!memoFile) return 0;
-  if (memoFile->Flush() != 0) {
+  if ((keepMemory ? memoFile->WriteBack() : memoFile->Flush()) != 0) {
     return Error4(*code, e4write, Error4Kind::kOther, "Memo file could not be written: " + memoPath.string());
   }
   if (memoUnsynced) {
@@ -497,7 +497,7 @@ int Data4::StartBuffering() {
   const uint64_t limit = static_cast<uint64_t>(std::max<int64_t>(code->optimizeMemory, 0));
   file->SetBufferLimit(memoFile ? limit / 2 : limit);
   // When the held-back rows fill their share, the memo blocks they may point to go first.
-  if (memoFile) file->SetWriteBackHook([this] { return WriteBackMemo(); });
+  if (memoFile) file->SetWriteBackHook([this] { return WriteBackMemo(true); });
   int rc = file->StartBuffering(code->optimizeWrite != 0);
   if (rc == 0 && memoFile) {
     memoFile->SetBufferLimit(limit / 2);

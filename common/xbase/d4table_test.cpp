@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -589,6 +590,34 @@ TEST_F(TableTest, BufferingHoldsAtMostItsLimitOfATableAndAnswersAlike) {
     results.push_back(FileBytes(dir / (name + ".DBF")).substr(32) + "|" + FileBytes(dir / (name + ".FPT")));
   }
   EXPECT_TRUE(results[0] == results[1]);
+}
+
+// Held-back pages reuse the memory of pages written back before them: a write that leaves a gap
+// after the end of the file still leaves zeros there, and the bytes past the end of a page made
+// again never reach the file.
+TEST_F(TableTest, AGapAfterTheEndReadsAsZerosInReusedPages) {
+  const std::string path = Path("GAP.BIN");
+  testing::WriteBytes(path, "head");
+  std::unique_ptr<File4> f;
+  ASSERT_EQ(File4::Open(path, true, true, &f, nullptr), 0);
+  f->SetBufferLimit(4 << 20);
+  ASSERT_EQ(f->StartBuffering(true), 0);
+  const std::string full(64 * 1024, 'x');
+  ASSERT_TRUE(f->Write(4, full.data(), full.size()));  // pages 0 and 1, with x up to 65540
+  ASSERT_EQ(f->WriteBack(), 0);                          // their memory stays for the next pages
+  ASSERT_TRUE(f->Write(3 * 64 * 1024 + 10, "tail", 4));  // a gap over pages 1 to 3
+  std::string middle(100, '?');
+  ASSERT_TRUE(f->Read(64 * 1024 + 4, middle.data(), middle.size()));
+  EXPECT_EQ(middle, std::string(100, '\0'));
+  ASSERT_EQ(f->Flush(), 0);
+  f.reset();
+  const std::string bytes = FileBytes(path);
+  ASSERT_EQ(bytes.size(), 3u * 64 * 1024 + 14);
+  EXPECT_EQ(bytes.substr(0, 4), "head");
+  EXPECT_EQ(bytes.substr(4, full.size()), full);
+  EXPECT_EQ(bytes.substr(4 + full.size(), 3 * 64 * 1024 + 10 - 4 - full.size()),
+            std::string(3 * 64 * 1024 + 10 - 4 - full.size(), '\0'));
+  EXPECT_EQ(bytes.substr(3 * 64 * 1024 + 10), "tail");
 }
 
 TEST_F(TableTest, EveryStoredRowPassesTheRowWriteHook) {

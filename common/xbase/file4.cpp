@@ -486,7 +486,9 @@ char* File4::MakePage(uint64_t page) {
     freeSlots_.push_back(static_cast<uint32_t>((p - arena_) / kPage));
     return nullptr;
   }
-  std::memset(p + onDisk, 0, static_cast<size_t>(kPage - onDisk));
+  // The rest of the page lies past the end of the file (every byte before the end that is not on
+  // disk is in a page already): it is written before it is read, and a gap that a write leaves
+  // after the end is zero-filled by that write (Write).
   pages_[page] = p;
   ++pageCount_;
   // Free slots whose memory is in use lie on top of the free list, so a slot never used since the
@@ -675,6 +677,12 @@ bool File4::Write(uint64_t offset, const void* src, size_t count) {
   }
   for (uint64_t p = first; p <= last; ++p) {
     if (MakePage(p) == nullptr) return false;
+  }
+  // A gap between the end of the file and the write reads as zeros.
+  for (uint64_t at = size_; at < offset;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(offset - at, kPage - at % kPage));
+    std::memset(pages_[at / kPage] + at % kPage, 0, n);
+    at += n;
   }
   const char* in = static_cast<const char*>(src);
   for (uint64_t at = offset; at < end;) {

@@ -162,6 +162,8 @@ class File4 {
   void SetWriteBackHook(std::function<int()> hook) { writeBackHook_ = std::move(hook); }
   // Writes what is held back. 0 or e4write.
   int Flush();
+  // The same in the middle of a run: the pages' memory stays for the writes that follow.
+  int WriteBack() { return WriteBackPages(false); }
 
   // A shared open takes the write lock for a while (optimised runs, pack, zap): 0, or r4locked
   // when another table or process has the file open. Exclusive opens answer 0 at once.
@@ -463,7 +465,9 @@ class Data4 final : public Expr4Source {
   // (synced when the table file then gets rows that may point to its new blocks), then the rows,
   // then the table header. With `durable`, both files are synced at the end. 0 or e4write.
   int WriteBack(bool durable);
-  int WriteBackMemo();  // the memo file's part of WriteBack
+  // The memo file's part of WriteBack; `keepMemory` keeps the memo pages' memory for more writes
+  // (a write-back in the middle of a run).
+  int WriteBackMemo(bool keepMemory = false);
   // Buffering as the context says (code4optimize, code4optimizeWrite, code4optimizeMemory).
   int StartBuffering();
   // Commits the index (after the rows) and closes it. 0 or the first error.

@@ -140,6 +140,9 @@ TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
       // The surgery steps: a surgery date alone, SURGERY NOS under its condition, a post-operative
       // condition and a SURGERY NOS beside a post-operative condition.
       {"ADSURGY", true, true, {".QIN", ".VRJ", ".2MS"}, "data/ADSURGY.10N"},
+      // A poisoning below a toxic anchor, a drug-therapy complication, a therapy recoded as a
+      // poison.
+      {"ADPOISN", true, true, {".QIN", ".VRJ", ".2MS"}, "data/ADPOISN.10N"},
       // An injury with its late effect, a traumatic recode and an intent-of-certifier conversion.
       {"ADINJUR", true, true, {".QIN", ".2MS"}, "data/ADINJUR.10N"},
       // The end-to-end batch: every instruction family, the rheumatic heart disease instructions

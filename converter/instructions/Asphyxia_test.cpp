@@ -19,7 +19,7 @@ constexpr size_t D = entry::kDisease;
 const std::string kOpening = "   ASPHYXIA, ETC. TABLES POSSIBLE";
 
 // The sample anchors (ASPATIN.W99.txt) and their instructions: 093871 1, 093880 6, 093890 25,
-// 093900 31, 093910 24, 093920 12, 093930 3, 093940 0 then 29, 093950 17, 093960 8, 093965 3
+// 093900 31, 093910 24, 093920 12, 093930 3, 093940 0 then 29, 093950 17, 093955 7, 093960 8, 093965 3
 // with a missing second record, 093970 27, 093975 18, 093980 30, 093985 16, 093990 32, 093995
 // 40, 093997 3 nine times. Their subanchors (ASPSTIN.W99.txt): 110400 serves 1 and 2, 9054n0
 // and 9054n1 the instruction of their anchor (905460 serves 9, 905475 18). LPTABLE.W99.txt pairs
@@ -29,7 +29,7 @@ const std::vector<testing_support::ResultRow> kResults = {
     {"093911", "T71"},  {"093921", "T71"}, {"093931", "T71"},  {"093932", "T71"},  {"093941", "J690"},
     {"093961", "T71"},  {"093971", "T71"}, {"093976", "T71"},  {"093991", "T71"},  {"900501", "W80"},
     {"905150", "X70"},  {"905410", "W79"}, {"905411", "W79"},  {"905440", "W78"},  {"905441", "W78"},
-    {"905450", "W80"},  {"905480", "W75"},
+    {"905450", "W80"},  {"905457", "W75"},  {"905480", "W75"},
 };
 
 // The anchor line that the dispatch writes.
@@ -301,6 +301,48 @@ INSTANTIATE_TEST_SUITE_P(
                 {"01: 093990.0@1"},
                 {AnchorLine(1, 1, "093990", 32)},
                 0},
+        // Without a subanchor below or beside it, instruction 7 searches the Part II lines.
+        AspCase{"Instruction7GoesOnToPart2",
+                {{1, 1, "093955", {A}}, {1, 2, "106000"}, {2, 1, "106001"}, {10, 1, "905457"}},
+                {},
+                {"01: 905457.2@5 106000.0@2", "02: 106001.0@3", "10: 905457.5@4"},
+                {AnchorLine(1, 1, "093955", 7), "   LINE 01 TERM# 01 CONVERTED TO 905457", "      PRECEDE E-CODE WITH &",
+                 "      RELOCATE &E-CODE TO LINE 01"},
+                1,
+                "recode=1 reloc=1 amp=1001 ne=0101 move=1 placed=1 y07=0 nfound=0 nefound=0"},
+        // A disease on the next line keeps instruction 6 from its own line.
+        AspCase{"Instruction6StopsAtADiseaseBelow",
+                {{1, 1, "093880", {A}}, {1, 2, "905410"}, {2, 1, "106000", {D}}},
+                {},
+                {"01: 093880.0@1 905410.0@2", "02: 106000.0@3"},
+                {AnchorLine(1, 1, "093880", 6)},
+                0},
+        AspCase{"Instruction6OnItsOwnLine",
+                {{1, 1, "093880", {A}}, {1, 2, "905410"}, {2, 1, "106001"}},
+                {},
+                {"01: 905410.2@4 905410.5@2", "02: 106001.0@3"},
+                {AnchorLine(1, 1, "093880", 6), "   LINE 01 TERM# 01 CONVERTED TO 905410", "      PRECEDE E-CODE WITH &",
+                 "      RELOCATE &E-CODE TO LINE 01"},
+                1,
+                "recode=1 reloc=1 amp=0102 ne=0101 move=1 placed=1 y07=0 nfound=0 nefound=0"},
+        // After instruction 25's recode, instruction 12's subanchor takes status '6'.
+        AspCase{"Instruction12AfterInstruction25",
+                {{1, 1, "093890", {A}}, {2, 1, "905420"}, {3, 1, "093920", {A}}, {4, 1, "905440"}},
+                {},
+                {"01: 093891.5@5", "02: 902422.6@6", "03: 905440.0@7", "04: 905440.6@4"},
+                {AnchorLine(1, 1, "093890", 25), "   LINE 01 TERM# 01 CONVERTED TO 093891",
+                 "   LINE 02 TERM# 01 CONVERTED TO 902422", AnchorLine(3, 1, "093920", 12),
+                 "   LINE 03 TERM# 01 CONVERTED TO 905440"},
+                2,
+                "recode=1 reloc=0 amp=0000 ne=0000 move=0 placed=0 y07=0 nfound=0 nefound=0"},
+        // Once an E-code is relocated, instruction 17 without a subanchor deletes its anchor's E-code.
+        AspCase{"Instruction17AfterARelocation",
+                {{1, 1, "093950", {A}}, {1, 2, "905450"}, {2, 1, "093950", {A}}},
+                {},
+                {"01: 093950.2@1 905450.0@2", "02: 093950.2@3"},
+                {AnchorLine(1, 1, "093950", 17), "     RELOCATE &E-CODE (17C)", AnchorLine(2, 1, "093950", 17)},
+                0,
+                "recode=0 reloc=1 amp=0102 ne=0101 move=1 placed=0 y07=0 nfound=0 nefound=0"},
         AspCase{"Instruction16TakesObstructedBreathingBelow",
                 {{1, 1, "093985", {A}}, {2, 1, "106000"}, {3, 1, "900501"}},
                 {},

@@ -1,11 +1,10 @@
 // The installation of the instruction steps into the table logic's slots.
 #include "converter/instructions/InstallSteps.h"
 
-#include <array>
-
 #include "converter/instructions/AnchorSteps.h"
 #include "converter/instructions/Asphyxia.h"
 #include "converter/instructions/InjurySteps.h"
+#include "converter/instructions/PoisonSteps.h"
 #include "converter/instructions/RheumaticHeart.h"
 #include "converter/instructions/Surgery.h"
 #include "converter/pass2/InstructionSteps.h"
@@ -21,7 +20,7 @@ struct TInstalledStep {
 };
 
 // The steps of this library, one row per slot it fills.
-constexpr std::array<TInstalledStep, 15> kInstalledSteps = {{
+constexpr TInstalledStep kInstalledSteps[] = {
     {InstructionStep::kCheckSurgeryNos, CheckSurgeryNos},
     {InstructionStep::kCheckIntentOfCertifier, CheckIntentOfCertifier},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
@@ -32,12 +31,15 @@ constexpr std::array<TInstalledStep, 15> kInstalledSteps = {{
     {InstructionStep::kCheckHistologicalCancer, CheckHistologicalCancer},
     {InstructionStep::kCheckRheumaticHeartDisease, CheckRheumaticHeartDisease},
     {InstructionStep::kCheckAsphyxia, CheckAsphyxia},
+    {InstructionStep::kCheckPoison, CheckPoison},
+    {InstructionStep::kCheckDrugTherapy, CheckDrugTherapy},
     {InstructionStep::kSetNAndEFlags, SetNAndEFlags},
     {InstructionStep::kCheckHypothermiaAlcohol, CheckHypothermiaAlcohol},
     {InstructionStep::kCheckSurgery, CheckSurgery},
     {InstructionStep::kCheckTraumatic, CheckTraumatic},
+    {InstructionStep::kCheckFireECodes, CheckFireECodes},
     {InstructionStep::kRecodeTraumatic, RecodeTraumatic},
-}};
+};
 
 }  // namespace
 

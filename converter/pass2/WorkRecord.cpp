@@ -279,6 +279,8 @@ int ResetWorkRecord(TPass200& p) {
   rec.ampersandRequest = false;
   rec.asphyxiaRecode = false;
   rec.eCodeRelocation = false;
+  rec.poisonTable.Reset();
+  rec.nonAlcoholPoisonCount = 0;
   rec.durationCheck = TDurationCheck{};
   rec.surgeryCount = 0;
   rec.postOperativeCount = 0;

@@ -467,6 +467,16 @@ struct TDurationCheck {
   FixedText<3> second;  // and the lower line's
 };
 
+// A term of the poison step's table: where it stands, its E-code, and its alcohol (X45) and X44
+// marks (X44 or X49).
+struct TPoisonTerm {
+  TGridPosition at;
+  FixedText<5> eCode;
+  bool alcohol = false;
+  bool x44 = false;
+};
+inline constexpr int kPoisonTableSize = 7;
+
 struct TWorkRecord {
   // The .2IN record being converted: always 430 characters, a short line padded with blanks and
   // a NUL byte read as a blank.
@@ -566,6 +576,11 @@ struct TWorkRecord {
   // ampersand E-code position goes to the first N/E position, and the E-code position step keeps
   // both as they are.
   bool eCodeRelocation = false;
+  // The poison step's table of the record's poison terms (the fire step's of its fire terms),
+  // filled anew by each run of those steps, and the poison terms without an alcohol E-code that
+  // the step's X44 part counted for its marking part.
+  TEntryTable<TPoisonTerm, kPoisonTableSize> poisonTable;
+  int nonAlcoholPoisonCount = 0;
   TDurationCheck durationCheck;
   // Kept beside the record flags while the entries of the record are made.
   int surgeryCount = 0;          // entries made with the surgery flag

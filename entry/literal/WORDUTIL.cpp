@@ -94,6 +94,8 @@ namespace {
 // replace_every over `length` characters in a buffer of at least max(length, limit) + 1 bytes.
 bool ReplaceEvery(char* text, size_t& length, size_t limit, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty()) return false;
+  // Most texts do not hold the pattern at all: that is answered before anything is prepared.
+  if (std::string_view(text, length).find(pattern) == std::string_view::npos) return false;
   // The pattern or the replacement may be a view into the text itself.
   std::string patternCopy;
   std::string replacementCopy;
@@ -144,18 +146,38 @@ bool replace_every(char* text, size_t capacity, std::string_view pattern, std::s
 }
 
 bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count) {
-  // Only the patterns whose first character occurs in the text are sought.
+  // Only the patterns whose first character, and first two characters, occur in the text are
+  // sought. The pairs of characters are told apart by the low six bits of each (a pattern may be
+  // sought that does not occur, never the other way round).
   std::array<bool, 256> present{};
+  std::array<uint64_t, 64> pairsPresent{};
+  size_t length = 0;
+  auto pairIndex = [](char a, char b) {
+    return (static_cast<unsigned>(static_cast<unsigned char>(a) & 63u) << 6) | (static_cast<unsigned char>(b) & 63u);
+  };
   auto scan = [&] {
     present.fill(false);
-    for (const char* c = text; c < text + capacity && *c != '\0'; ++c) present[static_cast<unsigned char>(*c)] = true;
+    pairsPresent.fill(0);
+    length = strnlen(text, capacity);
+    for (size_t k = 0; k < length; ++k) {
+      present[static_cast<unsigned char>(text[k])] = true;
+      if (k + 1 < length) {
+        const unsigned p = pairIndex(text[k], text[k + 1]);
+        pairsPresent[p >> 6] |= uint64_t{1} << (p & 63u);
+      }
+    }
   };
   scan();
   bool changed = false;
   for (size_t i = 0; i < count; ++i) {
     const std::string_view pattern = pairs[i][0];
     if (pattern.empty() || !present[static_cast<unsigned char>(pattern[0])]) continue;
-    if (replace_every(text, capacity, pattern, pairs[i][1])) {
+    if (pattern.size() > length) continue;
+    if (pattern.size() >= 2) {
+      const unsigned p = pairIndex(pattern[0], pattern[1]);
+      if (((pairsPresent[p >> 6] >> (p & 63u)) & 1u) == 0) continue;
+    }
+    if (ReplaceEvery(text, length, capacity, pattern, pairs[i][1])) {
       changed = true;
       scan();
     }

@@ -330,6 +330,11 @@ void LoadRule(const TableData& data, const RowReader& r) {
   }
 }
 
+uint64_t& Generation() {
+  static uint64_t generation = 0;
+  return generation;
+}
+
 bool& OpenFlag(DictTable table) {
   switch (table) {
     case DictTable::BBD: return T().bbd.open;
@@ -345,6 +350,7 @@ bool& OpenFlag(DictTable table) {
 // Reads the table whole. The table counts as open afterwards even when it could not be read
 // (it then finds nothing), so that the engine goes on.
 void Load(DictTable table) {
+  ++Generation();
   OpenFlag(table) = true;
   TableData data;
   RowReadResult result = Source().ReadTable(TableFolderCopy(), table, data);
@@ -395,6 +401,7 @@ void open_dictionary_tables() {
 }
 
 void close_table(DictTable table) {
+  ++Generation();
   switch (table) {
     case DictTable::BBD: T().bbd.Close(); break;
     case DictTable::DICT: T().dict.Close(); break;
@@ -417,6 +424,8 @@ void close_dictionary_tables() {
 }
 
 bool table_is_open(DictTable table) { return OpenFlag(table); }
+
+uint64_t dictionary_generation() { return Generation(); }
 
 size_t table_row_count(DictTable table) {
   switch (table) {

@@ -62,6 +62,9 @@ void close_dictionary_tables();
 
 // True while the table is open (also when it could not be read and finds nothing).
 bool table_is_open(DictTable table);
+// A number that changes whenever a table is opened (read) or closed, so that an answer kept from
+// the tables stays good while the number stays the same.
+uint64_t dictionary_generation();
 // Rows kept under a key of the open table (0 when it is not open).
 size_t table_row_count(DictTable table);
 

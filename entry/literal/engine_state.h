@@ -35,7 +35,12 @@ struct term_slot {
 
   bool Empty() const { return term.Empty() && ern.Empty(); }
   // The entity number leaves the term uncoded: not found, or an external cause not yet resolved.
-  bool Uncoded() const { return ern == kNotFoundErn || ern == kExternErn; }
+  bool Uncoded() const {
+    // Most slots are empty: their first character answers without measuring the text.
+    const char first = ern.data[0];
+    if (first != kNotFoundErn[0] && first != kExternErn[0]) return false;
+    return ern == kNotFoundErn || ern == kExternErn;
+  }
   void Clear() {
     term.Clear();
     ern.Clear();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/base/TraceLog.h"
 #include "common/base/strfuns.h"
 #include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
@@ -732,10 +733,110 @@ class VariantSearch {
   uint64_t walked_ = 0;
 };
 
+// The searches of a run. A search reads nothing but the tokens of its position, the injury flag,
+// the attribute it starts from, the tables and the word-check setting; it answers the best term
+// with its entity number and attribute, the tokens in the order it left them, and its counts.
+// The same positions come back in the unjoined and the joined pass and in certificate after
+// certificate, so each is searched once while the tables stay as they are. A search that stopped
+// at the time bound is not kept; with the trace log on, or a test's clock, every search runs.
+class SearchAnswers {
+ public:
+  struct Answer {
+    std::vector<Token> entries;  // the tokens as the search left them, from the first
+    FixedText<kPhraseWidth> bestText;
+    EntityNumber bestErn;
+    TermText term;
+    EntityNumber ern;
+    std::string attribute;
+    PositionSearchStats stats;
+  };
+
+  static bool Usable() { return !LoggingOn() && !search_clock_installed(); }
+
+  const Answer* Find(const PositionLookUp& L) {
+    if (generation_ != dictionary_generation()) {
+      answers_.clear();
+      generation_ = dictionary_generation();
+    }
+    MakeKey(L);
+    auto it = answers_.find(key_);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+
+  // Keeps what the search left in L (under the key of the last Find).
+  void Keep(const PositionLookUp& L) {
+    if (answers_.size() >= kMaxAnswers) answers_.clear();  // the memory stays bounded
+    Answer a;
+    const TokenArray& t = L.t;
+    a.entries.assign(t.begin(), t.begin() + t.Used());
+    a.bestText = L.bestText;
+    a.bestErn = L.bestErn;
+    a.term = L.term;
+    a.ern = L.ern;
+    a.attribute = L.attribute;
+    a.stats = stats;
+    answers_.insert_or_assign(key_, std::move(a));
+  }
+
+  static void Replay(const Answer& a, PositionLookUp& L) {
+    for (size_t i = 0; i < a.entries.size(); ++i) L.t[i] = a.entries[i];
+    L.bestText = a.bestText;
+    L.bestErn = a.bestErn;
+    L.term = a.term;
+    L.ern = a.ern;
+    L.attribute = a.attribute;
+    stats = a.stats;
+  }
+
+ private:
+  static constexpr size_t kMaxAnswers = 8192;
+
+  template <typename T>
+  void Put(const T& value) {
+    key_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+
+  void MakeKey(const PositionLookUp& L) {
+    key_.clear();
+    Put(L.injury);
+    Put(word_checks_from);
+    key_.append(L.attribute);
+    key_.push_back('\0');
+    const TokenArray& t = L.t;
+    for (size_t i = 0; i < t.Used(); ++i) {
+      const Token& tok = t[i];
+      // Every byte of the word's buffer: characters past its end may join it again.
+      key_.append(tok.word.c_str(), TokenWord::kCapacity + 1);
+      Put(static_cast<uint8_t>(tok.word.Length()));
+      Put(tok.category);
+      Put(tok.rule1);
+      Put(tok.rule2);
+      Put(tok.attributes);
+    }
+  }
+
+  std::unordered_map<std::string, Answer> answers_;
+  uint64_t generation_ = UINT64_MAX;
+  std::string key_;
+};
+
+SearchAnswers& Searches() {
+  static SearchAnswers answers;
+  return answers;
+}
+
 void SearchVariants(PositionLookUp& L, const PositionWords& counts) {
   if (L.bestErn != kNotFoundErn || counts.Mandatory() > 10) return;
+  const bool usable = SearchAnswers::Usable();
+  if (usable) {
+    if (const SearchAnswers::Answer* a = Searches().Find(L)) {
+      SearchAnswers::Replay(*a, L);
+      return;
+    }
+  }
   VariantSearch search(L, counts);
   search.Run();
+  if (usable && !stats.timedOut) Searches().Keep(L);
 }
 
 // ---- 4. Fallbacks ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 #include "entry/literal/connective_test_support.h"
 #include "entry/literal/position_search_reference.h"
+#include "entry/literal/dictionary_rows.h"
 #include "entry/literal/token_stage.h"
 
 namespace plox {
@@ -100,6 +102,49 @@ TEST_F(PositionLookupTest, SearchFindsVariantsAndRefusesChangedMeanings) {
     EXPECT_EQ(r.term, c.term) << c.tokens;
     EXPECT_EQ(r.ern, c.ern) << c.tokens;
   }
+}
+
+// A run searches each position once while the tables stay as they are: the search made again
+// answers as the first did, with the tokens in the order the first left them and its counts;
+// once the tables are read again it searches them.
+TEST_F(PositionLookupTest, ASearchMadeAgainAnswersAsTheFirstUntilTheTablesChange) {
+  std::string order[2];
+  int64_t candidates[2] = {};
+  for (int round = 0; round < 2; ++round) {
+    TokenArray t = MakeTokens("HEART CONGESTIVE:5 FAILURE");
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, 0, 0, 0);
+    EXPECT_EQ(term.View(), "CONGESTIVE HEART FAILURE") << round;
+    EXPECT_EQ(ern.View(), "102311") << round;
+    order[round] = Words(t);
+    candidates[round] = last_position_search().candidates;
+  }
+  EXPECT_EQ(order[1], order[0]);
+  EXPECT_GT(candidates[0], 0);
+  EXPECT_EQ(candidates[1], candidates[0]);
+  EXPECT_EQ(Look("CARDIAC FAILURE").ern, "102310");
+  // The same tokens under another injury flag are another search.
+  EXPECT_EQ(Look("SEVERE PNEUMONIA", 0, 1).ern, "999999");
+  EXPECT_EQ(Look("SEVERE PNEUMONIA", 0, 0).ern, "093870");
+  EXPECT_EQ(Look("SEVERE PNEUMONIA", 0, 1).ern, "999999");
+
+  // HEART FAILURE leaves the key texts: the search finds nothing then.
+  close_dictionary_tables();
+  auto tables = std::make_shared<MemoryRowSource>();
+  TextTableRowSource sample;
+  for (DictTable table : kDictTables) {
+    TableData data;
+    ASSERT_EQ(sample.ReadTable(table_folder(), table, data).status, RowReadResult::kRead);
+    if (table == DictTable::BBD)
+      std::erase_if(data.rows, [](const std::vector<std::string>& row) {
+        return std::find(row.begin(), row.end(), "HEARTFAILURE") != row.end();
+      });
+    tables->SetTable(table, std::move(data));
+  }
+  set_dictionary_row_source(tables);
+  open_dictionary_tables();
+  EXPECT_EQ(Look("CARDIAC FAILURE").ern, "999999");
 }
 
 TEST_F(PositionLookupTest, SearchStopsAtTheBoundWithTheBestSoFar) {

@@ -19,6 +19,8 @@ SearchClock& search_clock() {
 
 void set_search_clock(SearchClock* clock) { installed = clock; }
 
+bool search_clock_installed() { return installed != nullptr; }
+
 bool search_time_up(int64_t start) { return search_clock().NowSeconds() - start >= kSearchSeconds; }
 
 }  // namespace plox

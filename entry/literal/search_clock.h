@@ -24,6 +24,8 @@ class MonotonicSearchClock : public SearchClock {
 SearchClock& search_clock();
 // nullptr goes back to the monotonic clock. The caller keeps the clock alive while it is set.
 void set_search_clock(SearchClock* clock);
+// True while a clock other than the monotonic one is set.
+bool search_clock_installed();
 
 // Sets a clock for the lifetime of the object.
 class ScopedSearchClock {

@@ -198,6 +198,12 @@ class TokenList {
 
   void Clear();
   int32_t Count() const { return count_ != nullptr ? *count_ : 0; }
+  // True when the list has a count to keep (a list without one takes no tokens).
+  bool Counted() const { return count_ != nullptr; }
+  // The count becomes n; no entry changes.
+  void SetCount(int32_t n) {
+    if (count_ != nullptr) *count_ = n;
+  }
   // When the count is below 100: the entry at the count becomes (word, category) with
   // attributes and rules 0, and the count grows by one.
   void Append(std::string_view word, int32_t category);

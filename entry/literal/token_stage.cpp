@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "common/base/TraceLog.h"
 #include "entry/literal/access.h"
+#include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/phrase_rules.h"
 #include "entry/literal/place_interval.h"
@@ -166,6 +170,83 @@ void RewriteTablePhrases(PhraseText& text) {
   }
 }
 
+// The token stage's answers of a run. The stage reads nothing but its text, the tables, the
+// record's flags (the continuation and external-answer flags) and, through one phrase rule,
+// whether the line before left a category-3 index: for a cleared list it writes the same entries,
+// the same date and the same external-cause suspension whenever those are the same. A run codes
+// the same lines over and over (each line in the unjoined and the joined pass, and the common
+// wordings in certificate after certificate), so each text is standardized once while the tables
+// stay as they are. With the trace log on every look-up is made again, for its trace lines.
+class StandardizedTexts {
+ public:
+  struct Answer {
+    std::vector<Token> entries;  // the entries the stage wrote, from the first
+    int32_t count = 0;
+    bool dateFound = false;
+    FixedText<kFoundDateWidth> date;
+    bool suspends = false;           // a word suspended the external-cause pass
+    bool category3Read = false;      // a phrase rule read first_category3_index
+    bool category3Before = false;    // ... and found it >= 0
+  };
+
+  // The answer kept for the text under the current state, or nullptr.
+  const Answer* Find(std::string_view text) {
+    if (generation_ != dictionary_generation()) {
+      answers_.clear();
+      generation_ = dictionary_generation();
+    }
+    MakeKey(text);
+    auto it = answers_.find(key_);
+    if (it == answers_.end()) return nullptr;
+    const Answer& a = it->second;
+    if (a.category3Read && a.category3Before != (first_category3_index >= 0)) return nullptr;
+    return &a;
+  }
+
+  // Keeps the answer of the text (MakeKey's key of the last Find).
+  void Keep(Answer answer) {
+    if (answers_.size() >= kMaxAnswers) answers_.clear();  // the memory stays bounded
+    answers_.insert_or_assign(key_, std::move(answer));
+  }
+
+ private:
+  static constexpr size_t kMaxAnswers = 8192;
+
+  void MakeKey(std::string_view text) {
+    key_.assign(text);
+    const uint32_t flags = static_cast<uint32_t>(work_record.flags);
+    key_.push_back('\0');
+    for (int i = 0; i < 4; ++i) key_.push_back(static_cast<char>((flags >> (8 * i)) & 0xFF));
+  }
+
+  std::unordered_map<std::string, Answer> answers_;
+  uint64_t generation_ = UINT64_MAX;
+  std::string key_;
+};
+
+StandardizedTexts& Standardized() {
+  static StandardizedTexts texts;
+  return texts;
+}
+
+void StandardizeText(std::string_view text, TokenList& list) {
+  try {
+    PhraseText buffer;
+    PrepareText(text, buffer);
+    rewrite_line_text(buffer);
+    PhraseText second;
+    SpaceBrackets(buffer.View(), second);
+    SplitIntoTokens(second.View(), list);
+    second.Clear();  // from here on the date text of the phrase rules
+    if (list.Count() > 0 && list.WordIs(list.Count() - 1, "DOT")) list.Delete(list.Count() - 1);
+    classify_tokens(list);
+    ApplyPhraseRules(list, second);
+    if (!second.Empty()) found_date_text = second.View();
+  } catch (...) {
+    list.Insert(0, kProcessingErrorWord, -1, 0);
+  }
+}
+
 }  // namespace
 
 void tokenize_text(std::string_view text, TokenList& list) {
@@ -194,21 +275,41 @@ void standardize_tokens(std::string_view text, TokenArray& tokens, int32_t& coun
 }
 
 void standardize_text(std::string_view text, TokenList& list) {
-  try {
-    PhraseText buffer;
-    PrepareText(text, buffer);
-    rewrite_line_text(buffer);
-    PhraseText second;
-    SpaceBrackets(buffer.View(), second);
-    SplitIntoTokens(second.View(), list);
-    second.Clear();  // from here on the date text of the phrase rules
-    if (list.Count() > 0 && list.WordIs(list.Count() - 1, "DOT")) list.Delete(list.Count() - 1);
-    classify_tokens(list);
-    ApplyPhraseRules(list, second);
-    if (!second.Empty()) found_date_text = second.View();
-  } catch (...) {
-    list.Insert(0, kProcessingErrorWord, -1, 0);
+  TokenArray* tokens = list.Array();
+  // Answers are kept for a cleared list only: then the entries written are the whole answer.
+  if (tokens == nullptr || !list.Counted() || list.Count() != 0 || tokens->Used() != 0 || LoggingOn()) {
+    StandardizeText(text, list);
+    return;
   }
+  StandardizedTexts& kept = Standardized();
+  if (const StandardizedTexts::Answer* a = kept.Find(text)) {
+    for (size_t i = 0; i < a->entries.size(); ++i) (*tokens)[i] = a->entries[i];
+    list.SetCount(a->count);
+    if (a->dateFound) found_date_text = a->date.View();
+    if (a->suspends) external_cause_suspended = true;
+    if (a->category3Read) first_category3_index_read = true;
+    return;
+  }
+  const bool suspended = external_cause_suspended;
+  const bool category3Read = first_category3_index_read;
+  const FixedText<kFoundDateWidth> date = found_date_text;
+  external_cause_suspended = false;
+  first_category3_index_read = false;
+  found_date_text.Clear();
+  StandardizedTexts::Answer a;
+  a.category3Before = first_category3_index >= 0;
+  StandardizeText(text, list);
+  a.suspends = external_cause_suspended;
+  a.category3Read = first_category3_index_read;
+  a.dateFound = !found_date_text.Empty();
+  a.date = found_date_text;
+  external_cause_suspended = suspended || a.suspends;
+  first_category3_index_read = category3Read || a.category3Read;
+  if (!a.dateFound) found_date_text = date;
+  a.count = list.Count();
+  const TokenArray& written = *tokens;
+  a.entries.assign(written.begin(), written.begin() + written.Used());
+  kept.Keep(std::move(a));
 }
 
 void remove_abbreviation_dots(PhraseText& text) {

@@ -108,6 +108,27 @@ TEST_F(TokenStageTest, ExternalCauseAnswerSuspendsTheExternalPass) {
   EXPECT_TRUE(external_cause_suspended);
 }
 
+// A run standardizes each text once while what the stage reads stays the same: the text made
+// again gives the same tokens, date and suspension, under the record's flags and the category-3
+// state of the line before as they are now.
+TEST_F(TokenStageTest, ATextMadeAgainReadsTheStateAsItIsNow) {
+  for (int round = 0; round < 2; ++round) {
+    external_cause_suspended = false;
+    EXPECT_EQ(Standardized(">K010101 DROWNED"), ">K010101/7/8 DROWNED/7/512") << round;
+    EXPECT_TRUE(external_cause_suspended) << round;
+  }
+  std::string words[2][2];
+  for (int round = 0; round < 2; ++round) {
+    for (int continued = 0; continued < 2; ++continued) {
+      work_record.SetFlag(kCertContinuedIc, continued == 1);
+      words[round][continued] = Standardized("PNEUMONIA CONSISTENT WITH SEPSIS");
+    }
+  }
+  EXPECT_NE(words[0][0], words[0][1]);  // a continued line keeps CONSISTENT WITH
+  EXPECT_EQ(words[1][0], words[0][0]);
+  EXPECT_EQ(words[1][1], words[0][1]);
+}
+
 TEST_F(TokenStageTest, AHundredTokensAtMost) {
   std::string text;
   for (int i = 0; i < 120; ++i) text += "W" + std::to_string(i) + " ";
@@ -222,6 +243,29 @@ TEST_F(TokenStageRowsTest, ClassificationDetails) {
   // A word that DICT does not hold takes the row of its singular form and keeps its text.
   EXPECT_EQ(Standardized("FRACTURES"), "FRACTURES/7/136");  // (and bit 7 of a fracture)
   EXPECT_EQ(Standardized("ACHES"), "ACHES/7/512");
+}
+
+TEST_F(TokenStageRowsTest, ATextMadeAgainAfterTheTablesChangeReadsThem) {
+  EXPECT_EQ(Standardized("ABD PAIN"), "ABDOMINAL/5 PAIN/7");
+  EXPECT_EQ(Standardized("ABD PAIN"), "ABDOMINAL/5 PAIN/7");
+  close_dictionary_tables();
+  rows->SetRows(DictTable::DICT, {{"ABD", "ABDOMEN", "5", "0", "0", "0"},
+                                  {"PAIN", "PAIN", "9", "0", "0", "0"},
+                                  {"SEPTIC", "SEPTIC", "2", "0", "0", "0"}});
+  open_dictionary_tables();
+  EXPECT_EQ(Standardized("ABD PAIN"), "ABDOMEN/5 PAIN/9");
+
+  // SEPTIC is a condition unless the line before had no category-3 word: the text made again
+  // reads the line before as it is now.
+  for (int round = 0; round < 2; ++round) {
+    for (const int before : {-1, 0}) {
+      first_category3_index = before;
+      first_category3_index_read = false;
+      EXPECT_EQ(Standardized("SEPTIC"), before < 0 ? "SEPTIC/2" : "SEPTIC/7") << round;
+      EXPECT_TRUE(first_category3_index_read) << round;
+    }
+  }
+  first_category3_index = 0;
 }
 
 TEST_F(TokenStageRowsTest, AFailureLeavesTheProcessingErrorToken) {

@@ -8,6 +8,7 @@ converter's first pass reads, one record a line with CR LF.
     python3 sample/data/make_sample_10n.py --surgery sample/data/ADSURGY.10N
     python3 sample/data/make_sample_10n.py --injuries sample/data/ADINJUR.10N
     python3 sample/data/make_sample_10n.py --whole sample/data/ADWHOLE.10N
+    python3 sample/data/make_sample_10n.py --poisons sample/data/ADPOISN.10N
 
 With --families it writes ADFAMIL.10N instead: one record for each family of the second pass's
 anchor-and-subanchor steps, its terms the fictional numbers of their sample table rows. With
@@ -17,7 +18,8 @@ beside a post-operative condition), their terms the surgery rows of the sample t
 --injuries it writes ADINJUR.10N: an injury with its late effect, a traumatic condition and an
 intent-of-certifier anchor with its subanchor. With
 --whole it writes ADWHOLE.10N, the converter's end-to-end batch: about thirty certificates whose
-terms together pass through every instruction family of the second pass.
+terms together pass through every instruction family of the second pass. With
+--poisons it writes ADPOISN.10N: the records of the poison and drug-therapy steps.
 
 The cause text of each record is a coded entity string as the literal coding engine writes it:
 terms separated by ';', lines by '/', Part II after '*', a duration as '&' and three digits after
@@ -124,6 +126,17 @@ surgery = [
     record("000304", "04", "09", "F", "1081", "098703;107134"),
 ]
 
+# The poison and drug-therapy steps: a toxic anchor above a poisoning by two different poisons
+# (X42 and X44, whose E-codes become X44), a drug therapy whose condition on the line above has a
+# complication record, and the same therapy in an accidental poisoning, recoded as a poison.
+INJURY = dict(injdate="03012003", injtime="1200", atwork="N", activity="0", placecode="A",
+              certifier="CORONER IVO BRACKEN")
+poisons = [
+    record("000301", "03", "02", "M", "1034", "600310/905300;600081", manner="A", **INJURY),
+    record("000302", "03", "09", "F", "1071", "110200/600092"),
+    record("000303", "03", "12", "M", "1045", "905300/600092", manner="A", **INJURY),
+]
+
 # The injury steps and the intent of certifier (rows at the end of sample/converter/CVTERN.txt).
 injuries = [
     # A head injury of late-effect class 1 over a fall, the injury 26 months before the death: its
@@ -182,6 +195,10 @@ whole = [
     record("000443", "08", "03", "F", "1034", "905400", **dict(ACCIDENT, manner="S", placecode="9")),
     record("000444", "08", "04", "M", "1031", "905300", **ACCIDENT),
     record("000445", "08", "05", "F", "1047", "600083/905030", **ACCIDENT),
+    # Asphyxia: an anchor whose external cause on the line below takes its place; an anchor paired
+    # with the external cause beside it.
+    record("000446", "08", "06", "F", "1081", "093880/905410", **dict(ACCIDENT, placecode="A")),
+    record("000447", "08", "07", "M", "1044", "093930;905150", **dict(ACCIDENT, placecode="A")),
     # Drug therapy on a sepsis; a surgery date without a surgery term; a post-operative number.
     record("000451", "09", "01", "F", "1068", "110200/600090"),
     record("000452", "09", "02", "M", "1070", "106000/093870", surgery="09012003"),
@@ -195,6 +212,8 @@ if sys.argv[1] == "--families":
     records, sys.argv[1] = families, sys.argv[2]
 elif sys.argv[1] == "--surgery":
     records, sys.argv[1] = surgery, sys.argv[2]
+elif sys.argv[1] == "--poisons":
+    records, sys.argv[1] = poisons, sys.argv[2]
 elif sys.argv[1] == "--injuries":
     records, sys.argv[1] = injuries, sys.argv[2]
 elif sys.argv[1] == "--whole":
