@@ -15,6 +15,7 @@
 #include "entry/literal/access.h"
 #include "entry/literal/and_rules.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/kept_answers.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/stage_links.h"
 #include "entry/literal/token_scan.h"
@@ -739,104 +740,85 @@ class VariantSearch {
 // The same positions come back in the unjoined and the joined pass and in certificate after
 // certificate, so each is searched once while the tables stay as they are. A search that stopped
 // at the time bound is not kept; with the trace log on, or a test's clock, every search runs.
-class SearchAnswers {
- public:
-  struct Answer {
-    std::vector<Token> entries;  // the tokens as the search left them, from the first
-    FixedText<kPhraseWidth> bestText;
-    EntityNumber bestErn;
-    TermText term;
-    EntityNumber ern;
-    std::string attribute;
-    PositionSearchStats stats;
-  };
-
-  static bool Usable() { return !LoggingOn() && !search_clock_installed(); }
-
-  const Answer* Find(const PositionLookUp& L) {
-    if (generation_ != dictionary_generation()) {
-      answers_.clear();
-      generation_ = dictionary_generation();
-    }
-    MakeKey(L);
-    auto it = answers_.find(key_);
-    return it == answers_.end() ? nullptr : &it->second;
-  }
-
-  // Keeps what the search left in L (under the key of the last Find).
-  void Keep(const PositionLookUp& L) {
-    if (answers_.size() >= kMaxAnswers) answers_.clear();  // the memory stays bounded
-    Answer a;
-    const TokenArray& t = L.t;
-    a.entries.assign(t.begin(), t.begin() + t.Used());
-    a.bestText = L.bestText;
-    a.bestErn = L.bestErn;
-    a.term = L.term;
-    a.ern = L.ern;
-    a.attribute = L.attribute;
-    a.stats = stats;
-    answers_.insert_or_assign(key_, std::move(a));
-  }
-
-  static void Replay(const Answer& a, PositionLookUp& L) {
-    for (size_t i = 0; i < a.entries.size(); ++i) L.t[i] = a.entries[i];
-    L.bestText = a.bestText;
-    L.bestErn = a.bestErn;
-    L.term = a.term;
-    L.ern = a.ern;
-    L.attribute = a.attribute;
-    stats = a.stats;
-  }
-
- private:
-  static constexpr size_t kMaxAnswers = 8192;
-
-  template <typename T>
-  void Put(const T& value) {
-    key_.append(reinterpret_cast<const char*>(&value), sizeof value);
-  }
-
-  void MakeKey(const PositionLookUp& L) {
-    key_.clear();
-    Put(L.injury);
-    Put(word_checks_from);
-    key_.append(L.attribute);
-    key_.push_back('\0');
-    const TokenArray& t = L.t;
-    for (size_t i = 0; i < t.Used(); ++i) {
-      const Token& tok = t[i];
-      // Every byte of the word's buffer: characters past its end may join it again.
-      key_.append(tok.word.c_str(), TokenWord::kCapacity + 1);
-      Put(static_cast<uint8_t>(tok.word.Length()));
-      Put(tok.category);
-      Put(tok.rule1);
-      Put(tok.rule2);
-      Put(tok.attributes);
-    }
-  }
-
-  std::unordered_map<std::string, Answer> answers_;
-  uint64_t generation_ = UINT64_MAX;
-  std::string key_;
+struct SearchAnswer {
+  std::vector<Token> entries;  // the tokens as the search left them, from the first
+  FixedText<kPhraseWidth> bestText;
+  EntityNumber bestErn;
+  TermText term;
+  EntityNumber ern;
+  std::string attribute;
+  PositionSearchStats stats;
 };
 
-SearchAnswers& Searches() {
-  static SearchAnswers answers;
+KeptAnswers<SearchAnswer>& Searches() {
+  static KeptAnswers<SearchAnswer> answers;
   return answers;
+}
+
+template <typename T>
+void PutBytes(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The answer kept for the search of L, or nullptr.
+const SearchAnswer* FindSearch(const PositionLookUp& L) {
+  std::string& key = Searches().Key();
+  key.clear();
+  PutBytes(key, L.injury);
+  PutBytes(key, word_checks_from);
+  key.append(L.attribute);
+  key.push_back('\0');
+  const TokenArray& t = L.t;
+  for (size_t i = 0; i < t.Used(); ++i) {
+    const Token& tok = t[i];
+    // Every byte of the word's buffer: characters past its end may join it again.
+    key.append(tok.word.c_str(), TokenWord::kCapacity + 1);
+    PutBytes(key, static_cast<uint8_t>(tok.word.Length()));
+    PutBytes(key, tok.category);
+    PutBytes(key, tok.rule1);
+    PutBytes(key, tok.rule2);
+    PutBytes(key, tok.attributes);
+  }
+  return Searches().Find();
+}
+
+// Keeps what the search left in L (under the key of the last FindSearch).
+void KeepSearch(const PositionLookUp& L) {
+  SearchAnswer a;
+  const TokenArray& t = L.t;
+  a.entries.assign(t.begin(), t.begin() + t.Used());
+  a.bestText = L.bestText;
+  a.bestErn = L.bestErn;
+  a.term = L.term;
+  a.ern = L.ern;
+  a.attribute = L.attribute;
+  a.stats = stats;
+  Searches().Keep(std::move(a));
+}
+
+void ReplaySearch(const SearchAnswer& a, PositionLookUp& L) {
+  for (size_t i = 0; i < a.entries.size(); ++i) L.t[i] = a.entries[i];
+  L.bestText = a.bestText;
+  L.bestErn = a.bestErn;
+  L.term = a.term;
+  L.ern = a.ern;
+  L.attribute = a.attribute;
+  stats = a.stats;
 }
 
 void SearchVariants(PositionLookUp& L, const PositionWords& counts) {
   if (L.bestErn != kNotFoundErn || counts.Mandatory() > 10) return;
-  const bool usable = SearchAnswers::Usable();
+  // With the trace log on, or a test's clock, every search runs.
+  const bool usable = !LoggingOn() && !search_clock_installed();
   if (usable) {
-    if (const SearchAnswers::Answer* a = Searches().Find(L)) {
-      SearchAnswers::Replay(*a, L);
+    if (const SearchAnswer* a = FindSearch(L)) {
+      ReplaySearch(*a, L);
       return;
     }
   }
   VariantSearch search(L, counts);
   search.Run();
-  if (usable && !stats.timedOut) Searches().Keep(L);
+  if (usable && !stats.timedOut) KeepSearch(L);
 }
 
 // ---- 4. Fallbacks ------------------------------------------------------------------------------

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/base/TraceLog.h"
 #include "entry/literal/access.h"
 #include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/kept_answers.h"
 #include "entry/literal/phrase_rules.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/word_variants.h"
@@ -177,56 +177,31 @@ void RewriteTablePhrases(PhraseText& text) {
 // the same lines over and over (each line in the unjoined and the joined pass, and the common
 // wordings in certificate after certificate), so each text is standardized once while the tables
 // stay as they are. With the trace log on every look-up is made again, for its trace lines.
-class StandardizedTexts {
- public:
-  struct Answer {
-    std::vector<Token> entries;  // the entries the stage wrote, from the first
-    int32_t count = 0;
-    bool dateFound = false;
-    FixedText<kFoundDateWidth> date;
-    bool suspends = false;           // a word suspended the external-cause pass
-    bool category3Read = false;      // a phrase rule read first_category3_index
-    bool category3Before = false;    // ... and found it >= 0
-  };
-
-  // The answer kept for the text under the current state, or nullptr.
-  const Answer* Find(std::string_view text) {
-    if (generation_ != dictionary_generation()) {
-      answers_.clear();
-      generation_ = dictionary_generation();
-    }
-    MakeKey(text);
-    auto it = answers_.find(key_);
-    if (it == answers_.end()) return nullptr;
-    const Answer& a = it->second;
-    if (a.category3Read && a.category3Before != (first_category3_index >= 0)) return nullptr;
-    return &a;
-  }
-
-  // Keeps the answer of the text (MakeKey's key of the last Find).
-  void Keep(Answer answer) {
-    if (answers_.size() >= kMaxAnswers) answers_.clear();  // the memory stays bounded
-    answers_.insert_or_assign(key_, std::move(answer));
-  }
-
- private:
-  static constexpr size_t kMaxAnswers = 8192;
-
-  void MakeKey(std::string_view text) {
-    key_.assign(text);
-    const uint32_t flags = static_cast<uint32_t>(work_record.flags);
-    key_.push_back('\0');
-    for (int i = 0; i < 4; ++i) key_.push_back(static_cast<char>((flags >> (8 * i)) & 0xFF));
-  }
-
-  std::unordered_map<std::string, Answer> answers_;
-  uint64_t generation_ = UINT64_MAX;
-  std::string key_;
+struct StandardizedText {
+  std::vector<Token> entries;  // the entries the stage wrote, from the first
+  int32_t count = 0;
+  bool dateFound = false;
+  FixedText<kFoundDateWidth> date;
+  bool suspends = false;         // a word suspended the external-cause pass
+  bool category3Read = false;    // a phrase rule read first_category3_index
+  bool category3Before = false;  // ... and found it >= 0
 };
 
-StandardizedTexts& Standardized() {
-  static StandardizedTexts texts;
+KeptAnswers<StandardizedText>& Standardized() {
+  static KeptAnswers<StandardizedText> texts;
   return texts;
+}
+
+// The answer kept for the text under the state as it is now, or nullptr.
+const StandardizedText* FindStandardized(std::string_view text) {
+  std::string& key = Standardized().Key();
+  key.assign(text);
+  const uint32_t flags = static_cast<uint32_t>(work_record.flags);
+  key.push_back('\0');
+  for (int i = 0; i < 4; ++i) key.push_back(static_cast<char>((flags >> (8 * i)) & 0xFF));
+  const StandardizedText* a = Standardized().Find();
+  if (a != nullptr && a->category3Read && a->category3Before != (first_category3_index >= 0)) return nullptr;
+  return a;
 }
 
 void StandardizeText(std::string_view text, TokenList& list) {
@@ -281,8 +256,7 @@ void standardize_text(std::string_view text, TokenList& list) {
     StandardizeText(text, list);
     return;
   }
-  StandardizedTexts& kept = Standardized();
-  if (const StandardizedTexts::Answer* a = kept.Find(text)) {
+  if (const StandardizedText* a = FindStandardized(text)) {
     for (size_t i = 0; i < a->entries.size(); ++i) (*tokens)[i] = a->entries[i];
     list.SetCount(a->count);
     if (a->dateFound) found_date_text = a->date.View();
@@ -296,7 +270,7 @@ void standardize_text(std::string_view text, TokenList& list) {
   external_cause_suspended = false;
   first_category3_index_read = false;
   found_date_text.Clear();
-  StandardizedTexts::Answer a;
+  StandardizedText a;
   a.category3Before = first_category3_index >= 0;
   StandardizeText(text, list);
   a.suspends = external_cause_suspended;
@@ -309,7 +283,7 @@ void standardize_text(std::string_view text, TokenList& list) {
   a.count = list.Count();
   const TokenArray& written = *tokens;
   a.entries.assign(written.begin(), written.begin() + written.Used());
-  kept.Keep(std::move(a));
+  Standardized().Keep(std::move(a));
 }
 
 void remove_abbreviation_dots(PhraseText& text) {

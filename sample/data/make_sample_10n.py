@@ -199,7 +199,13 @@ whole = [
     # with the external cause beside it.
     record("000446", "08", "06", "F", "1081", "093880/905410", **dict(ACCIDENT, placecode="A")),
     record("000447", "08", "07", "M", "1044", "093930;905150", **dict(ACCIDENT, placecode="A")),
-    # Drug therapy on a sepsis; a surgery date without a surgery term; a post-operative number.
+    # A toxic anchor above a poisoning by two poisons; a drug therapy of class 1 under a condition
+    # with a complication record; the same therapy in an accidental poisoning, recoded as a poison.
+    record("000448", "08", "08", "M", "1034", "600310/905300;600081", **ACCIDENT),
+    record("000449", "08", "09", "F", "1071", "110200/600092"),
+    record("000450", "08", "10", "M", "1045", "905300/600092", **ACCIDENT),
+    # Drug therapy of class 2 on a sepsis; a surgery date without a surgery term; a post-operative
+    # number.
     record("000451", "09", "01", "F", "1068", "110200/600090"),
     record("000452", "09", "02", "M", "1070", "106000/093870", surgery="09012003"),
     record("000453", "09", "03", "F", "1063", "097683/106000"),

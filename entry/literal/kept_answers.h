@@ -1,0 +1,46 @@
+// Answers that the engine keeps for a run: each under a key of everything its work read, good
+// while the dictionary tables stay as they were read (dictionary_generation), and at most a fixed
+// number of them (when that is reached they all go, so that the memory stays bounded).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "entry/literal/access.h"
+
+namespace plox {
+
+template <class Answer>
+class KeptAnswers {
+ public:
+  static constexpr size_t kMaxAnswers = 8192;
+
+  // The key of the next Find and Keep, built by the caller.
+  std::string& Key() { return key_; }
+
+  // The answer kept under the key, or nullptr. Answers of tables read before now are let go.
+  const Answer* Find() {
+    if (generation_ != dictionary_generation()) {
+      answers_.clear();
+      generation_ = dictionary_generation();
+    }
+    auto it = answers_.find(key_);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+
+  // Keeps the answer under the key of the last Find.
+  void Keep(Answer answer) {
+    if (answers_.size() >= kMaxAnswers) answers_.clear();
+    answers_.insert_or_assign(key_, std::move(answer));
+  }
+
+ private:
+  std::unordered_map<std::string, Answer> answers_;
+  uint64_t generation_ = UINT64_MAX;
+  std::string key_;
+};
+
+}  // namespace plox
