@@ -545,16 +545,21 @@ int InsertMovedECode(TPass200& p) {
     PutSlot(rec, rec.nextSlot, moved);
     return 1;
   }
-  const long movedLine = to_long(moved.substr(0, 2));
-  const long movedTerm = to_long(moved.substr(2, 2));
+  // A move that no E-code placement filled (no E-code on the record) leaves the slot empty: its
+  // line and term read as 0, and there is nothing to insert.
+  const auto twoDigits = [](std::string_view slot, size_t at) {
+    return to_long(at < slot.size() ? slot.substr(at, 2) : std::string_view());
+  };
+  const long movedLine = twoDigits(moved, 0);
+  const long movedTerm = twoDigits(moved, 2);
   for (int position = kFirstSlot; position <= kLastSlot; position += kCodeSlotLength) {
     const std::string_view slot = SlotAt(rec, position);
     if (IsBlankText(slot)) {
       PutSlot(rec, position, moved);
       return 1;
     }
-    const long line = to_long(slot.substr(0, 2));
-    const long number = to_long(slot.substr(2, 2));
+    const long line = twoDigits(slot, 0);
+    const long number = twoDigits(slot, 2);
     if ((line == movedLine && number > movedTerm) || line > movedLine) {
       InsertCodeSlot(p, position);
       return 1;

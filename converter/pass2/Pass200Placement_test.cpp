@@ -202,6 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "N", "D", "K01 K02 K03 K04 K05 K06 K07/K11 K12 K13 K14 K15 K16 K17/S720", " 31", 0,
                       {"MOVE E-CODE TO LINE 03 TERM# 01"}, {}, 4},
+        PlacementCase{"AMoveWithoutAnECodeToMove",
+                      [](OutputPhaseTest& fx, TWorkRecord& rec) {
+                        fx.Term(1, 1, "100101", "I219");
+                        rec.flags.Set(GeneralFlag::kECodeMove);
+                        rec.ampersandECodePosition = {1, 1};
+                        rec.firstNEPosition = {1, 2};
+                      },
+                      "N", "", "I219", " 0 ", 1, {}},
         PlacementCase{"X84OnAFullLineTen",
                       [](OutputPhaseTest& fx, TWorkRecord&) {
                         fx.Term(1, 1, "100101", "I219");
