@@ -204,6 +204,11 @@ whole = [
     record("000448", "08", "08", "M", "1034", "600310/905300;600081", **ACCIDENT),
     record("000449", "08", "09", "F", "1071", "110200/600092"),
     record("000450", "08", "10", "M", "1045", "905300/600092", **ACCIDENT),
+    # A head injury of late-effect class 1 over a fall 26 months before the death; a haemorrhage
+    # of traumatic class 0 over a fall; an intent-of-certifier anchor with its subanchor below.
+    record("000455", "08", "11", "M", "1045", "175001/905201", **dict(ACCIDENT, injdate="01152001")),
+    record("000456", "08", "12", "F", "1052", "175011/905201", **ACCIDENT),
+    record("000457", "08", "13", "M", "1068", "173101/174101"),
     # Drug therapy of class 2 on a sepsis; a surgery date without a surgery term; a post-operative
     # number.
     record("000451", "09", "01", "F", "1068", "110200/600090"),
