@@ -143,6 +143,8 @@ TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
       // A poisoning below a toxic anchor, a drug-therapy complication, a therapy recoded as a
       // poison.
       {"ADPOISN", true, true, {".QIN", ".VRJ", ".2MS"}, "data/ADPOISN.10N"},
+      // An injury with its late effect, a traumatic recode and an intent-of-certifier conversion.
+      {"ADINJUR", true, true, {".QIN", ".2MS"}, "data/ADINJUR.10N"},
       // The end-to-end batch: every instruction family, the rheumatic heart disease instructions
       // one record each; with the switch off its rejects in .2RJ and their "R99" copies.
       {"ADWHOLE", true, true, {".QIN", ".VRJ", ".1ST", ".2ST", ".2MS", ".3MS"}, "data/ADWHOLE.10N"},

@@ -7,6 +7,8 @@
 
 namespace plox::vorel200 {
 
+// A term recoded as the certifier evidently meant it, by the qualifying term beside it.
+int CheckIntentOfCertifier(TPass200& p);
 // An infectious or parasitic condition with the organism or condition that qualifies it.
 int CheckInfectiousParasitic(TPass200& p);
 // A condition with the qualifying condition next to it, on its line or the lines around it.

@@ -75,6 +75,16 @@ TEST_P(FamilyRecords, ReachTheirStepThroughTheRecordConversion) {
 INSTANTIATE_TEST_SUITE_P(
     Families, FamilyRecords,
     ::testing::Values(
+        FamilyCase{"CheckIntentOfCertifier",
+                   InstructionStep::kCheckIntentOfCertifier,
+                   StepThenTakeGrid<CheckIntentOfCertifier>,
+                   {{1, 1}, {2, 1}},
+                   {"173101", "174101"},
+                   {"   INTENT OF CERTIFIER TABLE POSSIBLE",
+                    "   LINE 01 TERM# 01 ENTITY REFERENCE NO.: 173101 IS ANCHOR CODE IN TAB.: 01",
+                    "   LINE 01 TERM# 01 CONVERTED TO 173201"},
+                   {{{1, 1}, "1732010"}, {{2, 1}, "1741010"}},
+                   {"INTENT OF CERTIFIER CONVERSION", 1}},
         FamilyCase{"CheckInfectiousParasitic",
                    InstructionStep::kCheckInfectiousParasitic,
                    StepThenTakeGrid<CheckInfectiousParasitic>,

@@ -41,7 +41,6 @@ class InjuryFixture : public StepFixture {
     h.manner = 'N';
     Ready();
   }
-  TWorkRecord& Rec() { return run.p->rec; }
   // Writes `text` into the entry columns of the term from `column`.
   void Column(int line, int term, size_t column, std::string_view text) {
     TConversionEntry* e = Rec().entries.Mutable(Rec().entryIndex.At(line, term));
@@ -55,11 +54,6 @@ class InjuryFixture : public StepFixture {
   void Traumatic(int line, int term, char traumaticClass, std::string_view number = "400001") {
     Column(line, term, entry::kTraumaticClass, std::string(1, traumaticClass));
     Column(line, term, entry::kTraumaticRecode, number);
-  }
-  void Duration(int line, int term, std::string_view code) {
-    TDurationCell cell;
-    cell.code = code;
-    Rec().durations.Set(line, term, cell);
   }
   void Injury(std::string_view date) {
     TWorkHeader& h = Rec().header;

@@ -22,6 +22,7 @@ struct TInstalledStep {
 // The steps of this library, one row per slot it fills.
 constexpr TInstalledStep kInstalledSteps[] = {
     {InstructionStep::kCheckSurgeryNos, CheckSurgeryNos},
+    {InstructionStep::kCheckIntentOfCertifier, CheckIntentOfCertifier},
     {InstructionStep::kCheckInfectiousParasitic, CheckInfectiousParasitic},
     {InstructionStep::kCheckRelatingModifying, CheckRelatingModifying},
     {InstructionStep::kCheckMalignantCancers, CheckMalignantCancers},

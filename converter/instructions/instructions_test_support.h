@@ -27,10 +27,11 @@ struct StepTerm {
   std::string code1 = "R99";
 };
 
-// A conversion table row of a result: the number and code 1.
+// A conversion table row of a result: the number, code 1 and its late-effect number.
 struct ResultRow {
   std::string ern;
   std::string code1;
+  std::string lateEffect = {};
 };
 
 class StepFixture {
@@ -54,7 +55,7 @@ class StepFixture {
     ASSERT_EQ(result.status, RowReadResult::kRead) << result.message;
     ASSERT_TRUE(WriteFileAtomically(run.dir / name, bytes));
   }
-  // CVTERN.W99 with "999999" and the given rows, every flag '0' and no recodes.
+  // CVTERN.W99 with "999999" and the given rows, every flag '0' and no recodes but the late effect.
   void Results(const std::vector<ResultRow>& rows) {
     std::string text =
         "ERN|CODE1|CODE2|CODE3|FLAGS1|FLAGS2|FLAGS3|FLAGS4|FLAGS5|FLAGS6|LATECLASS|TRAUMACLASS|DRUGCLASS|COLUMN174|"
@@ -66,7 +67,7 @@ class StepFixture {
       text += r.ern + "|" + r.code1 + "|||";
       for (int i = 0; i < 6; ++i) text += "00000000|";
       text += "0|0|0|0";
-      for (int i = 0; i < 17; ++i) text += "|";
+      for (int i = 0; i < 17; ++i) text += i == 8 ? "|" + r.lateEffect : "|";
       text += "\n";
     }
     Table("CVTERN.W99", text);
@@ -96,6 +97,13 @@ class StepFixture {
   }
   void Terms(const std::vector<StepTerm>& terms) {
     for (const StepTerm& t : terms) Term(t);
+  }
+  TWorkRecord& Rec() { return run.p->rec; }
+  // Gives the term its duration.
+  void Duration(int line, int term, std::string_view code) {
+    TDurationCell cell;
+    cell.code = code;
+    Rec().durations.Set(line, term, cell);
   }
   // Names the run's folder as its table folder.
   void Ready() {

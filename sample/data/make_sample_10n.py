@@ -6,6 +6,7 @@ converter's first pass reads, one record a line with CR LF.
     python3 sample/data/make_sample_10n.py sample/data/ADCONV1.10N
     python3 sample/data/make_sample_10n.py --families sample/data/ADFAMIL.10N
     python3 sample/data/make_sample_10n.py --surgery sample/data/ADSURGY.10N
+    python3 sample/data/make_sample_10n.py --injuries sample/data/ADINJUR.10N
     python3 sample/data/make_sample_10n.py --whole sample/data/ADWHOLE.10N
     python3 sample/data/make_sample_10n.py --poisons sample/data/ADPOISN.10N
 
@@ -14,6 +15,8 @@ anchor-and-subanchor steps, its terms the fictional numbers of their sample tabl
 --surgery it writes ADSURGY.10N: records of the surgery steps (a surgery date without a surgery
 term, SURGERY NOS under the condition it was done for, a post-operative condition, a SURGERY NOS
 beside a post-operative condition), their terms the surgery rows of the sample tables. With
+--injuries it writes ADINJUR.10N: an injury with its late effect, a traumatic condition and an
+intent-of-certifier anchor with its subanchor. With
 --whole it writes ADWHOLE.10N, the converter's end-to-end batch: about thirty certificates whose
 terms together pass through every instruction family of the second pass. With
 --poisons it writes ADPOISN.10N: the records of the poison and drug-therapy steps.
@@ -134,6 +137,17 @@ poisons = [
     record("000303", "03", "12", "M", "1045", "905300/600092", manner="A", **INJURY),
 ]
 
+# The injury steps and the intent of certifier (rows at the end of sample/converter/CVTERN.txt).
+injuries = [
+    # A head injury of late-effect class 1 over a fall, the injury 26 months before the death: its
+    # late-effect number.
+    record("000401", "03", "10", "M", "1045", "175001/905201", manner="A", injdate="01152001"),
+    # A haemorrhage of traumatic class 0 over a fall in an accident: its traumatic number.
+    record("000402", "03", "11", "F", "1052", "175011/905201", manner="A"),
+    # An intent-of-certifier anchor (instruction 1) with its subanchor on the line below.
+    record("000403", "03", "12", "M", "1068", "173101/174101"),
+]
+
 # The converter's end-to-end batch: plain diseases, every anchor-and-subanchor family, the
 # rheumatic heart disease instructions (rows of sample/converter/RHDTIN.W99.txt and the RHD block of
 # CVTERN.txt), the recodes by sex, duration, age and congenital condition, the external causes, a
@@ -190,6 +204,11 @@ whole = [
     record("000448", "08", "08", "M", "1034", "600310/905300;600081", **ACCIDENT),
     record("000449", "08", "09", "F", "1071", "110200/600092"),
     record("000450", "08", "10", "M", "1045", "905300/600092", **ACCIDENT),
+    # A head injury of late-effect class 1 over a fall 26 months before the death; a haemorrhage
+    # of traumatic class 0 over a fall; an intent-of-certifier anchor with its subanchor below.
+    record("000455", "08", "11", "M", "1045", "175001/905201", **dict(ACCIDENT, injdate="01152001")),
+    record("000456", "08", "12", "F", "1052", "175011/905201", **ACCIDENT),
+    record("000457", "08", "13", "M", "1068", "173101/174101"),
     # Drug therapy of class 2 on a sepsis; a surgery date without a surgery term; a post-operative
     # number.
     record("000451", "09", "01", "F", "1068", "110200/600090"),
@@ -206,6 +225,8 @@ elif sys.argv[1] == "--surgery":
     records, sys.argv[1] = surgery, sys.argv[2]
 elif sys.argv[1] == "--poisons":
     records, sys.argv[1] = poisons, sys.argv[2]
+elif sys.argv[1] == "--injuries":
+    records, sys.argv[1] = injuries, sys.argv[2]
 elif sys.argv[1] == "--whole":
     records, sys.argv[1] = whole, sys.argv[2]
 
