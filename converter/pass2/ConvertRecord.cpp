@@ -11,8 +11,6 @@ namespace plox::vorel200 {
 
 namespace {
 
-constexpr size_t kIntentionalColumn = 42;
-
 bool IsPrimarySiteUnknownNumber(std::string_view ern) {
   return ern == "094009" || ern == "094010" || ern == "094011";
 }

@@ -8,10 +8,6 @@ namespace plox::vorel200 {
 
 namespace {
 
-constexpr int kFirstSlot = 1;
-constexpr int kLastSlot = 141;
-constexpr size_t kIntentionalColumn = 42;
-
 std::string_view SlotAt(const TWorkRecord& rec, int position) {
   return rec.codesLine.View().substr(static_cast<size_t>(position), kCodeSlotLength);
 }

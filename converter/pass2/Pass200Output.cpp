@@ -6,10 +6,6 @@ namespace plox::vorel200 {
 
 namespace {
 
-constexpr size_t kMannerColumn = 41;
-constexpr size_t kIntentionalColumn = 42;
-constexpr size_t kRejectColumn = 43;
-constexpr size_t kPlaceColumn = 44;
 constexpr size_t kStateDataColumn = 231;
 
 // The state-specific data (.2IN columns 400 to 429) into columns 231 to 260; the image ends

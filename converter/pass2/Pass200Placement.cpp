@@ -15,10 +15,6 @@ namespace plox::vorel200 {
 
 namespace {
 
-constexpr size_t kRejectColumn = 43;
-constexpr size_t kPlaceColumn = 44;
-constexpr int kFirstSlot = 1;
-constexpr int kLastSlot = 141;
 constexpr int kLineLimit = 8;
 
 // ---- the default steps of later instruction groups ------------------------------------------

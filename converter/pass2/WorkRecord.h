@@ -27,9 +27,17 @@ inline constexpr size_t kEntryLength = 175;        // a conversion entry
 inline constexpr size_t kCancerEntryLength = 121;  // a cancer entry
 inline constexpr size_t kPass200InputLength = 430;  // a .2IN record without its line end
 inline constexpr size_t kQinLength = 261;          // a QIN record without its line end
+// Columns (from 1) of the QIN record's manner of death, intentional reject code, reject flag and
+// place of injury.
+inline constexpr size_t kMannerColumn = 41;
+inline constexpr size_t kIntentionalColumn = 42;
+inline constexpr size_t kRejectColumn = 43;
+inline constexpr size_t kPlaceColumn = 44;
 inline constexpr size_t kCodesFieldStart = 50;     // the QIN record's ICD-10 codes
 inline constexpr size_t kCodesFieldLength = 120;
 inline constexpr size_t kCodesLineLength = 151;    // the codes line: slots at 1, 11, ..., 141
+inline constexpr int kFirstSlot = 1;
+inline constexpr int kLastSlot = 141;
 inline constexpr int kCodeSlotCount = 15;
 inline constexpr int kCodeSlotLength = 10;
 inline constexpr size_t kMessageTextStart = 17;    // the text of a message line
