@@ -127,6 +127,23 @@ struct PositionLookUp {
   }
 };
 
+// ---- 0. The kept look-ups of whole phrases -------------------------------------------------------
+
+// What LookupTerm did to a phrase: the entity number, the attribute of the hit, and the key text
+// when a fallback found it.
+struct PhraseAnswer {
+  EntityNumber ern;
+  std::string attribute;
+  bool attributeWritten = false;
+  bool replaced = false;
+  FixedText<kPhraseWidth> keyText;
+};
+
+KeptAnswers<PhraseAnswer>& PhraseAnswers() {
+  static KeptAnswers<PhraseAnswer> answers;
+  return answers;
+}
+
 // ---- 1. The words ------------------------------------------------------------------------------
 
 // The counts that decide whether and how wide the search is.
@@ -146,7 +163,7 @@ PositionWords ScanWords(const TokenArray& t) {
     if (is_optional_modifier(t, i) != 0) ++w.optional;
     if (t[i].HasBit(2)) ++w.variants;
     if (i + 1 < w.n && t[i].category == t[i + 1].category) ++w.pairs;
-    if (has_listed_word(t[i].word.View()) != 0) w.abbreviation = true;
+    if (!w.abbreviation && has_listed_word(t[i].word.View()) != 0) w.abbreviation = true;
   }
   return w;
 }
@@ -159,7 +176,7 @@ void LookUpWholePhrase(PositionLookUp& L) {
     L.term = L.full.View().substr(0, kLookupWidth);
     L.ern = kNotFoundErn;
   } else {
-    LookupTerm(L.full, L.ern, L.attribute);
+    lookup_term_kept(L.full, L.ern, L.attribute);
     SetTerm(L.term, L.full);
   }
   L.bestErn = L.ern.View();
@@ -896,6 +913,32 @@ void ApplyModifierRules(PositionLookUp& L) {
 }
 
 }  // namespace
+
+void lookup_term_kept(FixedText<kPhraseWidth>& phrase, EntityNumber& ern, std::string& attribute) {
+  if (LoggingOn()) {
+    LookupTerm(phrase, ern, attribute);
+    return;
+  }
+  auto apply = [&](const PhraseAnswer& a) {
+    ern = a.ern.View();
+    if (a.attributeWritten) attribute = a.attribute;
+    if (a.replaced) phrase = a.keyText.View();
+  };
+  KeptAnswers<PhraseAnswer>& kept = PhraseAnswers();
+  kept.Key().assign(phrase.View());
+  if (const PhraseAnswer* a = kept.Find()) {
+    apply(*a);
+    return;
+  }
+  // LookupTerm's steps. A hit writes an attribute of at most one character over the two that
+  // stand in the answer before it.
+  PhraseAnswer answer;
+  answer.attribute.assign(2, '\0');
+  answer.replaced = detail::lookup_term(phrase.View(), answer.ern, answer.attribute, answer.keyText);
+  answer.attributeWritten = answer.attribute.size() < 2;
+  apply(answer);
+  kept.Keep(std::move(answer));
+}
 
 const PositionSearchStats& last_position_search() { return stats; }
 

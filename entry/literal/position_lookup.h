@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/base/FixedText.h"
+#include "entry/literal/WORDUTIL.h"
 #include "entry/literal/search_clock.h"
 #include "entry/literal/token.h"
 
@@ -19,6 +20,13 @@ namespace plox {
 // A term of a slot, or an entity number with "&" and a three-digit modifier.
 using TermText = FixedText<80>;
 using EntityNumber = FixedText<6>;
+
+// LookupTerm of a whole phrase (the phrase replaced by the key text found through a fallback, the
+// entity number always written, the attribute only on a hit), with the answer of each phrase kept
+// for the run while the tables stay as they are: lines and positions come back in every coding
+// pass of a certificate and in certificate after certificate. With the trace log on every look-up
+// runs, so that its lines are written.
+void lookup_term_kept(FixedText<kPhraseWidth>& phrase, EntityNumber& ern, std::string& attribute);
 
 // Codes the positions in use (at most 12; 4 with the injury flag) into the slots of the line
 // group being coded, or into the injury slots.
