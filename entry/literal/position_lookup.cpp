@@ -139,9 +139,41 @@ struct PhraseAnswer {
   FixedText<kPhraseWidth> keyText;
 };
 
+// Lines and positions (whole) apart from the candidates of the searches, so that neither crowds
+// the other out.
 KeptAnswers<PhraseAnswer>& PhraseAnswers() {
   static KeptAnswers<PhraseAnswer> answers;
   return answers;
+}
+KeptAnswers<PhraseAnswer>& CandidateAnswers() {
+  static KeptAnswers<PhraseAnswer> answers;
+  return answers;
+}
+
+void LookupTermKept(KeptAnswers<PhraseAnswer>& kept, FixedText<kPhraseWidth>& phrase, EntityNumber& ern,
+                    std::string& attribute) {
+  if (LoggingOn()) {
+    LookupTerm(phrase, ern, attribute);
+    return;
+  }
+  auto apply = [&](const PhraseAnswer& a) {
+    ern = a.ern.View();
+    if (a.attributeWritten) attribute = a.attribute;
+    if (a.replaced) phrase = a.keyText.View();
+  };
+  kept.Key().assign(phrase.View());
+  if (const PhraseAnswer* a = kept.Find()) {
+    apply(*a);
+    return;
+  }
+  // LookupTerm's steps. A hit writes an attribute of at most one character over the two that
+  // stand in the answer before it.
+  PhraseAnswer answer;
+  answer.attribute.assign(2, '\0');
+  answer.replaced = detail::lookup_term(phrase.View(), answer.ern, answer.attribute, answer.keyText);
+  answer.attributeWritten = answer.attribute.size() < 2;
+  apply(answer);
+  kept.Keep(std::move(answer));
 }
 
 // ---- 1. The words ------------------------------------------------------------------------------
@@ -156,16 +188,28 @@ struct PositionWords {
   int Mandatory() const { return n - optional; }
 };
 
+int CountWords(const TokenArray& t) {
+  int n = 0;
+  while (n < kTokenCount - 1 && t[n].category != -1) ++n;
+  return n;
+}
+
+// The counts but the abbreviation, which only a search that runs needs.
 PositionWords ScanWords(const TokenArray& t) {
   PositionWords w;
-  while (w.n < kTokenCount - 1 && t[w.n].category != -1) ++w.n;
+  w.n = CountWords(t);
   for (int i = 0; i < w.n; ++i) {
     if (is_optional_modifier(t, i) != 0) ++w.optional;
     if (t[i].HasBit(2)) ++w.variants;
     if (i + 1 < w.n && t[i].category == t[i + 1].category) ++w.pairs;
-    if (!w.abbreviation && has_listed_word(t[i].word.View()) != 0) w.abbreviation = true;
   }
   return w;
+}
+
+bool AnyListedWord(const TokenArray& t, int n) {
+  for (int i = 0; i < n; ++i)
+    if (has_listed_word(t[i].word.View()) != 0) return true;
+  return false;
 }
 
 // ---- 2. The whole phrase -----------------------------------------------------------------------
@@ -687,7 +731,7 @@ class VariantSearch {
     EntityNumber found = kNotFoundErn;
     if (candidate.Length() < kLookupWidth && !(keyCheckable_ && !detail::key_texts_may_hold(key_))) {
       ++stats.lookups;
-      LookupTerm(candidate, found, L_.attribute);
+      LookupTermKept(CandidateAnswers(), candidate, found, L_.attribute);
     }
     if (found == kNotFoundErn && contains(candidate.View(), "SUBA")) {
       std::string s = replace_substring(candidate.View(), "SUBACUTE", "A", 240);
@@ -823,8 +867,11 @@ void ReplaySearch(const SearchAnswer& a, PositionLookUp& L) {
   stats = a.stats;
 }
 
-void SearchVariants(PositionLookUp& L, const PositionWords& counts) {
-  if (L.bestErn != kNotFoundErn || counts.Mandatory() > 10) return;
+// A position not found whole is searched (its words counted only then).
+void SearchVariants(PositionLookUp& L) {
+  if (L.bestErn != kNotFoundErn) return;
+  PositionWords counts = ScanWords(L.t);
+  if (counts.Mandatory() > 10) return;
   // With the trace log on, or a test's clock, every search runs.
   const bool usable = !LoggingOn() && !search_clock_installed();
   if (usable) {
@@ -833,6 +880,7 @@ void SearchVariants(PositionLookUp& L, const PositionWords& counts) {
       return;
     }
   }
+  counts.abbreviation = AnyListedWord(L.t, counts.n);
   VariantSearch search(L, counts);
   search.Run();
   if (usable && !stats.timedOut) KeepSearch(L);
@@ -915,29 +963,7 @@ void ApplyModifierRules(PositionLookUp& L) {
 }  // namespace
 
 void lookup_term_kept(FixedText<kPhraseWidth>& phrase, EntityNumber& ern, std::string& attribute) {
-  if (LoggingOn()) {
-    LookupTerm(phrase, ern, attribute);
-    return;
-  }
-  auto apply = [&](const PhraseAnswer& a) {
-    ern = a.ern.View();
-    if (a.attributeWritten) attribute = a.attribute;
-    if (a.replaced) phrase = a.keyText.View();
-  };
-  KeptAnswers<PhraseAnswer>& kept = PhraseAnswers();
-  kept.Key().assign(phrase.View());
-  if (const PhraseAnswer* a = kept.Find()) {
-    apply(*a);
-    return;
-  }
-  // LookupTerm's steps. A hit writes an attribute of at most one character over the two that
-  // stand in the answer before it.
-  PhraseAnswer answer;
-  answer.attribute.assign(2, '\0');
-  answer.replaced = detail::lookup_term(phrase.View(), answer.ern, answer.attribute, answer.keyText);
-  answer.attributeWritten = answer.attribute.size() < 2;
-  apply(answer);
-  kept.Keep(std::move(answer));
+  LookupTermKept(PhraseAnswers(), phrase, ern, attribute);
 }
 
 const PositionSearchStats& last_position_search() { return stats; }
@@ -992,10 +1018,9 @@ bool has_traumatic_word(std::string_view attribute, std::string_view fullPhrase)
 void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int position, int lineCode, int injury) {
   stats = PositionSearchStats{};
   PositionLookUp L{tokens, term, ern, position, lineCode, injury};
-  const PositionWords counts = ScanWords(tokens);
-  L.n = counts.n;
+  L.n = CountWords(tokens);
   LookUpWholePhrase(L);
-  SearchVariants(L, counts);
+  SearchVariants(L);
   if (position < 0) return;  // a plain look-up: no fallbacks, no modifier rules
   ApplyFallbacks(L);
   if (ern == kNotFoundErn || ern == kExternErn || (injury == 0 && lineCode < 0)) return;

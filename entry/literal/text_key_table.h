@@ -7,6 +7,7 @@
 // first row of a key in physical order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,6 +31,14 @@ class TextKeyTable {
     rows_ = std::vector<Row>();
     slots_ = std::vector<Slot>();
   }
+  // Empties the table, keeping the room it has.
+  void Reset() {
+    keys_.clear();
+    rows_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  }
+  // Room for that many rows: rows added up to that count stay where they are (a value found
+  // stays valid while rows are added) until the table is emptied.
   void Reserve(size_t rows) {
     rows_.reserve(rows);
     if (SlotCountFor(rows) > slots_.size()) Rehash(SlotCountFor(rows));
@@ -53,14 +62,17 @@ class TextKeyTable {
     return true;
   }
 
-  // The row of the key, or nullptr.
-  const Row* Find(std::string_view key) const {
-    if (slots_.empty()) return nullptr;
-    const uint64_t h = Hash(key);
-    for (size_t i = SlotOf(h); slots_[i].row != 0; i = (i + 1) & (slots_.size() - 1))
-      if (Holds(slots_[i], h, key)) return &rows_[slots_[i].row - 1];
-    return nullptr;
+  // The row's value becomes `value`, the row added when the key is not there.
+  void Put(std::string_view key, Value value) {
+    if (Row* row = FindRow(key)) {
+      row->value = std::move(value);
+      return;
+    }
+    Add(key, std::move(value));
   }
+
+  // The row of the key, or nullptr.
+  const Row* Find(std::string_view key) const { return const_cast<TextKeyTable*>(this)->FindRow(key); }
 
   std::string_view KeyOf(const Row& row) const { return std::string_view(keys_).substr(row.keyOffset, row.keyLength); }
 
@@ -85,6 +97,14 @@ class TextKeyTable {
     uint32_t fingerprint = 0;
     uint32_t row = 0;  // the row's number from 1; 0 an empty slot
   };
+
+  Row* FindRow(std::string_view key) {
+    if (slots_.empty()) return nullptr;
+    const uint64_t h = Hash(key);
+    for (size_t i = SlotOf(h); slots_[i].row != 0; i = (i + 1) & (slots_.size() - 1))
+      if (Holds(slots_[i], h, key)) return &rows_[slots_[i].row - 1];
+    return nullptr;
+  }
 
   static uint64_t Word(const char* p, size_t n) {
     uint64_t w = 0;
