@@ -153,6 +153,7 @@ bool ReplaceEvery(char* text, size_t& length, size_t limit, std::string_view pat
 }  // namespace
 
 bool replace_every(std::string& text, std::string_view pattern, std::string_view replacement, size_t limit) {
+  if (pattern.empty() || text.find(pattern) == std::string::npos) return false;
   size_t length = text.size();
   text.resize(std::max(length, limit));
   const bool changed = ReplaceEvery(text.data(), length, limit, pattern, replacement);
@@ -166,10 +167,10 @@ bool replace_every(char* text, size_t capacity, std::string_view pattern, std::s
 }
 
 bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count) {
-  // Only the patterns whose first character, and first two characters, occur in the text are
-  // sought. The pairs of characters are told apart by the low five bits of each (a pattern may be
-  // sought that does not occur, never the other way round). The marks are a few words, so that
-  // clearing them for a short text costs less than reading it.
+  // Only the patterns whose first character, and each pair of neighbouring characters, occur in
+  // the text are sought. The pairs of characters are told apart by the low five bits of each (a
+  // pattern may be sought that does not occur, never the other way round). The marks are a few
+  // words, so that clearing them for a short text costs less than reading it.
   std::array<uint64_t, 4> present{};
   std::array<uint64_t, 16> pairsPresent{};
   size_t length = 0;
@@ -193,7 +194,10 @@ bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2
     const std::string_view pattern = pairs[i][0];
     if (pattern.empty() || !marked(present, static_cast<unsigned char>(pattern[0]))) continue;
     if (pattern.size() > length) continue;
-    if (pattern.size() >= 2 && !marked(pairsPresent, pairIndex(pattern[0], pattern[1]))) continue;
+    bool pairsHeld = true;
+    for (size_t k = 0; k + 1 < pattern.size() && pairsHeld; ++k)
+      pairsHeld = marked(pairsPresent, pairIndex(pattern[k], pattern[k + 1]));
+    if (!pairsHeld) continue;
     if (ReplaceEvery(text, length, capacity, pattern, pairs[i][1])) {
       changed = true;
       scan();
@@ -237,15 +241,14 @@ size_t rewrite_reach(std::string_view keyEnd) {
 namespace detail {
 
 bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attribute, FixedText<kPhraseWidth>& found) {
-  FixedText<kPhraseWidth> w;  // the look-up text
-  FixedText<kPhraseWidth> k;  // the key
+  FixedText<kPhraseWidth> k;  // the key, and from the rewrites on the look-up text
   k = TrimBlanks(phrase);
   ern = kNotFoundErn;
   if (k.Empty() || k == "CRF" || k == "RF") return false;
 
   if (phrase.find("PENDING") != std::string_view::npos) {
-    w = "PENDING";
-    elookup(w, ern, attribute);
+    FixedText<kPhraseWidth> pending("PENDING");
+    elookup(pending, ern, attribute);
   } else {
     const char first = k.At(0);
     if ((first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9') || first == '>') {
@@ -255,7 +258,8 @@ bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attrib
   }
   if (ern != kNotFoundErn) return false;
 
-  w = k.View();
+  // The key stays as the first look-up left it (trimmed) and becomes the look-up text.
+  FixedText<kPhraseWidth>& w = k;
   size_t length = w.Length();
   bool changed = false;
   // Most keys hold no pattern at all: then no pass changes anything.
