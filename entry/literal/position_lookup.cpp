@@ -131,17 +131,23 @@ struct PositionLookUp {
 
 // What LookupTerm did to a phrase: the entity number, the attribute of the hit, and the key text
 // when a fallback found it.
+// (Kept small, so that the answers of a run stay close together in memory.)
 struct PhraseAnswer {
   EntityNumber ern;
-  std::string attribute;
+  FixedText<1> attribute;  // the attribute of a BBD row
   bool attributeWritten = false;
   bool replaced = false;
-  FixedText<kPhraseWidth> keyText;
+  std::string keyText;
 };
 
-// Lines and positions (whole) apart from the candidates of the searches, so that neither crowds
-// the other out.
-KeptAnswers<PhraseAnswer>& PhraseAnswers() {
+// Whole lines, whole positions and the candidates of the searches apart, so that none crowds the
+// others out: most lines come once or twice, most positions and candidates come back again and
+// again.
+KeptAnswers<PhraseAnswer>& LineAnswers() {
+  static KeptAnswers<PhraseAnswer> answers;
+  return answers;
+}
+KeptAnswers<PhraseAnswer>& PositionAnswers() {
   static KeptAnswers<PhraseAnswer> answers;
   return answers;
 }
@@ -158,8 +164,8 @@ void LookupTermKept(KeptAnswers<PhraseAnswer>& kept, FixedText<kPhraseWidth>& ph
   }
   auto apply = [&](const PhraseAnswer& a) {
     ern = a.ern.View();
-    if (a.attributeWritten) attribute = a.attribute;
-    if (a.replaced) phrase = a.keyText.View();
+    if (a.attributeWritten) attribute.assign(a.attribute.View());
+    if (a.replaced) phrase = a.keyText;
   };
   kept.Key().assign(phrase.View());
   if (const PhraseAnswer* a = kept.Find()) {
@@ -168,10 +174,13 @@ void LookupTermKept(KeptAnswers<PhraseAnswer>& kept, FixedText<kPhraseWidth>& ph
   }
   // LookupTerm's steps. A hit writes an attribute of at most one character over the two that
   // stand in the answer before it.
+  std::string written(2, '\0');
+  FixedText<kPhraseWidth> keyText;
   PhraseAnswer answer;
-  answer.attribute.assign(2, '\0');
-  answer.replaced = detail::lookup_term(phrase.View(), answer.ern, answer.attribute, answer.keyText);
-  answer.attributeWritten = answer.attribute.size() < 2;
+  answer.replaced = detail::lookup_term(phrase.View(), answer.ern, written, keyText);
+  answer.attributeWritten = written.size() < 2;
+  if (answer.attributeWritten) answer.attribute = written;
+  if (answer.replaced) answer.keyText = keyText.Str();
   apply(answer);
   kept.Keep(std::move(answer));
 }
@@ -220,7 +229,7 @@ void LookUpWholePhrase(PositionLookUp& L) {
     L.term = L.full.View().substr(0, kLookupWidth);
     L.ern = kNotFoundErn;
   } else {
-    lookup_term_kept(L.full, L.ern, L.attribute);
+    LookupTermKept(PositionAnswers(), L.full, L.ern, L.attribute);
     SetTerm(L.term, L.full);
   }
   L.bestErn = L.ern.View();
@@ -832,8 +841,13 @@ const SearchAnswer* FindSearch(const PositionLookUp& L) {
   const TokenArray& t = L.t;
   for (size_t i = 0; i < t.Used(); ++i) {
     const Token& tok = t[i];
-    // Every byte of the word's buffer: characters past its end may join it again.
-    key.append(tok.word.c_str(), TokenWord::kCapacity + 1);
+    // Every byte of the word's buffer (characters past its end may join it again) up to the last
+    // that is not NUL, after their count: the rest of the buffer is NUL.
+    const char* buffer = tok.word.c_str();
+    size_t used = TokenWord::kCapacity + 1;
+    while (used > 0 && buffer[used - 1] == '\0') --used;
+    PutBytes(key, static_cast<uint8_t>(used));
+    key.append(buffer, used);
     PutBytes(key, static_cast<uint8_t>(tok.word.Length()));
     PutBytes(key, tok.category);
     PutBytes(key, tok.rule1);
@@ -963,7 +977,7 @@ void ApplyModifierRules(PositionLookUp& L) {
 }  // namespace
 
 void lookup_term_kept(FixedText<kPhraseWidth>& phrase, EntityNumber& ern, std::string& attribute) {
-  LookupTermKept(PhraseAnswers(), phrase, ern, attribute);
+  LookupTermKept(LineAnswers(), phrase, ern, attribute);
 }
 
 const PositionSearchStats& last_position_search() { return stats; }
