@@ -29,7 +29,11 @@ constexpr off_t kWriterLockByte = 0x7FFFFFFC;
 constexpr uint64_t kPage = File4::kPageBytes;  // pages of held-back writes
 constexpr uint64_t kPart = uint64_t(1) << File4::kPartBits;  // parts of a mapping, counted in and let go
 constexpr uint64_t kMapRoom = uint64_t(1) << 30;  // a mapping reaches this far past the file's end
-constexpr int kMaxRun = 256;                 // pages written back in one call
+// Pages written back in one call. One: the system then takes page-sized pieces of its cache for
+// them, which it has at hand; a call of many megabytes takes large ones, which on a virtual
+// machine that gave its free memory back to the host must first be found again (8 MB in one
+// call took 2-100 ms there, in calls of a page 3-8 ms).
+constexpr int kMaxRun = 1;
 constexpr uint64_t kEarlyRun = 4;            // complete pages an early write-back waits for
 
 uint64_t RoundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
