@@ -201,7 +201,7 @@ void TProcessCoder::CodeLine(std::string_view text, int lineCode, bool joined, I
       ern = kNotFoundErn;
     } else {
       std::string attribute;
-      LookupTerm(phrase, ern, attribute);
+      lookup_term_kept(phrase, ern, attribute);
     }
     if (ern != kNotFoundErn) {
       g.slots[0].term = phrase.View();

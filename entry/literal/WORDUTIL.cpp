@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,24 @@ constexpr Rewrite kRewrites[] = {
 
 // Every rewrite removes its pattern, so the passes end; the bound only guards the loop.
 constexpr int kMaxRewritePasses = 1000;
+
+// The rewrites whose pattern begins with each character, as bits in the order of kRewrites.
+constexpr std::array<uint32_t, 256> kRewriteStarts = [] {
+  std::array<uint32_t, 256> starts{};
+  for (size_t r = 0; r < std::size(kRewrites); ++r)
+    starts[static_cast<unsigned char>(kRewrites[r].from[0])] |= uint32_t{1} << r;
+  return starts;
+}();
+static_assert(std::size(kRewrites) <= 32, "the rewrites are told apart by the bits of a 32-bit word");
+
+// Some pattern of kRewrites occurs in the text: only then can a pass of the rewrites change it.
+bool HoldsRewritePattern(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (uint32_t m = kRewriteStarts[static_cast<unsigned char>(text[i])]; m != 0; m &= m - 1)
+      if (text.substr(i).starts_with(kRewrites[std::countr_zero(m)].from)) return true;
+  }
+  return false;
+}
 
 // An occurrence of the pattern could take in part of the word: the word holds the pattern or is
 // part of it, or the pattern begins inside the word and goes on past its end, or ends inside it.
@@ -133,6 +153,7 @@ bool ReplaceEvery(char* text, size_t& length, size_t limit, std::string_view pat
 }  // namespace
 
 bool replace_every(std::string& text, std::string_view pattern, std::string_view replacement, size_t limit) {
+  if (pattern.empty() || text.find(pattern) == std::string::npos) return false;
   size_t length = text.size();
   text.resize(std::max(length, limit));
   const bool changed = ReplaceEvery(text.data(), length, limit, pattern, replacement);
@@ -146,37 +167,37 @@ bool replace_every(char* text, size_t capacity, std::string_view pattern, std::s
 }
 
 bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2], size_t count) {
-  // Only the patterns whose first character, and first two characters, occur in the text are
-  // sought. The pairs of characters are told apart by the low six bits of each (a pattern may be
-  // sought that does not occur, never the other way round).
-  std::array<bool, 256> present{};
-  std::array<uint64_t, 64> pairsPresent{};
+  // Only the patterns whose first character, and each pair of neighbouring characters, occur in
+  // the text are sought. The pairs of characters are told apart by the low five bits of each (a
+  // pattern may be sought that does not occur, never the other way round). The marks are a few
+  // words, so that clearing them for a short text costs less than reading it.
+  std::array<uint64_t, 4> present{};
+  std::array<uint64_t, 16> pairsPresent{};
   size_t length = 0;
+  auto mark = [](auto& bits, unsigned i) { bits[i >> 6] |= uint64_t{1} << (i & 63u); };
+  auto marked = [](const auto& bits, unsigned i) { return ((bits[i >> 6] >> (i & 63u)) & 1u) != 0; };
   auto pairIndex = [](char a, char b) {
-    return (static_cast<unsigned>(static_cast<unsigned char>(a) & 63u) << 6) | (static_cast<unsigned char>(b) & 63u);
+    return (static_cast<unsigned>(static_cast<unsigned char>(a) & 31u) << 5) | (static_cast<unsigned char>(b) & 31u);
   };
   auto scan = [&] {
-    present.fill(false);
+    present.fill(0);
     pairsPresent.fill(0);
     length = strnlen(text, capacity);
     for (size_t k = 0; k < length; ++k) {
-      present[static_cast<unsigned char>(text[k])] = true;
-      if (k + 1 < length) {
-        const unsigned p = pairIndex(text[k], text[k + 1]);
-        pairsPresent[p >> 6] |= uint64_t{1} << (p & 63u);
-      }
+      mark(present, static_cast<unsigned char>(text[k]));
+      if (k + 1 < length) mark(pairsPresent, pairIndex(text[k], text[k + 1]));
     }
   };
   scan();
   bool changed = false;
   for (size_t i = 0; i < count; ++i) {
     const std::string_view pattern = pairs[i][0];
-    if (pattern.empty() || !present[static_cast<unsigned char>(pattern[0])]) continue;
+    if (pattern.empty() || !marked(present, static_cast<unsigned char>(pattern[0]))) continue;
     if (pattern.size() > length) continue;
-    if (pattern.size() >= 2) {
-      const unsigned p = pairIndex(pattern[0], pattern[1]);
-      if (((pairsPresent[p >> 6] >> (p & 63u)) & 1u) == 0) continue;
-    }
+    bool pairsHeld = true;
+    for (size_t k = 0; k + 1 < pattern.size() && pairsHeld; ++k)
+      pairsHeld = marked(pairsPresent, pairIndex(pattern[k], pattern[k + 1]));
+    if (!pairsHeld) continue;
     if (ReplaceEvery(text, length, capacity, pattern, pairs[i][1])) {
       changed = true;
       scan();
@@ -220,15 +241,14 @@ size_t rewrite_reach(std::string_view keyEnd) {
 namespace detail {
 
 bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attribute, FixedText<kPhraseWidth>& found) {
-  FixedText<kPhraseWidth> w;  // the look-up text
-  FixedText<kPhraseWidth> k;  // the key
+  FixedText<kPhraseWidth> k;  // the key, and from the rewrites on the look-up text
   k = TrimBlanks(phrase);
   ern = kNotFoundErn;
   if (k.Empty() || k == "CRF" || k == "RF") return false;
 
   if (phrase.find("PENDING") != std::string_view::npos) {
-    w = "PENDING";
-    elookup(w, ern, attribute);
+    FixedText<kPhraseWidth> pending("PENDING");
+    elookup(pending, ern, attribute);
   } else {
     const char first = k.At(0);
     if ((first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9') || first == '>') {
@@ -238,10 +258,13 @@ bool lookup_term(std::string_view phrase, FixedText<6>& ern, std::string& attrib
   }
   if (ern != kNotFoundErn) return false;
 
-  w = k.View();
+  // The key stays as the first look-up left it (trimmed) and becomes the look-up text.
+  FixedText<kPhraseWidth>& w = k;
   size_t length = w.Length();
   bool changed = false;
-  for (int pass = 0; pass < kMaxRewritePasses; ++pass) {
+  // Most keys hold no pattern at all: then no pass changes anything.
+  const int passes = HoldsRewritePattern(w.View()) ? kMaxRewritePasses : 0;
+  for (int pass = 0; pass < passes; ++pass) {
     bool passChanged = false;
     for (const Rewrite& r : kRewrites)
       if (ReplaceFirst(w, length, r.from, r.to)) passChanged = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -62,9 +63,16 @@ int is_optional_modifier(const TokenArray& tokens, int index);
 
 // The form in which BBD keeps its keys: "M AX..." becomes "M_AX...", then every blank goes.
 std::string blank_free_key(std::string_view text);
+// The same in the text's own buffer (the key is never longer than the text).
 template <size_t N>
 void blank_free_key(FixedText<N>& text) {
-  text = blank_free_key(text.View());
+  char* d = text.data;
+  const size_t length = text.Length();
+  if (length >= 4 && std::memcmp(d, "M AX", 4) == 0) d[1] = '_';
+  size_t n = 0;
+  for (size_t i = 0; i < length; ++i)
+    if (d[i] != ' ') d[n++] = d[i];
+  std::memset(d + n, 0, N + 1 - n);
 }
 
 // Sorts the first position_count positions by order key, keeping the order of equal keys.

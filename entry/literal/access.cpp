@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/base/TraceLog.h"
 #include "common/base/Utilfuns.h"
+#include "entry/literal/text_key_table.h"
 
 namespace plox {
 
@@ -44,22 +43,27 @@ bool NumericKey(std::string_view text, int64_t& key) {
   return true;
 }
 
-struct StringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// One table held in memory, keyed as its unique index tag keys it.
-template <class Entry, class Key>
-struct Store {
+// One table held in memory, keyed as its unique index tag keys it: by number.
+template <class Entry>
+struct NumberStore {
   bool open = false;
-  std::unordered_map<Key, Entry, std::conditional_t<std::is_same_v<Key, std::string>, StringHash, std::hash<Key>>,
-                     std::conditional_t<std::is_same_v<Key, std::string>, std::equal_to<>, std::equal_to<Key>>>
-      rows;
+  std::unordered_map<int64_t, Entry> rows;
 
   void Close() {
     open = false;
     rows = decltype(rows)();
+  }
+};
+
+// ... or by text.
+template <class Entry>
+struct TextStore {
+  bool open = false;
+  TextKeyTable<Entry> rows;
+
+  void Close() {
+    open = false;
+    rows.Clear();
   }
 };
 
@@ -88,15 +92,14 @@ class KeyFragments {
   template <class Keys>
   void Build(const Keys& keys) {
     Clear();
-    for (const auto& kv : keys) {
-      const std::string_view k = kv.first;
+    keys.ForEachKey([this](std::string_view k) {
       for (size_t i = 0; i < k.size(); ++i) {
         const unsigned a = Class(k[i]);
         singles_ |= uint64_t{1} << a;
         if (i + 1 < k.size()) Set(pairs_, a * 64 + Class(k[i + 1]));
         if (i + 2 < k.size()) Set(triples_, (a * 64 + Class(k[i + 1])) * 64 + Class(k[i + 2]));
       }
-    }
+    });
     built_ = true;
   }
   bool Built() const { return built_; }
@@ -137,8 +140,8 @@ class KeyEnds {
   template <class Keys>
   void Build(const Keys& keys) {
     Clear();
-    backwards_.reserve(keys.size());
-    for (const auto& kv : keys) backwards_.emplace_back(kv.first.rbegin(), kv.first.rend());
+    backwards_.reserve(keys.Size());
+    keys.ForEachKey([this](std::string_view k) { backwards_.emplace_back(k.rbegin(), k.rend()); });
     std::sort(backwards_.begin(), backwards_.end());
     built_ = true;
   }
@@ -156,7 +159,7 @@ class KeyEnds {
 
 struct BbdStore {
   bool open = false;
-  std::unordered_map<std::string, BbdNode, StringHash, std::equal_to<>> rows;
+  TextKeyTable<BbdNode> rows;
   std::vector<BbdEntry> entries;
   // Built on first use after the table is read.
   KeyFragments fragments;
@@ -164,25 +167,24 @@ struct BbdStore {
 
   void Close() {
     open = false;
-    rows = decltype(rows)();
+    rows.Clear();
     entries = decltype(entries)();
     fragments.Clear();
     ends.Clear();
   }
-  const std::pair<const std::string, BbdNode>* Find(std::string_view key) const {
+  const TextKeyTable<BbdNode>::Row* Find(std::string_view key) const {
     if (!open || key.size() > 80) return nullptr;
-    auto it = rows.find(TrimRightBlanks(key));
-    return it == rows.end() ? nullptr : &*it;
+    return rows.Find(TrimRightBlanks(key));
   }
 };
 
 struct Tables {
   BbdStore bbd;
-  Store<DictEntry, std::string> dict;
-  Store<ErnEntry, int64_t> ern;
-  Store<ExtErnEntry, int64_t> extErn;
-  Store<RuleEntry, std::string> rule;
-  Store<DictEntry, std::string> thesaur;
+  TextStore<DictEntry> dict;
+  NumberStore<ErnEntry> ern;
+  NumberStore<ExtErnEntry> extErn;
+  TextStore<RuleEntry> rule;
+  TextStore<DictEntry> thesaur;
 };
 
 Tables& T() {
@@ -211,14 +213,14 @@ IDictionaryRowSource& Source() {
 }
 
 template <class Entry>
-const Entry* FindText(const Store<Entry, std::string>& store, std::string_view key, size_t width) {
+const Entry* FindText(const TextStore<Entry>& store, std::string_view key, size_t width) {
   if (!store.open || key.size() > width) return nullptr;
-  auto it = store.rows.find(TrimRightBlanks(key));
-  return it == store.rows.end() ? nullptr : &it->second;
+  const auto* row = store.rows.Find(TrimRightBlanks(key));
+  return row == nullptr ? nullptr : &row->value;
 }
 
 template <class Entry>
-const Entry* FindNumber(const Store<Entry, int64_t>& store, uint32_t number) {
+const Entry* FindNumber(const NumberStore<Entry>& store, uint32_t number) {
   if (!store.open) return nullptr;
   auto it = store.rows.find(static_cast<int64_t>(number));
   return it == store.rows.end() ? nullptr : &it->second;
@@ -258,11 +260,11 @@ std::string TextKey(std::string_view value, size_t width) { return std::string(T
 
 void LoadBbd(const TableData& data, const RowReader& r) {
   BbdStore& store = T().bbd;
-  store.rows.reserve(data.rows.size());
+  store.rows.Reserve(data.rows.size());
   store.entries.reserve(data.rows.size());
   for (const auto& row : data.rows) {
-    std::string key = TextKey(r.Get(row, 3), 80);
-    if (store.rows.find(key) != store.rows.end()) continue;  // the first row of a key is found
+    const std::string key = TextKey(r.Get(row, 3), 80);
+    if (store.rows.Find(key) != nullptr) continue;  // the first row of a key is found
     BbdEntry e;
     e.ERN = TrimBlanks(r.Get(row, 0));
     std::string_view attrib = TrimBlanks(r.Get(row, 1));
@@ -276,12 +278,12 @@ void LoadBbd(const TableData& data, const RowReader& r) {
     node.keyIsKeyText = e.KEYTXT.View() == key;
     node.index = static_cast<uint32_t>(store.entries.size());
     store.entries.push_back(e);
-    store.rows.emplace(std::move(key), node);
+    store.rows.Add(key, node);
   }
 }
 
-void LoadDictLike(Store<DictEntry, std::string>& store, const TableData& data, const RowReader& r) {
-  store.rows.reserve(data.rows.size());
+void LoadDictLike(TextStore<DictEntry>& store, const TableData& data, const RowReader& r) {
+  store.rows.Reserve(data.rows.size());
   // Fields of the layout: SUBDICT, LITERAL, CATEGORY, ATTRIB, RULE1, RULE2. Each number on its
   // own: one that is not a whole number reads as 0, for THESAUR as for DICT.
   for (const auto& row : data.rows) {
@@ -291,7 +293,7 @@ void LoadDictLike(Store<DictEntry, std::string>& store, const TableData& data, c
     e.ATTRIB = WholeNumberOrZero(r.Get(row, 3));
     e.RULE1 = WholeNumberOrZero(r.Get(row, 4));
     e.RULE2 = WholeNumberOrZero(r.Get(row, 5));
-    store.rows.try_emplace(TextKey(r.Get(row, 0), 33), e);
+    store.rows.Add(TextKey(r.Get(row, 0), 33), e);
   }
 }
 
@@ -321,12 +323,12 @@ void LoadExtErn(const TableData& data, const RowReader& r) {
 
 void LoadRule(const TableData& data, const RowReader& r) {
   auto& rows = T().rule.rows;
-  rows.reserve(data.rows.size());
+  rows.Reserve(data.rows.size());
   for (const auto& row : data.rows) {
     RuleEntry e;
     e.KEY = TrimBlanks(r.Get(row, 0));
     e.RULE = TrimBlanks(r.Get(row, 1));
-    rows.try_emplace(TextKey(r.Get(row, 0), 35), e);
+    rows.Add(TextKey(r.Get(row, 0), 35), e);
   }
 }
 
@@ -429,12 +431,12 @@ uint64_t dictionary_generation() { return Generation(); }
 
 size_t table_row_count(DictTable table) {
   switch (table) {
-    case DictTable::BBD: return T().bbd.rows.size();
-    case DictTable::DICT: return T().dict.rows.size();
+    case DictTable::BBD: return T().bbd.rows.Size();
+    case DictTable::DICT: return T().dict.rows.Size();
     case DictTable::ERN: return T().ern.rows.size();
     case DictTable::EXT_ERN: return T().extErn.rows.size();
-    case DictTable::RULEDATA: return T().rule.rows.size();
-    case DictTable::THESAUR: return T().thesaur.rows.size();
+    case DictTable::RULEDATA: return T().rule.rows.Size();
+    case DictTable::THESAUR: return T().thesaur.rows.Size();
   }
   return 0;
 }
@@ -443,7 +445,7 @@ size_t table_row_count(DictTable table) {
 
 const BbdEntry* seek_key_text(std::string_view keyText) {
   const auto* hit = T().bbd.Find(keyText);
-  return hit != nullptr ? &T().bbd.entries[hit->second.index] : nullptr;
+  return hit != nullptr ? &T().bbd.entries[hit->value.index] : nullptr;
 }
 
 const DictEntry* seek_dictionary(DictTable table, std::string_view key) {
@@ -496,8 +498,8 @@ bool entity_lookup(std::string_view w, EntityHit& out) {
       TraceLog().Write("access", "elookup", 500, "NOTFOUND", std::string(key));
   }
   if (hit == nullptr) return false;
-  const BbdNode& node = hit->second;
-  out.keyText = node.keyIsKeyText ? std::string_view(hit->first) : T().bbd.entries[node.index].KEYTXT.View();
+  const BbdNode& node = hit->value;
+  out.keyText = node.keyIsKeyText ? T().bbd.rows.KeyOf(*hit) : T().bbd.entries[node.index].KEYTXT.View();
   out.ern = node.ern.View();
   out.attribute = node.attrib.View();
   return true;

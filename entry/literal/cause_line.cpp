@@ -1,7 +1,9 @@
 #include "entry/literal/cause_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "common/base/strfuns.h"
@@ -27,10 +29,23 @@ constexpr std::string_view kWeightUnits[] = {"LB", "LBS", "OZ", "POUNDS", "OUNCE
 constexpr std::string_view kLightWeight = "250 - 999 GRAMS";
 constexpr std::string_view kLowWeight = "1000 - 2510 GRAMS";
 
+// Some token from position 0 through the count (as TokenList::Contains reads them) has one of
+// the words. One pass over the list; a word is compared only when some word of the set has its
+// length.
 template <size_t N>
 bool ContainsAny(const TokenList& list, const std::string_view (&words)[N]) {
+  const TokenArray* tokens = list.Array();
+  if (tokens == nullptr) return false;
+  uint64_t lengths = 0;
   for (std::string_view w : words)
-    if (list.Contains(w)) return true;
+    if (w.size() < 64) lengths |= uint64_t{1} << w.size();
+  const int last = std::clamp(list.Count(), 0, kTokenCount - 1);
+  for (int i = 0; i <= last; ++i) {
+    const std::string_view t = (*tokens)[static_cast<size_t>(i)].word.View();
+    if (((lengths >> t.size()) & 1u) == 0) continue;
+    for (std::string_view w : words)
+      if (t == w) return true;
+  }
   return false;
 }
 
@@ -75,6 +90,30 @@ constexpr std::string_view kLineRewritesAfterWeapons[][2] = {
     {"SUPERIMPOSED ON ", "AND "},
     {"FELL ASLEEP", ""},
 };
+
+// kLineRewrites, the weapon abbreviations and kLineRewritesAfterWeapons in one table, in that
+// order: one replace_each over it makes the replacements of one over each table in turn, and
+// reads the line once where nothing is replaced.
+struct LineRewriteTable {
+  static constexpr size_t kCount =
+      std::size(kLineRewrites) + std::size(kWeaponAbbreviations) + std::size(kLineRewritesAfterWeapons);
+  std::string_view pairs[kCount][2];
+};
+constexpr LineRewriteTable kAllLineRewrites = [] {
+  LineRewriteTable t{};
+  size_t n = 0;
+  auto add = [&](const auto& table) {
+    for (const auto& pair : table) {
+      t.pairs[n][0] = pair[0];
+      t.pairs[n][1] = pair[1];
+      ++n;
+    }
+  };
+  add(kLineRewrites);
+  add(kWeaponAbbreviations);
+  add(kLineRewritesAfterWeapons);
+  return t;
+}();
 
 // Removes every occurrence of the word (a copy: the word may be part of the line).
 void RemoveWord(PhraseText& line, std::string_view word) {
@@ -224,9 +263,7 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
     interval_from_line_text(text, interval);
     if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
   }
-  replace_each(text, kLineRewrites);
-  replace_each(text, kWeaponAbbreviations);
-  replace_each(text, kLineRewritesAfterWeapons);
+  replace_each(text, kAllLineRewrites.pairs);
 
   found_date_text.Clear();
   int32_t count = 0;

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "entry/literal/access.h"
+#include "entry/literal/text_key_table.h"
 
 namespace plox {
 
@@ -24,21 +24,22 @@ class KeptAnswers {
   // The answer kept under the key, or nullptr. Answers of tables read before now are let go.
   const Answer* Find() {
     if (generation_ != dictionary_generation()) {
-      answers_.clear();
+      answers_.Reset();
       generation_ = dictionary_generation();
     }
-    auto it = answers_.find(key_);
-    return it == answers_.end() ? nullptr : &it->second;
+    const auto* row = answers_.Find(key_);
+    return row == nullptr ? nullptr : &row->value;
   }
 
   // Keeps the answer under the key of the last Find.
   void Keep(Answer answer) {
-    if (answers_.size() >= kMaxAnswers) answers_.clear();
-    answers_.insert_or_assign(key_, std::move(answer));
+    if (answers_.Size() >= kMaxAnswers) answers_.Reset();
+    if (answers_.Size() == 0) answers_.Reserve(kMaxAnswers);
+    answers_.Put(key_, std::move(answer));
   }
 
  private:
-  std::unordered_map<std::string, Answer> answers_;
+  TextKeyTable<Answer> answers_;
   uint64_t generation_ = UINT64_MAX;
   std::string key_;
 };

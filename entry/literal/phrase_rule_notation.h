@@ -78,7 +78,14 @@ template <class F>
 constexpr bool AnySetWord(std::string_view set, F f) {
   size_t start = 0;
   for (;;) {
-    const size_t bar = set.find(" | ", start);
+    // The first " | " from `start`, found through its bar: a set holds far more blanks than bars.
+    size_t bar = std::string_view::npos;
+    for (size_t p = set.find('|', start + 1); p != std::string_view::npos; p = set.find('|', p + 1)) {
+      if (set[p - 1] == ' ' && p + 1 < set.size() && set[p + 1] == ' ') {
+        bar = p - 1;
+        break;
+      }
+    }
     if (f(set.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start))) return true;
     if (bar == std::string_view::npos) return false;
     start = bar + 3;

@@ -127,6 +127,64 @@ struct PositionLookUp {
   }
 };
 
+// ---- 0. The kept look-ups of whole phrases -------------------------------------------------------
+
+// What LookupTerm did to a phrase: the entity number, the attribute of the hit, and the key text
+// when a fallback found it.
+// (Kept small, so that the answers of a run stay close together in memory.)
+struct PhraseAnswer {
+  EntityNumber ern;
+  FixedText<1> attribute;  // the attribute of a BBD row
+  bool attributeWritten = false;
+  bool replaced = false;
+  std::string keyText;
+};
+
+// Whole lines, whole positions and the candidates of the searches apart, so that none crowds the
+// others out: most lines come once or twice, most positions and candidates come back again and
+// again.
+KeptAnswers<PhraseAnswer>& LineAnswers() {
+  static KeptAnswers<PhraseAnswer> answers;
+  return answers;
+}
+KeptAnswers<PhraseAnswer>& PositionAnswers() {
+  static KeptAnswers<PhraseAnswer> answers;
+  return answers;
+}
+KeptAnswers<PhraseAnswer>& CandidateAnswers() {
+  static KeptAnswers<PhraseAnswer> answers;
+  return answers;
+}
+
+void LookupTermKept(KeptAnswers<PhraseAnswer>& kept, FixedText<kPhraseWidth>& phrase, EntityNumber& ern,
+                    std::string& attribute) {
+  if (LoggingOn()) {
+    LookupTerm(phrase, ern, attribute);
+    return;
+  }
+  auto apply = [&](const PhraseAnswer& a) {
+    ern = a.ern.View();
+    if (a.attributeWritten) attribute.assign(a.attribute.View());
+    if (a.replaced) phrase = a.keyText;
+  };
+  kept.Key().assign(phrase.View());
+  if (const PhraseAnswer* a = kept.Find()) {
+    apply(*a);
+    return;
+  }
+  // LookupTerm's steps. A hit writes an attribute of at most one character over the two that
+  // stand in the answer before it.
+  std::string written(2, '\0');
+  FixedText<kPhraseWidth> keyText;
+  PhraseAnswer answer;
+  answer.replaced = detail::lookup_term(phrase.View(), answer.ern, written, keyText);
+  answer.attributeWritten = written.size() < 2;
+  if (answer.attributeWritten) answer.attribute = written;
+  if (answer.replaced) answer.keyText = keyText.Str();
+  apply(answer);
+  kept.Keep(std::move(answer));
+}
+
 // ---- 1. The words ------------------------------------------------------------------------------
 
 // The counts that decide whether and how wide the search is.
@@ -139,16 +197,28 @@ struct PositionWords {
   int Mandatory() const { return n - optional; }
 };
 
+int CountWords(const TokenArray& t) {
+  int n = 0;
+  while (n < kTokenCount - 1 && t[n].category != -1) ++n;
+  return n;
+}
+
+// The counts but the abbreviation, which only a search that runs needs.
 PositionWords ScanWords(const TokenArray& t) {
   PositionWords w;
-  while (w.n < kTokenCount - 1 && t[w.n].category != -1) ++w.n;
+  w.n = CountWords(t);
   for (int i = 0; i < w.n; ++i) {
     if (is_optional_modifier(t, i) != 0) ++w.optional;
     if (t[i].HasBit(2)) ++w.variants;
     if (i + 1 < w.n && t[i].category == t[i + 1].category) ++w.pairs;
-    if (has_listed_word(t[i].word.View()) != 0) w.abbreviation = true;
   }
   return w;
+}
+
+bool AnyListedWord(const TokenArray& t, int n) {
+  for (int i = 0; i < n; ++i)
+    if (has_listed_word(t[i].word.View()) != 0) return true;
+  return false;
 }
 
 // ---- 2. The whole phrase -----------------------------------------------------------------------
@@ -159,7 +229,7 @@ void LookUpWholePhrase(PositionLookUp& L) {
     L.term = L.full.View().substr(0, kLookupWidth);
     L.ern = kNotFoundErn;
   } else {
-    LookupTerm(L.full, L.ern, L.attribute);
+    LookupTermKept(PositionAnswers(), L.full, L.ern, L.attribute);
     SetTerm(L.term, L.full);
   }
   L.bestErn = L.ern.View();
@@ -670,7 +740,7 @@ class VariantSearch {
     EntityNumber found = kNotFoundErn;
     if (candidate.Length() < kLookupWidth && !(keyCheckable_ && !detail::key_texts_may_hold(key_))) {
       ++stats.lookups;
-      LookupTerm(candidate, found, L_.attribute);
+      LookupTermKept(CandidateAnswers(), candidate, found, L_.attribute);
     }
     if (found == kNotFoundErn && contains(candidate.View(), "SUBA")) {
       std::string s = replace_substring(candidate.View(), "SUBACUTE", "A", 240);
@@ -771,8 +841,13 @@ const SearchAnswer* FindSearch(const PositionLookUp& L) {
   const TokenArray& t = L.t;
   for (size_t i = 0; i < t.Used(); ++i) {
     const Token& tok = t[i];
-    // Every byte of the word's buffer: characters past its end may join it again.
-    key.append(tok.word.c_str(), TokenWord::kCapacity + 1);
+    // Every byte of the word's buffer (characters past its end may join it again) up to the last
+    // that is not NUL, after their count: the rest of the buffer is NUL.
+    const char* buffer = tok.word.c_str();
+    size_t used = TokenWord::kCapacity + 1;
+    while (used > 0 && buffer[used - 1] == '\0') --used;
+    PutBytes(key, static_cast<uint8_t>(used));
+    key.append(buffer, used);
     PutBytes(key, static_cast<uint8_t>(tok.word.Length()));
     PutBytes(key, tok.category);
     PutBytes(key, tok.rule1);
@@ -806,8 +881,11 @@ void ReplaySearch(const SearchAnswer& a, PositionLookUp& L) {
   stats = a.stats;
 }
 
-void SearchVariants(PositionLookUp& L, const PositionWords& counts) {
-  if (L.bestErn != kNotFoundErn || counts.Mandatory() > 10) return;
+// A position not found whole is searched (its words counted only then).
+void SearchVariants(PositionLookUp& L) {
+  if (L.bestErn != kNotFoundErn) return;
+  PositionWords counts = ScanWords(L.t);
+  if (counts.Mandatory() > 10) return;
   // With the trace log on, or a test's clock, every search runs.
   const bool usable = !LoggingOn() && !search_clock_installed();
   if (usable) {
@@ -816,6 +894,7 @@ void SearchVariants(PositionLookUp& L, const PositionWords& counts) {
       return;
     }
   }
+  counts.abbreviation = AnyListedWord(L.t, counts.n);
   VariantSearch search(L, counts);
   search.Run();
   if (usable && !stats.timedOut) KeepSearch(L);
@@ -897,6 +976,10 @@ void ApplyModifierRules(PositionLookUp& L) {
 
 }  // namespace
 
+void lookup_term_kept(FixedText<kPhraseWidth>& phrase, EntityNumber& ern, std::string& attribute) {
+  LookupTermKept(LineAnswers(), phrase, ern, attribute);
+}
+
 const PositionSearchStats& last_position_search() { return stats; }
 
 void set_search_word_checks_from(double candidates) { word_checks_from = candidates < 0 ? kSmallSearch : candidates; }
@@ -949,10 +1032,9 @@ bool has_traumatic_word(std::string_view attribute, std::string_view fullPhrase)
 void lookup_position(TokenArray& tokens, TermText& term, EntityNumber& ern, int position, int lineCode, int injury) {
   stats = PositionSearchStats{};
   PositionLookUp L{tokens, term, ern, position, lineCode, injury};
-  const PositionWords counts = ScanWords(tokens);
-  L.n = counts.n;
+  L.n = CountWords(tokens);
   LookUpWholePhrase(L);
-  SearchVariants(L, counts);
+  SearchVariants(L);
   if (position < 0) return;  // a plain look-up: no fallbacks, no modifier rules
   ApplyFallbacks(L);
   if (ern == kNotFoundErn || ern == kExternErn || (injury == 0 && lineCode < 0)) return;

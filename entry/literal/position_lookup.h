@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/base/FixedText.h"
+#include "entry/literal/WORDUTIL.h"
 #include "entry/literal/search_clock.h"
 #include "entry/literal/token.h"
 
@@ -19,6 +20,14 @@ namespace plox {
 // A term of a slot, or an entity number with "&" and a three-digit modifier.
 using TermText = FixedText<80>;
 using EntityNumber = FixedText<6>;
+
+// LookupTerm of a whole line (the phrase replaced by the key text found through a fallback, the
+// entity number always written, the attribute only on a hit), with the answer of each text kept
+// for the run while the tables stay as they are: a line comes back in every coding pass of its
+// certificate, and many in other certificates. The position look-up keeps the answers of whole
+// positions and of its search candidates so too. With the trace log on every look-up runs, so
+// that its lines are written.
+void lookup_term_kept(FixedText<kPhraseWidth>& phrase, EntityNumber& ern, std::string& attribute);
 
 // Codes the positions in use (at most 12; 4 with the injury flag) into the slots of the line
 // group being coded, or into the injury slots.

@@ -17,10 +17,13 @@ int Clamp(int value, int low, int high) { return value < low ? low : (value > hi
 
 void clear_tokens(TokenArray& tokens) { tokens.Clear(); }
 
+// The entries past those written since the array was last cleared hold Token{} (category -1),
+// so that the scans for a category need read only the written ones.
 int count_tokens(const TokenArray& tokens) {
-  for (int i = 0; i < kTokenCount; ++i)
+  const int used = static_cast<int>(tokens.Used());
+  for (int i = 0; i < used; ++i)
     if (tokens[i].category == -1) return i;
-  return kTokenCount;
+  return used;
 }
 
 bool category_before(const TokenArray& tokens, int c, int32_t k) {
@@ -60,7 +63,8 @@ bool bit1_after(const TokenArray& tokens, int index) {
 }
 
 bool attribute_after(const TokenArray& tokens, int c, int bit) {
-  for (int i = std::max(c + 1, 0); i < kTokenCount; ++i)
+  // The entries not written since the last clear have no attribute bits.
+  for (int i = std::max(c + 1, 0); i < static_cast<int>(tokens.Used()); ++i)
     if (tokens[i].HasBit(bit)) return true;
   return false;
 }
@@ -114,9 +118,10 @@ bool tokens_have_prefix(const TokenArray& tokens, int count, std::string_view pr
 }
 
 int find_category(const TokenArray& tokens, int32_t c) {
-  for (int i = 0; i < kTokenCount; ++i)
+  const int used = static_cast<int>(tokens.Used());
+  for (int i = 0; i < used; ++i)
     if (tokens[i].category == c) return i;
-  return -1;
+  return c == -1 && used < kTokenCount ? used : -1;
 }
 
 int find_category_from(const TokenArray& tokens, int count, const int32_t* categories, int start) {
