@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,28 @@ TEST(ReplaceEvery, StopsWhenNothingIsLeftNoRoomRemainsOrTheReplacementHoldsThePa
   EXPECT_EQ(text.size(), 41u);
   text = "AB";
   EXPECT_FALSE(replace_every(text, "", "X", 50));  // an empty pattern changes nothing
+}
+
+// replace_each seeks only the patterns whose characters it saw in the text: it must replace as
+// replace_every does for each pair in turn.
+TEST(ReplaceEach, AgreesWithEachReplacementInTurn) {
+  static constexpr std::string_view kPairs[][2] = {
+      {" C CELL", " CCELL"}, {"AB", "BA"}, {"A", " AND "}, {"--", "-"}, {"??", "?"}, {"BAB", ""},
+      {"  ", " "},           {"Q", "QQ"},  {"CA", "AC"},   {"1/", "/1"}, {"R 22A", "RIFLE 22 AUTOMATIC"},
+  };
+  std::mt19937 rng(20261219);
+  const std::string letters = "ABC ?-/12RQ";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const size_t n = rng() % 16;
+    for (size_t k = 0; k < n; ++k) text += letters[rng() % letters.size()];
+    FixedText<24> each(text);
+    FixedText<24> inTurn(text);
+    bool changed = false;
+    for (const auto& p : kPairs) changed = replace_every(inTurn, p[0], p[1]) || changed;
+    ASSERT_EQ(replace_each(each, kPairs), changed) << text;
+    ASSERT_EQ(each.View(), inTurn.View()) << text;
+  }
 }
 
 }  // namespace

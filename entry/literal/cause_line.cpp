@@ -302,7 +302,8 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
 
 void interval_from_line_text(PhraseText& line, IntervalText& interval) {
   int lastBlank = 0;
-  for (int i = 0; i < static_cast<int>(line.Length()); ++i) {
+  size_t size = line.Length();  // measured again only when a word leaves the line
+  for (int i = 0; i < static_cast<int>(size); ++i) {
     const char c = line.At(static_cast<size_t>(i));
     if (c == ' ') {
       lastBlank = i;
@@ -336,6 +337,7 @@ void interval_from_line_text(PhraseText& line, IntervalText& interval) {
     }
     if (taken) {
       RemoveWord(line, word.View());
+      size = line.Length();
       i = lastBlank - 1;  // the line changed from the word on: read on from there
     }
   }

@@ -1,5 +1,6 @@
 #include "entry/literal/token_stage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -102,6 +103,49 @@ void ReplaceUntilStable(PhraseText& text, const std::string_view (&pairs)[N][2])
 char ClassAt(const char* classes, int length, int k) { return k >= 0 && k < length ? classes[k] : '\0'; }
 
 bool IsGap(char c) { return c == 'D' || c == '.' || c == 'P'; }
+
+// The classes of the characters in the dot removal: '.' a separator (blank, dot, dash, slash),
+// 'N' a digit, 'P' a semicolon or a comma, 'X' any other character.
+constexpr std::array<char, 256> kDotClasses = [] {
+  std::array<char, 256> classes{};
+  for (size_t c = 0; c < classes.size(); ++c) classes[c] = 'X';
+  for (char c : std::string_view(" .-/")) classes[static_cast<unsigned char>(c)] = '.';
+  for (char c = '0'; c <= '9'; ++c) classes[static_cast<unsigned char>(c)] = 'N';
+  classes[static_cast<unsigned char>(';')] = 'P';
+  classes[static_cast<unsigned char>(',')] = 'P';
+  return classes;
+}();
+
+// The classes of the text hold "..", "X.X." or "X.XP": only then can a pass of the dot removal
+// mark a character (a D comes first from a "..").
+bool MayMarkDots(std::string_view text) {
+  char a = 0;  // the classes of the three characters before
+  char b = 0;
+  char c = 0;
+  for (char ch : text) {
+    const char d = kDotClasses[static_cast<unsigned char>(ch)];
+    if (c == '.' && d == '.') return true;
+    if (a == 'X' && b == '.' && c == 'X' && (d == '.' || d == 'P')) return true;
+    a = b;
+    b = c;
+    c = d;
+  }
+  return false;
+}
+
+// The text holds two blanks, a blank before a slash or a dash, or "D A": each close-up pattern of
+// the dot removal holds one of them.
+bool MayCloseUp(std::string_view text) {
+  for (size_t k = 0; k + 1 < text.size(); ++k) {
+    const char next = text[k + 1];
+    if (text[k] == ' ' && (next == ' ' || next == '/' || next == '-')) return true;
+    if (text[k] == 'D' && next == ' ' && k + 2 < text.size() && text[k + 2] == 'A') return true;
+  }
+  return false;
+}
+
+// Every pattern of the sign rewrites holds one of these characters.
+constexpr CharSet kSignCharacters("&$'+,-./:;?");
 
 // The class string holds the pattern (a plain scan: the classes repeat few letters, which a
 // search for the first letter alone handles badly).
@@ -301,8 +345,10 @@ void remove_abbreviation_dots(PhraseText& text) {
   static constexpr std::string_view kCloseUps[][2] = {
       {".  ", ". "}, {" / ", "/"}, {"   ", " AND "}, {" AND AND ", " AND "}, {" AND  AND ", " AND "}, {" - ", "-"},
   };
-  ReplaceUntilStable(text, kCloseUps);
+  if (MayCloseUp(text.View())) ReplaceUntilStable(text, kCloseUps);
   text.Append(' ');
+  // Most texts hold no abbreviation: then the passes below change nothing.
+  if (!MayMarkDots(text.View())) return;
 
   bool marked = false;
   for (int pass = 0; pass < 2; ++pass) {
@@ -373,7 +419,8 @@ void rewrite_line_text(PhraseText& text) {
       {"+", " AND "},    {",", " COMMA "},  {"-", " DASH "}, {".", " DOT "},  {"/", " SLASH "},
       {":", " SEMCOL "}, {";", " SEMCOL "}, {"?  ?", "?"},   {"? ?", "?"},    {"??", "?"},
   };
-  ReplaceUntilStable(text, kSigns);
+  const std::string_view t = text.View();
+  if (std::any_of(t.begin(), t.end(), kSignCharacters)) ReplaceUntilStable(text, kSigns);
 }
 
 void classify_tokens(TokenList& list) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 
 #include "entry/literal/cause_line.h"
@@ -75,6 +76,71 @@ TEST_F(TokenStageTest, AbbreviationDots) {
     PhraseText t(c.text);
     remove_abbreviation_dots(t);
     EXPECT_EQ(t.View(), c.after) << c.text;
+  }
+}
+
+// The dot removal read the slow way: every close-up pass and both passes over the classes of
+// the text, whatever the text holds.
+std::string DotsRemovedEveryPass(std::string text) {
+  if (text.find_first_not_of(" !\"#$%&'()*+,-./:;<=>@[\\]^_`{|}~") == std::string::npos) return "";
+  const std::string_view closeUps[][2] = {
+      {".  ", ". "}, {" / ", "/"}, {"   ", " AND "}, {" AND AND ", " AND "}, {" AND  AND ", " AND "}, {" - ", "-"},
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& c : closeUps) changed = replace_every(text, c[0], c[1], kPhraseWidth) || changed;
+  }
+  text += ' ';
+  bool marked = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::string classes;
+    for (char c : text)
+      classes += c == ' ' || c == '.' || c == '-' || c == '/' ? '.' : c >= '0' && c <= '9' ? 'N' : c == ';' || c == ',' ? 'P' : 'X';
+    const int n = static_cast<int>(classes.size());
+    auto at = [&](int k) { return k >= 0 && k < n ? classes[static_cast<size_t>(k)] : '\0'; };
+    auto gap = [](char c) { return c == 'D' || c == '.' || c == 'P'; };
+    for (int k = 2; k + 1 < n; ++k)
+      if (at(k) == '.' && at(k + 1) == '.' && at(k - 1) == 'X' && at(k - 2) != 'X') {
+        classes[static_cast<size_t>(k)] = 'D';
+        marked = true;
+      }
+    auto holds = [&](const char* p) { return classes.find(p) != std::string::npos; };
+    if (holds("X.X.") || holds("X.XD") || holds("X.XP")) {
+      marked = true;
+      const std::string first = classes.substr(0, 4);
+      if ((first == "X.X." || first == "X.XD" || first == "X.XP") && !(text[0] == 'A' && text[2] == 'C')) classes[1] = 'D';
+      for (int k = 2; k < n; ++k)
+        if (at(k) == '.' && gap(at(k - 2)) && gap(at(k + 2)) && at(k - 1) == 'X' && at(k + 1) == 'X')
+          classes[static_cast<size_t>(k)] = 'D';
+      if (n > 1 && at(n - 1) == 'D' && at(n - 2) == '.') classes[static_cast<size_t>(n - 2)] = 'D';
+    }
+    if (marked)
+      for (int k = 0; k + 1 < n; ++k)
+        if (at(k) == '.' && at(k + 1) == 'D') {
+          classes[static_cast<size_t>(k)] = 'D';
+          classes[static_cast<size_t>(k) + 1] = '.';
+        }
+    if (!marked) break;
+    std::string kept;
+    for (int k = 0; k < n; ++k)
+      if (classes[static_cast<size_t>(k)] != 'D') kept += text[static_cast<size_t>(k)];
+    if (kept.size() == text.size()) break;
+    text = kept;
+  }
+  return text;
+}
+
+TEST(AbbreviationDots, TheShortCutsAgreeWithEveryPassOnManyTexts) {
+  std::mt19937 rng(20261219);
+  const std::string letters = "AAACDDNX  ..--//;,1?(";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const size_t n = rng() % 24;
+    for (size_t k = 0; k < n; ++k) text += letters[rng() % letters.size()];
+    if (i % 7 == 0) text += " AND AND X";
+    PhraseText t(text);
+    remove_abbreviation_dots(t);
+    ASSERT_EQ(t.View(), DotsRemovedEveryPass(text)) << '"' << text << '"';
   }
 }
 
