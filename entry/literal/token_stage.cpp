@@ -116,15 +116,16 @@ constexpr std::array<char, 256> kDotClasses = [] {
   return classes;
 }();
 
-// The classes of the text hold "..", "X.X." or "X.XP": only then can a pass of the dot removal
-// mark a character (a D comes first from a "..").
+// A pass of the dot removal can mark a character only where the classes of the text show a
+// single letter before two separators (a character that is not a letter, a letter, two
+// separators), "X.X." or "X.XP": the D of "X.XD" comes from the first of these.
 bool MayMarkDots(std::string_view text) {
-  char a = 0;  // the classes of the three characters before
+  char a = 0;  // the classes of the three characters before, 0 before the text
   char b = 0;
   char c = 0;
   for (char ch : text) {
     const char d = kDotClasses[static_cast<unsigned char>(ch)];
-    if (c == '.' && d == '.') return true;
+    if (a != 0 && a != 'X' && b == 'X' && c == '.' && d == '.') return true;
     if (a == 'X' && b == '.' && c == 'X' && (d == '.' || d == 'P')) return true;
     a = b;
     b = c;
