@@ -191,12 +191,12 @@ void RewriteTablePhrases(PhraseText& text) {
   int i = 0;
   while (i < n && rewrites < kMaxTableRewrites) {
     bool restart = false;
-    const std::string word(local[static_cast<size_t>(i)].word.View());
+    const TokenWord word = local[static_cast<size_t>(i)].word;
     for (int32_t r = 900;; ++r) {
       FixedText<120> rule;
       if (rule_text(word, r, rule) != 1) break;
       if (rule.Length() <= 2 || text.View().find(rule.View()) == std::string_view::npos) continue;
-      const std::string key = word + std::to_string(r);
+      const std::string key = word.Str() + std::to_string(r);
       // The thesaurus key is the row key followed by "#R"; a longer one cannot be in the table.
       if (key.size() > kTokenWordWidth) continue;
       Token entry;
