@@ -1,9 +1,9 @@
 // The rows of a dictionary table in memory, each under its text key. The entity look-up and the
 // word look-ups seek it for every word of every line, most of them keys the table does not hold,
-// so it is kept in three blocks: the key texts one after the other, the rows in the order they
-// were added, and a slot table (open addressing) holding each row's number and a part of its
-// key's hash. A seek reads one slot for most keys that are not there, and a row and its key text
-// for a key that is. A key added again keeps its first row, as a table's index tag finds the
+// so it is kept in three blocks: the rows in the order they were added (a short key inside its
+// row), the longer key texts one after the other, and a slot table (open addressing) holding each
+// row's number and a part of its key's hash. A seek reads one slot for most keys that are not
+// there, and a row (and a longer key's text) for a key that is. A key added again keeps its first row, as a table's index tag finds the
 // first row of a key in physical order.
 #pragma once
 
@@ -20,9 +20,11 @@ namespace plox {
 template <class Value>
 class TextKeyTable {
  public:
+  static constexpr size_t kShortKey = 24;  // keys of up to this many characters stay in their row
   struct Row {
-    uint32_t keyOffset = 0;
+    uint32_t keyOffset = 0;  // of a longer key in the key texts
     uint32_t keyLength = 0;
+    char shortKey[kShortKey] = {};
     Value value{};
   };
 
@@ -53,10 +55,14 @@ class TextKeyTable {
     for (; slots_[i].row != 0; i = (i + 1) & (slots_.size() - 1))
       if (Holds(slots_[i], h, key)) return false;
     Row row;
-    row.keyOffset = static_cast<uint32_t>(keys_.size());
     row.keyLength = static_cast<uint32_t>(key.size());
+    if (key.size() <= kShortKey) {
+      if (!key.empty()) std::memcpy(row.shortKey, key.data(), key.size());
+    } else {
+      row.keyOffset = static_cast<uint32_t>(keys_.size());
+      keys_.append(key);
+    }
     row.value = std::move(value);
-    keys_.append(key);
     rows_.push_back(std::move(row));
     slots_[i] = Slot{Fingerprint(h), static_cast<uint32_t>(rows_.size())};
     return true;
@@ -74,7 +80,11 @@ class TextKeyTable {
   // The row of the key, or nullptr.
   const Row* Find(std::string_view key) const { return const_cast<TextKeyTable*>(this)->FindRow(key); }
 
-  std::string_view KeyOf(const Row& row) const { return std::string_view(keys_).substr(row.keyOffset, row.keyLength); }
+  // (A view into the row for a short key: good while the row stays where it is.)
+  std::string_view KeyOf(const Row& row) const {
+    if (row.keyLength <= kShortKey) return std::string_view(row.shortKey, row.keyLength);
+    return std::string_view(keys_).substr(row.keyOffset, row.keyLength);
+  }
 
   // Calls f(key) for every key, in the order the rows were added.
   template <class F>
@@ -126,7 +136,7 @@ class TextKeyTable {
   bool Holds(const Slot& slot, uint64_t h, std::string_view key) const {
     if (slot.fingerprint != Fingerprint(h)) return false;
     const Row& row = rows_[slot.row - 1];
-    return row.keyLength == key.size() && (key.empty() || std::memcmp(keys_.data() + row.keyOffset, key.data(), key.size()) == 0);
+    return row.keyLength == key.size() && KeyOf(row) == key;
   }
   void Rehash(size_t count) {
     std::vector<Slot> slots(count);

@@ -8,9 +8,10 @@
 namespace plox {
 namespace {
 
-// Keys that differ in one character, in their length, or only past the eighth byte, a key of
-// blanks, an empty key, and enough keys to make the table grow many times: every key finds its
-// first value, and a key that was never added finds nothing.
+// Keys that differ in one character, in their length, or only past the eighth byte, keys on
+// either side of the length kept inside a row, a key of blanks, an empty key, and enough keys to
+// make the table grow many times: every key finds its first value, and a key that was never
+// added finds nothing.
 TEST(TextKeyTableTest, FindsTheFirstValueOfEveryKeyAndNothingElse) {
   TextKeyTable<int> table;
   std::map<std::string, int> expected;
@@ -30,6 +31,11 @@ TEST(TextKeyTableTest, FindsTheFirstValueOfEveryKeyAndNothingElse) {
   add("HEARTFAILURE", 10);  // again
   for (int i = 0; i < 5000; ++i) add("KEY" + std::to_string(i * 7919), 100 + i);
   add(std::string(80, 'Z'), 11);
+  const size_t inRow = TextKeyTable<int>::kShortKey;
+  add(std::string(inRow, 'Q'), 12);
+  add(std::string(inRow + 1, 'Q'), 13);
+  add(std::string(inRow - 1, 'Q') + "R", 14);
+  add(std::string(inRow, 'Q') + "R", 15);
 
   EXPECT_EQ(table.Size(), expected.size());
   for (const auto& [key, value] : expected) {
@@ -38,8 +44,10 @@ TEST(TextKeyTableTest, FindsTheFirstValueOfEveryKeyAndNothingElse) {
     EXPECT_EQ(row->value, value) << key;
     EXPECT_EQ(table.KeyOf(*row), key);
   }
-  for (const char* missing : {"A", "B__", "HEARTFAILUREE", "  ", "KEY1", "KEY7918", "Z"})
+  for (const std::string missing : {"A", "B__", "HEARTFAILUREE", "  ", "KEY1", "KEY7918", "Z"})
     EXPECT_EQ(table.Find(missing), nullptr) << missing;
+  for (size_t n : {inRow - 1, inRow + 2, size_t{79}, size_t{81}})
+    EXPECT_EQ(table.Find(std::string(n, n < 50 ? 'Q' : 'Z')), nullptr) << n;
 
   size_t keys = 0;
   table.ForEachKey([&](std::string_view k) {
