@@ -4,11 +4,14 @@
 // certificates per second of processor time (one core, whatever the load of the machine) and of
 // the wall clock, the coding alone, and their ratios against the goals.
 //
-//   process_all_bench [--certs N] [--terms N] [--keep FOLDER]
+//   process_all_bench [--certs N] [--terms N] [--rounds N] [--keep FOLDER]
 //
-// Defaults: 100,000 certificates, 200,000 dictionary terms, a temporary folder. The certificates
-// are made one at a time as they are appended and coded, so that the program's peak memory
-// (/usr/bin/time -v) shows what the engine and the run hold for a batch of that size.
+// Defaults: 100,000 certificates, 200,000 dictionary terms, 3 rounds (the best of them is
+// printed), a temporary folder. The certificates
+// are made one at a time as they are appended, and the coding alone holds a thousand of them at a
+// time, so that the program's peak memory (/usr/bin/time -v) shows what the engine and the run
+// hold for a batch of that size.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +38,56 @@ using Clock = std::chrono::steady_clock;
 using plox::bench::CpuSeconds;
 using plox::bench::Seconds;
 
+namespace {
+
+// Processor and wall-clock seconds of one side of the comparison.
+struct Measure {
+  double cpu = 0;
+  double wall = 0;
+  double last = 0;  // the processor seconds of the last round kept or added
+  Clock::time_point wallStart;
+  double cpuStart = 0;
+
+  static Measure Start() {
+    Measure m;
+    m.wallStart = Clock::now();
+    m.cpuStart = CpuSeconds();
+    return m;
+  }
+  Measure Stop() const {
+    Measure m;
+    m.cpu = CpuSeconds() - cpuStart;
+    m.wall = Seconds(wallStart);
+    m.last = m.cpu;
+    return m;
+  }
+  void Add(const Measure& m) {
+    cpu += m.cpu;
+    wall += m.wall;
+    last = cpu;
+  }
+  // Keeps the round with less processor time.
+  void KeepBest(const Measure& m) {
+    last = m.cpu;
+    if (cpu == 0 || m.cpu < cpu) {
+      cpu = m.cpu;
+      wall = m.wall;
+    }
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   size_t certs = 100000;
   size_t terms = 200000;
   std::string keep;
+  int rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--terms") == 0) terms = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   TestFolder temp;
   const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
@@ -91,74 +136,103 @@ int main(int argc, char** argv) {
     double goal;
   };
   const Batch batches[] = {{"typical", "BENCH01.DBF", false, 25000}, {"harder", "BENCH02.DBF", true, 15000}};
+  // Each measure starts as a run starts: the tables read afresh, so that neither the run nor the
+  // coding alone finds the answers that the engine keeps for a run already made by the other.
+  auto freshTables = [] {
+    close_dictionary_tables();
+    open_dictionary_tables();
+  };
   bool allOk = true;
   for (const Batch& b : batches) {
-    const fs::path dataPath = folder / b.name;
-    t0 = Clock::now();
-    auto data = std::make_unique<TVorelFile>(code, b.name, folder, kMainFile);
-    if (!data->IsOpen()) {
-      std::fprintf(stderr, "cannot create %s\n", dataPath.c_str());
-      return 1;
+    // The best of the rounds for each side, each round on a batch written afresh (a run rewrites
+    // its rows): on a shared machine the other programs only ever add time.
+    Measure baseline, run, coding;
+    long rewritten = 0;
+    long processed = 0;
+    size_t coded = 0;
+    int32_t incompleteTerms = 0, termsProcessed = 0, incompleteRecords = 0;
+    for (int round = 1; round <= rounds; ++round) {
+      const fs::path roundFolder = folder / ("round" + std::to_string(round));
+      fs::create_directories(roundFolder);
+      const fs::path dataPath = roundFolder / b.name;
+      t0 = Clock::now();
+      auto data = std::make_unique<TVorelFile>(code, b.name, roundFolder, kMainFile);
+      if (!data->IsOpen()) {
+        std::fprintf(stderr, "cannot create %s\n", dataPath.c_str());
+        return 1;
+      }
+      bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data->Append(r); }, b.harder);
+      data->Flush();
+      data->SelectTag(1);
+      std::printf("\n%s batch, round %d: %zu certificates written in %.2f s\n", b.title, round, certs, Seconds(t0));
+
+      // Baseline: read and rewrite every row.
+      Measure m = Measure::Start();
+      rewritten = bench_data::ReadRewriteRows(*data);
+      baseline.KeepBest(m.Stop());
+
+      // The coding alone: the certificates as the run reads them from the table (blank-padded
+      // fields, the flags as stored), read ahead a chunk at a time outside the measure and coded
+      // one by one in memory (no table, no listing). It goes first, because the run rewrites the
+      // rows with their coding and flags.
+      freshTables();
+      TProcess coder;
+      Measure alone;
+      coded = 0;
+      {
+        constexpr size_t kChunk = 1000;
+        std::vector<CertRecord> chunk;
+        chunk.reserve(kChunk);
+        CertRecord row;
+        int nav = data->Count(kCountLive) == 0 ? -1 : data->First(row);
+        while (nav != -1) {
+          chunk.clear();
+          while (nav != -1 && chunk.size() < kChunk) {
+            chunk.push_back(row);
+            nav = data->Next(row);
+          }
+          m = Measure::Start();
+          for (const CertRecord& r : chunk) {
+            work_record = r;
+            coder.ProcessRecord(nullptr, nullptr, false, false, kProcessAll);
+          }
+          alone.Add(m.Stop());
+          coded += chunk.size();
+        }
+      }
+      coding.KeepBest(alone);
+
+      // Process > All Records.
+      freshTables();
+      TProcess process;
+      m = Measure::Start();
+      const bool ok = process.Run(*data, dataPath, nullptr, kProcessAll);
+      run.KeepBest(m.Stop());
+      allOk = allOk && ok;
+      processed = process.RecordsProcessed;
+      incompleteTerms = process.IncompleteTerms;
+      termsProcessed = process.TermsProcessed;
+      incompleteRecords = process.IncompleteRecords;
+      std::printf("round %d: read + rewrite %.3f s cpu, Process All %.3f s cpu (run %s), coding alone %.3f s cpu\n",
+                  round, baseline.last, run.last, ok ? "ok" : "FAILED", coding.last);
+
+      data.reset();
+      if (keep.empty()) fs::remove_all(roundFolder);
     }
-    bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data->Append(r); }, b.harder);
-    data->Flush();
-    data->SelectTag(1);
-    const double writeBatch = Seconds(t0);
-    std::printf("\n%s batch: %zu certificates written in %.2f s\n", b.title, certs, writeBatch);
 
-    // Baseline: read and rewrite every row.
-    t0 = Clock::now();
-    double cpu0 = CpuSeconds();
-    const long rewritten = bench_data::ReadRewriteRows(*data);
-    const double baseline = Seconds(t0);
-    const double baselineCpu = CpuSeconds() - cpu0;
-
-    // Each measure starts as a run starts: the tables read afresh, so that neither the run nor the
-    // coding alone finds the answers that the engine keeps for a run already made by the other.
-    auto freshTables = [] {
-      close_dictionary_tables();
-      open_dictionary_tables();
-    };
-
-    // Process > All Records.
-    freshTables();
-    TProcess process;
-    t0 = Clock::now();
-    cpu0 = CpuSeconds();
-    const bool ok = process.Run(*data, dataPath, nullptr, kProcessAll);
-    const double run = Seconds(t0);
-    const double runCpu = CpuSeconds() - cpu0;
-    allOk = allOk && ok;
-
-    // The coding alone, certificate by certificate in memory (no table, no listing).
-    freshTables();
-    TProcess coder;
-    t0 = Clock::now();
-    cpu0 = CpuSeconds();
-    bench_data::ForEachTypicalCertificate(
-        certs, 42,
-        [&](const CertRecord& r) {
-          work_record = r;
-          coder.ProcessRecord(nullptr, nullptr, false, false, kProcessAll);
-        },
-        b.harder);
-    const double codingOnly = Seconds(t0);
-    const double codingCpu = CpuSeconds() - cpu0;
-
-    const double records = static_cast<double>(process.RecordsProcessed);
-    const double runRate = records / runCpu;
+    const double runRate = static_cast<double>(processed) / run.cpu;
     std::printf("read + rewrite, no coding: %ld rows in %.3f s (%.3f s cpu) = %.0f cert/s of cpu\n", rewritten,
-                baseline, baselineCpu, static_cast<double>(rewritten) / baselineCpu);
+                baseline.wall, baseline.cpu, static_cast<double>(rewritten) / baseline.cpu);
     std::printf("Process All:               %ld certs in %.3f s (%.3f s cpu) = %.0f cert/s of cpu, %.0f of wall "
-                "clock (run %s; %d of %d terms uncoded, %d records incomplete)\n",
-                process.RecordsProcessed, run, runCpu, runRate, records / run, ok ? "ok" : "FAILED",
-                process.IncompleteTerms, process.TermsProcessed, process.IncompleteRecords);
-    std::printf("coding alone (in memory):  %zu certs in %.3f s (%.3f s cpu) = %.0f cert/s of cpu\n", certs,
-                codingOnly, codingCpu, static_cast<double>(certs) / codingCpu);
+                "clock (%d of %d terms uncoded, %d records incomplete)\n",
+                processed, run.wall, run.cpu, runRate, static_cast<double>(processed) / run.wall,
+                incompleteTerms, termsProcessed, incompleteRecords);
+    std::printf("coding alone (in memory):  %zu certs in %.3f s (%.3f s cpu) = %.0f cert/s of cpu\n", coded,
+                coding.wall, coding.cpu, static_cast<double>(coded) / coding.cpu);
     std::printf("%s batch: Process All at %.0f cert/s on one core (goal: at least %.0f: %s); run / coding alone "
-                "%.2f (goal: at most 1.3: %s); run / read+rewrite %.2f\n",
-                b.title, runRate, b.goal, runRate >= b.goal ? "met" : "missed", runCpu / codingCpu,
-                runCpu / codingCpu <= 1.3 ? "met" : "missed", runCpu / baselineCpu);
+                "%.2f (goal: at most 1.3: %s); run / read+rewrite %.2f (best of %d rounds)\n",
+                b.title, runRate, b.goal, runRate >= b.goal ? "met" : "missed", run.cpu / coding.cpu,
+                run.cpu / coding.cpu <= 1.3 ? "met" : "missed", run.cpu / baseline.cpu, rounds);
   }
   close_dictionary_tables();
   return allOk ? 0 : 1;

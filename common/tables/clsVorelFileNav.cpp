@@ -160,7 +160,7 @@ int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
     // follows the reject mark, which may change).
     const KnownPosition known = known_;
     const int rc = WriteRecord(record);
-    if (known.tag != t.rej && trim_right(record.certNumber.View()) == trim_right(certNumber)) known_ = known;
+    if (known.tag != t.rej && TrimRightBlanks(record.certNumber.View()) == TrimRightBlanks(certNumber)) known_ = known;
     return rc;
   }
   if (Usable(t.d, saved)) xbase::d4go(t.d, saved);

@@ -154,7 +154,7 @@ int Data4::MoveTo(Move how, long n) {
   return e4parm;
 }
 
-int Data4::BeginChange() {
+int Data4::BeginFirstChange() {
   if (!file->Writable()) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   }
@@ -501,6 +501,8 @@ int Data4::StartBuffering() {
   int rc = file->StartBuffering(code->optimizeWrite != 0);
   if (rc == 0 && memoFile) {
     memoFile->SetBufferLimit(limit / 2);
+    // New memo blocks may reach the file before any row that points to them.
+    memoFile->SetEarlyWriteBack(true);
     rc = memoFile->StartBuffering(code->optimizeWrite != 0);
   }
   return rc;
@@ -561,10 +563,14 @@ int d4appendStart(Data4* d, int useMemoEntries) {
   // useMemoEntries its memo texts are copied into blocks of its own when it is appended.
   for (const auto& f : d->fields) {
     if (!f->memo) continue;
-    std::string text;
-    if (useMemoEntries != 0 && onRow) d->ReadMemo(*f, &text);
-    f->memoPending = !text.empty();
-    f->memoText = std::move(text);
+    if (useMemoEntries != 0 && onRow) {
+      std::string text;
+      d->ReadMemo(*f, &text);
+      f->memoText = std::move(text);
+    } else {
+      f->memoText.clear();  // its memory stays for the next text
+    }
+    f->memoPending = !f->memoText.empty();
     d->SetMemoBlock(*f, 0);
   }
   d->record[0] = ' ';

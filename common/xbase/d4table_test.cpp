@@ -517,10 +517,12 @@ TEST_F(TableTest, BufferingNeverChangesTheFiles) {
     Data4* d = d4create(c, Path(name), {{"K", 'C', 4, 0}, {"M", 'M', 10, 0}});
     ASSERT_NE(d, nullptr);
     code4optAll(c);
-    for (int i = 0; i < 50; ++i) {
+    // Short texts, then long ones, whose complete pages the buffered memo file writes back early.
+    for (int i = 0; i < 80; ++i) {
       d4appendStart(d);
       f4assign(d4field(d, "K"), std::to_string(i));
-      f4memoAssign(d4field(d, "M"), std::string(static_cast<size_t>(i * 7), static_cast<char>('a' + i % 26)));
+      const size_t length = i < 50 ? static_cast<size_t>(i * 7) : static_cast<size_t>(20000 + i * 13);
+      f4memoAssign(d4field(d, "M"), std::string(length, static_cast<char>('a' + i % 26)));
       d4append(d);
     }
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 3)) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -243,6 +244,10 @@ class TProcessCoder {
  private:
   void BuildDeathDateText();
   void ListingWrite(std::string_view text);
+  // Adds the pieces one after the other, each LF as CR LF, to the bytes that go to the file
+  // next; they go when enough of them are gathered and when the listing is closed.
+  void ListingWrite(std::initializer_list<std::string_view> pieces);
+  void WritePendingListing();
   void WritePageHeading();
   // The title line, a blank line and the other heading lines: the run's first page and its end.
   void WriteHeadingBlock();
@@ -251,6 +256,7 @@ class TProcessCoder {
 
   std::string listingError_;
   bool listingFailed_ = false;
+  std::string listingBytes_;  // the listing's bytes not yet handed to the file
 };
 
 // --- The processing run -------------------------------------------------------------------------

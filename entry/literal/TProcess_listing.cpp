@@ -4,6 +4,7 @@
 // closed, so no half-written listing ever stands under its own name. Lines end in CR LF.
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kPageBreakBeforeCertificate = 53;
 constexpr int kPageBreakBeforeEntry = 57;
+// The listing's lines are gathered and handed to the file in pieces of about this size.
+constexpr size_t kListingWriteChunk = 64 * 1024;
 
 ListingLine BlankLine() { return ListingLine(std::string(kListingLineWidth, ' ')); }
 
@@ -64,6 +67,7 @@ void TProcessCoder::BuildListingHeading(const std::filesystem::path& dataFilePat
 bool TProcessCoder::CreateListing(const std::filesystem::path& dataFilePath) {
   listingError_.clear();
   listingFailed_ = false;
+  listingBytes_.clear();
   auto file = std::make_unique<AtomicFile>(ListingPath(dataFilePath));
   if (!file->Open()) {
     listingError_ = file->Error();
@@ -75,25 +79,36 @@ bool TProcessCoder::CreateListing(const std::filesystem::path& dataFilePath) {
 }
 
 void TProcessCoder::ListingWrite(std::string_view text) {
+  ListingWrite(std::initializer_list<std::string_view>{text});
+}
+
+void TProcessCoder::ListingWrite(std::initializer_list<std::string_view> pieces) {
   if (!ListingFile) return;
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+  std::string& out = listingBytes_;
+  for (std::string_view text : pieces) {
+    for (size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+      out.append(text.substr(0, lf));
+      out.append("\r\n");
+      text.remove_prefix(lf + 1);
+    }
+    out.append(text);
   }
-  if (!ListingFile->Write(out) && !listingFailed_) {
+  if (out.size() >= kListingWriteChunk) WritePendingListing();
+}
+
+void TProcessCoder::WritePendingListing() {
+  if (!ListingFile || listingBytes_.empty()) return;
+  if (!ListingFile->Write(listingBytes_) && !listingFailed_) {
     listingFailed_ = true;
     listingError_ = ListingFile->Error();
   }
+  listingBytes_.clear();
 }
 
 void TProcessCoder::WriteHeadingBlock() {
-  ListingWrite(ListingHeading[0].View());
-  ListingWrite("\n\n");
+  ListingWrite({ListingHeading[0].View(), "\n\n"});
   for (size_t i = 1; i < ListingHeading.size(); ++i) {
-    ListingWrite(ListingHeading[i].View());
-    ListingWrite("\n");
+    ListingWrite({ListingHeading[i].View(), "\n"});
   }
 }
 
@@ -105,17 +120,14 @@ void TProcessCoder::WriteListingHeading() {
 void TProcessCoder::WritePageHeading() {
   ListingWrite("\f");
   for (const ListingLine& line : ListingHeading) {
-    ListingWrite(line.View());
-    ListingWrite("\n");
+    ListingWrite({line.View(), "\n"});
   }
   PageLines = 4;
 }
 
 void TProcessCoder::WriteCertificateHeading() {
   if (PageLines > kPageBreakBeforeCertificate) WritePageHeading();
-  ListingWrite("\n\nCertificate: ");
-  ListingWrite(work_record.certNumber.View());
-  ListingWrite("\n\n");
+  ListingWrite({"\n\nCertificate: ", work_record.certNumber.View(), "\n\n"});
   PageLines += 4;
   CertHeadingDone = 1;
 }
@@ -124,11 +136,7 @@ void TProcessCoder::WriteEntry(std::string_view label, std::string_view text, st
   if (!ListingFile) return;
   if (CertHeadingDone == 0) WriteCertificateHeading();
   if (PageLines > kPageBreakBeforeEntry) WritePageHeading();
-  ListingWrite(label);
-  ListingWrite(text);
-  ListingWrite("\n          ");
-  ListingWrite(term);
-  ListingWrite("\n");
+  ListingWrite({label, text, "\n          ", term, "\n"});
   PageLines += 2;
 }
 
@@ -176,6 +184,7 @@ bool TProcessCoder::FinishListing(long recordsProcessed) {
 
 bool TProcessCoder::CloseListing() {
   if (!ListingFile) return false;
+  WritePendingListing();
   bool ok = !listingFailed_;
   if (!ListingFile->Commit()) {
     if (ok) listingError_ = ListingFile->Error();

@@ -1,6 +1,6 @@
 // The error listing: heading lines, certificate headings and entries, paging, statistics and
-// percentages, a listing that cannot be created, a cancelled run's listing, and the removal of a
-// run's old listing.
+// percentages, a long listing, a listing that cannot be created, a cancelled run's listing, and
+// the removal of a run's old listing.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -98,6 +98,26 @@ TEST_F(ListingTest, PagesBreakBeforeACertificateAfter53LinesAndBeforeAnEntryAfte
     const std::string want = (c.pageBreak ? "\f" + page : std::string()) + (c.headingDone ? "" : heading) + entry;
     EXPECT_EQ(Bytes(), want) << c.lines;
   }
+}
+
+TEST_F(ListingTest, ALongListingKeepsEveryEntryInOrder) {
+  // Far more entries than the listing gathers before it hands them to the file; a listing
+  // abandoned before it was closed leaves nothing in the next.
+  Start();
+  coder.CertHeadingDone = 1;
+  coder.WriteCauseEntry(9, 9, " ABANDONED ", "GONE");
+  Start();
+  work_record.certNumber = "000001";
+  coder.CertHeadingDone = 1;
+  std::string want;
+  for (int i = 0; i < 5000; ++i) {
+    coder.PageLines = 0;
+    const std::string term = "TERM" + std::to_string(i);
+    coder.WriteCauseEntry(1, 2, " LINE ", term);
+    want += "   0102    LINE \r\n          " + term + "\r\n";
+  }
+  ASSERT_TRUE(coder.CloseListing());
+  EXPECT_EQ(Bytes(), want);
 }
 
 TEST_F(ListingTest, AListingThatCannotBeCreatedIsReported) {

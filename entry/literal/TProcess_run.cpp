@@ -247,6 +247,8 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
   const bool aiOpen = aiFile != nullptr && aiFile->IsOpen();
   int lastPercent = 0;
   int32_t lastIncompleteTerms = 0;
+  // The data-file row while its additional-information row is coded; set before each use.
+  CertRecord savedDataRecord;
   int navigation = dataFile.First(work_record);
   // An empty table leaves the record as it was: nothing is read.
   if (RecordCount == 0) navigation = -1;
@@ -254,7 +256,6 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
     // A record of its own: nothing of the one before is carried over.
     RecordIncomplete = 0;
     bool aiRecord = false;
-    CertRecord savedDataRecord;
     ++RecordsRead;
 
     if (LoggingOn()) TraceLog().SetCurrentRecord(work_record.certNumber.Str());
