@@ -98,7 +98,7 @@ int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {
 
 std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
   if (f.memoPending) return f.memoText;
-  const long block = MemoBlockOf(f, record.data());
+  const long block = MemoBlockOf(f, Row());
   if (block < 0) {
     ReadMemo(f, scratch);  // reports it
     return *scratch;
@@ -122,7 +122,7 @@ int Data4::ReadMemo(const Field4& f, std::string* out) const {
     *out = f.memoText;
     return 0;
   }
-  const long block = MemoBlockOf(f, record.data());
+  const long block = MemoBlockOf(f, Row());
   if (block < 0) {
     out->clear();
     return Error4(*code, e4read, Error4Kind::kOther,
@@ -151,7 +151,7 @@ int Data4::WriteMemoHeader() {
 }
 
 bool Data4::StoredMemoIs(const Field4& f, std::string_view text) const {
-  const long block = MemoBlockOf(f, record.data());
+  const long block = MemoBlockOf(f, Row());
   if (block == 0) return text.empty();
   if (block < 0 || !memoFile) return false;
   const uint64_t at = static_cast<uint64_t>(block) * blockSize;
@@ -175,7 +175,7 @@ int Data4::WriteMemo(const Field4& f, std::string_view text, bool inPlace) {
   if (!memoFile || !memoFile->Writable()) {
     return Error4(*code, e4write, Error4Kind::kOther, "Memo file cannot be written: " + path.string());
   }
-  const long old = MemoBlockOf(f, record.data());
+  const long old = MemoBlockOf(f, Row());
   if (text.empty()) {
     SetMemoBlock(f, 0);
     return 0;
