@@ -2,7 +2,8 @@
 // against a baseline measured in the same run:
 //   - a full scan reading every field and memo (code4optimize on), against reading the table's
 //     and memo file's bytes with read(2);
-//   - appending 100,000 rows with their memos, against writing the same bytes with fwrite.
+//   - appending 100,000 rows with their memos, against writing the same bytes with fwrite and
+//     syncing the memo file once, as the engine's close does.
 // Goals: the scan at half of the raw read's throughput or better, the append at 0.7 of fwrite's
 // or better. Both sides run in each iteration, the first of them alternating. Both ratios are
 // benchmark counters and are printed at the end.
@@ -228,7 +229,10 @@ uint64_t EngineScan(const fs::path& name, bool copies) {
   return seen;
 }
 
-// Writes the bytes of a 100,000-row table and its memo file row by row with fwrite.
+// Writes the bytes of a 100,000-row table and its memo file row by row with fwrite. The memo
+// file is synced once at the end, before the table file is closed, as the engine's close syncs
+// its memo blocks before the last rows that point to them are written: the least the engine's
+// side must do for its write order, so both sides put the memo file's bytes on the disk.
 void FwriteAll(const fs::path& name) {
   const Fixture& f = Data();
   std::FILE* dbf = std::fopen((name.string() + ".DBF").c_str(), "wb");
@@ -247,6 +251,7 @@ void FwriteAll(const fs::path& name) {
     std::fwrite(record.data(), 1, record.size(), dbf);
     std::fwrite(f.memoImages[t].data(), 1, f.memoImages[t].size(), fpt);
   }
+  if (std::fflush(fpt) != 0 || ::fdatasync(::fileno(fpt)) != 0) std::abort();
   std::fputc(0x1A, dbf);
   std::fclose(dbf);
   std::fclose(fpt);

@@ -653,6 +653,18 @@ TEST(CrashCases, BufferedMemoBlocksReachTheFileBeforeTheRowsThatPointToThem) {
   EXPECT_TRUE(failures.empty()) << Summary(failures);
 }
 
+// Buffered appends of long memo texts: the memo file writes its complete pages back early, while
+// the rows that point to them are still held back.
+TEST(CrashCases, MemoPagesWrittenBackEarlyLeaveTheRowsAsBeforeOrAfter) {
+  Workload w{"EarlyMemo", TenRows(), false, {}};
+  for (int i = 0; i < 6; ++i) {
+    w.steps.push_back(Append(R("e" + std::to_string(i), 'N', i, Text(20 + i, 70000))));
+  }
+  w.steps.push_back(Flush());
+  const auto failures = Sweep(w, kBuffered, kAllModes);
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
 // A table created with tags under buffered settings carried its index flag only in memory until
 // its first flush: stopped before that, it reopened without its index.
 TEST(CrashCases, ATableCreatedWithTagsCarriesItsIndexFlagOnDisk) {

@@ -252,8 +252,14 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
     exprFields.push_back(ExprField{f->name, f->type, f->len, f->dec});
     fields.push_back(std::move(f));
   }
-  record.assign(static_cast<size_t>(layout.recordLen), ' ');
-  BlankRecord();
+  blankImage.assign(static_cast<size_t>(layout.recordLen), ' ');
+  for (const auto& f : fields) {
+    const char t = f->type;
+    if (f->binaryMemo || t == 'I' || t == 'B' || t == 'Y' || t == 'T') {
+      std::fill(blankImage.begin() + f->offset, blankImage.begin() + f->offset + f->len, '\0');
+    }
+  }
+  record = blankImage;
 
   if (layout.hasMemo) {
     rc = OpenMemo(dbf.parent_path());
@@ -323,16 +329,6 @@ int Data4::OpenMemo(const fs::path& folder) {
     return OpenMemo(folder);
   }
   return 0;
-}
-
-void Data4::BlankRecord() {
-  std::fill(record.begin(), record.end(), ' ');
-  for (const auto& f : fields) {
-    const char t = f->type;
-    if (f->binaryMemo || t == 'I' || t == 'B' || t == 'Y' || t == 'T') {
-      std::fill(record.begin() + f->offset, record.begin() + f->offset + f->len, '\0');
-    }
-  }
 }
 
 void Data4::RowToWindows(char* image) const {

@@ -517,10 +517,12 @@ TEST_F(TableTest, BufferingNeverChangesTheFiles) {
     Data4* d = d4create(c, Path(name), {{"K", 'C', 4, 0}, {"M", 'M', 10, 0}});
     ASSERT_NE(d, nullptr);
     code4optAll(c);
-    for (int i = 0; i < 50; ++i) {
+    // Short texts, then long ones, whose complete pages the buffered memo file writes back early.
+    for (int i = 0; i < 80; ++i) {
       d4appendStart(d);
       f4assign(d4field(d, "K"), std::to_string(i));
-      f4memoAssign(d4field(d, "M"), std::string(static_cast<size_t>(i * 7), static_cast<char>('a' + i % 26)));
+      const size_t length = i < 50 ? static_cast<size_t>(i * 7) : static_cast<size_t>(20000 + i * 13);
+      f4memoAssign(d4field(d, "M"), std::string(length, static_cast<char>('a' + i % 26)));
       d4append(d);
     }
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 3)) {
@@ -537,6 +539,61 @@ TEST_F(TableTest, BufferingNeverChangesTheFiles) {
   }
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
+}
+
+// A row read where the table file's mapping holds it (a buffered table held alone) answers as a
+// row copied into the record buffer does: its fields, a change after a read, a delete and recall,
+// an append that starts from it, and the row kept when the table gives its write lock back.
+TEST_F(TableTest, ARowLeftInTheMappingAnswersAsACopiedRowDoes) {
+  struct Mode {
+    int optimize;
+    int optimizeWrite;
+    int exclusive;
+  };
+  const Mode modes[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}};
+  std::vector<std::string> transcripts;
+  for (const Mode& m : modes) {
+    c.optimize = m.optimize;
+    c.optimizeWrite = m.optimizeWrite;
+    c.exclusive = m.exclusive;
+    Data4* d = d4create(c, Path("VIEW" + std::to_string(transcripts.size())), kSmallFields);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 20; ++i) AppendSmall(d, "row" + std::to_string(i), i, i * 1.5, "note " + std::to_string(i));
+    ASSERT_EQ(d4flush(d), 0);
+    ASSERT_EQ(code4optAll(c), 0);
+    std::string t;
+    auto row = [&] {
+      for (int j = 1; j <= d4numFields(d); ++j) t += std::string(f4view(d4fieldJ(d, j))) + "|";
+      t += d4deleted(d) ? "*\n" : "\n";
+    };
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) row();
+    d4go(d, 3);
+    EXPECT_EQ(d->rowView != nullptr, m.optimize == 1) << "a buffered table reads its rows where the mapping holds them";
+    const std::string_view name = f4view(d4field(d, "NAME"));
+    ASSERT_EQ(f4assignLong(d4field(d, "CNT"), 99), 0);  // another field: the name's view stays
+    t += std::string(name) + "\n";
+    row();
+    d4go(d, 4);
+    ASSERT_EQ(d4delete(d), 0);
+    row();
+    d4skip(d, 1);
+    d4go(d, 4);
+    row();
+    ASSERT_EQ(d4recall(d), 0);
+    row();
+    d4go(d, 6);
+    ASSERT_EQ(d4appendStart(d, 1), 0);  // from row 6, with its memo
+    ASSERT_EQ(f4assign(d4field(d, "NAME"), "copy"), 0);
+    ASSERT_EQ(d4append(d), 0);
+    row();
+    d4go(d, 7);
+    ASSERT_EQ(code4unlock(c), 0);  // a shared table gives its write lock back, and the mapping goes
+    row();
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) row();
+    ASSERT_EQ(code4close(c), 0);
+    transcripts.push_back(t);
+  }
+  for (size_t i = 1; i < transcripts.size(); ++i) EXPECT_EQ(transcripts[i], transcripts[0]) << "mode " << i;
 }
 
 // A table larger than the memory buffering may hold: appended, rewritten and read through with a

@@ -26,10 +26,15 @@ namespace fs = std::filesystem;
 constexpr off_t kOpenLockByte = 0x7FFFFFFE;
 constexpr off_t kAppendLockByte = 0x7FFFFFFD;
 constexpr off_t kWriterLockByte = 0x7FFFFFFC;
-constexpr uint64_t kPage = 64 * 1024;        // pages of held-back writes
+constexpr uint64_t kPage = File4::kPageBytes;  // pages of held-back writes
 constexpr uint64_t kPart = uint64_t(1) << File4::kPartBits;  // parts of a mapping, counted in and let go
 constexpr uint64_t kMapRoom = uint64_t(1) << 30;  // a mapping reaches this far past the file's end
-constexpr int kMaxRun = 256;                 // pages written back in one call
+// Pages written back in one call. One: the system then takes page-sized pieces of its cache for
+// them, which it has at hand; a call of many megabytes takes large ones, which on a virtual
+// machine that gave its free memory back to the host must first be found again (8 MB in one
+// call took 2-100 ms there, in calls of a page 3-8 ms).
+constexpr int kMaxRun = 1;
+constexpr uint64_t kEarlyRun = 4;            // complete pages an early write-back waits for
 
 uint64_t RoundUp(uint64_t n, uint64_t to) { return (n + to - 1) / to * to; }
 
@@ -448,6 +453,14 @@ void File4::StartWindow() {
   }
 }
 
+size_t File4::PageRoom() const {
+  // Half of the limit is always theirs; beyond it, what the parts of the mapping do not hold (an
+  // append reads nothing, so its write-backs are fewer and larger).
+  const uint64_t parts = static_cast<uint64_t>(partsIn_) * kPart;
+  const size_t free = static_cast<size_t>((limit_ > parts ? limit_ - parts : 0) / kPage);
+  return std::min(MostPages(), std::max(pageLimit_, free));
+}
+
 size_t File4::PartRoom() const {
   const uint64_t pages = static_cast<uint64_t>(residentPages_) * kPage;
   return static_cast<size_t>(std::max<uint64_t>(1, (limit_ > pages ? limit_ - pages : 0) / kPart));
@@ -469,12 +482,13 @@ char* File4::MakePage(uint64_t page) {
   if (page >= pages_.size()) pages_.resize(page + 1, nullptr);
   if (pages_[page] != nullptr) return pages_[page];
   if (arena_ == nullptr) {
-    // Room for the pages the limit allows, taken from the system as they are written.
-    arenaBytes_ = static_cast<size_t>(pageLimit_ * kPage);
+    // Room for the pages the whole limit allows, taken from the system as they are written.
+    const size_t slots = MostPages();
+    arenaBytes_ = static_cast<size_t>(slots * kPage);
     void* a = ::mmap(nullptr, arenaBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (a == MAP_FAILED) return nullptr;
     arena_ = static_cast<char*>(a);
-    for (size_t slot = pageLimit_; slot-- > 0;) freeSlots_.push_back(static_cast<uint32_t>(slot));
+    for (size_t slot = slots; slot-- > 0;) freeSlots_.push_back(static_cast<uint32_t>(slot));
   }
   if (freeSlots_.empty()) return nullptr;
   char* p = arena_ + static_cast<size_t>(freeSlots_.back()) * kPage;
@@ -657,13 +671,14 @@ bool File4::Write(uint64_t offset, const void* src, size_t count) {
     size_ = std::max(size_, end);
     return true;
   }
+  if (earlyWriteBack_ && offset >= size_ && pageCount_ >= kEarlyRun && !WriteBackBehind(size_ / kPage)) return false;
   // The pages the write needs (a gap after the end included); when they would pass the limit,
   // what is held back is written back first, after the hook.
   const uint64_t first = std::min(offset, size_) / kPage;
   const uint64_t last = (end - 1) / kPage;
   size_t missing = 0;
   for (uint64_t p = first; p <= last; ++p) missing += PageAt(p) == nullptr ? 1 : 0;
-  if (pageCount_ > 0 && pageCount_ + missing > pageLimit_) {
+  if (pageCount_ > 0 && pageCount_ + missing > PageRoom()) {
     // The pages keep their memory for the writes that follow.
     if (writeBackHook_ && writeBackHook_() != 0) return false;
     if (WriteBackPages(false) != 0) return false;
@@ -724,7 +739,7 @@ int File4::StartBuffering(bool writes) {
     diskSize_ = size_;
     partLimit_ = 0;  // until the first write (StartWindow)
     pageLimit_ = static_cast<size_t>(std::max<uint64_t>(1, limit_ / 2 / kPage));
-    if (arena_ != nullptr && arenaBytes_ != pageLimit_ * kPage) {
+    if (arena_ != nullptr && arenaBytes_ != MostPages() * kPage) {
       ::munmap(arena_, arenaBytes_);  // made again for the new limit
       arena_ = nullptr;
       freeSlots_.clear();
@@ -767,6 +782,35 @@ int File4::WriteBackPages(bool release) {
   }
   FreePages(release);
   return 0;
+}
+
+bool File4::WriteBackBehind(uint64_t end) {
+  uint64_t start = end;
+  while (start > 0 && PageAt(start - 1) != nullptr) --start;
+  if (end - start < kEarlyRun) return true;
+  // Every one of them lies whole before the end of the file.
+  struct iovec iov[kMaxRun];
+  for (uint64_t p = start; p < end;) {
+    const uint64_t first = p;
+    int n = 0;
+    for (; p < end && n < kMaxRun; ++p, ++n) {
+      iov[n].iov_base = pages_[p];
+      iov[n].iov_len = static_cast<size_t>(kPage);
+    }
+    if (!PwritevAll(fd_, iov, n, first * kPage)) return false;
+    diskSize_ = std::max(diskSize_, p * kPage);
+  }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // The disk starts on them now, so that the sync that must come before the rows finds less to do.
+  ::sync_file_range(fd_, static_cast<off_t>(start * kPage), static_cast<off_t>((end - start) * kPage),
+                    SYNC_FILE_RANGE_WRITE);
+#endif
+  for (uint64_t p = start; p < end; ++p) {
+    freeSlots_.push_back(static_cast<uint32_t>((pages_[p] - arena_) / kPage));  // memory in use: on top
+    pages_[p] = nullptr;
+    --pageCount_;
+  }
+  return true;
 }
 
 int File4::LockWrite() {

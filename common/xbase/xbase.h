@@ -107,8 +107,8 @@ class Code4 {
   int optimize = 0;          // 1: table and memo files are buffered in memory while open
   int optimizeWrite = 0;     // 1: writes are buffered too, written back on flush and close
   // The most of each table (its table and memo files) that buffering holds in memory, in bytes,
-  // once the table is written: it then reads through a window of that size and holds back at
-  // most half of it in writes. A table that is only read is mapped whole (the system caches it,
+  // once the table is written: it then reads through a window of that size and holds back in
+  // writes half of it, or more of it while the window holds less (an append reads nothing). A table that is only read is mapped whole (the system caches it,
   // not the program).
   int64_t optimizeMemory = int64_t(16) << 20;
   // An index is always held in memory while open; its changes are written back when its table

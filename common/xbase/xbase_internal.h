@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -123,6 +124,7 @@ class File4 {
   // file is not buffered.
   uint64_t RefreshSize();
 
+  static constexpr uint64_t kPageBytes = 64 * 1024;  // a page of held-back writes
   static constexpr int kPartBits = 20;  // the mapping is counted in and let go a megabyte at a time
 
   // False when the range passes the end of the file or the read fails.
@@ -151,8 +153,8 @@ class File4 {
   // from there; with `writes` (only while the file is held alone), writes are held in pages of
   // our own until Flush. From its first write on, a file keeps at most the buffer limit of itself
   // in memory: the parts of the mapping it reads (the oldest let go first; the system still
-  // caches them) beside the held-back writes (at most half, written back after the write-back
-  // hook when they fill it). A file that is only read stays mapped whole, as a read-only file
+  // caches them) beside the held-back writes (half of the limit, or what the parts leave when
+  // that is more; written back after the write-back hook when they fill it). A file that is only read stays mapped whole, as a read-only file
   // does: the system, not the program, holds what it caches of it. 0 or e4read.
   int StartBuffering(bool writes);
   void SetBufferLimit(uint64_t bytes);
@@ -160,6 +162,10 @@ class File4 {
   // Runs before held-back writes are written back because they filled their half: the table
   // writes its memo file first. 0, or an error that keeps the writes held back.
   void SetWriteBackHook(std::function<int()> hook) { writeBackHook_ = std::move(hook); }
+  // Appends at the end of the file write the whole pages behind them back as soon as a few are
+  // complete, while their bytes are still in the processor's cache: for a file whose writes may
+  // reach it in any order (a memo file, whose new blocks no stored row points to yet).
+  void SetEarlyWriteBack(bool on) { earlyWriteBack_ = on; }
   // Writes what is held back. 0 or e4write.
   int Flush();
   // The same in the middle of a run: the pages' memory stays for the writes that follow.
@@ -219,6 +225,10 @@ class File4 {
   void StartWindow();
   // How many parts of the mapping fit beside the held-back pages; letting the oldest go.
   size_t PartRoom() const;
+  // How many pages of held-back writes fit beside the parts of the mapping: at least pageLimit_
+  // (half of the limit), at most MostPages().
+  size_t PageRoom() const;
+  size_t MostPages() const { return std::max<size_t>(pageLimit_, static_cast<size_t>(limit_ / kPageBytes)); }
   void TrimParts(size_t room);
   // The page of held-back writes for `page`, made from the file's bytes when there is none.
   char* MakePage(uint64_t page);
@@ -226,6 +236,9 @@ class File4 {
   void FreePages(bool release);
   // Flush, the pages' memory kept for more writes unless `release`.
   int WriteBackPages(bool release);
+  // The early write-back: the held pages right below page `end`, when there are enough of them.
+  // False when the write failed (the pages stay held).
+  bool WriteBackBehind(uint64_t end);
   // Stops buffering: what is mapped or held back is let go, nothing is written.
   void DropBuffer();
   bool WriteThrough(uint64_t offset, const void* src, size_t count);
@@ -279,13 +292,14 @@ class File4 {
   uint64_t lastMiss_ = UINT64_MAX - 1;  // the part last read from the file, outside the window
   // Held-back writes: whole pages of the file, by page number; only pages that were written.
   std::vector<char*> pages_;
-  char* arena_ = nullptr;  // the pages' memory, pageLimit_ pages
+  char* arena_ = nullptr;  // the pages' memory, MostPages() pages
   size_t arenaBytes_ = 0;
   std::vector<uint32_t> freeSlots_;
   size_t pageCount_ = 0;
   size_t residentPages_ = 0;  // slots whose memory is in use: the most pages held since it went back
   size_t pageLimit_ = 0;
   std::function<int()> writeBackHook_;
+  bool earlyWriteBack_ = false;
 };
 
 // ---- code pages ---------------------------------------------------------------------------------
@@ -418,10 +432,10 @@ class Data4 final : public Expr4Source {
   int FindField(std::string_view name) const override;
   std::string_view FieldRaw(int index) const override {
     const Field4& f = *fields[static_cast<size_t>(index)];
-    return std::string_view(record.data() + f.offset, static_cast<size_t>(f.len));
+    return std::string_view(Row() + f.offset, static_cast<size_t>(f.len));
   }
   std::string MemoText(int index) const override;
-  bool RowDeleted() const override { return record[0] == '*'; }
+  bool RowDeleted() const override { return Row()[0] == '*'; }
   std::string_view DateFormat() const override;
 
   // ---- rows ----
@@ -442,8 +456,9 @@ class Data4 final : public Expr4Source {
   // Tag order: where the index layer positions the table in the selected tag's order.
   int MoveInTag(Move how, long n);
   // Before a change of the record buffer: keeps the stored image. 0, or an error when there is no
-  // row to change or the table is read-only.
-  int BeginChange();
+  // row to change or the table is read-only. A row already being changed passed the checks.
+  int BeginChange() { return changed ? 0 : BeginFirstChange(); }
+  int BeginFirstChange();
   // Stores the record buffer as row `recNo` (append: recCount + 1) with its memo texts.
   int StoreRow(long recNo, bool append);
   // Stores the current row when it was changed (a started append is left alone): what StoreRow
@@ -483,7 +498,21 @@ class Data4 final : public Expr4Source {
   int Optimize();   // code4optAll for this table
   int Unlock();     // code4unlock for this table
   // Blank fields in the record buffer (binary fields zero), the deleted mark included.
-  void BlankRecord();
+  void BlankRecord() {
+    rowView = nullptr;
+    std::copy(blankImage.begin(), blankImage.end(), record.begin());
+  }
+  // The current row's bytes: in the table file's mapping when ReadRow could leave them there,
+  // else in the record buffer. Every read of the row goes through here; every change goes to the
+  // record buffer, after TakeRow.
+  const char* Row() const { return rowView != nullptr ? rowView : record.data(); }
+  // Copies a row left in the mapping into the record buffer: before the row changes, and before
+  // the mapping may go (the table gives its write lock back, is packed or emptied).
+  void TakeRow() {
+    if (rowView == nullptr) return;
+    std::copy(rowView, rowView + record.size(), record.begin());
+    rowView = nullptr;
+  }
   // The character fields of a row image between the table's code page and Windows-1252 (nothing
   // for a table whose texts are read as stored).
   void RowToWindows(char* image) const;
@@ -534,6 +563,11 @@ class Data4 final : public Expr4Source {
   std::vector<ExprField> exprFields;
 
   std::vector<char> record;     // the current row, recordLen bytes
+  std::vector<char> blankImage;  // a row of blank fields (binary fields zero), recordLen bytes
+  // The current row in the table file's mapping (null: in `record`). Only a table held alone
+  // reads its rows there, so no other writer changes them under it; its own writes of the row go
+  // through the record buffer, and the mapping stays until buffering stops.
+  const char* rowView = nullptr;
   std::vector<char> oldRecord;  // the current row as stored, kept at its first change
   long recNo = 0;               // 0: no current row (also while an append is started)
   bool eof = false;

@@ -1,6 +1,7 @@
 #include "entry/literal/cause_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -114,6 +115,30 @@ constexpr LineRewriteTable kAllLineRewrites = [] {
   add(kLineRewritesAfterWeapons);
   return t;
 }();
+
+// The fixed rewrites of a line, and of the last few lines rewritten before it: the joiner and the
+// coding pass standardize the same lines of a certificate one after the other, and the rewrites
+// read nothing but the text.
+void RewriteLine(PhraseText& text) {
+  struct Rewritten {
+    std::string before;
+    std::string after;
+  };
+  static std::array<Rewritten, 8> recent;
+  static size_t next = 0;
+  const std::string_view t = text.View();
+  for (const Rewritten& r : recent) {
+    if (r.before == t) {
+      if (r.after != t) text = r.after;
+      return;
+    }
+  }
+  Rewritten& r = recent[next];
+  next = (next + 1) % recent.size();
+  r.before.assign(t);
+  replace_each(text, kAllLineRewrites.pairs);
+  r.after.assign(text.View());
+}
 
 // Removes every occurrence of the word (a copy: the word may be part of the line).
 void RemoveWord(PhraseText& line, std::string_view word) {
@@ -263,7 +288,7 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
     interval_from_line_text(text, interval);
     if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
   }
-  replace_each(text, kAllLineRewrites.pairs);
+  RewriteLine(text);
 
   found_date_text.Clear();
   int32_t count = 0;

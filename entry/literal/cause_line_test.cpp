@@ -103,6 +103,32 @@ TEST_F(CauseLineTest, TypicalLines) {
   }
 }
 
+// The fixed rewrites of the last lines are kept: a line standardized again, after a few others
+// or after more lines than are kept, gives what it gave the first time.
+TEST_F(CauseLineTest, ALineStandardizedAgainGivesWhatItGaveTheFirstTime) {
+  const std::vector<std::string> lines = {
+      "SMALL BOWEL OBSTRUCTION SEC TO ADHESIONS", "HIV+ INFECTION", "GASTRO-INTESTINAL BLEED", "SEPSIS",
+      "LCA METASTATIC", "PNEUMONIA", "FRACTURING HIP", "H38R WOUND", "DIS. LIVER", "", "ACCOMPANIED BY SEPSIS"};
+  auto standardized = [&](const std::string& line) {
+    ClearModifier();
+    TokenArray tokens;
+    IntervalText interval;
+    standardize_cause_line(line, tokens, interval, 0, 1);
+    return Rendered(tokens);
+  };
+  std::vector<std::string> first;
+  for (const std::string& line : lines) first.push_back(standardized(line));
+  EXPECT_EQ(first[0], "SMALL/4 BOWEL/5 OBSTRUCTION/7 SEC2/0 ADHESIONS/7/512");
+  for (int round = 0; round < 3; ++round)
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const size_t j = round == 1 ? lines.size() - 1 - k : k;
+      EXPECT_EQ(standardized(lines[j]), first[j]) << lines[j];
+      if (round == 2) {
+        EXPECT_EQ(standardized(lines[j]), first[j]) << lines[j];  // straight after itself
+      }
+    }
+}
+
 TEST_F(CauseLineTest, TheIntervalSearchIsForTheLineCodingOnly) {
   TokenArray tokens;
   IntervalText interval;

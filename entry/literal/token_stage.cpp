@@ -116,15 +116,16 @@ constexpr std::array<char, 256> kDotClasses = [] {
   return classes;
 }();
 
-// The classes of the text hold "..", "X.X." or "X.XP": only then can a pass of the dot removal
-// mark a character (a D comes first from a "..").
+// A pass of the dot removal can mark a character only where the classes of the text show a
+// single letter before two separators (a character that is not a letter, a letter, two
+// separators), "X.X." or "X.XP": the D of "X.XD" comes from the first of these.
 bool MayMarkDots(std::string_view text) {
-  char a = 0;  // the classes of the three characters before
+  char a = 0;  // the classes of the three characters before, 0 before the text
   char b = 0;
   char c = 0;
   for (char ch : text) {
     const char d = kDotClasses[static_cast<unsigned char>(ch)];
-    if (c == '.' && d == '.') return true;
+    if (a != 0 && a != 'X' && b == 'X' && c == '.' && d == '.') return true;
     if (a == 'X' && b == '.' && c == 'X' && (d == '.' || d == 'P')) return true;
     a = b;
     b = c;
@@ -190,12 +191,12 @@ void RewriteTablePhrases(PhraseText& text) {
   int i = 0;
   while (i < n && rewrites < kMaxTableRewrites) {
     bool restart = false;
-    const std::string word(local[static_cast<size_t>(i)].word.View());
+    const TokenWord word = local[static_cast<size_t>(i)].word;
     for (int32_t r = 900;; ++r) {
       FixedText<120> rule;
       if (rule_text(word, r, rule) != 1) break;
       if (rule.Length() <= 2 || text.View().find(rule.View()) == std::string_view::npos) continue;
-      const std::string key = word + std::to_string(r);
+      const std::string key = word.Str() + std::to_string(r);
       // The thesaurus key is the row key followed by "#R"; a longer one cannot be in the table.
       if (key.size() > kTokenWordWidth) continue;
       Token entry;
