@@ -226,9 +226,13 @@ class File4 {
   // How many parts of the mapping fit beside the held-back pages; letting the oldest go.
   size_t PartRoom() const;
   // How many pages of held-back writes fit beside the parts of the mapping: at least pageLimit_
-  // (half of the limit), at most MostPages().
+  // (half of the limit), at most MostPages(): the limit less the one part of the mapping that a
+  // read always has room for (PartRoom).
   size_t PageRoom() const;
-  size_t MostPages() const { return std::max<size_t>(pageLimit_, static_cast<size_t>(limit_ / kPageBytes)); }
+  size_t MostPages() const {
+    const uint64_t part = uint64_t(1) << kPartBits;
+    return std::max<size_t>(pageLimit_, static_cast<size_t>((limit_ > part ? limit_ - part : 0) / kPageBytes));
+  }
   void TrimParts(size_t room);
   // The page of held-back writes for `page`, made from the file's bytes when there is none.
   char* MakePage(uint64_t page);
