@@ -1,5 +1,6 @@
 #include "common/tables/CertTransfer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/tables/AgeCode.h"
@@ -18,11 +19,24 @@ std::string_view Cut(std::string_view text, size_t limit) { return text.substr(0
 
 int32_t FlagsOf(Field4* f) { return WholeNumberOrZero(View(f)); }
 
+// True when the character field holds `text` already as an assignment stores it: its first
+// characters, cut at the field's width, then blanks.
+bool HoldsText(Field4* f, std::string_view text) {
+  if (xbase::f4type(f) != 'C') return false;
+  const std::string_view stored = xbase::f4view(f);
+  const size_t n = std::min(text.size(), stored.size());
+  return stored.substr(0, n) == text.substr(0, n) && stored.find_first_not_of(' ', n) == std::string_view::npos;
+}
+
 // Keeps the first engine error of a series of assignments.
 class Writer {
  public:
   void Text(Field4* f, std::string_view text) {
-    if (f != nullptr) Keep(xbase::f4assign(f, text));
+    if (f == nullptr) return;
+    // Once the row has taken an assignment, a character field that holds the text already is
+    // left as it is: the row's bytes are the same either way, and so is every answer after.
+    if (changing_ && HoldsText(f, text)) return;
+    Keep(xbase::f4assign(f, text));
   }
   void Memo(Field4* f, std::string_view text) {
     if (f != nullptr) Keep(xbase::f4memoAssign(f, text));
@@ -34,9 +48,11 @@ class Writer {
 
  private:
   void Keep(int rc) {
+    if (rc == 0) changing_ = true;
     if (result_ == 0 && rc != 0) result_ = rc;
   }
   int result_ = 0;
+  bool changing_ = false;  // an assignment to the row succeeded
 };
 
 void ReadGroup(const DosLineFields& f, DosLineGroup& g) {

@@ -1,5 +1,5 @@
-// Certificate records written to a row and read back: what survives, what is cut where, and what
-// the writer leaves alone.
+// Certificate records written to a row and read back: what survives, what is cut where, what
+// the writer leaves alone, and a rewrite over stored texts.
 #include "common/tables/CertTransfer.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +109,39 @@ TEST_F(CertTransferTest, RecordsComeBackAsWrittenWithinTheirReadLimits) {
     EXPECT_EQ(back.certifier.Length(), 30u);
     EXPECT_EQ(back.lines[4].duration.Length(), 20u);
     c.check(*file.MainTable());
+  }
+}
+
+TEST_F(CertTransferTest, ARewriteStoresEveryCharacterFieldAsAnAssignmentWould) {
+  // A field that holds its new text already is not assigned again: whatever the stored and the
+  // new text, the row must come out as assigning every field makes it (the text cut at the
+  // column's width, then blanks).
+  struct Case {
+    std::string stored, text;
+  } cases[] = {
+      {"SMITH", "SMITH"}, {"SMITH", "SMITH   "}, {"SMITH", "SMITHS"}, {"SMITHS", "SMITH"}, {"", ""},
+      {"", "   "},        {"A  B", "A B"},      {"smith", "SMITH"},   {"", Repeat('C', 30)}, {"X", Repeat('C', 30)},
+      {Repeat('A', 125), Repeat('A', 130)},     {Repeat('A', 125), Repeat('A', 120)},
+  };
+  OMNVOREL_TBL& t = *file.MainTable();
+  int number = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " -> " + c.text);
+    CertRecord r = SampleCert(std::to_string(++number).insert(0, "000"));
+    r.certifier = c.stored;
+    r.lines[0].text = c.stored;
+    ASSERT_EQ(file.Append(r), 0);
+    r.certifier = c.text;
+    r.lines[0].text = c.text;
+    ASSERT_EQ(file.Update(r, r.certNumber.View()), 0);
+    ASSERT_EQ(file.Flush(), 0);
+    CertRecord back;
+    ASSERT_EQ(file.Seek(back, r.certNumber.View()), 0);
+    const std::string certifier = r.certifier.Str() + Repeat(' ', 31);
+    const std::string line = r.lines[0].text.Str() + Repeat(' ', 121);
+    EXPECT_EQ(Stored(t.CERTIFIER), certifier.substr(0, 31));
+    EXPECT_EQ(Stored(t.DESCR_LIN1), line.substr(0, 121));
+    EXPECT_EQ(Stored(t.CERT_NMB), r.certNumber.Str() + " ");
   }
 }
 
