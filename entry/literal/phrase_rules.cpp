@@ -46,34 +46,20 @@ constexpr int kMaxVisits = 100 * kTokenCount;
 
 // Rows whose first pattern item is a set of words are found through the word at P; every other
 // row is tried at every position. Alternatives ("Or" rows) know the first row of their rule.
-// What the matcher reads of a row before the row itself, in a table of its own that stays near
-// at hand (the rows are large): whether the row is an alternative, the first row of its rule,
-// and its first pattern item.
-struct RowHead {
-  Item first;
-  int chain = 0;
-  bool otherwise = false;
-  bool hasFirst = false;
-};
-
 struct Index {
   std::unordered_map<std::string_view, Mask> byWord;
   Mask general;
-  std::vector<RowHead> heads;
+  std::vector<int> chain;
 
   Index() {
     const Row* rows = rule_rows();
     const int n = rule_row_count();
-    heads.resize(static_cast<size_t>(n));
+    chain.resize(static_cast<size_t>(n));
     int start = 0;
     for (int i = 0; i < n; ++i) {
       const Row& r = rows[i];
       if (!r.otherwise) start = i;
-      RowHead& head = heads[static_cast<size_t>(i)];
-      head.chain = start;
-      head.otherwise = r.otherwise;
-      head.hasFirst = r.pattern.size > 0;
-      if (head.hasFirst) head.first = r.pattern.items[0];
+      chain[static_cast<size_t>(i)] = start;
       if (r.pattern.size > 0 && r.pattern.items[0].kind == Item::kWords) {
         ForEachSetWord(r.pattern.items[0].words, [&](std::string_view w) { byWord[w].Set(i); });
       } else {
@@ -349,12 +335,9 @@ void RunRules(Context& c) {
   Mask mask = index.Candidates(c);
   int matchedChain = -1;
   for (int r = mask.Next(0); r >= 0; r = mask.Next(r + 1)) {
-    const RowHead& head = index.heads[static_cast<size_t>(r)];
-    const int chain = head.chain;
-    if (head.otherwise && matchedChain == chain) continue;
-    // The first item, which most rows fail, read from the head: Matches reads it first as well.
-    if (head.hasFirst && !ItemMatches(c, head.first, 0)) continue;
     const Row& row = rows[r];
+    const int chain = index.chain[static_cast<size_t>(r)];
+    if (row.otherwise && matchedChain == chain) continue;
     if (!Matches(c, row)) continue;
     bool matched = true;
     if (row.named != nullptr) {
