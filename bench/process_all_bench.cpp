@@ -166,11 +166,6 @@ int main(int argc, char** argv) {
       data->SelectTag(1);
       std::printf("\n%s batch, round %d: %zu certificates written in %.2f s\n", b.title, round, certs, Seconds(t0));
 
-      // Baseline: read and rewrite every row.
-      Measure m = Measure::Start();
-      rewritten = bench_data::ReadRewriteRows(*data);
-      baseline.KeepBest(m.Stop());
-
       // The coding alone: the certificates as the run reads them from the table (blank-padded
       // fields, the flags as stored), read ahead a chunk at a time outside the measure and coded
       // one by one in memory (no table, no listing). It goes first, because the run rewrites the
@@ -191,7 +186,7 @@ int main(int argc, char** argv) {
             chunk.push_back(row);
             nav = data->Next(row);
           }
-          m = Measure::Start();
+          const Measure m = Measure::Start();
           for (const CertRecord& r : chunk) {
             work_record = r;
             coder.ProcessRecord(nullptr, nullptr, false, false, kProcessAll);
@@ -205,7 +200,7 @@ int main(int argc, char** argv) {
       // Process > All Records.
       freshTables();
       TProcess process;
-      m = Measure::Start();
+      Measure m = Measure::Start();
       const bool ok = process.Run(*data, dataPath, nullptr, kProcessAll);
       run.KeepBest(m.Stop());
       allOk = allOk && ok;
@@ -213,8 +208,16 @@ int main(int argc, char** argv) {
       incompleteTerms = process.IncompleteTerms;
       termsProcessed = process.TermsProcessed;
       incompleteRecords = process.IncompleteRecords;
-      std::printf("round %d: read + rewrite %.3f s cpu, Process All %.3f s cpu (run %s), coding alone %.3f s cpu\n",
-                  round, baseline.last, run.last, ok ? "ok" : "FAILED", coding.last);
+
+      // Baseline: read every coded row and write it back with one flag changed, so that every row
+      // is written as the run writes it (a row written back unchanged is not written at all).
+      m = Measure::Start();
+      rewritten = bench_data::ReadRewriteRows(
+          *data, [](CertRecord& r) { r.SetFlag(kCertExported, !r.HasFlag(kCertExported)); });
+      baseline.KeepBest(m.Stop());
+      std::printf("round %d: read + rewrite %.3f s cpu, Process All %.3f s cpu (run %s), coding alone %.3f s cpu, "
+                  "run / coding alone %.2f\n",
+                  round, baseline.last, run.last, ok ? "ok" : "FAILED", coding.last, run.last / coding.last);
 
       data.reset();
       if (keep.empty()) fs::remove_all(roundFolder);

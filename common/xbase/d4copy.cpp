@@ -23,7 +23,7 @@ int d4copyRow(Data4* to, Data4* from) {
       const int read = from->ReadMemo(s, &text);
       if (read != 0) return read;
     } else {
-      text.assign(from->record.data() + s.offset, static_cast<size_t>(s.len));
+      text.assign(from->Row() + s.offset, static_cast<size_t>(s.len));
     }
     if (!s.memo && !t.memo && s.type == t.type && s.len == t.len) {
       // The same column: its stored bytes, binary fields included.

@@ -113,7 +113,7 @@ TEST_P(MemoTest, ARewriteThatFitsStaysInPlaceALongerOneMovesToTheEnd) {
     d4append(d);
   }
   Field4* m = d4field(d, "M");
-  auto block = [&]() { return d->MemoBlockOf(*m, d->record.data()); };
+  auto block = [&]() { return d->MemoBlockOf(*m, d->Row()); };
   auto fptSize = [&]() { d4flush(d); return FileBytes(dir / "MEMO.FPT").size(); };
   d4go(d, 1);
   EXPECT_EQ(block(), 8);
@@ -141,7 +141,7 @@ TEST_P(MemoTest, ARewriteThatFitsStaysInPlaceALongerOneMovesToTheEnd) {
   f4memoAssign(m, "");
   d4go(d, 1);
   EXPECT_EQ(f4str(d4field(d, "M")), "");
-  EXPECT_EQ(std::string(d->record.data() + m->offset, 10), std::string(10, ' '));
+  EXPECT_EQ(std::string(d->Row() + m->offset, 10), std::string(10, ' '));
   d4close(d);
 }
 
@@ -159,11 +159,11 @@ TEST_P(MemoTest, AnAppendedCopyNeverSharesTheBlocksOfItsSource) {
   Field4* m = d4field(d, "M");
   EXPECT_EQ(f4memoStr(m), "source text");
   EXPECT_EQ(f4str(d4field(d, "K")), "s ");
-  const long copyBlock = d->MemoBlockOf(*m, d->record.data());
+  const long copyBlock = d->MemoBlockOf(*m, d->Row());
   f4memoAssign(m, "copy");  // fits in place
   d4go(d, 1);
   EXPECT_EQ(f4memoStr(m), "source text");
-  EXPECT_NE(d->MemoBlockOf(*m, d->record.data()), copyBlock);
+  EXPECT_NE(d->MemoBlockOf(*m, d->Row()), copyBlock);
 
   ASSERT_EQ(d4appendStart(d, 0), 0);  // without: the new row's memo is empty
   EXPECT_EQ(f4memoStr(m), "");

@@ -79,7 +79,12 @@ long Add(long a, long b) {
 int Data4::ReadRow(long n) {
   const uint64_t offset = RowOffset(n);
   const size_t len = record.size();
-  if (const char* view = file->View(offset, len)) {
+  rowView = nullptr;
+  // A table held alone whose texts need no conversion reads the row where the mapping holds it.
+  const char* lasting = codePage == nullptr && file->HeldAlone() ? file->LastingView(offset, len) : nullptr;
+  if (lasting != nullptr) {
+    rowView = lasting;
+  } else if (const char* view = file->View(offset, len)) {
     std::copy(view, view + len, record.begin());
   } else if (!file->Read(offset, record.data(), len)) {
     BlankRecord();
@@ -87,7 +92,7 @@ int Data4::ReadRow(long n) {
     return Error4(*code, e4read, Error4Kind::kOther,
                   "Row " + std::to_string(n) + " could not be read from " + path.string());
   }
-  RowToWindows(record.data());
+  if (rowView == nullptr) RowToWindows(record.data());
   recNo = n;
   eof = false;
   bof = false;
@@ -162,6 +167,7 @@ int Data4::BeginFirstChange() {
     return Error4(*code, e4parm, Error4Kind::kOther, "No current row to change in " + path.string());
   }
   if (!changed) {
+    TakeRow();
     if (!appending) oldRecord = record;
     changed = true;
   }
@@ -341,6 +347,7 @@ int Data4::RewriteTable(bool withRows) {
   if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
   int rc = LeaveRow();
   if (rc < 0) return rc;
+  TakeRow();  // the table file is replaced
   const bool wasHeld = file->HeldAlone();
   const bool memoWasHeld = !memoFile || memoFile->HeldAlone();
   rc = file->LockWrite();
@@ -512,6 +519,7 @@ int Data4::Unlock() {
   int rc = 0;
   if (file->HeldAlone() && !file->Exclusive()) {
     // Everything this table holds back reaches the files before other writers may come.
+    TakeRow();  // the mapping goes
     rc = Flush();
     if (rc == 0) rc = CommitIndex(*this);
     if (file->UnlockWrite() != 0 && rc == 0) rc = e4write;
@@ -559,6 +567,7 @@ int d4appendStart(Data4* d, int useMemoEntries) {
   const bool onRow = d->OnRow();
   const int left = d->LeaveRow();
   if (left < 0) return left;
+  d->TakeRow();  // the new row starts as a copy of the current one
   // The new row starts as a copy of the current one. It never shares memo blocks with it: with
   // useMemoEntries its memo texts are copied into blocks of its own when it is appended.
   for (const auto& f : d->fields) {
@@ -590,7 +599,7 @@ int d4blank(Data4* d) {
     f->memoPending = false;
     f->memoText.clear();
   }
-  const char mark = d->record[0];  // d4blank leaves the deleted mark alone
+  const char mark = d->record[0];  // d4blank leaves the deleted mark alone (BeginChange took the row)
   d->BlankRecord();
   d->record[0] = mark;
   return 0;
@@ -620,7 +629,7 @@ int d4append(Data4* d) {
 
 int d4delete(Data4* d) {
   if (d == nullptr) return e4parm;
-  if (d->record[0] == '*') return 0;
+  if (d->RowDeleted()) return 0;
   const int rc = d->BeginChange();
   if (rc != 0) return rc;
   d->record[0] = '*';
@@ -629,7 +638,7 @@ int d4delete(Data4* d) {
 
 int d4recall(Data4* d) {
   if (d == nullptr) return e4parm;
-  if (d->record[0] != '*') return 0;
+  if (!d->RowDeleted()) return 0;
   const int rc = d->BeginChange();
   if (rc != 0) return rc;
   d->record[0] = ' ';

@@ -541,17 +541,74 @@ TEST_F(TableTest, BufferingNeverChangesTheFiles) {
   EXPECT_EQ(results[0], results[2]);
 }
 
+// A row read where the table file's mapping holds it (a buffered table held alone) answers as a
+// row copied into the record buffer does: its fields, a change after a read, a delete and recall,
+// an append that starts from it, and the row kept when the table gives its write lock back.
+TEST_F(TableTest, ARowLeftInTheMappingAnswersAsACopiedRowDoes) {
+  struct Mode {
+    int optimize;
+    int optimizeWrite;
+    int exclusive;
+  };
+  const Mode modes[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}};
+  std::vector<std::string> transcripts;
+  for (const Mode& m : modes) {
+    c.optimize = m.optimize;
+    c.optimizeWrite = m.optimizeWrite;
+    c.exclusive = m.exclusive;
+    Data4* d = d4create(c, Path("VIEW" + std::to_string(transcripts.size())), kSmallFields);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 20; ++i) AppendSmall(d, "row" + std::to_string(i), i, i * 1.5, "note " + std::to_string(i));
+    ASSERT_EQ(d4flush(d), 0);
+    ASSERT_EQ(code4optAll(c), 0);
+    std::string t;
+    auto row = [&] {
+      for (int j = 1; j <= d4numFields(d); ++j) t += std::string(f4view(d4fieldJ(d, j))) + "|";
+      t += d4deleted(d) ? "*\n" : "\n";
+    };
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) row();
+    d4go(d, 3);
+    EXPECT_EQ(d->rowView != nullptr, m.optimize == 1) << "a buffered table reads its rows where the mapping holds them";
+    const std::string_view name = f4view(d4field(d, "NAME"));
+    ASSERT_EQ(f4assignLong(d4field(d, "CNT"), 99), 0);  // another field: the name's view stays
+    t += std::string(name) + "\n";
+    row();
+    d4go(d, 4);
+    ASSERT_EQ(d4delete(d), 0);
+    row();
+    d4skip(d, 1);
+    d4go(d, 4);
+    row();
+    ASSERT_EQ(d4recall(d), 0);
+    row();
+    d4go(d, 6);
+    ASSERT_EQ(d4appendStart(d, 1), 0);  // from row 6, with its memo
+    ASSERT_EQ(f4assign(d4field(d, "NAME"), "copy"), 0);
+    ASSERT_EQ(d4append(d), 0);
+    row();
+    d4go(d, 7);
+    ASSERT_EQ(code4unlock(c), 0);  // a shared table gives its write lock back, and the mapping goes
+    row();
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) row();
+    ASSERT_EQ(code4close(c), 0);
+    transcripts.push_back(t);
+  }
+  for (size_t i = 1; i < transcripts.size(); ++i) EXPECT_EQ(transcripts[i], transcripts[0]) << "mode " << i;
+}
+
 // A table larger than the memory buffering may hold: appended, rewritten and read through with a
-// limit of 4 MB, it never holds more than its share of each file in memory, and it leaves the
+// limit of 4 or 8 MB, it never holds more than its share of each file in memory (with 8 MB the
+// appends hold back more than half of the share, the window holding nothing), and it leaves the
 // same files as the same work with the whole table in memory.
 TEST_F(TableTest, BufferingHoldsAtMostItsLimitOfATableAndAnswersAlike) {
   std::vector<std::string> results;
-  for (const int bounded : {0, 1}) {
+  for (const int64_t limit : {int64_t(1) << 30, int64_t(4) << 20, int64_t(8) << 20}) {
+    const bool bounded = limit < (int64_t(1) << 30);
     c.optimize = 1;
     c.optimizeWrite = 1;
-    c.optimizeMemory = bounded ? 4 << 20 : int64_t(1) << 30;
+    c.optimizeMemory = limit;
     c.exclusive = 1;
-    const std::string name = "BIG" + std::to_string(bounded);
+    const std::string name = "BIG" + std::to_string(results.size());
     Data4* d = d4create(c, Path(name), {{"K", 'C', 200, 0}, {"N", 'N', 8, 0}, {"M", 'M', 10, 0}});
     ASSERT_NE(d, nullptr);
     code4optAll(c);
@@ -566,6 +623,11 @@ TEST_F(TableTest, BufferingHoldsAtMostItsLimitOfATableAndAnswersAlike) {
       f4memoAssign(d4field(d, "M"), std::string(static_cast<size_t>(50 + i % 90), static_cast<char>('a' + i % 26)));
       ASSERT_EQ(d4append(d), 0);
       held();
+      if (i % 7000 == 6999) {  // a look back at the first row beside the appends held back
+        ASSERT_EQ(d4go(d, 1), 0);
+        EXPECT_EQ(f4long(d4field(d, "N")), 0);
+        held();
+      }
     }
     ASSERT_EQ(d4flush(d), 0);
     for (long n = 1; n <= kRows; ++n) {  // every row and its memo changed, in row order
@@ -584,7 +646,7 @@ TEST_F(TableTest, BufferingHoldsAtMostItsLimitOfATableAndAnswersAlike) {
     EXPECT_EQ(sum, 3 * kRows * (kRows + 1) / 2);
     EXPECT_GT(memoBytes, 10u * kRows);
     if (bounded) {
-      EXPECT_LE(most, uint64_t(2) << 20);  // half of the limit for each file
+      EXPECT_LE(most, static_cast<uint64_t>(limit / 2));  // half of the limit for each file
     } else {
       EXPECT_GT(most, uint64_t(6) << 20);
     }
@@ -592,6 +654,7 @@ TEST_F(TableTest, BufferingHoldsAtMostItsLimitOfATableAndAnswersAlike) {
     results.push_back(FileBytes(dir / (name + ".DBF")).substr(32) + "|" + FileBytes(dir / (name + ".FPT")));
   }
   EXPECT_TRUE(results[0] == results[1]);
+  EXPECT_TRUE(results[0] == results[2]);
 }
 
 // Held-back pages reuse the memory of pages written back before them: a write that leaves a gap

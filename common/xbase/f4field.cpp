@@ -14,7 +14,7 @@ namespace {
 
 bool IsBinaryNumber(char type) { return type == 'I' || type == 'B' || type == 'Y'; }
 
-const char* FieldPtr(const Field4* f) { return f->data->record.data() + f->offset; }
+const char* FieldPtr(const Field4* f) { return f->data->Row() + f->offset; }
 char* FieldPtrW(Field4* f) { return f->data->record.data() + f->offset; }
 
 int64_t ReadLe(const char* p, int n) {

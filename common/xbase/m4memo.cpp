@@ -1,6 +1,7 @@
 // The FPT memo file: a 512-byte header (next free block and block size, big-endian) and blocks,
 // each text starting with an 8-byte big-endian header (type 1 for text, length).
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -44,9 +45,10 @@ void Data4::SetMemoBlockIn(const Field4& f, char* image, uint32_t block) const {
   }
   std::memset(p, ' ', static_cast<size_t>(f.len));
   if (block == 0) return;
-  const std::string digits = std::to_string(block);
-  if (digits.size() > static_cast<size_t>(f.len)) return;  // cannot happen for the widths we write
-  std::memcpy(p + f.len - static_cast<int>(digits.size()), digits.data(), digits.size());
+  char digits[16];
+  const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, block).ptr - digits);
+  if (n > static_cast<size_t>(f.len)) return;  // cannot happen for the widths we write
+  std::memcpy(p + static_cast<size_t>(f.len) - n, digits, n);
 }
 
 int Data4::LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const {
@@ -98,7 +100,7 @@ int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {
 
 std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
   if (f.memoPending) return f.memoText;
-  const long block = MemoBlockOf(f, record.data());
+  const long block = MemoBlockOf(f, Row());
   if (block < 0) {
     ReadMemo(f, scratch);  // reports it
     return *scratch;
@@ -122,7 +124,7 @@ int Data4::ReadMemo(const Field4& f, std::string* out) const {
     *out = f.memoText;
     return 0;
   }
-  const long block = MemoBlockOf(f, record.data());
+  const long block = MemoBlockOf(f, Row());
   if (block < 0) {
     out->clear();
     return Error4(*code, e4read, Error4Kind::kOther,
@@ -151,7 +153,7 @@ int Data4::WriteMemoHeader() {
 }
 
 bool Data4::StoredMemoIs(const Field4& f, std::string_view text) const {
-  const long block = MemoBlockOf(f, record.data());
+  const long block = MemoBlockOf(f, Row());
   if (block == 0) return text.empty();
   if (block < 0 || !memoFile) return false;
   const uint64_t at = static_cast<uint64_t>(block) * blockSize;
@@ -175,7 +177,7 @@ int Data4::WriteMemo(const Field4& f, std::string_view text, bool inPlace) {
   if (!memoFile || !memoFile->Writable()) {
     return Error4(*code, e4write, Error4Kind::kOther, "Memo file cannot be written: " + path.string());
   }
-  const long old = MemoBlockOf(f, record.data());
+  const long old = inPlace ? MemoBlockOf(f, Row()) : 0;  // the blocks a rewrite in place may take
   if (text.empty()) {
     SetMemoBlock(f, 0);
     return 0;

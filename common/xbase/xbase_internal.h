@@ -226,9 +226,13 @@ class File4 {
   // How many parts of the mapping fit beside the held-back pages; letting the oldest go.
   size_t PartRoom() const;
   // How many pages of held-back writes fit beside the parts of the mapping: at least pageLimit_
-  // (half of the limit), at most MostPages().
+  // (half of the limit), at most MostPages(): the limit less the one part of the mapping that a
+  // read always has room for (PartRoom).
   size_t PageRoom() const;
-  size_t MostPages() const { return std::max<size_t>(pageLimit_, static_cast<size_t>(limit_ / kPageBytes)); }
+  size_t MostPages() const {
+    const uint64_t part = uint64_t(1) << kPartBits;
+    return std::max<size_t>(pageLimit_, static_cast<size_t>((limit_ > part ? limit_ - part : 0) / kPageBytes));
+  }
   void TrimParts(size_t room);
   // The page of held-back writes for `page`, made from the file's bytes when there is none.
   char* MakePage(uint64_t page);
@@ -432,10 +436,10 @@ class Data4 final : public Expr4Source {
   int FindField(std::string_view name) const override;
   std::string_view FieldRaw(int index) const override {
     const Field4& f = *fields[static_cast<size_t>(index)];
-    return std::string_view(record.data() + f.offset, static_cast<size_t>(f.len));
+    return std::string_view(Row() + f.offset, static_cast<size_t>(f.len));
   }
   std::string MemoText(int index) const override;
-  bool RowDeleted() const override { return record[0] == '*'; }
+  bool RowDeleted() const override { return Row()[0] == '*'; }
   std::string_view DateFormat() const override;
 
   // ---- rows ----
@@ -498,7 +502,21 @@ class Data4 final : public Expr4Source {
   int Optimize();   // code4optAll for this table
   int Unlock();     // code4unlock for this table
   // Blank fields in the record buffer (binary fields zero), the deleted mark included.
-  void BlankRecord() { std::copy(blankImage.begin(), blankImage.end(), record.begin()); }
+  void BlankRecord() {
+    rowView = nullptr;
+    std::copy(blankImage.begin(), blankImage.end(), record.begin());
+  }
+  // The current row's bytes: in the table file's mapping when ReadRow could leave them there,
+  // else in the record buffer. Every read of the row goes through here; every change goes to the
+  // record buffer, after TakeRow.
+  const char* Row() const { return rowView != nullptr ? rowView : record.data(); }
+  // Copies a row left in the mapping into the record buffer: before the row changes, and before
+  // the mapping may go (the table gives its write lock back, is packed or emptied).
+  void TakeRow() {
+    if (rowView == nullptr) return;
+    std::copy(rowView, rowView + record.size(), record.begin());
+    rowView = nullptr;
+  }
   // The character fields of a row image between the table's code page and Windows-1252 (nothing
   // for a table whose texts are read as stored).
   void RowToWindows(char* image) const;
@@ -550,6 +568,10 @@ class Data4 final : public Expr4Source {
 
   std::vector<char> record;     // the current row, recordLen bytes
   std::vector<char> blankImage;  // a row of blank fields (binary fields zero), recordLen bytes
+  // The current row in the table file's mapping (null: in `record`). Only a table held alone
+  // reads its rows there, so no other writer changes them under it; its own writes of the row go
+  // through the record buffer, and the mapping stays until buffering stops.
+  const char* rowView = nullptr;
   std::vector<char> oldRecord;  // the current row as stored, kept at its first change
   long recNo = 0;               // 0: no current row (also while an append is started)
   bool eof = false;

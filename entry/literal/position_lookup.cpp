@@ -804,14 +804,16 @@ class VariantSearch {
   uint64_t walked_ = 0;
 };
 
-// The searches of a run. A search reads nothing but the tokens of its position, the injury flag,
-// the attribute it starts from, the tables and the word-check setting; it answers the best term
-// with its entity number and attribute, the tokens in the order it left them, and its counts.
+// The searches of a run. A search reads nothing but the tokens of its position up to the end mark
+// (entries past it may still hold words a rule deleted: no step of the search reads or moves
+// them), the injury flag, the attribute it starts from, the tables and the word-check setting;
+// it answers the best term with its entity number and attribute, the tokens up to the end mark
+// in the order it left them, and its counts.
 // The same positions come back in the unjoined and the joined pass and in certificate after
 // certificate, so each is searched once while the tables stay as they are. A search that stopped
 // at the time bound is not kept; with the trace log on, or a test's clock, every search runs.
 struct SearchAnswer {
-  std::vector<Token> entries;  // the tokens as the search left them, from the first
+  std::vector<Token> entries;  // the tokens up to the end mark as the search left them
   FixedText<kPhraseWidth> bestText;
   EntityNumber bestErn;
   TermText term;
@@ -839,7 +841,7 @@ const SearchAnswer* FindSearch(const PositionLookUp& L) {
   key.append(L.attribute);
   key.push_back('\0');
   const TokenArray& t = L.t;
-  for (size_t i = 0; i < t.Used(); ++i) {
+  for (size_t i = 0; i <= static_cast<size_t>(L.n); ++i) {
     const Token& tok = t[i];
     // Every byte of the word's buffer (characters past its end may join it again) up to the last
     // that is not NUL, after their count: the rest of the buffer is NUL.
@@ -861,7 +863,7 @@ const SearchAnswer* FindSearch(const PositionLookUp& L) {
 void KeepSearch(const PositionLookUp& L) {
   SearchAnswer a;
   const TokenArray& t = L.t;
-  a.entries.assign(t.begin(), t.begin() + t.Used());
+  a.entries.assign(t.begin(), t.begin() + L.n + 1);
   a.bestText = L.bestText;
   a.bestErn = L.bestErn;
   a.term = L.term;

@@ -147,6 +147,51 @@ TEST_F(PositionLookupTest, ASearchMadeAgainAnswersAsTheFirstUntilTheTablesChange
   EXPECT_EQ(Look("CARDIAC FAILURE").ern, "999999");
 }
 
+// Entries past the end mark (words a rule deleted) are no part of a search: a position with such
+// entries answers, in the term, the entity number, the order of its tokens and the counts, as
+// its search made afresh does, whether the search kept first had them or not, and they stay as
+// they stand.
+TEST_F(PositionLookupTest, EntriesPastTheEndMarkLeaveTheSearchAsItIs) {
+  struct Answer {
+    std::string term, ern, words, past;
+    int64_t candidates = 0;
+    bool operator==(const Answer&) const = default;
+  };
+  // The tokens with stale entries: the end mark keeps the word it had, and a word stands after it.
+  auto withStale = [](const char* stale) {
+    TokenArray t = MakeTokens(std::string("HEART CONGESTIVE:5 FAILURE ") + stale);
+    t[3].category = -1;
+    return t;
+  };
+  auto look = [](TokenArray t) {
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, 0, 0, 0);
+    std::string past;
+    for (size_t i = 3; i < t.Used(); ++i) past += std::string(t[i].word.View()) + ":" + std::to_string(t[i].category) + " ";
+    return Answer{term.Str(), ern.Str(), Words(t), past, last_position_search().candidates};
+  };
+  Answer fresh[2];
+  {
+    FakeSearchClock clock;  // with a test's clock every search runs
+    ScopedSearchClock scoped(clock);
+    fresh[0] = look(withStale("X:9 SEVERE:2"));
+    fresh[1] = look(withStale("X:9 HEART:9 FAILURE:9"));
+  }
+  EXPECT_EQ(fresh[0].ern, "102311");
+  EXPECT_EQ(fresh[0].term, "CONGESTIVE HEART FAILURE");
+  EXPECT_EQ(fresh[0].past, "X:-1 SEVERE:2 ");
+  EXPECT_EQ(fresh[1].past, "X:-1 HEART:9 FAILURE:9 ");
+  EXPECT_GT(fresh[0].candidates, 0);
+  // Kept from the first, the answer of the second.
+  EXPECT_EQ(look(withStale("X:9 SEVERE:2")), fresh[0]);
+  EXPECT_EQ(look(withStale("X:9 HEART:9 FAILURE:9")), fresh[1]);
+  // Another word at the end mark is another search.
+  Answer other = look(withStale("Y:9 SEVERE:2"));
+  EXPECT_EQ(other.ern, fresh[0].ern);
+  EXPECT_EQ(other.past, "Y:-1 SEVERE:2 ");
+}
+
 TEST_F(PositionLookupTest, SearchStopsAtTheBoundWithTheBestSoFar) {
   // Without a bound the search goes on from HEART FAILURE to the better SEVERE HEART FAILURE.
   EXPECT_EQ(Look("SEVERE CARDIAC FAILURE").ern, "130001");
