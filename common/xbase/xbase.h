@@ -221,7 +221,8 @@ bool f4true(Field4* f);      // logical field: T, t, Y or y
 std::string f4memoStr(Field4* f);                      // the memo text
 int f4memoAssign(Field4* f, std::string_view text);    // memo text of any length
 // What f4str answers, without a copy: a view of the stored bytes (memo: of the memo text). It
-// stays valid until the table moves, the field is assigned or (memo) viewed again.
+// stays valid until the table moves, the field is assigned or (memo) viewed again, and no longer
+// than the table's buffering (code4unlock of a shared table, d4close).
 std::string_view f4view(Field4* f);
 
 // ---- index and tags ---------------------------------------------------------------------------

@@ -239,11 +239,8 @@ TEST(ReplaceEach, AgreesWithEachReplacementInTurn) {
       {"  ", " "},           {"Q", "QQ"},  {"CA", "AC"},   {"1/", "/1"}, {"R 22A", "RIFLE 22 AUTOMATIC"},
   };
   std::mt19937 rng(20261219);
-  const std::string letters = "ABC ?-/12RQ";
   for (int i = 0; i < 20000; ++i) {
-    std::string text;
-    const size_t n = rng() % 16;
-    for (size_t k = 0; k < n; ++k) text += letters[rng() % letters.size()];
+    const std::string text = testing_support::RandomText(rng, "ABC ?-/12RQ", 16);
     FixedText<24> each(text);
     FixedText<24> inTurn(text);
     bool changed = false;

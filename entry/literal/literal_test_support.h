@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/base/TraceLog.h"
@@ -19,6 +21,15 @@
 #include "entry/literal/dictionary_rows.h"
 
 namespace plox::testing_support {
+
+// A text of fewer than `maxLength` characters drawn from `letters`, for the tests that run a
+// short cut and the plain way over many texts.
+inline std::string RandomText(std::mt19937& rng, std::string_view letters, size_t maxLength) {
+  std::string text;
+  const size_t n = rng() % maxLength;
+  for (size_t k = 0; k < n; ++k) text += letters[rng() % letters.size()];
+  return text;
+}
 
 // The dictionary module reads from `rows`; every table starts closed. Message boxes are
 // recorded in `dialogs`.

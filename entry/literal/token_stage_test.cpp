@@ -132,11 +132,8 @@ std::string DotsRemovedEveryPass(std::string text) {
 
 TEST(AbbreviationDots, TheShortCutsAgreeWithEveryPassOnManyTexts) {
   std::mt19937 rng(20261219);
-  const std::string letters = "AAACDDNX  ..--//;,1?(";
   for (int i = 0; i < 20000; ++i) {
-    std::string text;
-    const size_t n = rng() % 24;
-    for (size_t k = 0; k < n; ++k) text += letters[rng() % letters.size()];
+    std::string text = testing_support::RandomText(rng, "AAACDDNX  ..--//;,1?(", 24);
     if (i % 7 == 0) text += " AND AND X";
     PhraseText t(text);
     remove_abbreviation_dots(t);
