@@ -434,6 +434,52 @@ int CommitIndex(Data4& d) {
   return 0;
 }
 
+// ---- which rows change a tag ---------------------------------------------------------------------
+
+bool Tag4::MayChange(const Data4& d, std::string_view oldImage, std::string_view newImage) {
+  if (!readsLearned) {
+    readsLearned = true;
+    readRanges.clear();
+    // Tags call no named calculations and read no memo (ParseTagExpressions), so key and filter
+    // depend only on the bytes of the fields they name, the deletion flag and the table's
+    // settings, which both images share. Anything else is evaluated every time.
+    bool other = false;
+    auto note = [&](const ExprNode& node) {
+      switch (node.op) {
+        case ExprOp::kFieldText:
+        case ExprOp::kFieldNumber:
+        case ExprOp::kFieldLogical:
+        case ExprOp::kFieldDate: {
+          if (node.field < 0 || node.field >= d.FieldCount()) {
+            other = true;
+            break;
+          }
+          const Field4& f = *d.fields[static_cast<size_t>(node.field)];
+          readRanges.emplace_back(static_cast<size_t>(f.offset), static_cast<size_t>(d.FieldAt(node.field).len));
+          break;
+        }
+        case ExprOp::kDeleted:
+        case ExprOp::kNotDeleted: readRanges.emplace_back(0, 1); break;
+        case ExprOp::kFieldMemo:
+        case ExprOp::kCall: other = true; break;
+        default: break;
+      }
+      return other;
+    };
+    AnyExprNode(*key, note);
+    if (!other && filter) AnyExprNode(*filter, note);
+    readsKnown = !other;
+    std::sort(readRanges.begin(), readRanges.end());
+    readRanges.erase(std::unique(readRanges.begin(), readRanges.end()), readRanges.end());
+  }
+  if (!readsKnown || oldImage.empty() || oldImage.size() != newImage.size()) return true;
+  for (const auto& [offset, length] : readRanges) {
+    if (offset + length > oldImage.size()) return true;
+    if (std::memcmp(oldImage.data() + offset, newImage.data() + offset, length) != 0) return true;
+  }
+  return false;
+}
+
 // ---- the table's hooks --------------------------------------------------------------------------
 
 int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view newImage) {
@@ -444,6 +490,7 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
     const RowImage after(*this, newImage);
     for (const auto& tp : idx.tags) {
       Tag4& t = *tp;
+      if (!t.MayChange(*this, oldImage, newImage)) continue;  // the fields it reads are as they were
       const bool oldIn = !oldImage.empty() && t.EntryOf(before, &t.oldKey);
       const bool newIn = t.EntryOf(after, &t.newKey);
       if (oldIn == newIn && (!oldIn || t.oldKey == t.newKey)) continue;  // the tag is unchanged

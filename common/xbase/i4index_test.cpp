@@ -514,5 +514,84 @@ TEST(IndexKinds, KeysCannotReadMemoFields) {
   EXPECT_FALSE(std::filesystem::exists(dir / "MEMO.FPT"));
 }
 
+// A row rewrite re-evaluates only the tags whose key or filter reads a byte that changed; the
+// tags end as a fresh build gives them, whatever changed.
+TEST(IndexUpkeep, RewritesTouchOnlyTheTagsThatReadAChangedField) {
+  plox::TestFolder dir;
+  Code4 c;
+  Data4* d = d4create(c, (dir / "UPKEEP").string(),
+                      {{"NAME", 'C', 10, 0}, {"CODE", 'C', 6, 0}, {"BIRTH", 'D', 8, 0},
+                       {"AGE", 'N', 3, 0}, {"FLAG", 'L', 1, 0}, {"NOTE", 'C', 20, 0}},
+                      {{"UNAME", "UPPER(NAME)", ".NOT.DELETED()", r4uniqueContinue, false},
+                       {"CODEDOWN", "CODE", "", 0, true},
+                       {"BORN", "BIRTH", "FLAG", 0, false},
+                       {"AGE", "AGE", "AGE > 10", 0, false},
+                       {"MIX", "SUBSTR(CODE,1,3)+IIF(FLAG,\"Y\",\"N\")", "", r4uniqueContinue, true},
+                       {"LATE", "RTRIM(NAME)+CODE", "BIRTH > CTOD(\"01/01/2000\")", 0, false}});
+  ASSERT_NE(d, nullptr);
+  struct Start { const char* name; const char* code; const char* birth; long age; bool flag; };
+  const Start start[] = {{"ann", "AB1", "19990101", 30, true}, {"Bob", "AB2", "20010505", 5, false},
+                         {"ANN", "CD1", "20100101", 12, true}, {"cy", "AB1", "19800303", 40, false}};
+  for (const Start& s : start) {
+    d4appendStart(d);
+    f4assign(d4field(d, "NAME"), s.name);
+    f4assign(d4field(d, "CODE"), s.code);
+    f4assign(d4field(d, "BIRTH"), s.birth);
+    f4assignLong(d4field(d, "AGE"), s.age);
+    f4assign(d4field(d, "FLAG"), s.flag ? "T" : "F");
+    ASSERT_EQ(d4append(d), 0);
+  }
+  std::string touched;  // the tags that the last rewrite re-evaluated
+  d->rowWriteHook = [&](Data4& t, long, std::string_view before, std::string_view after) {
+    touched.clear();
+    for (const auto& tag : t.index->tags) {
+      if (tag->MayChange(t, before, after)) touched += (touched.empty() ? "" : " ") + tag->cdx->Name();
+    }
+    return 0;
+  };
+  auto entries = [&] {
+    std::vector<std::pair<std::string, long>> all;
+    for (const auto& tag : d->index->tags) {
+      CdxCursor walk(*tag->cdx);
+      for (bool on = walk.First(); on; on = walk.Next()) all.emplace_back(std::string(walk.Key()), walk.RecNo());
+      all.emplace_back("--", 0);
+    }
+    return all;
+  };
+  struct Change { long row; const char* field; const char* value; const char* touched; };
+  const Change changes[] = {
+      {1, "NOTE", "coded", ""},                         // a field no tag reads
+      {1, "NOTE", "coded", "unwritten"},                // the same again: the row is not written
+      {2, "NAME", "BOB", "UNAME LATE"},                 // bytes differ, the upper-case key not
+      {3, "NAME", "Ann", "UNAME LATE"},                 // a unique key's second holder
+      {1, "NAME", "Zed", "UNAME LATE"},                 // the holder leaves: row 3 takes its place
+      {1, "CODE", "CD9", "CODEDOWN MIX LATE"},
+      {4, "FLAG", "T", "BORN MIX"},                     // into a filter, and a key through IIF
+      {3, "FLAG", "F", "BORN MIX"},
+      {2, "AGE", "11", "AGE"},                          // into the filter
+      {4, "AGE", "9", "AGE"},                           // out of it
+      {2, "BIRTH", "19991231", "BORN LATE"},            // out of a filter over CTOD
+      {4, "BIRTH", "20200101", "BORN LATE"},
+      {1, "*", "delete", "UNAME"},                      // the deletion flag
+      {1, "*", "recall", "UNAME"},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(std::string(ch.field) + "=" + ch.value + " on row " + std::to_string(ch.row));
+    ASSERT_EQ(d4go(d, ch.row), 0);
+    touched = "unwritten";
+    if (std::string(ch.field) == "*") {
+      ASSERT_EQ(std::string(ch.value) == "delete" ? d4delete(d) : d4recall(d), 0);
+    } else {
+      f4assign(d4field(d, ch.field), ch.value);
+    }
+    ASSERT_EQ(d4flush(d), 0);
+    EXPECT_EQ(touched, ch.touched);
+    const auto kept = entries();
+    ASSERT_EQ(d->RebuildTags(), 0);
+    EXPECT_EQ(kept, entries());
+  }
+  EXPECT_EQ(d4close(d), 0);
+}
+
 }  // namespace
 }  // namespace xbase

@@ -53,6 +53,15 @@ class Tag4 {
   std::string oldKey;
   std::string newKey;
 
+  // The byte ranges of a row (offset, length) that the key and filter read: the fields they name,
+  // and the deletion flag when they ask for it. Learned from the expressions when first needed.
+  std::vector<std::pair<size_t, size_t>> readRanges;
+  bool readsLearned = false;
+  bool readsKnown = false;  // false: the expressions read more than row bytes, always evaluated
+  // True when the key or filter of the row could differ between the two images of one row:
+  // always for an appended row (no old image); else when a byte that they read differs.
+  bool MayChange(const Data4& d, std::string_view oldImage, std::string_view newImage);
+
   bool Unique() const { return cdx->Unique(); }
   // The key of `row` in stored form (keyLength bytes) into *out, whether or not the row passes
   // the filter.
