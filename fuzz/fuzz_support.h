@@ -1,17 +1,21 @@
 // What the fuzz targets share: a user-dialog seam that answers every box at once, the process's
-// temporary folder, files written from bytes, a check that stops the run and says why, and the layout of an
-// input that carries a table with its memo and index files.
+// temporary folder, files written from bytes, a check that stops the run and says why, the sample's
+// fixed-record tables built from their text sources, and the layout of an input that carries a
+// table with its memo and index files.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "common/base/UserDialogs.h"
+#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "common/tables/FixedTable.h"
 
 namespace plox::fuzzing {
 
@@ -56,6 +60,25 @@ inline void Check(bool ok, const char* what, const char* file, int line) {
   std::abort();
 }
 #define FUZZ_REQUIRE(ok) ::plox::fuzzing::Check((ok), #ok, __FILE__, __LINE__)
+
+// Builds every fixed-record table whose text source stands in one of the sample's folders
+// (sample/<name>) into `folder`, as the build does.
+inline void BuildSampleTables(const fs::path& folder, std::initializer_list<const char*> sampleFolders) {
+  for (const char* sample : sampleFolders) {
+    for (const auto& entry : fs::directory_iterator(fs::path(PLOX_SOURCE_DIR) / "sample" / sample)) {
+      const std::string source = entry.path().filename().string();
+      const std::string name = FixedTableNameOfSource(source);
+      if (name.empty()) continue;
+      std::string text;
+      FUZZ_REQUIRE(ReadWholeFile(entry.path(), text));
+      for (const FixedTableLayout* layout : FixedTableLayoutsOfSource(name)) {
+        std::string bytes;
+        FUZZ_REQUIRE(BuildFixedTableFromText(*layout, text, source, bytes).status == RowReadResult::kRead);
+        WriteBytes(folder / layout->fileName, bytes);
+      }
+    }
+  }
+}
 
 // An input that carries a table: the table file, then, each after its mark, the memo file and
 // the index file. A table file alone (a seed copied from a folder of tables) is an input as well.

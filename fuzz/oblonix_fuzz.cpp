@@ -16,7 +16,6 @@
 #include "coding/engine/quil_state.h"
 #include "coding/engine/text_lines.h"
 #include "common/platform/atomic_file.h"
-#include "common/tables/FixedTable.h"
 #include "fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;
@@ -28,15 +27,7 @@ namespace {
 const fs::path& Tables() {
   static const fs::path folder = [] {
     const fs::path tables = plox::fuzzing::FreshFolder("Tables");
-    const fs::path sources = fs::path(PLOX_SOURCE_DIR) / "sample" / "coding";
-    for (const auto& entry : fs::directory_iterator(sources)) {
-      const std::string name = plox::FixedTableNameOfSource(entry.path().filename().string());
-      const plox::FixedTableLayout* layout = plox::FindFixedTableLayout(name);
-      std::string text, bytes;
-      if (layout == nullptr || !plox::ReadWholeFile(entry.path(), text)) continue;
-      plox::BuildFixedTableFromText(*layout, text, name, bytes);
-      plox::fuzzing::WriteBytes(tables / name, bytes);
-    }
+    plox::fuzzing::BuildSampleTables(tables, {"coding"});
     return tables;
   }();
   return folder;

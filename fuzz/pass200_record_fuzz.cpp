@@ -8,7 +8,6 @@
 #include <string>
 
 #include "common/platform/atomic_file.h"
-#include "common/tables/FixedTable.h"
 #include "converter/instructions/InstallSteps.h"
 #include "converter/pass2/ConvertRecord.h"
 #include "converter/pass2/SecondPass.h"
@@ -29,21 +28,7 @@ struct Setup {
 
   Setup() {
     InstallInstructionSteps();
-    // The fixed-record tables of the sample, built from their text sources as the build does.
-    for (const char* folder : {"converter", "coding"}) {
-      for (const auto& entry : fs::directory_iterator(fs::path(PLOX_SOURCE_DIR) / "sample" / folder)) {
-        const std::string name = plox::FixedTableNameOfSource(entry.path().filename().string());
-        if (name.empty()) continue;
-        std::string text;
-        FUZZ_REQUIRE(plox::ReadWholeFile(entry.path(), text));
-        for (const plox::FixedTableLayout* layout : plox::FixedTableLayoutsOfSource(name)) {
-          std::string bytes;
-          FUZZ_REQUIRE(plox::BuildFixedTableFromText(*layout, text, entry.path().filename().string(), bytes).status ==
-                       plox::RowReadResult::kRead);
-          plox::fuzzing::WriteBytes(tables / layout->fileName, bytes);
-        }
-      }
-    }
+    plox::fuzzing::BuildSampleTables(tables, {"converter", "coding"});
     names.batchName = "FUZZ200";
     names.pass1Output = data / "FUZZ200.2IN";
     names.dataFolder = data;

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "coding/engine/quil_files.h"
@@ -18,7 +17,7 @@
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
-#include "common/tables/FixedTable.h"
+#include "fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;
 using namespace plox::quil;
@@ -29,17 +28,7 @@ namespace {
 const plox::TestFolder& Tables() {
   static const plox::TestFolder folder;
   static const bool built = [] {
-    const fs::path sources = fs::path(PLOX_SOURCE_DIR) / "sample" / "coding";
-    for (const auto& entry : fs::directory_iterator(sources)) {
-      const std::string name = plox::FixedTableNameOfSource(entry.path().filename().string());
-      const plox::FixedTableLayout* layout = name.empty() ? nullptr : plox::FindFixedTableLayout(name);
-      if (layout == nullptr) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      std::string bytes;
-      plox::BuildFixedTableFromText(*layout, text, name, bytes);
-      plox::WriteFileAtomically(folder.path() / name, bytes);
-    }
+    plox::fuzzing::BuildSampleTables(folder.path(), {"coding"});
     return true;
   }();
   (void)built;
