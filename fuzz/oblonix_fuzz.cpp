@@ -1,3 +1,4 @@
+// Reader: coding/engine/oblonix_stage.cpp coding/engine/oblonix_axis.cpp coding/engine/obx_listings.cpp coding/engine/clsObxStats.cpp
 // libFuzzer target for the multiple-cause stage over arbitrary bytes: the .OIN reader with the
 // translation of each record's entity axis through the sample OBLXTAB.2KX and CONV.2KX, the .OBX
 // records, the trace and the statistics. The first byte chooses the road: 0 the trace on, 1 the

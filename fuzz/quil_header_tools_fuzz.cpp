@@ -1,3 +1,4 @@
+// Reader: coding/frontend/clsQuilTools.cpp coding/frontend/QuilRecordLines.cpp
 // The coding front end's input-file tools over an arbitrary input file: the undo of the "2" mark,
 // the header update and the rebuild of the .VRJ. Every tool keeps every
 // record (a line that is neither empty nor the end-of-file mark) in its order, cut to 261

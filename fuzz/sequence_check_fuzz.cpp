@@ -1,3 +1,4 @@
+// Reader: common/dialogs/clsSeqCheck.cpp common/tables/clsDataWrapper.cpp
 // The text-mode data wrapper and the sequence-check report over arbitrary bytes. The first six
 // bytes give the requested range (two numbers below one million), the rest is the checked file.
 // Each kind of report is written, then the batch run over the file's own range; every report

@@ -191,6 +191,25 @@ bool TOmnVorel::MergeMultipleFiles() {
     ShowMessage(kMergeFileExistsMessage);
     return false;
   }
+  // The header dialog logs into the new batch's action log in the data folder while the batch's
+  // tables are still staged: a merge that fails puts that log back as it was.
+  struct KeepActionLog {
+    fs::path path;
+    std::optional<std::string> before;
+    const bool& made;
+    ~KeepActionLog() {
+      if (made) return;
+      std::error_code ec;
+      if (before) {
+        WriteFileAtomically(path, *before);
+      } else {
+        fs::remove(path, ec);
+      }
+    }
+  } keepActionLog{FindFileNoCase(data, batch + ".EEL").value_or(data / (batch + ".EEL")), std::nullopt, made};
+  if (std::string bytes; fs::exists(keepActionLog.path) && ReadWholeFile(keepActionLog.path, bytes)) {
+    keepActionLog.before = std::move(bytes);
+  }
 
   std::vector<std::string> chosen;
   bool deleteOriginals = false;

@@ -523,6 +523,29 @@ TEST_F(MergeTest, AFailingAppendEndsMergeMultipleWithNothingDeleted) {
   }
 }
 
+// The header dialog of the new batch logs into its action log in the data folder while the
+// batch's tables are still staged: a merge that fails after it leaves no action log of a batch
+// that was never made, and an action log that was there already as it was.
+TEST_F(MergeTest, AFailedMergeMultipleLeavesTheActionLogOfTheNewNameAsItWas) {
+  ThreeBatches();
+  controller->SetMergeAppendStep([](TVorelFile&, const CertRecord&) { return -1; });
+  for (const std::string before : {"", "03/01/2010, 09:00:00 AM  --  File|New\r\n"}) {
+    SCOPED_TRACE(before);
+    if (!before.empty()) ASSERT_TRUE(WriteFileAtomically(data() / "NEW0001.EEL", before));
+    picker = {};
+    PlanNewBatch({"BATCHAA.DBF", "BATCHBB.DBF"});
+    commands->FileMergeClick();
+    EXPECT_TRUE(dialogs.Saw(kMergeNotDoneText));
+    EXPECT_EQ(headersShown, before.empty() ? 1 : 2);
+    EXPECT_TRUE(NoNewTable());
+    if (before.empty()) {
+      EXPECT_FALSE(fs::exists(data() / "NEW0001.EEL"));
+    } else {
+      EXPECT_EQ(FileBytes(data() / "NEW0001.EEL"), before);
+    }
+  }
+}
+
 TEST_F(MergeIntoTest, AFailingAppendLeavesTheOpenBatchAsItWas) {
   const Causes a = Certs("BATCHAA"), aExtra = Additional("BATCHAA");
   for (int failAt : {1, 2, 3, 4}) {
