@@ -6,7 +6,8 @@
 // into its dictionary module and looks terms up; the converter opens BBD and ERN for its first
 // pass and codes the sample's first records against them. Whatever the bytes: every open and
 // look-up ends, a term found has its key and entity number within their widths, the table file
-// keeps its bytes, and the first pass keeps its counters in order.
+// keeps its bytes (but for the flag of the index it gets when it came without one), and the
+// first pass keeps its counters in order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -129,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   EntryProgram(tables, input.table.substr(input.table.size() > 40 ? input.table.size() - 40 : 0));
   Converter(tables);
-  FUZZ_REQUIRE(FileBytes(tables / (name + ".DBF")) == input.table);
+  // The table keeps its bytes; one that came without its index gets one, and the header's flag
+  // of a production index with it.
+  std::string after = FileBytes(tables / (name + ".DBF"));
+  std::string before(input.table);
+  if (!input.hasIndex && after.size() > 28 && after.size() == before.size()) before[28] = after[28];
+  FUZZ_REQUIRE(after == before);
   return 0;
 }

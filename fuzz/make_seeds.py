@@ -163,6 +163,22 @@ def oblonix_seeds(out, build):
     if os.path.exists(table):
         write(folder, "table", b"\2" + read(table) + b"|" + oin)
     write(folder, "listing", b"\3" + obx)
+    # Road 4: records composed of the sample table's codes (the order of kLinkCodes in the target):
+    # per record the items less one, the underlying cause, the last digit, then code and place
+    # (line - 1 + 6 * (position - 1)) of each item.
+    for name, records in (("link-cd", [[1, 21, 0, (0, 0), (1, 1)]]),
+                          ("ambivalent", [[1, 11, 3, (11, 0), (12, 1)], [1, 11, 4, (11, 0), (12, 1)]]),
+                          ("link-cm", [[2, 3, 7, (3, 0), (14, 2), (12, 3)], [1, 17, 0, (17, 0), (11, 9)]]),
+                          ("delete", [[1, 20, 0, (19, 0), (20, 1)], [1, 24, 0, (23, 0), (24, 6)],
+                                      [2, 30, 5, (6, 0), (30, 1), (4, 7)]]),
+                          ("duplicates", [[3, 21, 0, (21, 0), (21, 1), (2, 6), (21, 12)]])):
+        for trace in (0, 1):
+            data = bytes([4, trace])
+            for r in records:
+                data += bytes(r[:3])
+                for code, place in r[3:]:
+                    data += bytes([code, place])
+            write(folder, "%s.%d" % (name, trace), data)
 
 
 def vorel100_seeds(out, batch_folders):

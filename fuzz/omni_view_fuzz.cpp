@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     quil::TOmniView view((folder / "ABC1234.QIN").string());
     view.showOriginal = (data[0] & 2) != 0;
-    if (view.FindCertificate(view.MainTableName(), folder)) {
+    if (view.FindCertificate(fs::path(view.MainTableName()).filename().string(), folder)) {
       for (const char* number : {"000001", "000102", "000101", "000105", "12A456", "999999", ""}) {
         const int found = view.LocateCertificate(number);
         FUZZ_REQUIRE(found == quil::kFoundInMainTable || found == quil::kFoundInAdditionalInfo ||
