@@ -531,7 +531,9 @@ TEST_F(MergeTest, AFailedMergeMultipleLeavesTheActionLogOfTheNewNameAsItWas) {
   controller->SetMergeAppendStep([](TVorelFile&, const CertRecord&) { return -1; });
   for (const std::string before : {"", "03/01/2010, 09:00:00 AM  --  File|New\r\n"}) {
     SCOPED_TRACE(before);
-    if (!before.empty()) ASSERT_TRUE(WriteFileAtomically(data() / "NEW0001.EEL", before));
+    if (!before.empty()) {
+      ASSERT_TRUE(WriteFileAtomically(data() / "NEW0001.EEL", before));
+    }
     picker = {};
     PlanNewBatch({"BATCHAA.DBF", "BATCHBB.DBF"});
     commands->FileMergeClick();
