@@ -6,8 +6,8 @@
 // into its dictionary module and looks terms up; the converter opens BBD and ERN for its first
 // pass and codes the sample's first records against them. Whatever the bytes: every open and
 // look-up ends, a term found has its key and entity number within their widths, the table file
-// keeps its bytes (but for the flag of the index it gets when it came without one), and the
-// first pass keeps its counters in order.
+// keeps its bytes (but for the flag of the index it gets when it came without a sound one), and
+// the first pass keeps its counters in order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -130,11 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   EntryProgram(tables, input.table.substr(input.table.size() > 40 ? input.table.size() - 40 : 0));
   Converter(tables);
-  // The table keeps its bytes; one that came without its index gets one, and the header's flag
-  // of a production index with it.
+  // The table keeps its bytes; one that came without its index (or with one that does not open)
+  // gets one, and the header's flag of a production index with it.
   std::string after = FileBytes(tables / (name + ".DBF"));
   std::string before(input.table);
-  if (!input.hasIndex && after.size() > 28 && after.size() == before.size()) before[28] = after[28];
+  if (after.size() > 28 && after.size() == before.size() && after[28] == (before[28] | 1)) before[28] = after[28];
   FUZZ_REQUIRE(after == before);
   return 0;
 }
