@@ -48,7 +48,11 @@ double BinaryValue(const Field4* f) {
   }
 }
 
-void SetBinary(Field4* f, double value) {
+// A binary number field holds its number only at its type's width (I 4, Y and B 8 bytes), as
+// BinaryValue reads it; a damaged header that gives it another width gets nothing written, past
+// the field or into it: e4data.
+int SetBinary(Field4* f, double value) {
+  if (f->len != (f->type == 'I' ? 4 : 8)) return e4data;
   char* p = FieldPtrW(f);
   switch (f->type) {
     case 'I': {
@@ -72,6 +76,7 @@ void SetBinary(Field4* f, double value) {
     default:
       break;
   }
+  return 0;
 }
 
 // The number at the start of a text: leading blanks, an optional sign, digits, one decimal point
@@ -174,10 +179,7 @@ int f4assign(Field4* f, std::string_view text) {
   if (f->memo) return f4memoAssign(f, text);
   const int rc = f->data->BeginChange();
   if (rc != 0) return rc;
-  if (IsBinaryNumber(f->type)) {
-    SetBinary(f, ParseNumber(text));
-    return 0;
-  }
+  if (IsBinaryNumber(f->type)) return SetBinary(f, ParseNumber(text));
   char* p = FieldPtrW(f);
   const size_t len = static_cast<size_t>(f->len);
   if (f->type == 'N' || f->type == 'F') {
@@ -204,10 +206,7 @@ int f4assignLong(Field4* f, long value) {
   if (f->memo) return f4memoAssign(f, std::to_string(value));
   const int rc = f->data->BeginChange();
   if (rc != 0) return rc;
-  if (IsBinaryNumber(f->type)) {
-    SetBinary(f, static_cast<double>(value));
-    return 0;
-  }
+  if (IsBinaryNumber(f->type)) return SetBinary(f, static_cast<double>(value));
   if ((f->type == 'N' || f->type == 'F') && f->dec > 0) {
     return PutNumberText(f, FormatFixed(static_cast<double>(value), f->dec));
   }
@@ -220,10 +219,7 @@ int f4assignDouble(Field4* f, double value) {
   if (f->memo) return f4memoAssign(f, FormatFixed(value, decimals));
   const int rc = f->data->BeginChange();
   if (rc != 0) return rc;
-  if (IsBinaryNumber(f->type)) {
-    SetBinary(f, value);
-    return 0;
-  }
+  if (IsBinaryNumber(f->type)) return SetBinary(f, value);
   return PutNumberText(f, FormatFixed(value, decimals));
 }
 
