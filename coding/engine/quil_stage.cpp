@@ -261,12 +261,16 @@ int ProcessQuilRecords() {
         progress.setPosition(Percent(e.consumed, e.progressBase));
       }
       ProcessMessages();
+      // A record whose selection failed (its hundredth message line among others) gets no
+      // further output: it is not added to the rare causes either.
+      bool failed = false;
       try {
         RunSelectionStep();
       } catch (const std::exception&) {
         ShowMessage("E-mail .QIN file to ZORN.");
+        failed = true;
       }
-      if (record.rareCause && !e.rejectMode) AppendRareCause(record.qin);
+      if (!failed && record.rareCause && !e.rejectMode) AppendRareCause(record.qin);
     }
     // A write that failed stops the run as a full disk does.
     if (AnyOutputFailed()) {

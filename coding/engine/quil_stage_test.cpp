@@ -373,8 +373,15 @@ TEST_F(StageTest, BatchModeSendsRejectsToTheOinFileUnlessReprocessing) {
 TEST_F(StageTest, ARunawayRecordEndsAndTheRunGoesOn) {
   WriteInput({QinRecord(Cert("000001")), QinRecord(Cert("000002"))});
   ScriptedSelection selection;
+  // Both records meet a rare cause; the one stopped by its hundredth message line gets no
+  // further output, so it is neither appended to the rare causes nor counted among them.
   selection.On("000001", [](QuilRecordState&) {
+    LoadValidCode("D03");
     for (;;) WriteQuilMessage("AGAIN");
+  });
+  selection.On("000002", [](QuilRecordState&) {
+    LoadValidCode("D03");
+    ScriptedSelection::Accept("D03");
   });
   RunQuilInput();
   EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
@@ -382,6 +389,9 @@ TEST_F(StageTest, ARunawayRecordEndsAndTheRunGoesOn) {
   EXPECT_EQ(Certificates("ABC1234.OIN"), std::vector<std::string>{"000002"});
   EXPECT_EQ(Lines("ABC1234.QRJ"), std::vector<std::string>{"AD 000001"});
   EXPECT_EQ(Lines("ABC1234.QMS").size(), 100u + 2u);
+  EXPECT_EQ(Certificates("ABC1234.RAR"), std::vector<std::string>{"000002"});
+  EXPECT_EQ(Engine().counters.rareCauses, 1);
+  EXPECT_NE(bytes("ABC1234.QST").find(Fit("TOTAL RECORDS WITH RARE CAUSES", 38) + "     1\r\n"), std::string::npos);
 }
 
 TEST_F(StageTest, InputLinesOfAnyLengthAndLineEnd) {
