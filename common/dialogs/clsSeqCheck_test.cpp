@@ -280,6 +280,38 @@ TEST_F(SequenceCheckTest, AReportThatCannotBeWrittenIsReportedAndLeavesWhatWasTh
   EXPECT_EQ(left, (std::vector<std::string>{"STDGAPS.ESQ", "STDGAPS.QIN", "tables"}));
 }
 
+// The step from the last number inside the range to the first one beyond it: the numbers left
+// up to the range's end are missing, one of them on a line of its own, none when the range's
+// end was the last number inside.
+TEST_F(SequenceCheckTest, TheGapFromTheLastNumberInsideTheRangeToTheFirstBeyondIt) {
+  struct StepCase {
+    GoldenCase file;
+    const char* lines;  // between the expected total and the records found
+  };
+  const StepCase cases[] = {
+      {{"STEPFAR", {5, 6, 10}, 5, 8, kSequenceStandard, "\r\n"},
+       "  000007 - 000008  MISSING RECORDS\r\n\r\n  000010           FUTURE RECORDS\r\n"},
+      {{"STEPONE", {5, 6, 8}, 5, 7, kSequenceStandard, "\r\n"},
+       "  000007           MISSING RECORDS\r\n\r\n  000008           FUTURE RECORDS\r\n"},
+      {{"STEPEND", {5, 6, 7, 10}, 5, 7, kSequenceStandard, "\r\n"}, "\r\n  000010           FUTURE RECORDS\r\n"},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    const fs::path qin = WriteQin(c.file);
+    TDataWrapper wrapper(qin);
+    TSequenceCheck check(wrapper);
+    ASSERT_TRUE(wrapper.Open());
+    ASSERT_TRUE(check.WriteReport(qin.string(), c.file.begin, c.file.end, c.file.kind));
+    const std::string report = Report(qin);
+    const std::string expected = "Total Records Expected      : 00000" + std::to_string(c.file.end - c.file.begin + 1) + "\r\n\r\n";
+    const size_t from = report.find(expected);
+    const size_t to = report.find("\r\nTotal Records Found");
+    ASSERT_NE(from, std::string::npos) << report;
+    ASSERT_NE(to, std::string::npos) << report;
+    EXPECT_EQ(report.substr(from + expected.size(), to - from - expected.size()), c.lines) << report;
+  }
+}
+
 TEST(SequenceReportPath, TheKindIsReplaced) {
   EXPECT_EQ(SequenceReportPath("/data/BATCH01.DBF"), fs::path("/data/BATCH01.ESQ"));
   EXPECT_EQ(SequenceReportPath("/data/NY09A01.QIN"), fs::path("/data/NY09A01.ESQ"));
