@@ -308,6 +308,22 @@ TEST(LateEffects, ReselectionWithoutChecksForTheOutputPhase) {
   EXPECT_EQ(f.Messages(), (Lines{"       LINE 01 TERM# 01 RESELECT ER# 400003 AS LATE EFFECT."}));
 }
 
+// A late-effect number that the conversion table lacks: the reselection reports reason 6 and
+// makes the entry of "999999", which the term then holds, and the line names.
+TEST(LateEffects, ALateEffectNumberMissingFromTheTableLeavesTheTermAt999999) {
+  InjuryFixture f;
+  f.Term({1, 1, "200002", {}, "I64"});
+  f.LateEffect(1, 1, '2', "400777");
+  f.Duration(1, 1, "005");
+  f.At(1, 1);
+  CheckLateEffect(*f.run.p);
+  EXPECT_EQ(f.Line(1), "999999.0@2");
+  EXPECT_EQ(f.Messages(), (Lines{"   DURATION BETWEEN 001 AND 099.",
+                                 "*ERROR: TERM(ERN) NOT IN VOREL200 DICTIONARY(CVTERN)",
+                                 "       LINE 01 TERM# 01 RESELECT ER# 999999 AS LATE EFFECT."}));
+  EXPECT_TRUE(f.Rec().flags.IsSet(GeneralFlag::kLateEffectReselected));
+}
+
 // ---- E-code position ----------------------------------------------------------------------------
 
 TEST(CheckHypothermiaAlcohol, AnNCodeAloneOnLine1WithoutPartII) {

@@ -303,6 +303,22 @@ TEST(IntentOfCertifierSteps, TheFlagsAbove112ComeFromICSTIN2K8Only) {
   }
 }
 
+// The subanchor table is chosen at each look-up: an ICSTIN.2K8 that comes or goes during a run
+// changes the next answer.
+TEST(IntentOfCertifierSteps, EachLookUpChoosesItsSubanchorTableAnew) {
+  IntentFixture f(false);
+  f.Ready();
+  TSubanchorFlags flags;
+  ASSERT_TRUE(LookUpIntentSubanchor(*f.run.p, "174101", flags));
+  EXPECT_FALSE(IntentSubanchorTest(flags, 120)) << "ICSTIN.W99";
+  f.SampleTables({"ICSTIN.2K8"});
+  ASSERT_TRUE(LookUpIntentSubanchor(*f.run.p, "174101", flags));
+  EXPECT_TRUE(IntentSubanchorTest(flags, 120)) << "ICSTIN.2K8, there now";
+  std::filesystem::remove(f.run.dir / "ICSTIN.2K8");
+  ASSERT_TRUE(LookUpIntentSubanchor(*f.run.p, "174101", flags));
+  EXPECT_FALSE(IntentSubanchorTest(flags, 120)) << "ICSTIN.W99 again";
+}
+
 // The special instructions: the manner group, 78, 100, 60, 112, 22, 23 and 119.
 INSTANTIATE_TEST_SUITE_P(
     Special, IntentOfCertifierTest,

@@ -77,7 +77,6 @@ struct TPass200 {
   bool multipleCauseActive = true;  // the converter's setting: rejects to .VRJ (else .2RJ)
   bool messageFiles = false;        // .2MS, .2ER and .ECHO are written
   bool use2K8 = false;              // CVTERN.2K8 was in the table folder at the start of the run
-  Pass200Table icstin = Pass200Table::kIcstin2K8;  // ICSTIN.2K8 when present, else ICSTIN.W99
   // A QIN or reject record could not be written: the run ends as failed.
   bool outputFailed = false;
   LocalClock clock = SystemLocalTime;  // the date of the statistics

@@ -229,7 +229,6 @@ long SearchText(TPass200& p, std::string_view key, Pass200Table table, int width
 void SetTableFolder(TPass200& p, const fs::path& folder) {
   p.tables.SetFolder(folder);
   p.use2K8 = p.tables.Exists(Pass200Table::kCvtern2K8);
-  p.icstin = p.tables.Exists(Pass200Table::kIcstin2K8) ? Pass200Table::kIcstin2K8 : Pass200Table::kIcstinW99;
 }
 
 int32_t ErnKey(std::string_view ern) { return to_long(ern.substr(0, 6)); }

@@ -259,11 +259,8 @@ TEST_F(TableTest, DrugComplications) {
 
 TEST_F(TableTest, TheTableSetIsTakenAsTheFolderStandsAtTheStart) {
   EXPECT_FALSE(run.p->use2K8);
-  EXPECT_EQ(run.p->icstin, Pass200Table::kIcstinW99);
   Write("CVTERN.2K8", "");
-  Write("ICSTIN.2K8", "");
   EXPECT_TRUE(run.p->use2K8);
-  EXPECT_EQ(run.p->icstin, Pass200Table::kIcstin2K8);
   EXPECT_EQ(ErnKey("106000"), 106000);
   EXPECT_EQ(ErnKey("1060001"), 106000) << "the first six characters";
   EXPECT_EQ(ErnKey("abc"), 0);
