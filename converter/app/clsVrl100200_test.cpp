@@ -260,6 +260,11 @@ TEST_F(ConverterTest, EveryStopOfARunSaysWhyAndLeavesNoOutputOfIt) {
        false, {"AL10001.10N"}},
       {"first pass cancelled with message files", [](StandInScript& s, ConverterFolders&) { s.cancelFirstPass = true; },
        true, {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
+      // A file of no known layout is not converted: no statistics, no second pass.
+      {"layout unknown", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; }, false, {}, false,
+       {"AL10001.10N"}},
+      {"layout unknown with message files", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; }, true,
+       {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
       {"second pass failed", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; }, false, {}, false,
        {"AL10001.10N", "AL10001.1ST"}},
       {"second pass failed with message files", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; },
