@@ -606,7 +606,9 @@ TEST(DrugComplication, TheTherapyIndex) {
     const char* code;
     int index;
   } cases[] = {{"Y450 ", 50}, {"Y300 ", -1}, {"Y410 ", 10}, {"Y000 ", 0}, {"Y600 ", 200},
-               {"Y601 ", -1}, {"Y399 ", -1}, {"Y57  ", 57}, {"", 0}};
+               {"Y601 ", -1}, {"Y399 ", -1}, {"Y57  ", 57}, {"", 0},
+               // 400 and more less 400; 200 the last index either way.
+               {"Y400 ", 0}, {"Y200 ", 200}, {"Y201 ", -1}, {"Y599 ", 199}};
   for (const Case& c : cases) EXPECT_EQ(TherapyIndex(c.code), c.index) << c.code;
 }
 
