@@ -283,6 +283,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 03 TERM# 01",
                  "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE."},
                 {{"RHD: RHEUMATIC FEVER DELETED", 2}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 1}}},
+        // A list-03 candidate on the last Part I line goes to table 1 at once: the list-04 code
+        // of Part II below it is no "due to".
+        RhdCase{"Instruction2CandidateOnTheLastPartOneLine",
+                {{1, 1, "079322"}, {9, 1, "200300"}, {10, 1, "200400"}},
+                '0', 40, { "079322.1", "", "", "200400.0" },
+                { "   INSTRUCTION 2 APPLICABLE", "     ANCHOR IS 079322 ON LINE 01 TERM# 01", "     ------- NEITHER LIST 03 NOR 05 CODE FOUND", "     SUBANCHOR FROM LIST 03 IS 200300 ON LINE 09 TERM# 01", "     ANCHOR CODE DELETED", "     NO CODES FROM LIST 04 IN A DUE TO POSITION; THEREFORE,", "     SUBANCHOR CODE CONVERTED TO 200301 USING TABLE 1", "     SUBANCHOR DURATION NOT STATED OR STATED AS 1 YEAR OR MORE", "     ACTION 2 TAKEN, BASED UPON ANCHOR DURATION", "     INSTR 1 WAS NOT USED.  NO FURTHER ACTION." },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 1}}},
+        // An empty line below the candidate and a last Part I line of one term: the search falls
+        // back to that term, a list-04 code.
+        RhdCase{"Instruction2FallsBackToTheOneTermOfTheLastPartOneLine",
+                {{1, 1, "200300"}, {1, 2, "079322"}, {3, 1, "200400"}},
+                '0', 40, { "200300.0 079322.1", "", "200400.0", "" },
+                { "   INSTRUCTION 2 APPLICABLE", "     ANCHOR IS 079322 ON LINE 01 TERM# 02", "     SUBANCHOR FROM LIST 03 IS 200300 ON LINE 01 TERM# 01", "     ANCHOR CODE DELETED", "     LIST 04 IS 200400 ON LINE 03 TERM# 01", "     CODES FROM LIST 04 IN A DUE TO POSITION; THEREFORE, NO ACTION TAKEN", "     SUBANCHOR DURATION NOT STATED OR STATED AS 1 YEAR OR MORE", "     ACTION 2 TAKEN, BASED UPON ANCHOR DURATION", "     TABLE 1 WAS NOT USED.  NO FURTHER ACTION.", "     ------- NEITHER LIST 03 NOR 05 CODE FOUND" },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 0}}},
+        // A line of terms below the candidate is searched, however many terms the last Part I
+        // line holds.
+        RhdCase{"Instruction2SearchesTheLineBelowTheCandidate",
+                {{1, 1, "079322"}, {2, 1, "200300"}, {3, 1, "200400"}, {4, 1, "200302"}, {4, 2, "200303"}, {4, 3, "200311"}},
+                '0', 40, { "079322.1", "200300.0", "200400.0", "" },
+                { "   INSTRUCTION 2 APPLICABLE", "     ANCHOR IS 079322 ON LINE 01 TERM# 01", "     ------- NEITHER LIST 03 NOR 05 CODE FOUND", "     SUBANCHOR FROM LIST 03 IS 200300 ON LINE 02 TERM# 01", "     ANCHOR CODE DELETED", "     LIST 04 IS 200400 ON LINE 03 TERM# 01", "     CODES FROM LIST 04 IN A DUE TO POSITION; THEREFORE, NO ACTION TAKEN", "     SUBANCHOR DURATION NOT STATED OR STATED AS 1 YEAR OR MORE", "     ACTION 2 TAKEN, BASED UPON ANCHOR DURATION", "     TABLE 1 WAS NOT USED.  NO FURTHER ACTION." },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 0}}},
         RhdCase{"Instruction3BottomUpWithBothDurationsShort",
                 {{1, 1, "200300"}, {2, 1, "200500", "203"}, {3, 1, "200310"}},
                 '0', 40, { "200311.0", "200502.0", "200311.0", "" },
