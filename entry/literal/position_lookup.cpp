@@ -30,7 +30,9 @@ namespace {
 
 PositionSearchStats stats;
 
-// Candidates of a search small enough to walk without ruling any out by its words.
+// Candidates of a search small enough to walk without ruling any out by its words and lengths.
+// A larger search rules them out before it tries them; both give the answer that trying every
+// candidate in turn gives.
 constexpr double kSmallSearch = 4096;
 double word_checks_from = kSmallSearch;
 
@@ -617,16 +619,21 @@ class VariantSearch {
     return w.Form(which, base, formVariants_ == 1 ? kAbbreviated : (f == 1 ? kAbbreviated : (f == 2 ? kSingular : kBoth)));
   }
 
-  // Over the choices from word i on, with end_ and joined_ holding the texts of the words before.
+  // Over the choices from word i on, with end_ and joined_ holding the texts of the words before:
+  // end_ as the blank-free key holds them (a word of several words, such as PULMONARY DISEASE,
+  // without its blanks), joined_ as the text holds them, one blank after each word. The text is
+  // trimmed before it is looked up, so joined_ is tested without the blanks at its ends (the
+  // blanks before it are the end of a longer text, which still ends with what is left).
   bool SomeEndCanBeFound(size_t i) {
-    if (i == choices_.size()) return KeyEndCanBeFound(end_) || KeyEndCanBeFound(joined_);
+    if (i == choices_.size()) return KeyEndCanBeFound(end_) || KeyEndCanBeFound(TrimBlanks(joined_));
     for (const std::string& text : choices_[i]) {
       const size_t endLength = end_.size();
       const size_t joinedLength = joined_.size();
       if (!text.empty()) {
         if (!joined_.empty()) joined_.push_back(' ');
         joined_.append(text);
-        end_.append(text);
+        for (char c : text)
+          if (c != ' ') end_.push_back(c);
       }
       const bool can = SomeEndCanBeFound(i + 1);
       end_.resize(endLength);
