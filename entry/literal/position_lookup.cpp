@@ -574,11 +574,21 @@ class VariantSearch {
     // The words rule candidates out only while none of them may hold PENDING.
     const bool check = wordChecks_ && !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
     if (check && w.optional && Dead(w)) return;
+    const int32_t next = suffixNumbers_.With(suffix, id);
     chosen_.push_back(id);
-    if (!check || EndCanBeFound())
-      Walk(k - 1, suffixNumbers_.With(suffix, id), score + w.category, variantsUsed + (w.counted ? 1 : 0),
-           pending || w.pending, cost + w.cost);
+    if (!check || EndFound(next))
+      Walk(k - 1, next, score + w.category, variantsUsed + (w.counted ? 1 : 0), pending || w.pending, cost + w.cost);
     chosen_.pop_back();
+  }
+
+  // EndCanBeFound for the chosen words, known as the sequence `chosen`: the answer depends on the
+  // words alone, so each sequence is tested once in the search (the same words come back under
+  // every variant mask, in every turn and at other places).
+  bool EndFound(int32_t chosen) {
+    const size_t i = static_cast<size_t>(chosen);
+    if (i >= endFound_.size()) endFound_.resize(std::max(i + 1, endFound_.size() * 2), kUnknown);
+    if (endFound_[i] == kUnknown) endFound_[i] = EndCanBeFound() ? 1 : 0;
+    return endFound_[i] == 1;
   }
 
   // The chosen words are the last words of every candidate below this place, each as it stands
@@ -801,6 +811,8 @@ class VariantSearch {
   std::string end_;
   std::string joined_;
   std::vector<std::vector<std::string>> choices_;
+  static constexpr int8_t kUnknown = -1;
+  std::vector<int8_t> endFound_;  // by sequence of chosen words: EndCanBeFound, or kUnknown
   std::unordered_map<std::string, bool> keptWhole_;
 
   uint64_t a_ = 0;

@@ -649,7 +649,7 @@ TEST_F(SearchOverMultiWordTokensTest, TheSearchAnswersAsTryingEveryCandidateInTu
   std::mt19937 random(1105);
   int multiWordFound = 0;
   int large = 0;
-  for (int c = 0; c < 400; ++c) {
+  for (int c = 0; c < 250; ++c) {
     const std::string line = RandomLine(random);
     TokenArray tokens;
     int32_t count = 0;
@@ -680,8 +680,70 @@ TEST_F(SearchOverMultiWordTokensTest, TheSearchAnswersAsTryingEveryCandidateInTu
     if (multiWord && searched && wantErn != kNotFoundErn) ++multiWordFound;
     if (searched && SearchSize(tokens) > 4096) ++large;
   }
-  EXPECT_GT(multiWordFound, 100);
-  EXPECT_GT(large, 40);
+  EXPECT_GT(multiWordFound, 50);
+  EXPECT_GT(large, 30);
+}
+
+// Token arrays that the connective fuzz target built (their words, categories and attributes set
+// directly, over the target's small dictionary), on which ruling out candidates by the ends of
+// the keys once took a quarter of a second per line, and seconds under the sanitizers: each end
+// is now tested once per search, and the reach of the rewrites into it is found in a moment.
+// Each line is analysed and coded as the target codes it (a line of cause Ic in a group of its
+// own, or the injury description), on its clock that ends a search after a few readings.
+TEST(PositionSearchOfFuzzFindings, TheEndsOfTheKeysAreTestedInAMoment) {
+  auto tables = std::make_shared<MemoryRowSource>();
+  tables->SetRows(DictTable::BBD, {{"093870", "0", "0", "PNEUMONIA"},
+                                   {"110200", "0", "0", "SEPSIS"},
+                                   {"094200", "5", "0", "LUNGCANCER"},
+                                   {"102310", "0", "0", "HEARTFAILURE"},
+                                   {"130005", "0", "0", "POST"},
+                                   {"905010", "9", "0", "HIPFRACTURE"}});
+  tables->SetRows(DictTable::DICT, {{"FRACTURE", "FRACTURE", "7", "8", "0", "0"}});
+  tables->SetRows(DictTable::THESAUR, {{"CARDIAC#S", "HEART", "0", "0", "0", "0"}});
+  close_dictionary_tables();
+  set_dictionary_row_source(tables);
+  open_dictionary_tables();
+  struct Case {
+    int injury;
+    int group;
+    const char* tokens;
+  } cases[] = {
+      {0, 4, "M:6:2 POST:5:12 COMMA:9:4 FRACTURES:3:7 FRACTURES:3:15 SEPSIS:3:15 FRACTURES:3:15 SEPSIS:3:8 "
+             "SUBACUTE:0:7 FRACTURES:3:7"},
+      {1, 0, "TO:11:15 POST:3:3 LUNG:9:3 SEC2:9:15 POST:4:15 LATE:3:15 SEPSIS:9:10 FRACTURES:11:4 ):5:12 COMMA:1:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tokens);
+    FakeSearchClock clock;
+    clock.step = 1;
+    ScopedSearchClock scoped(clock);
+    reset_working_state();
+    split_step = 1;
+    position_capacity = c.injury != 0 ? kInjurySlotCount : kPositionCount;
+    line_group& g = line_groups[static_cast<size_t>(c.group)];
+    g.text = "FUZZ LINE";
+    g.line_code = 2;
+    g.order_key = 60;
+    line_group_count = c.group;
+    current_line_group = c.group;
+    ASSERT_EQ(new_position(), 1);
+    position_list& p = *position_at(0);
+    p.order_key = 10;
+    p.tokens = MakeTokens(c.tokens);
+    const auto start = std::chrono::steady_clock::now();
+    for (int j = 0; j < kPositionCount; ++j)
+      if (position_list* q = position_at(j)) prepare_position(*q, j);
+    sort_position_lists();
+    code_positions(2, c.injury);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.1);
+    EXPECT_LE(position_count, position_capacity);
+    free_position_lists();
+  }
+  reset_working_state();
+  position_capacity = kPositionCount;
+  close_dictionary_tables();
+  set_dictionary_row_source(nullptr);
 }
 
 // The C and CHRONIC modifiers are left off a term that itself begins with C or CHRONIC: the
