@@ -235,6 +235,8 @@ def connectives_seeds(out):
     """Token arrays on which the position search's tests of the key ends were once slow (the
     position look-up's tests build the same arrays)."""
     folder = os.path.join(out, "connectives_fuzz")
+    write(folder, "slow-key-ends-group-8", bytes.fromhex(
+        "0a080a080019fffdffffbffe2affffffffffffbffe2affffffff0a94ffe7fffb4aff24ffffff"))
     write(folder, "slow-key-ends", bytes.fromhex(
         "fe287f0a42524541acb845445757575757ffffffdf57ffffff5738580057575757"))
     write(folder, "slow-key-ends-injury", bytes.fromhex(

@@ -686,10 +686,10 @@ TEST_F(SearchOverMultiWordTokensTest, TheSearchAnswersAsTryingEveryCandidateInTu
 
 // Token arrays that the connective fuzz target built (their words, categories and attributes set
 // directly, over the target's small dictionary), on which ruling out candidates by the ends of
-// the keys once took a quarter of a second per line, and seconds under the sanitizers: each end
+// the keys once took up to half a second per line, and ten seconds under the sanitizers: each end
 // is now tested once per search, and the reach of the rewrites into it is found in a moment.
-// Each line is analysed and coded as the target codes it (a line of cause Ic in a group of its
-// own, or the injury description), on its clock that ends a search after a few readings.
+// Each line is analysed and coded as the target codes it (a cause line in a group of its own, or
+// the injury description), on its clock that ends a search after a few readings.
 TEST(PositionSearchOfFuzzFindings, TheEndsOfTheKeysAreTestedInAMoment) {
   auto tables = std::make_shared<MemoryRowSource>();
   tables->SetRows(DictTable::BBD, {{"093870", "0", "0", "PNEUMONIA"},
@@ -706,11 +706,14 @@ TEST(PositionSearchOfFuzzFindings, TheEndsOfTheKeysAreTestedInAMoment) {
   struct Case {
     int injury;
     int group;
+    int code;
     const char* tokens;
   } cases[] = {
-      {0, 4, "M:6:2 POST:5:12 COMMA:9:4 FRACTURES:3:7 FRACTURES:3:15 SEPSIS:3:15 FRACTURES:3:15 SEPSIS:3:8 "
-             "SUBACUTE:0:7 FRACTURES:3:7"},
-      {1, 0, "TO:11:15 POST:3:3 LUNG:9:3 SEC2:9:15 POST:4:15 LATE:3:15 SEPSIS:9:10 FRACTURES:11:4 ):5:12 COMMA:1:0"},
+      {0, 8, 0, "(:0:9 SEPSIS:1:15 SEPSIS:11:14 FRACTURES:3:15 SEPSIS:3:15 SEPSIS:11:14 FRACTURES:3:15 SEPSIS:3:10 "
+                "FROM:3:7 SEPSIS:11:10 SEPSIS:0:15"},
+      {0, 4, 2, "M:6:2 POST:5:12 COMMA:9:4 FRACTURES:3:7 FRACTURES:3:15 SEPSIS:3:15 FRACTURES:3:15 SEPSIS:3:8 "
+                "SUBACUTE:0:7 FRACTURES:3:7"},
+      {1, 0, 2, "TO:11:15 POST:3:3 LUNG:9:3 SEC2:9:15 POST:4:15 LATE:3:15 SEPSIS:9:10 FRACTURES:11:4 ):5:12 COMMA:1:0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tokens);
@@ -722,8 +725,8 @@ TEST(PositionSearchOfFuzzFindings, TheEndsOfTheKeysAreTestedInAMoment) {
     position_capacity = c.injury != 0 ? kInjurySlotCount : kPositionCount;
     line_group& g = line_groups[static_cast<size_t>(c.group)];
     g.text = "FUZZ LINE";
-    g.line_code = 2;
-    g.order_key = 60;
+    g.line_code = c.code;
+    g.order_key = c.code * 20 + 20;
     line_group_count = c.group;
     current_line_group = c.group;
     ASSERT_EQ(new_position(), 1);
@@ -734,7 +737,7 @@ TEST(PositionSearchOfFuzzFindings, TheEndsOfTheKeysAreTestedInAMoment) {
     for (int j = 0; j < kPositionCount; ++j)
       if (position_list* q = position_at(j)) prepare_position(*q, j);
     sort_position_lists();
-    code_positions(2, c.injury);
+    code_positions(c.code, c.injury);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 0.1);
     EXPECT_LE(position_count, position_capacity);
