@@ -1,7 +1,7 @@
 // The sequence check and its .ESQ report. The worked cases are compared with golden reports
 // (testdata/seqcheck), made through the text-mode wrapper from files of QIN-style lines, and two
 // of them again through the main-table wrapper over a batch and the DOS-era wrapper over a
-// table; a file without records and counts that come out negative have goldens of their own.
+// table; a file without records and duplicates outnumbering the gaps have goldens of their own.
 // Then the runs with the dialog: its preset range, Cancel, the busy message, the batch run
 // without a dialog, and a report that cannot be written.
 #include "common/dialogs/clsSeqCheck.h"
@@ -92,7 +92,7 @@ const std::vector<GoldenCase>& Cases() {
       {"STDRUNS", {3, 4, 8, 9}, 5, 7, kSequenceStandard, "\r\n"},
       // E + 1 right after E: no missing line
       {"STDNEXT", {5, 6, 7, 8}, 5, 7, kSequenceStandard, "\n"},
-      // duplicates outnumbering the gaps: negative missing counts
+      // duplicates outnumbering the gaps: nothing missing, never a negative count
       {"SERDUPS", {1, 1, 1, 1, 3}, 1, 3, kSequenceSeries, "\r\n"},
       {"STDDUPS", {5, 5, 5}, 5, 5, kSequenceStandard, "\n"},
   };
@@ -206,6 +206,42 @@ TEST_F(SequenceCheckTest, ALineOfSixHundredCharactersIsOneRecord) {
   ASSERT_TRUE(wrapper.Open());
   EXPECT_TRUE(check.WriteReport((data() / "LONGLINE.QIN").string(), 1, 3, kSequenceStandard));
   EXPECT_EQ(Report(data() / "LONGLINE.QIN"), Golden("LONGLINE"));
+}
+
+// A file of fixed records with a duplicate, an empty line and a short line among them: the lines
+// that hold no certificate number are no records, and the report lists the duplicate alone.
+TEST_F(SequenceCheckTest, EmptyAndShortLinesOfAFixedRecordFileAreNoRecords) {
+  std::string text;
+  for (uint32_t n = 1; n <= 40; ++n) {
+    std::string record = "2009ZA" + Six(n) + "1";
+    record.resize(500, ' ');
+    text += record + "\r\n";
+    if (n == 1) text += record + "\r\n";  // the duplicate
+    if (n == 30) text += "\r\n";
+    if (n == 35) text += "2009ZA\r\n";
+  }
+  const fs::path file = data() / "AD00001.10N";
+  WriteText(file, text);
+  TDataWrapper wrapper(file, "Quil");
+  TSequenceCheck check(wrapper);
+  ASSERT_TRUE(wrapper.Open());
+  EXPECT_TRUE(check.WriteReport(file.string(), 1, 40, kSequenceSeries));
+  EXPECT_EQ(Report(file),
+            "\r\n"
+            "SEQUENCE CHECK 'SERIES' REPORT\r\n"
+            "  for Shipment: AD00001.10N\r\n"
+            "\r\n"
+            "Beginning Requested Number  : 000001\r\n"
+            "Ending Requested Number     : 000040\r\n"
+            "\r\n"
+            "Beginning Certificate Number    : 000001  --------0--------\r\n"
+            "  000001  DUPLICATE RECORD\r\n"
+            "Ending Certificate Number       : 000040\r\n"
+            "Matched Records Found in Series : 000041\r\n"
+            "Missing Records in Series       : 000000\r\n"
+            "\r\n"
+            "Total Records in File       : 000041\r\n"
+            "Total Missing Records       : 000000\r\n");
 }
 
 TEST_F(SequenceCheckTest, RunPresetsTheFilesRangeAndWritesUnderTheBusyMessage) {
