@@ -1,0 +1,31 @@
+// The widget tests' entry point with a screen of 1024 x 768 at 96 dots per inch: the offscreen
+// platform reads its screens from a configuration file, written here into a folder of the test's
+// own before the application starts (another platform chosen by the caller is kept). At the end
+// the dialogs the tests opened are listed.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "screens/DialogFit_test.h"
+
+int main(int argc, char** argv) {
+  QTemporaryDir folder;
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if (chosen == nullptr || std::string(chosen) == "offscreen") {
+    const std::string config = folder.filePath(QStringLiteral("screens.json")).toStdString();
+    std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "Screen1024", "x": 0, "y": 0,)"
+                             R"( "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+  }
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::cout << "Dialogs opened (" << plox::screens::Opened().size() << "):\n";
+  for (const std::string& name : plox::screens::Opened()) std::cout << "  " << name << "\n";
+  return result;
+}
