@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -55,7 +56,7 @@
 #include "entry/tools/dlgFilter.h"
 #include "entry/tools/frmProcOutput.h"
 #include "entry/tools/qtReportPrinting.h"
-#include "screens/DialogFit_test.h"
+#include "common/dialogs/DialogFit_test.h"
 
 namespace plox::screens {
 namespace {
@@ -321,6 +322,33 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   Shows("OmnVOREL start-up: the splash window", &splash);
   TFuncKeyFrm card;
   Shows("OmnVOREL certificate form, Alt+F1: the function-key card", &card);
+}
+
+// The file dialogs of the main window's commands caption each kind of file once, as the
+// operator reads it in the dialog's list of kinds.
+TEST_F(OmnVorelDialogs, FileDialogsCaptionTheirKindOnce) {
+  OmnVorelWindow window(program());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+  const auto kinds = [](QWidget* shown) {
+    std::vector<std::string> shownKinds;
+    auto* list = shown->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    EXPECT_NE(list, nullptr);
+    for (int i = 0; list != nullptr && i < list->count(); ++i) shownKinds.push_back(list->itemText(i).toStdString());
+    Reject(shown);
+    return shownKinds;
+  };
+  std::vector<std::string> shownKinds;
+  const auto read = [&](QWidget* shown) { shownKinds = kinds(shown); };
+  Opens("OmnVOREL File > Open: the open dialog", [&] { window.Choose("FileOpen"); }, read);
+  EXPECT_EQ(shownKinds, std::vector<std::string>{"OmniVOREL (*.dbf)"});
+  Opens("OmnVOREL File > Delete: the file dialog", [&] { window.Choose("FileDelete"); }, read);
+  EXPECT_EQ(shownKinds, std::vector<std::string>{"Database File (*.dbf)"});
+  Opens("OmnVOREL File > Import: the file dialog", [&] { window.Choose("FileImport"); }, read);
+  EXPECT_EQ(shownKinds, std::vector<std::string>{"ASCII Input Files (*.e10)"});
+  ASSERT_TRUE(window.controller.FileOpen((data() / "DLGBAT1.DBF").string()));
+  window.form.SetMenuStateByCount();
+  Opens("OmnVOREL File > Merge File Into Open File: the file dialog", [&] { window.Choose("MergeF2F"); }, read);
+  EXPECT_EQ(shownKinds, std::vector<std::string>{"OmniVOREL File (*.dbf)"});
 }
 
 }  // namespace

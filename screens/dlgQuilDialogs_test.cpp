@@ -19,7 +19,7 @@
 #include "common/dialogs/dlgVorelMergeFiles.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/dialogs/qtSharedDialogs.h"
-#include "screens/DialogFit_test.h"
+#include "common/dialogs/DialogFit_test.h"
 
 namespace plox::screens {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/dialogs/qtSharedDialogs.h"
 #include "converter/app/converter_test_support.h"
 #include "converter/app/frmMainForm.h"
-#include "screens/DialogFit_test.h"
+#include "common/dialogs/DialogFit_test.h"
 
 namespace plox::screens {
 namespace {

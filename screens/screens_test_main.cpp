@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "screens/DialogFit_test.h"
+#include "common/dialogs/DialogFit_test.h"
 
 int main(int argc, char** argv) {
   QTemporaryDir folder;

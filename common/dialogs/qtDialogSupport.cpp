@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
@@ -141,6 +142,14 @@ QStringList QtNameFilters(const std::string& filter) {
     filters << FromLatin(part.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return filters;
+}
+
+void SetDialogNameFilters(QFileDialog* dialog, const std::string& filter) {
+  const QStringList filters = QtNameFilters(filter);
+  if (filters.isEmpty()) return;
+  // The patterns Qt matches with stay out of the caption, so that it is not given twice.
+  dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog->setNameFilters(filters);
 }
 
 int ModalResultOf(int execResult) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace plox {
@@ -41,6 +42,10 @@ std::string ProgramFileName();
 
 // "Description|pattern;pattern|..." as Qt name filters, every letter matching both cases.
 QStringList QtNameFilters(const std::string& filter);
+// Gives the file dialog the filters of "Description|pattern;pattern|...": each is shown by its
+// description alone (which names its kind, "OmniVOREL File (*.dbf)"), and matches its patterns in
+// either letter case.
+void SetDialogNameFilters(QFileDialog* dialog, const std::string& filter);
 
 // The modal result of a dialog's exec(): mrOk for Accepted, mrCancel for Rejected, any other
 // value as done(value) set it.

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
@@ -41,8 +43,12 @@ TEST(dlgMessage, CentredOverAFormThatIsNotCentred) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   TMsgDialog dialog(form);
-  QRect f = form.frameGeometry();
-  EXPECT_EQ(dialog.pos(), QPoint(f.left() + f.width() / 2 - 178, f.top() + f.height() / 2 - 77));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  // The window's frame centred on the form's.
+  const QRect f = form.frameGeometry();
+  const QRect d = dialog.frameGeometry();
+  EXPECT_LE(std::abs(d.center().x() - f.center().x()), 1);
+  EXPECT_LE(std::abs(d.center().y() - f.center().y()), 1);
   EXPECT_EQ(dialog.parentWidget(), nullptr);
 }
 

@@ -3,16 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 
 #include <algorithm>
 
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtFormKey.h"
 #include "common/dialogs/qtMaskEdit.h"
 
@@ -48,6 +47,7 @@ TfrmFilter::TfrmFilter(TFilterDialogRules& rules, QWidget* parent) : QDialog(par
   setFixedSize(kFilterClientWidth, kFilterClientHeight);
   BuildControls();
   Refresh();
+  CenterOnScreen(this);
 }
 
 TfrmFilter::~TfrmFilter() = default;
@@ -233,11 +233,6 @@ int TfrmFilter::ShowModal() {
 
 void TfrmFilter::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Centred on the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
   Refresh();
 }
 
