@@ -61,6 +61,8 @@
 namespace plox::screens {
 namespace {
 
+using namespace plox::testing;
+
 namespace fs = std::filesystem;
 using plox::testing::ModalDriver;
 

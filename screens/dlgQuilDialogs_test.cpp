@@ -24,6 +24,8 @@
 namespace plox::screens {
 namespace {
 
+using namespace plox::testing;
+
 namespace fs = std::filesystem;
 using quil::TQuil;
 using quil::TQUILFrm;

@@ -17,6 +17,8 @@
 namespace plox::screens {
 namespace {
 
+using namespace plox::testing;
+
 using vorel200::TfrmMainForm;
 using vorel200::TVrl100200;
 

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  std::cout << "Dialogs opened (" << plox::screens::Opened().size() << "):\n";
-  for (const std::string& name : plox::screens::Opened()) std::cout << "  " << name << "\n";
+  std::cout << "Dialogs opened (" << plox::testing::Opened().size() << "):\n";
+  for (const std::string& name : plox::testing::Opened()) std::cout << "  " << name << "\n";
   return result;
 }

@@ -39,7 +39,7 @@
 
 #include "common/dialogs/ModalDriver_test.h"
 
-namespace plox::screens {
+namespace plox::testing {
 
 // The text as drawn: "&&" is an ampersand, a single '&' marks the mnemonic and is not drawn.
 inline QString ShownText(const QString& text) {
@@ -228,7 +228,7 @@ inline void Reject(QWidget* shown) {
 // Runs `open`, which opens one modal dialog: the dialog is inspected and then closed by `close`.
 inline void Opens(const std::string& name, const std::function<void()>& open,
            const std::function<void(QWidget*)>& close = Reject) {
-  plox::testing::ModalDriver driver;
+  ModalDriver driver;
   driver.Then([&](QWidget* shown) {
     Inspect(name, shown);
     close(shown);
@@ -250,4 +250,4 @@ inline void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = 
   QTest::keyClick(focus, key, modifiers);
 }
 
-}  // namespace plox::screens
+}  // namespace plox::testing

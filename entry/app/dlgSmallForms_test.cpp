@@ -13,6 +13,7 @@
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/DialogFit_test.h"
 #include "entry/app/dlgIDEntry.h"
 #include "entry/app/dlgMessage.h"
 #include "entry/app/dlgProcessed.h"
@@ -110,6 +111,17 @@ TEST(frmFuncKey, CardClosesOnItsKeysAndWhenAnotherWindowIsActivated) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
   certificateForm.activateWindow();
   QTRY_VERIFY(!card.isVisible());
+}
+
+// Every line of the card whole in the card's font, "F1  --  Context Sensitive Help" the widest.
+TEST(frmFuncKey, EveryLineShowsWhole) {
+  TFuncKeyFrm card;
+  card.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+  EXPECT_EQ(testing::CutTexts(&card), std::vector<std::string>{});
+  EXPECT_GE(card.width(), 189);
+  EXPECT_GE(card.height(), 151);
+  EXPECT_EQ(testing::OffScreen(&card), "");
 }
 
 TEST(dlgProcessed, ShowsTheResultsAndAsks) {
