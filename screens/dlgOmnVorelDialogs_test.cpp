@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -324,6 +325,28 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   Shows("OmnVOREL start-up: the splash window", &splash);
   TFuncKeyFrm card;
   Shows("OmnVOREL certificate form, Alt+F1: the function-key card", &card);
+}
+
+// Tools > Options, Build .QRJ File and Create QC Sample open with their frames centred on the
+// screen once laid out, and wholly on it.
+TEST_F(OmnVorelDialogs, OptionsBuildQrjAndQcSampleOpenCentredOnTheScreen) {
+  OmnVorelWindow window(program());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+  ASSERT_TRUE(window.controller.FileOpen((data() / "DLGBAT1.DBF").string()));
+  window.form.SetMenuStateByCount();
+  const auto centred = [](QWidget* shown) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    const QRect frame = shown->frameGeometry();
+    const QRect screen = shown->screen()->geometry();
+    EXPECT_EQ(OffScreen(shown), "") << shown->windowTitle().toStdString();
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << shown->windowTitle().toStdString();
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << shown->windowTitle().toStdString();
+    Reject(shown);
+  };
+  for (const char* command : {"ToolsOptions", "ToolsBuildQRJ", "ToolsQC"}) {
+    SCOPED_TRACE(command);
+    Opens(std::string("OmnVOREL centred: ") + command, [&] { window.Choose(command); }, centred);
+  }
 }
 
 // The file dialogs of the main window's commands caption each kind of file once, as the

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "common/dialogs/ModalDriver_test.h"
@@ -244,6 +245,29 @@ TEST_F(PrintingTest, ProcessedOutputFormShownOnlyWithData) {
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{kNoProcessedInfoText});
 }
 
+// F6 over a certificate form narrower than the view, at the screen's left edge: the view centred
+// over the form as far as the screen allows, wholly on it.
+TEST_F(PrintingTest, TheProcessedOutputOverANarrowFormStaysOnTheScreen) {
+  CertRecord record;
+  record.codedEntity = "345678&012;?";
+  QWidget form;
+  form.setGeometry(0, 200, 300, 200);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ModalDriver driver;
+  driver.Then([&](QWidget* shown) {
+    ASSERT_NE(dynamic_cast<TProcOutputFrm*>(shown), nullptr);
+    const QRect view = shown->frameGeometry();
+    const QRect screen = shown->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(view)) << view.x() << "," << view.y() << " " << view.width() << "x" << view.height();
+    EXPECT_GT(view.width(), form.frameGeometry().width());
+    EXPECT_EQ(view.left(), screen.left());  // pulled back from beyond the left edge
+    EXPECT_LE(std::abs(view.center().y() - form.frameGeometry().center().y()), 1);
+    QTest::keyClick(shown, Qt::Key_Escape);
+  });
+  ShowProcessedOutput(record, &form);
+}
+
 // View/Reports > Query Letters, then Print in the viewer: three letters, each ended by its form
 // feed, are three sheets, each with every line of its letter, the first one included.
 TEST_F(PdfTest, QueryLettersPrintOneWholeLetterASheet) {
@@ -269,7 +293,9 @@ TEST_F(PdfTest, QueryLettersPrintOneWholeLetterASheet) {
                             {"First letter for 000103", "Cause: KALA AZAR", "Lot 0042"},
                             {"Second letter for 000103", "Please answer the first letter."},
                             {"Third letter for 000103", "Cause: HIV DISEASE", "Died 03/20/2009"}}));
-  if (fs::exists("/usr/bin/pdfinfo")) EXPECT_EQ(PdfInfo("Pages"), "3");
+  if (fs::exists("/usr/bin/pdfinfo")) {
+    EXPECT_EQ(PdfInfo("Pages"), "3");
+  }
 }
 
 }  // namespace
