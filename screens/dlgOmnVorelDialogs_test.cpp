@@ -7,39 +7,34 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "common/base/ScriptedDialogs.h"
-#include "common/base/Utilfuns.h"
 #include "common/base/UserDialogs.h"
+#include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/DialogFit_test.h"
 #include "common/dialogs/ModalDriver_test.h"
+#include "common/dialogs/dlgNewFileQuery.h"
+#include "common/dialogs/dlgOptions.h"
 #include "common/dialogs/dlgVorelMergeFiles.h"
-#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
-#include "common/tables/clsVorelFile.h"
-#include "entry/app/app_test_support.h"
 #include "entry/app/ToolDialogs.h"
-#include "entry/app/clsOmnVorel.h"
-#include "entry/app/clsShellCommands.h"
-#include "common/dialogs/dlgNewFileQuery.h"
-#include "common/dialogs/dlgOptions.h"
+#include "entry/app/app_test_support.h"
 #include "entry/app/clsCertFormHost.h"
 #include "entry/app/clsCoderStatsDlgRules.h"
+#include "entry/app/clsOmnVorel.h"
+#include "entry/app/clsShellCommands.h"
 #include "entry/app/dlgCertSearch.h"
 #include "entry/app/dlgDelCert.h"
 #include "entry/app/dlgHeaderInfo.h"
@@ -51,21 +46,21 @@
 #include "entry/batchfiles/dlgQCSample.h"
 #include "entry/batchfiles/frmBuildQRJ.h"
 #include "entry/certificate/clsCertPickers.h"
+#include "entry/certificate/clsExternCList.h"
+#include "entry/certificate/clsR88Text.h"
 #include "entry/certificate/frmCodeList.h"
 #include "entry/certificate/frmEditBrowseCert.h"
 #include "entry/certificate/frmExternCList.h"
+#include "entry/certificate/frmSpellClass.h"
 #include "entry/tools/dlgFilter.h"
 #include "entry/tools/frmProcOutput.h"
 #include "entry/tools/qtReportPrinting.h"
-#include "common/dialogs/DialogFit_test.h"
 
 namespace plox::screens {
 namespace {
 
 using namespace plox::testing;
-
 namespace fs = std::filesystem;
-using plox::testing::ModalDriver;
 
 constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\nXY1313Xyland\r\n";
 
@@ -298,6 +293,44 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   for (const CertPickerDef& picker : CertPickerTable()) {
     Opens(std::string("OmnVOREL certificate form, \"?\": the picker ") + picker.className,
           [&] { window.pickerWindows.Run(picker, Rect{main.left(), main.top(), main.width(), main.height()}); });
+  }
+
+  // The certificate form's prompts and its spelling checker, over the main window.
+  {
+    TExternCList picker;
+    picker.Open(tables() / "EXTERN10.DAT");
+    TfrmExternCList view(picker, &window.form);
+    Opens("OmnVOREL certificate form, \">>\" in a cause line: the external-cause picker", [&] { picker.ShowModal(&view); });
+    TR88Text box;
+    TfrmR88Text boxView(box, &window.form);
+    Opens("OmnVOREL certificate form, an external cause to name: the full-text box", [&] { box.ShowModal(&boxView); });
+    // The checker opens toward the lower right of the form that asks (here one as large as the
+    // screen); that place is the certificate form's to keep on the screen.
+    TfrmSpellClass speller(&window.form);
+    ModalDriver driver;
+    driver.Then([](QWidget* shown) {
+      InspectTexts("OmnVOREL certificate form, a cause line left: the spelling checker", shown);
+      Reject(shown);
+    });
+    speller.Run("PNEUMONA", {"PNEUMONIA", "PNEUMONIAS"}, nullptr);
+  }
+  {
+    // The header dialog's state picker, for "?" in the state field.
+    open();
+    ModalDriver driver;
+    driver
+        .Then([](QWidget* shown) {
+          auto* header = dynamic_cast<THeaderInfoDlg*>(shown);
+          ASSERT_NE(header, nullptr);
+          header->Field(HeaderField::StateCode)->setFocus();
+          QTest::keyClicks(header->Field(HeaderField::StateCode), "?");
+          Reject(shown);
+        })
+        .Then([](QWidget* shown) {
+          Inspect("OmnVOREL Edit > Header Information, \"?\" in the state field: the state picker", shown);
+          Reject(shown);
+        });
+    window.Choose("EditBrowse");
   }
 
   // The windows the program shows without waiting, and the boxes of the user-dialog seam.

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "coding/frontend/clsHeaderFields.h"
 #include "coding/frontend/dlgHeaderInfo.h"
 #include "coding/frontend/dlgQCSkipVal.h"
 #include "coding/frontend/frmEditAllInput.h"
@@ -15,11 +16,12 @@
 #include "coding/frontend/qtQuilEditor.h"
 #include "coding/frontend/quil_frontend_test_support.h"
 #include "common/base/UserDialogs.h"
+#include "common/dialogs/DialogFit_test.h"
 #include "common/dialogs/dlgNewFileQuery.h"
 #include "common/dialogs/dlgVorelMergeFiles.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/dialogs/qtSharedDialogs.h"
-#include "common/dialogs/DialogFit_test.h"
+#include "common/tables/clsStateList.h"
 
 namespace plox::screens {
 namespace {
@@ -29,7 +31,6 @@ using namespace plox::testing;
 namespace fs = std::filesystem;
 using quil::TQuil;
 using quil::TQUILFrm;
-using plox::testing::ModalDriver;
 
 class QuilDialogs : public ::testing::Test {
  protected:
@@ -125,6 +126,12 @@ TEST_F(QuilDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
 
   // The input file open.
   Opens("QUIL Edit > Header Info: the header dialog", [&] { choose("EditHeaderInfoMnu"); });
+  {
+    // The state picker the header dialog runs for "?" in its state field.
+    TStateList states;
+    states.Load(tables().string());
+    Opens("QUIL header dialog, \"?\" in the state field: the state picker", [&] { quil::RunQuilStatePicker(states); });
+  }
   Opens("QUIL Tools > QUIL Sequence Check", [&] { choose("ToolsQUILSequenceCheckMnu"); });
   Opens("QUIL Tools > Filter", [&] { choose("ToolsFilter1"); });
   Opens("QUIL Backup > Backup All Files: the backup dialog", [&] { choose("BackupAllFilesMnu"); });

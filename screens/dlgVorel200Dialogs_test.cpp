@@ -9,10 +9,10 @@
 
 #include "common/base/ProgressDialog.h"
 #include "common/base/UserDialogs.h"
+#include "common/dialogs/DialogFit_test.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "converter/app/converter_test_support.h"
 #include "converter/app/frmMainForm.h"
-#include "common/dialogs/DialogFit_test.h"
 
 namespace plox::screens {
 namespace {

@@ -220,6 +220,15 @@ inline void Inspect(const std::string& name, QWidget* shown) {
   EXPECT_TRUE(off.empty()) << name << ": " << off;
 }
 
+// Only the texts of the shown window: for a window whose place its caller decides.
+inline void InspectTexts(const std::string& name, QWidget* shown) {
+  ASSERT_NE(shown, nullptr) << name;
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(shown)) << name;
+  QApplication::processEvents();
+  Opened().push_back(name + " (" + shown->windowTitle().toStdString() + "; texts only)");
+  for (const std::string& cut : CutTexts(shown)) ADD_FAILURE() << name << ": " << cut;
+}
+
 inline void Reject(QWidget* shown) {
   if (auto* dialog = qobject_cast<QDialog*>(shown)) dialog->reject();
   else shown->close();
