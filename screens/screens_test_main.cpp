@@ -1,4 +1,5 @@
-// The widget tests' entry point with a screen of 1024 x 768 at 96 dots per inch: the offscreen
+// The widget tests' entry point with a screen of 1024 x 768 (or PLOX_TEST_SCREEN) at 96 dots per
+// inch: the offscreen
 // platform reads its screens from a configuration file, written here into a folder of the test's
 // own before the application starts (another platform chosen by the caller is kept). At the end
 // the dialogs the tests opened are listed.
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -17,9 +19,14 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
   if (chosen == nullptr || std::string(chosen) == "offscreen") {
+    // PLOX_TEST_SCREEN=WIDTHxHEIGHT runs the tests on a larger screen.
+    int width = 1024;
+    int height = 768;
+    if (const char* size = std::getenv("PLOX_TEST_SCREEN")) std::sscanf(size, "%dx%d", &width, &height);
     const std::string config = folder.filePath(QStringLiteral("screens.json")).toStdString();
-    std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "Screen1024", "x": 0, "y": 0,)"
-                             R"( "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    std::ofstream(config) << R"({"windowFrameMargins": true, "screens": [{"name": "Screen", "x": 0, "y": 0, "width": )"
+                          << width << R"(, "height": )" << height
+                          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
   }
   QApplication app(argc, argv);
