@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -45,15 +44,16 @@ QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& 
 
 namespace {
 
-// The size of the form's frame: its size once its layout has set it, and the window frame's
-// margins when the window exists (before, the frame is taken as the form).
+// The size of the form's frame: the size it is shown at (before it is shown, the size its layout
+// will give it unless it was given one), and the window frame's margins when the window exists
+// (before, the frame is taken as the form).
 QSize FrameSize(QWidget* form) {
-  if (!form->isVisible()) {
-    form->ensurePolished();
-    if (QLayout* layout = form->layout()) layout->activate();
-    if (!form->testAttribute(Qt::WA_Resized)) form->adjustSize();
-  }
   QSize size = form->size();
+  if (!form->isVisible() && !form->testAttribute(Qt::WA_Resized)) {
+    form->ensurePolished();
+    const QSize hint = form->sizeHint();
+    if (hint.isValid()) size = hint.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
+  }
   if (const QWindow* window = form->windowHandle()) {
     const QMargins margins = window->frameMargins();
     size += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
