@@ -80,12 +80,12 @@ TEST_F(ProgressTest, ExecuteHandsTheSettingsToTheForm) {
   EXPECT_EQ(View().MaxValue(), 200);
   EXPECT_EQ(View().GetPosition(), 0);
   EXPECT_EQ(View().Style(), 1);  // percent gauge
-  EXPECT_EQ(View().FillColor(), clBlue);
+  EXPECT_EQ(View().FillColor(), TProgressDialog::clBlue);
   EXPECT_TRUE(View().ShowText());
   EXPECT_TRUE(View().CenterOnMainForm());
   EXPECT_TRUE(seen.centred);
   EXPECT_TRUE(View().Visible());
-  EXPECT_EQ(progress.TextColor(), clWhite);  // kept with the component, not handed over
+  EXPECT_EQ(progress.TextColor(), TProgressDialog::clWhite);  // kept with the component, not handed over
 
   // A second Execute replaces the form: one form at a time.
   ASSERT_TRUE(progress.Execute());

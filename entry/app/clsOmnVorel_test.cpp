@@ -299,10 +299,11 @@ TEST_F(OmnVorelTest, FileNewAsksBeforeClosingTheOpenBatchAndBeforeCreating) {
   window.SetMenuState(0);
 
   // No to the close question: the batch stays open, no name is asked.
-  dialogs.answers["Close File: "] = {mrNo, mrYes};
+  dialogs.answers["The File "] = {mrNo, mrYes};
   const int asked = shared.newFileShown;
   EXPECT_FALSE(controller->FileNew());
-  EXPECT_TRUE(dialogs.Saw("Close File: " + open));
+  EXPECT_TRUE(dialogs.Saw("The File " + open + " is still open. Close it?"));
+  EXPECT_EQ(dialogs.requests.back().caption, "Close File: " + open);
   EXPECT_EQ(shared.newFileShown, asked);
   EXPECT_TRUE(controller->FileIsOpen());
   EXPECT_TRUE(window.State().Menu().Enabled("FileClose"));

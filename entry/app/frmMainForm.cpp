@@ -21,6 +21,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMenuBar.h"
 #include "common/dialogs/qtStatusClock.h"
 #include "common/dialogs/qtStyledLabel.h"
@@ -200,13 +201,7 @@ void TfrmMainForm::BuildFileDialogs() {
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(FromLatin(spec.defaultExtension));
-    QStringList filters;
-    for (const TFilterPart& part : SplitDialogFilter(spec.filter)) {
-      QStringList patterns;
-      for (const std::string& p : part.patterns) patterns << FromLatin(p);
-      filters << FromLatin(part.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    dialog->setNameFilters(filters);
+    SetDialogNameFilters(dialog, spec.filter);
     return dialog;
   };
   importDialog_ = make(ImportDialogSpec(), "ImportDialog");
