@@ -375,6 +375,7 @@ int TfrmEditBrowseCert::ItemWidth(const PanelItem& item, bool narrowest) const {
 
 int TfrmEditBrowseCert::LongHeight(int control, int width) const {
   auto* edit = static_cast<TCertFieldEdit*>(edits_[static_cast<size_t>(control)]);
+  // The longest value holds no blank: its rows are filled to their last character.
   const auto rows =
       TCertFieldEdit::BreakRows(longest_[static_cast<size_t>(control)], edit->fontMetrics(), edit->TextWidthFor(width));
   return std::max(rowHeight_, edit->HeightForRows(static_cast<int>(rows.size())));

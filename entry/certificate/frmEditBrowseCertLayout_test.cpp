@@ -245,5 +245,66 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
   }
 }
 
+TEST_F(CertLayoutTest, AHiddenContinuationLabelMovesNothing) {
+  Batch({"000001"});
+  auto form = OpenOn(1024, 768);
+  std::vector<QRect> before;
+  for (int id = 0; id < kCertControlCount; ++id) before.push_back(shown->Edit(static_cast<CertControl>(id))->geometry());
+  for (CertControl line : {kCause1bVal, kCause1cVal, kCause1dVal, kCause2Val}) {
+    QTest::mouseClick(shown->Edit(line), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), shown->Edit(line));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_FALSE(shown->FieldLabel(line)->isVisible()) << shown->Edit(line)->objectName().toStdString();
+  }
+  for (int id = 0; id < kCertControlCount; ++id) {
+    EXPECT_EQ(shown->Edit(static_cast<CertControl>(id))->geometry(), before[static_cast<size_t>(id)])
+        << shown->Edit(static_cast<CertControl>(id))->objectName().toStdString();
+  }
+  form->Close();
+}
+
+TEST_F(CertLayoutTest, TheNextCertificateOpensWithTheViewAtItsFirstField) {
+  // A screen too small for the form: the view follows the focus to the right and comes back to
+  // the certificate number with the next certificate.
+  Batch({"000001", "000002"});
+  auto form = OpenOn(640, 480);
+  QScrollArea* view = shown->ScrollBox();
+  ASSERT_TRUE(view->horizontalScrollBar()->isVisible());
+  QTest::mouseClick(shown->Edit(kTobUseVal), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), shown->Edit(kTobUseVal));
+  EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+  EXPECT_GT(view->verticalScrollBar()->value(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  ASSERT_EQ(form->Text(kCertVal), "000002");
+  EXPECT_EQ(QApplication::focusWidget(), shown->Edit(kCertVal));
+  EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+  QWidget* label = shown->FieldLabel(kCertVal);
+  EXPECT_TRUE(view->viewport()->rect().contains(QRect(label->mapTo(view->viewport(), QPoint(0, 0)), label->size())));
+  form->Close();
+}
+
+TEST_F(CertLayoutTest, AClickIntoALaterRowOfALongFieldPutsTheCaretThere) {
+  Batch({"000001"});
+  auto form = OpenOn(1024, 768);
+  auto* line = qobject_cast<TCertFieldEdit*>(shown->Edit(kCause2Val));
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(line->Wrapping());
+  const QString text = QString(30, 'A') + " " + QString(200, 'B');
+  form->Model().SetText(kCause2Val, ToLatin(text));
+  shown->Refresh();
+  const auto rows = line->ShownRows();
+  ASSERT_GE(rows.size(), 2u);
+  // The second row starts after the blank between the two words.
+  EXPECT_EQ(rows[1].first, 31);
+  const QRect area = line->TextRect();
+  const QPoint secondRow(area.left() + line->fontMetrics().horizontalAdvance(QStringLiteral("BBB")),
+                         area.top() + line->fontMetrics().lineSpacing() + line->fontMetrics().height() / 2);
+  QTest::mouseClick(line, Qt::LeftButton, {}, secondRow);
+  EXPECT_EQ(form->Model().ActiveControl(), kCause2Val);
+  EXPECT_EQ(form->Model().Control(kCause2Val).engine.Caret(), static_cast<size_t>(rows[1].first + 3));
+  form->Close();
+}
+
 }  // namespace
 }  // namespace plox

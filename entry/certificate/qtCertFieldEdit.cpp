@@ -40,16 +40,10 @@ int FittingLength(const QString& text, int start, const QFontMetrics& metrics, i
 TCertFieldEdit::TCertFieldEdit(QWidget* parent) : TMaskEdit(parent) {}
 
 std::vector<TCertFieldEdit::Row> TCertFieldEdit::BreakRows(const QString& text, const QFontMetrics& metrics,
-                                                         int width) {
+                                                           int width, int maxRows) {
   const int n = static_cast<int>(text.size());
   if (n == 0) return {Row{0, 0}};
-  std::vector<Row> byCharacter;
   std::vector<Row> byWord;
-  for (int s = 0; s < n;) {
-    const int k = FittingLength(text, s, metrics, width);
-    byCharacter.emplace_back(s, k);
-    s += k;
-  }
   for (int s = 0; s < n;) {
     int k = FittingLength(text, s, metrics, width);
     if (s + k < n && text.at(s + k) != QLatin1Char(' ')) {
@@ -60,7 +54,14 @@ std::vector<TCertFieldEdit::Row> TCertFieldEdit::BreakRows(const QString& text, 
     byWord.emplace_back(s, k);
     s += k;
   }
-  return byWord.size() <= byCharacter.size() ? byWord : byCharacter;
+  if (static_cast<int>(byWord.size()) <= maxRows) return byWord;
+  std::vector<Row> byCharacter;
+  for (int s = 0; s < n;) {
+    const int k = FittingLength(text, s, metrics, width);
+    byCharacter.emplace_back(s, k);
+    s += k;
+  }
+  return byCharacter;
 }
 
 QRect TCertFieldEdit::TextRect() const {
@@ -93,7 +94,7 @@ int TCertFieldEdit::RowCapacity() const {
 
 std::vector<TCertFieldEdit::Row> TCertFieldEdit::ShownRows() const {
   if (!Wrapping()) return {Row{0, static_cast<int>(text().size())}};
-  return BreakRows(text(), fontMetrics(), TextRect().width());
+  return BreakRows(text(), fontMetrics(), TextRect().width(), RowCapacity());
 }
 
 int TCertFieldEdit::PositionAt(const QPoint& point) const {

@@ -26,9 +26,10 @@ class TCertFieldEdit : public TMaskEdit {
   // A row of the shown text: its first character and its length.
   using Row = std::pair<int, int>;
   // The rows of `text` in a width of `width` pixels: broken after the last blank that lets a row
-  // fit, or at the last character that fits when a row holds no blank; never more rows than the
-  // character-by-character breaking gives.
-  static std::vector<Row> BreakRows(const QString& text, const QFontMetrics& metrics, int width);
+  // fit, or at the last character that fits when a row holds no blank. When that takes more
+  // than `maxRows` rows, every row is filled to its last character that fits (the fewest rows).
+  static std::vector<Row> BreakRows(const QString& text, const QFontMetrics& metrics, int width,
+                                    int maxRows = 1 << 30);
 
   // The part of the edit where the text stands (frame, margins and the caret's room left out).
   QRect TextRect() const;
