@@ -339,6 +339,20 @@ TEST_F(CauseLineTest, LeavingAChangedLineChecksItsSpelling) {
   EXPECT_EQ(Text(kCause1bVal), "CHANGED'");
 }
 
+TEST_F(CauseLineTest, AFormThatHasClosedChecksNoSpelling) {
+  OpenLine(false, "");
+  Focus(kCause1aVal);
+  Engine(kCause1aVal).SetText("ZZQX ARREST");
+  Engine(kPOIVal).SetText("ZZQX YARD");
+  form->Close();
+  ASSERT_TRUE(form->Closed());
+  // (The close saved as Esc does, the focused line's exit with it, while the form was shown.)
+  host.speller.calls.clear();
+  Model().Control(kCause1aVal).onExit();
+  Model().Control(kPOIVal).onExit();
+  EXPECT_TRUE(host.speller.calls.empty());
+}
+
 TEST_F(CauseLineTest, APromptCodeOnTheMainScreenAndNoSpeller) {
   OpenLine(false, "");
   SetAndLeave(kCause1aVal, "FELL >BFROM");

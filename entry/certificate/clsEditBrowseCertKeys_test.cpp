@@ -223,15 +223,19 @@ TEST_F(KeysTest, EscAndAltF9SaveAndCloseInEveryModeAndAltF9NeverOpensTheScreen) 
   }
 }
 
-TEST_F(KeysTest, EscHandsEnterToTheFieldAndTypesNothing) {
+TEST_F(KeysTest, TheKeyThatClosesTheFormReachesNoField) {
   Batch({"000001"});
   auto form = ShownForm();
   std::vector<int> fieldKeys;
+  std::vector<char> fieldCharacters;
   form->Model().Control(kCause1aVal).onKeyDown = [&](int& key, ShiftState) { fieldKeys.push_back(key); };
+  form->Model().Control(kCause1aVal).onKeyPress = [&](char& ch) { fieldCharacters.push_back(ch); };
   form->Model().SetFocus(kCause1aVal);
   Press(*form, vk::Escape);
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(fieldKeys, (std::vector<int>{vk::Return}));
+  // Neither the Enter that the close hands on nor the key's character gets to the field.
+  EXPECT_TRUE(fieldKeys.empty());
+  EXPECT_TRUE(fieldCharacters.empty());
   EXPECT_EQ(form->Text(kCause1aVal), "LINE 000001");
   EXPECT_TRUE(dialogs.texts.empty());  // nothing changed, nothing asked
 }

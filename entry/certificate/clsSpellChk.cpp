@@ -249,6 +249,11 @@ std::string TSpellChk::CheckWord(const std::string& word) {
     ChosenWord = word;
     return word;
   }
+  if (CallingForm != nullptr && CallingForm->Closed()) {
+    // A form that has closed is not shown again: the word stays as it is.
+    ChosenWord = word;
+    return word;
+  }
   const std::vector<std::string> suggestions = speller_->Suggest(CurrentWord);
   if (CallingForm != nullptr && !CallingForm->Visible()) {
     if (hideProgress_) hideProgress_();

@@ -291,6 +291,19 @@ TEST_F(SpellFormTest, AHiddenCallingFormIsShownBeforeTheDialog) {
   EXPECT_EQ(spellDialog.shown, Texts{"XYZZY"});
 }
 
+TEST_F(SpellFormTest, AClosedCallingFormIsNotShownAgainAndTheWordStays) {
+  Open(kCertVal);
+  ScriptedSpellDialog spellDialog;
+  TSpellChk checker(std::make_unique<WordSpeller>(kKnown), &spellDialog);
+  form->ShowNonBlocking();
+  form->Close();
+  ASSERT_TRUE(checker.CheckText("XYZZY SEPSIS", *form, true, 120));
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(spellDialog.shown.empty());
+  EXPECT_FALSE(checker.TakeDialogShown());
+  EXPECT_EQ(checker.ResultText(), "XYZZY SEPSIS");
+}
+
 // ---- the linked library over a word list of our own ----
 
 TEST_F(SpellFormTest, TheLinkedLibraryOverAGeneratedWordList) {

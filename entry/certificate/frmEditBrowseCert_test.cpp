@@ -7,10 +7,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <filesystem>
+
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/base/strfuns.h"
 #include "entry/certificate/cert_test_support.h"
+#include "entry/certificate/clsSpellChk.h"
 
 namespace plox {
 namespace {
@@ -231,6 +236,72 @@ TEST_F(CertWindowTest, F9OpensTheScreenOverTheHiddenParentAndEscReturnsToThePare
   ASSERT_TRUE(form.ShowModal());
   EXPECT_TRUE(form.Closed());
   EXPECT_EQ(trim_right(Row(*host.ai, "000001").lines[0].text.View()), "AINE 000001");
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
+}
+
+// A speller that knows no word, and a spelling dialog that counts its runs and keeps the word.
+class NoWordSpeller : public ISpeller {
+ public:
+  bool Check(std::string_view) override { return false; }
+  std::vector<std::string> Suggest(std::string_view) override { return {}; }
+};
+class CountingSpellDialog : public ISpellDialog {
+ public:
+  SpellDialogAnswer Run(const std::string& word, const std::vector<std::string>&, TEditBrowseCert*) override {
+    ++runs;
+    return {word, false};
+  }
+  int runs = 0;
+};
+
+TEST_F(CertWindowTest, EscOnTheAdditionalInformationScreenClosesItOnceAndADeclinedRecordStaysOut) {
+  // The caret in a changed cause line holding a word the speller does not know; Esc, and No to
+  // the change question: the screen closes once, no spelling dialog comes, the screen does not
+  // come back, and the additional-information table holds nothing of the record.
+  Batch({"000001"}, {}, true);
+  CountingSpellDialog spellDialog;
+  TSpellChk checker(std::make_unique<NoWordSpeller>(), &spellDialog);
+  host.realSpeller = &checker;
+  TEditBrowseCert form(host);
+  host.entryForm = &form;
+  form.SetEditMode(*host.main);
+  std::vector<TfrmEditBrowseCert*> windows;
+  host.viewFactory = [&](TEditBrowseCert& f) {
+    auto window = std::make_unique<TfrmEditBrowseCert>(f);
+    windows.push_back(window.get());
+    return window;
+  };
+  dialogs.answers["Data Has Changed"] = {mrNo};
+  int screenRuns = 0;
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget*) {
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == windows[0]->Edit(kCertVal); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        // Back on the parent, which shows its certificate as stored.
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_TRUE(windows[0]->isVisible());
+        EXPECT_EQ(Shown(windows[0]->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == windows[0]->Edit(kCertVal); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      })
+      .Then([&](QWidget* dialog) {
+        ++screenRuns;
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_EQ(dialog, windows[1]);
+        QTest::mouseClick(windows[1]->Edit(kCause1aVal), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), windows[1]->Edit(kCause1aVal));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClicks(QApplication::focusWidget(), "ZZQX");
+        EXPECT_EQ(form.AIScreenForm()->Text(kCause1aVal), "ZZQX 000001");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_EQ(screenRuns, 1);
+  EXPECT_EQ(spellDialog.runs, 0);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);
+  // The table was left without a row and went with its files.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TESTBATA.DBF"));
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
 }
 
