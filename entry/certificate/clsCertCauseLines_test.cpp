@@ -303,6 +303,72 @@ TEST_F(ExternCListTest, ScrollKeysTheListAndCancel) {
   EXPECT_FALSE(prompt_file_is_open());
 }
 
+// ---- the sample prompt file -----------------------------------------------------------------
+
+// The picker over sample/tables/EXTERN10.DAT, as the coder keys it: a letter first, then two
+// digits (or one and Enter) for each menu below.
+class SamplePromptTest : public ExternCListTest {
+ protected:
+  SamplePromptTest() {
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "EXTERN10.DAT",
+                  fs::path(host.tablePath) / "EXTERN10.DAT", fs::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(SamplePromptTest, EveryWalkOfTheSampleGoesFromTheFirstLetterToACode) {
+  const struct {
+    std::vector<Step> keys;
+    const char* code;
+  } walks[] = {
+      {{TypeInto<TExternCList>("A"), TypeInto<TExternCList>("1", vk::Return)}, ">O01"},
+      {{TypeInto<TExternCList>("a"), TypeInto<TExternCList>("03")}, ">O03"},
+      {{TypeInto<TExternCList>("A"), TypeInto<TExternCList>("99")}, ">O99"},
+      {{TypeInto<TExternCList>("B"), TypeInto<TExternCList>("04"), TypeInto<TExternCList>("2", vk::Return)}, ">I0402"},
+      {{TypeInto<TExternCList>("B"), TypeInto<TExternCList>("05"), TypeInto<TExternCList>("01")}, ">I0501"},
+      {{TypeInto<TExternCList>("C"), TypeInto<TExternCList>("01"), TypeInto<TExternCList>("02"),
+        TypeInto<TExternCList>("1", vk::Return)},
+       ">K010201"},
+      // R, the last letter of the first answer, is taken at once as the others are.
+      {{TypeInto<TExternCList>("R")}, ">R88"},
+  };
+  for (const auto& walk : walks) {
+    script.clear();
+    for (const Step& k : walk.keys) script.push_back(k);
+    picker.Open(prompt_file_in(host.tablePath));
+    view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
+    result = picker.ShowModal(view.get());
+    EXPECT_EQ(result, mrOk) << walk.code;
+    EXPECT_EQ(picker.SelectedCode(), walk.code);
+  }
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+TEST_F(CauseLineTest, TheSampleFileBuildsTheCodesOfTheReadme) {
+  // sample/README.md: A, 01 gives >O01; B, 04, 02 gives >I0402; C, 01, 01, 01 gives >K010101;
+  // R gives >R88, whose term is then asked for in full.
+  OpenLine(true, "FELL ");
+  fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "EXTERN10.DAT",
+                fs::path(host.tablePath) / "EXTERN10.DAT", fs::copy_options::overwrite_existing);
+  Picker({TypeInto<TExternCList>("A"), TypeInto<TExternCList>("01")});
+  Type(">>");
+  EXPECT_EQ(Text(kCause1aVal), "FELL >O01");
+  for (const auto& [keys, line] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"B", "04", "02"}, "FELL >I0402"}, {{"C", "01", "01", "01"}, "FELL >K010101"}}) {
+    Model().SetText(kCause1aVal, "FELL ");
+    Engine(kCause1aVal).SetCaret(5);
+    for (const std::string& k : keys) Picker({TypeInto<TExternCList>(k)});
+    Type(">>");
+    EXPECT_EQ(Text(kCause1aVal), line);
+  }
+  Model().SetText(kCause1aVal, "STRUCK BY ");
+  Engine(kCause1aVal).SetCaret(10);
+  Picker({TypeInto<TExternCList>("R")});
+  Box({TypeInto<TR88Text>("truck tire", vk::Return)});
+  Type(">>");
+  EXPECT_EQ(Text(kCause1aVal), "STRUCK BY >RTRUCK TIRE");
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // ---- leaving a cause line -----------------------------------------------------------------
 
 TEST_F(CauseLineTest, LeavingAChangedLineChecksItsSpelling) {
