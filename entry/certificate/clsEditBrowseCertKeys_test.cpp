@@ -166,6 +166,48 @@ TEST_F(KeysTest, CtrlEnterSavesAndStaysInEditModeAndIsTheFieldsKeyInAddMode) {
   EXPECT_TRUE(dialogs.texts.empty());
 }
 
+TEST_F(KeysTest, EachMarkAloneIsAChangeThatTheNextMoveSaves) {
+  // Alt+I, or Alt+D in line Ib, Ic, Id or Part II, and nothing else: PgDn asks and Yes writes
+  // the mark.
+  Batch({"000001", "000002", "000003", "000004", "000005", "000006"});
+  auto form = ShownForm();
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  const struct {
+    CertControl field;
+    int key;
+    uint32_t bit;
+  } cases[] = {{kCertVal, 'I', kCertIncomplete},
+               {kCause1bVal, 'D', kCertContinuedIb},
+               {kCause1cVal, 'D', kCertContinuedIc},
+               {kCause1dVal, 'D', kCertContinuedId},
+               {kCause2Val, 'D', kCertContinuedPartII}};
+  for (const auto& c : cases) {
+    const std::string number = form->Text(kCertVal);
+    form->Model().SetFocus(c.field);
+    Press(*form, c.key, kAltKey);
+    dialogs.texts.clear();
+    Press(*form, vk::Next);
+    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"})) << number;
+    const CertRecord saved = Row(*host.main, number);
+    EXPECT_EQ(static_cast<uint32_t>(saved.flags), c.bit | kCertEdited) << number;
+    EXPECT_NE(form->Text(kCertVal), number);
+  }
+}
+
+TEST_F(KeysTest, CtrlEnterInEditModeWithARequiredFieldBlankSavesNothingAndSaysNothing) {
+  Batch({"000001"});
+  auto form = ShownForm();
+  TypeText(*form, kCause1aVal, "ACUTE INFARCTION");
+  form->Model().Control(kSexVal).engine.SetText("");
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  Press(*form, vk::Return, kCtrlKey);
+  EXPECT_TRUE(dialogs.texts.empty());
+  const CertRecord stored = Row(*host.main, "000001");
+  EXPECT_EQ(trim_right(stored.lines[0].text.View()), "LINE 000001");
+  EXPECT_EQ(trim_right(stored.sex.View()), "F");
+  EXPECT_FALSE(form->Closed());
+}
+
 TEST_F(KeysTest, CtrlEnterOnAOneCertificateFormSavesAndCloses) {
   Batch({"000001", "000002"});
   TEditBrowseCert form(host, "000002", true);
