@@ -103,7 +103,7 @@ TEST_F(CauseLineTest, OnTheMainScreenTheChevronsGoWithAMessage) {
   OpenLine(false, "FELL ");
   Type(">>");
   EXPECT_EQ(host.externCListRuns, 0);
-  EXPECT_EQ(Boxes(), Texts{kPromptsMainScreenMessage});
+  EXPECT_EQ(Boxes(), Texts{"Prompts are only available on the Additional Information screen."});
   EXPECT_EQ(Text(kCause1aVal), "FELL");
   EXPECT_EQ(Caret(), 5u);
 }
@@ -112,15 +112,15 @@ TEST_F(CauseLineTest, ACancelledPickerLeavesTheLineWithoutTheChevrons) {
   OpenLine(true, "HIT ");
   Picker({TypeInto<TExternCList>("A"), TypeInto<TExternCList>("", vk::Escape)});
   Type(">>");
-  EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
-  EXPECT_EQ(dialogs.TypesOf(kTermBlankMessage), std::vector<DlgType>{DlgType::Information});
+  EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
+  EXPECT_EQ(dialogs.TypesOf("Term cannot be blank"), std::vector<DlgType>{DlgType::Information});
   EXPECT_EQ(Text(kCause1aVal), "HIT");
   EXPECT_EQ(Caret(), 4u);
   // A picker that cannot be shown cancels.
   host.externCListFactory = [](TExternCList&) { return std::unique_ptr<ICertDialogView>(); };
   ClearBoxes();
   Type(">>");
-  EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
+  EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
 }
 
 TEST_F(CauseLineTest, AMissingOrEmptyPromptFileGivesAnEmptyPicker) {
@@ -130,14 +130,14 @@ TEST_F(CauseLineTest, AMissingOrEmptyPromptFileGivesAnEmptyPicker) {
   Picker({[&](TExternCList& p) { empty = p.ListLines().empty(); }, TypeInto<TExternCList>("", vk::Escape)});
   Type(">>");
   EXPECT_TRUE(empty);
-  EXPECT_EQ(Boxes(), (Texts{"File could not be opened.", kTermBlankMessage}));
+  EXPECT_EQ(Boxes(), (Texts{"File could not be opened.", "Term cannot be blank"}));
   EXPECT_EQ(Text(kCause1aVal), "X");
 
   WritePromptFile({"@TITLE=MAIN"});
   ClearBoxes();
   Picker({TypeInto<TExternCList>("", vk::Escape)});
   Type(">>");
-  EXPECT_EQ(Boxes(), (Texts{"File is empty.", kTermBlankMessage}));
+  EXPECT_EQ(Boxes(), (Texts{"File is empty.", "Term cannot be blank"}));
 }
 
 TEST_F(CauseLineTest, ATermToNameIsAskedForInFull) {
@@ -164,7 +164,7 @@ TEST_F(CauseLineTest, ATermToNameIsAskedForInFull) {
     Type(">>");
     EXPECT_EQ(Text(kCause1aVal), "STRUCK BY >R88");
     EXPECT_EQ(Caret(), 10u);
-    EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
+    EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
   }
 }
 
@@ -172,10 +172,10 @@ TEST_F(CauseLineTest, ACodeOrATermNeverCutsTheLine) {
   // A code that does not fit the line is handled as a Cancel of the picker.
   OpenLine(true, std::string(116, 'A') + " ");
   Picker({TypeInto<TExternCList>("A"), TypeInto<TExternCList>("05")});
-  dialogs.answers[kIncompleteQuestion] = {mrNo};
+  dialogs.answers["Maximum field length reached. Do you want to set the incomplete flag?"] = {mrNo};
   Type(">>");
   EXPECT_EQ(Text(kCause1aVal), std::string(116, 'A'));
-  EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
+  EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
 
   // The full-text box takes what the line has left: 120 - 100 - ">R".
   Model().SetText(kCause1aVal, std::string(99, 'B') + " ");
@@ -215,11 +215,11 @@ TEST_F(CauseLineTest, ChevronsInALoadedCertificateAreLeftAlone) {
 
 TEST_F(CauseLineTest, AFullLineAsksForTheIncompleteMarkOnce) {
   OpenLine(false, "");
-  dialogs.answers[kIncompleteQuestion] = {mrYes};
+  dialogs.answers["Maximum field length reached. Do you want to set the incomplete flag?"] = {mrYes};
   Type(std::string(119, 'X'));
   EXPECT_TRUE(Boxes().empty());
   Type("X");
-  EXPECT_EQ(Boxes(), Texts{kIncompleteQuestion});
+  EXPECT_EQ(Boxes(), Texts{"Maximum field length reached. Do you want to set the incomplete flag?"});
   EXPECT_TRUE(form->Label(kIncLbl).visible);
   EXPECT_EQ(Active(), kDur1aVal);
   // With "(INC)" shown the focus simply moves on; Part II is full at 240.
@@ -298,7 +298,7 @@ TEST_F(ExternCListTest, ScrollKeysTheListAndCancel) {
         },
         TypeInto<TExternCList>("", vk::Escape)});
   EXPECT_EQ(result, mrCancel);
-  EXPECT_EQ(dialogs.texts, (Texts{kUseKeyboardMessage, kUseKeyboardMessage}));
+  EXPECT_EQ(dialogs.texts, (Texts{"Please enter the prompts using the keyboard", "Please enter the prompts using the keyboard"}));
   EXPECT_TRUE(picker.ListLines().empty());  // the close empties the list
   EXPECT_FALSE(prompt_file_is_open());
 }
@@ -422,7 +422,7 @@ TEST_F(CauseLineTest, AFormThatHasClosedChecksNoSpelling) {
 TEST_F(CauseLineTest, APromptCodeOnTheMainScreenAndNoSpeller) {
   OpenLine(false, "");
   SetAndLeave(kCause1aVal, "FELL >BFROM");
-  EXPECT_EQ(Boxes(), Texts{kExternalPromptsMessage});
+  EXPECT_EQ(Boxes(), Texts{"External Prompts allowed only on the Additional Information screen."});
   EXPECT_EQ(Active(), kCause1aVal);
   EXPECT_EQ(Caret(), 6u);  // just after the ">"
   EXPECT_EQ(host.speller.calls.size(), 1u);  // the check goes on
@@ -436,7 +436,7 @@ TEST_F(CauseLineTest, APromptCodeOnTheMainScreenAndNoSpeller) {
     host.withSpeller = loaded;
     host.speller.canSpell = false;
     SetAndLeave(kCause1aVal, "HEART'S FAILURE");
-    EXPECT_EQ(Boxes(), Texts{kNoSpellerMessage});
+    EXPECT_EQ(Boxes(), Texts{"Spell checker is not loaded"});
     EXPECT_EQ(Text(kCause1aVal), "HEARTS FAILURE");
     EXPECT_EQ(Active(), kDur1aVal);
   }

@@ -60,10 +60,10 @@ TEST_F(KeysTest, HelpTypingModeAndTheCardActInEveryModeAndOnTheScreen) {
     for (ShiftState shift : {ShiftState{}, kShiftKey, kCtrlKey}) {
       Press(f, vk::Insert, shift);
       EXPECT_FALSE(f.TypingModeOvr) << where;
-      EXPECT_EQ(f.Panels[4], kTypingIns) << where;
+      EXPECT_EQ(f.Panels[4], "Typing Mode: INS") << where;
       Press(f, vk::Insert, shift);
       EXPECT_TRUE(f.TypingModeOvr) << where;
-      EXPECT_EQ(f.Panels[4], kTypingOvr) << where;
+      EXPECT_EQ(f.Panels[4], "Typing Mode: OVR") << where;
     }
   };
   check(*form, "edit mode");
@@ -93,7 +93,7 @@ TEST_F(KeysTest, AltIAndAltDToggleTheFlagsAndTheLabelsWithoutWriting) {
   Press(*form, 'I', kAltKey);
   dialogs.answers["Data Has Changed"] = {mrYes};
   Press(*form, vk::Prior);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_TRUE(Row(*host.main, "000002").HasFlag(kCertIncomplete));
 
   // Alt+D in the lines Ib to II: the continuation bit and the label; elsewhere nothing.
@@ -137,7 +137,7 @@ TEST_F(KeysTest, CtrlEnterSavesAndStaysInEditModeAndIsTheFieldsKeyInAddMode) {
   EXPECT_EQ(form->Text(kCertVal), "000001");  // it stays
   EXPECT_EQ(form->Text(kCause1aVal), "ACUTE INFARCTION");
   EXPECT_FALSE(form->TypingModeOvr);  // the free-text fields are left in insert typing
-  EXPECT_EQ(form->Panels[4], kTypingIns);
+  EXPECT_EQ(form->Panels[4], "Typing Mode: INS");
   // In insert typing Ctrl+Enter leaves the mode as it is.
   Press(*form, vk::Return, kCtrlKey);
   EXPECT_FALSE(form->TypingModeOvr);
@@ -218,7 +218,7 @@ TEST_F(KeysTest, CtrlEnterOnAOneCertificateFormSavesAndCloses) {
   Press(form, vk::Return, kCtrlKey);
   EXPECT_TRUE(form.Closed());
   EXPECT_EQ(trim_right(Row(*host.main, "000002").lines[0].text.View()), "REVIEWED");
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1);  // the close does not save again
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);  // the close does not save again
 }
 
 TEST_F(KeysTest, CtrlHomeAndCtrlEndGoToTheFirstAndLastField) {
@@ -258,7 +258,7 @@ TEST_F(KeysTest, EscAndAltF9SaveAndCloseInEveryModeAndAltF9NeverOpensTheScreen) 
     EXPECT_TRUE(form->Closed()) << c.name;
     EXPECT_EQ(modalRuns, 0) << c.name;  // no additional-information screen
     host.script.clear();
-    EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1) << c.name;
+    EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1) << c.name;
     EXPECT_EQ(trim_right(Row(*host.main, c.addMode ? "000002" : "000001").lines[0].text.View()), "TYPED") << c.name;
     EXPECT_FALSE(form->SaveOnClose) << c.name;
     EXPECT_TRUE(form->ClosingByEsc) << c.name;
@@ -303,7 +303,7 @@ TEST_F(KeysTest, TheCloseBoxSavesAsEscOnce) {
   dialogs.answers["Data Has Changed"] = {mrYes};
   form->Close();
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "TYPED");
 }
 
@@ -360,7 +360,7 @@ TEST_F(KeysTest, ProcessedOutputAndPrintingOnTheParentAndTheirRefusalsOnTheScree
     Press(screen, vk::F(6));
     Press(screen, vk::F(7));
     Press(screen, vk::F(9));  // nothing on the screen
-    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kNoFindOnAIMessage, kNoProcessedOnAIMessage, kNoPrintOnAIMessage}));
+    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Cannot perform a 'find' while in the AI screen.", "Cannot view processed information from the AI screen.", "Cannot print from the AI screen. Print from the 'parent' record instead."}));
     EXPECT_EQ(host.searches, 0);
     EXPECT_FALSE(screen.Closed());
     Press(screen, vk::Escape);
@@ -389,7 +389,7 @@ TEST_F(KeysTest, TheEndOfAKeyClearsTheQuietSaveAndThePageKeysClose) {
   EXPECT_TRUE(adding->SaveQuiet);
   dialogs.answers["Duplicate certificate number"] = {mrNo};
   Press(*adding, vk::Next, kCtrlKey);
-  EXPECT_EQ(dialogs.Count(kDuplicateNumberQuestion), 1);
+  EXPECT_EQ(dialogs.Count("Duplicate certificate number. Do you want to overwrite the existing record."), 1);
   EXPECT_FALSE(adding->SaveQuiet);
 }
 
@@ -443,7 +443,7 @@ TEST_F(KeysTest, EscOnAOneCertificateFormSavesAndCloses) {
   Press(form, vk::Escape);
   EXPECT_TRUE(form.Closed());
   EXPECT_EQ(trim_right(Row(*host.main, "000002").lines[0].text.View()), "REVIEWED BY ESC");
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);
 }
 }  // namespace
 }  // namespace plox

@@ -313,7 +313,7 @@ TEST_F(CertWindowTest, TypingIntoALockedParentShowsTheLockMessage) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
   QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
   QTest::keyClicks(shown->Edit(kCause1aVal), "X");
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kLockedMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Editing of fields is disallowed on the 'parent' record when there's an AI record available."}));
   EXPECT_EQ(Shown(shown->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
   form.Close();
 }
@@ -332,7 +332,7 @@ TEST_F(CertWindowTest, TheCloseBoxSavesAsEsc) {
     dialog->close();
   });
   ASSERT_TRUE(form.ShowModal());
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "PINE 000001");
 }
 
