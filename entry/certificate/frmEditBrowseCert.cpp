@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "common/base/UserDialogs.h"
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtFormKey.h"
 #include "common/dialogs/qtMaskEdit.h"
@@ -117,7 +118,46 @@ QString LongestPanelText(int index, const QFontMetrics& metrics) {
   return longest;
 }
 
+// The certificate windows shown, in the order they were shown.
+std::vector<QPointer<QWidget>>& ShownWindows() {
+  static std::vector<QPointer<QWidget>> windows;
+  return windows;
+}
+
 }  // namespace
+
+QWidget* CertWindowInFront() {
+  std::vector<QPointer<QWidget>>& windows = ShownWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (!it->isNull() && (*it)->isVisible()) return it->data();
+  }
+  return nullptr;
+}
+
+TCertDialogOwner::TCertDialogOwner(QWidget* dialog) : dialog_(dialog) {
+  QWidget* front = CertWindowInFront();
+  if (dialog == nullptr || front == nullptr || dialog->parentWidget() == front) return;
+  owner_ = dialog->parentWidget();
+  moved_ = true;
+  dialog->setParent(front, dialog->windowFlags());
+}
+
+TCertDialogOwner::~TCertDialogOwner() {
+  if (moved_ && dialog_) dialog_->setParent(owner_, dialog_->windowFlags());
+}
+
+void TfrmEditBrowseCert::Showing(bool shown) {
+  std::vector<QPointer<QWidget>>& windows = ShownWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [this](const QPointer<QWidget>& w) { return w.isNull() || w == this; }),
+                windows.end());
+  if (shown) windows.emplace_back(this);
+  if (auto* boxes = dynamic_cast<QtUserDialogs*>(&UserDialogs())) {
+    QWidget* front = CertWindowInFront();
+    if (shown) front = this;
+    boxes->SetParent(front != nullptr ? front : parentWidget());
+  }
+}
 
 TfrmEditBrowseCert::TfrmEditBrowseCert(TEditBrowseCert& form, QWidget* parent) : QDialog(parent), form_(form) {
   setObjectName(QStringLiteral("frmEditBrowseCert"));
@@ -129,7 +169,10 @@ TfrmEditBrowseCert::TfrmEditBrowseCert(TEditBrowseCert& form, QWidget* parent) :
   Refresh();
 }
 
-TfrmEditBrowseCert::~TfrmEditBrowseCert() = default;
+TfrmEditBrowseCert::~TfrmEditBrowseCert() {
+  if (isVisible()) hide();
+  Showing(false);
+}
 
 void TfrmEditBrowseCert::BuildControls() {
   auto* outer = new QVBoxLayout(this);
@@ -672,6 +715,7 @@ void TfrmEditBrowseCert::ShowModal() {
   closingByForm_ = false;
   scroll_->horizontalScrollBar()->setValue(0);
   setModal(true);
+  Showing(true);
   // Hiding a dialog ends its modal run; while the form hides the window (its
   // additional-information screen is up) and shows it again, the run goes on.
   do {
@@ -682,6 +726,7 @@ void TfrmEditBrowseCert::ShowModal() {
 void TfrmEditBrowseCert::ShowNonBlocking() {
   closingByForm_ = false;
   scroll_->horizontalScrollBar()->setValue(0);
+  Showing(true);
   show();
   Refresh();
 }
@@ -689,10 +734,12 @@ void TfrmEditBrowseCert::ShowNonBlocking() {
 void TfrmEditBrowseCert::Hide() {
   hiddenByForm_ = true;
   hide();
+  Showing(false);
 }
 
 void TfrmEditBrowseCert::ShowAgain() {
   hiddenByForm_ = false;
+  Showing(true);
   show();
   Refresh();
 }
@@ -709,6 +756,7 @@ void TfrmEditBrowseCert::Close() {
   } else {
     hide();
   }
+  Showing(false);
 }
 
 Rect TfrmEditBrowseCert::Bounds() const {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <QString>
 
@@ -35,6 +36,26 @@ class QWidget;
 namespace plox {
 
 class TMaskEdit;
+
+// The certificate window in front: the one shown last that is still shown (the
+// additional-information screen over its parent), or null.
+QWidget* CertWindowInFront();
+
+// While it lives, `dialog` belongs to the certificate window in front when one is shown, so that
+// it opens over that window and hands the focus back to it when it closes; afterwards it belongs
+// to its own owner again (a long-lived picker outlives every certificate window).
+class TCertDialogOwner {
+ public:
+  explicit TCertDialogOwner(QWidget* dialog);
+  ~TCertDialogOwner();
+  TCertDialogOwner(const TCertDialogOwner&) = delete;
+  TCertDialogOwner& operator=(const TCertDialogOwner&) = delete;
+
+ private:
+  QPointer<QWidget> dialog_;
+  QPointer<QWidget> owner_;
+  bool moved_ = false;
+};
 
 class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   Q_OBJECT
@@ -126,6 +147,9 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   void ShowFieldInView(int control);
   // The window's size for the screen area, at least `wanted`.
   QSize FittedSize(QSize wanted);
+  // The window is shown (in front of the others) or no longer shown: the program's message
+  // boxes belong to the certificate window in front, else to the main window.
+  void Showing(bool shown);
   void SendKey(QKeyEvent* event);
   void BoundsChanged();
 

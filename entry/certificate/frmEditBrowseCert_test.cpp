@@ -15,7 +15,10 @@
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/base/strfuns.h"
 #include "entry/certificate/cert_test_support.h"
+#include "common/base/qtUserDialogs.h"
+#include "entry/certificate/clsCertPickers.h"
 #include "entry/certificate/clsSpellChk.h"
+#include "entry/certificate/frmCodeList.h"
 
 namespace plox {
 namespace {
@@ -303,6 +306,67 @@ TEST_F(CertWindowTest, EscOnTheAdditionalInformationScreenClosesItOnceAndADeclin
   // The table was left without a row and went with its files.
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TESTBATA.DBF"));
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
+}
+
+TEST_F(CertWindowTest, TheBoxesAndPickersTheFormOpensBelongToIt) {
+  // The program's message boxes and pickers belong to the main window; while the certificate
+  // window is shown they open over it and hand it the focus back.
+  QWidget mainWindow;
+  mainWindow.setObjectName(QStringLiteral("MainWindow"));
+  mainWindow.resize(800, 600);
+  mainWindow.show();
+  QtUserDialogs boxes(&mainWindow);
+  ScopedUserDialogs qtBoxes(boxes);
+  TQtCertPickerWindows pickerWindows(&mainWindow);
+  TCertPickers pickers(pickerWindows);
+  host.realPickers = &pickers;
+  host.viewFactory = [this, &mainWindow](TEditBrowseCert& form) {
+    auto window = std::make_unique<TfrmEditBrowseCert>(form, &mainWindow);
+    shown = window.get();
+    return window;
+  };
+  Batch({"000001", "000002"}, {"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  std::vector<std::string> owners;
+  auto ownerOf = [&](QWidget* dialog) {
+    owners.push_back(dialog->parentWidget() != nullptr ? dialog->parentWidget()->objectName().toStdString() : "none");
+  };
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget*) {
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == shown->Edit(kCertVal); }));
+        // The locked parent's message box. (Without a window manager nothing gives the focus back
+        // when a box closes: the test hands it to the form as the window manager does.)
+        auto refocus = [&] {
+          shown->activateWindow();
+          return QTest::qWaitForWindowActive(shown);
+        };
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        ASSERT_TRUE(refocus());
+        // The manner-of-death picker on the next certificate.
+        QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
+        ASSERT_EQ(form.Text(kCertVal), "000002");
+        QTest::mouseClick(shown->Edit(kMODVal), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), "?");
+        ASSERT_TRUE(refocus());
+        QTest::keyClick(shown->focusWidget(), Qt::Key_Escape);
+      })
+      .Then([&](QWidget* box) {
+        ownerOf(box);
+        QTest::keyClick(box, Qt::Key_Return);
+      })
+      .Then([&](QWidget* picker) {
+        ownerOf(picker);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_EQ(owners, (std::vector<std::string>{"frmEditBrowseCert", "frmEditBrowseCert"}));
+  // Afterwards the long-lived picker belongs to the main window again, and so do the boxes.
+  for (QDialog* picker : mainWindow.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_EQ(picker->parentWidget(), &mainWindow);
+  }
+  EXPECT_EQ(mainWindow.findChildren<QDialog*>(QStringLiteral("frmMODList")).size(), 1u);
 }
 
 TEST_F(CertWindowTest, TypingIntoALockedParentShowsTheLockMessage) {
