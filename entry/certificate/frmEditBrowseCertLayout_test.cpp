@@ -236,11 +236,6 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
             << w->objectName().toStdString();
       }
     }
-    if (const char* grab = std::getenv("PLOX_GRAB")) {
-      shown->grab().save(QString::fromLocal8Bit(grab) + QString("/form-%1x%2.png").arg(screen.width).arg(screen.height));
-    }
-    std::fprintf(stderr, "%dx%d: font x%.2f, window %dx%d\n", screen.width, screen.height, shown->FontScale(),
-                shown->width(), shown->height());
     form->Close();
   }
 }
