@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -606,10 +607,23 @@ void TfrmEditBrowseCert::ShowFieldInView(int control) {
 
 void TfrmEditBrowseCert::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  FitToFrame();
+  // A window manager may put its frame around the window only a little later.
+  QTimer::singleShot(200, this, [this] { FitToFrame(); });
+}
+
+void TfrmEditBrowseCert::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  FitToFrame();
+}
+
+void TfrmEditBrowseCert::FitToFrame() {
   // A window manager's frame takes room of the screen too.
+  if (!isVisible() || settingBounds_) return;
   const QSize extra = frameGeometry().size() - geometry().size();
   if (extra != frameExtra_ && extra.width() >= 0 && extra.height() >= 0) {
     frameExtra_ = extra;
+    frameOffset_ = geometry().topLeft() - frameGeometry().topLeft();
     FitToScreen();
     SetBounds(Bounds());
   }
@@ -769,8 +783,11 @@ void TfrmEditBrowseCert::SetBounds(const Rect& bounds) {
   // The form's place, in a size that holds the content, kept inside the screen's free area.
   const QSize size = FittedSize(QSize(bounds.width, bounds.height));
   const QRect area = ScreenArea();
-  int left = std::max(area.left(), std::min(bounds.left, area.right() + 1 - size.width() - frameExtra_.width()));
-  int top = std::max(area.top(), std::min(bounds.top, area.bottom() + 1 - size.height() - frameExtra_.height()));
+  // (The frame's left and top parts stand before the window's own left and top.)
+  const int left = std::max(area.left() + frameOffset_.x(),
+                            std::min(bounds.left, area.right() + 1 - size.width() - frameExtra_.width() + frameOffset_.x()));
+  const int top = std::max(area.top() + frameOffset_.y(),
+                           std::min(bounds.top, area.bottom() + 1 - size.height() - frameExtra_.height() + frameOffset_.y()));
   setGeometry(left, top, size.width(), size.height());
   settingBounds_ = false;
 }

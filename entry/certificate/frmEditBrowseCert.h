@@ -102,6 +102,7 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // One item of a line of the panel: a label or a field, with the room before it; a long field
@@ -145,6 +146,9 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   void FitPanelToView();
   // The field and its label within the view.
   void ShowFieldInView(int control);
+  // The frame a window manager puts around the window is known: the window fits the screen
+  // with it.
+  void FitToFrame();
   // The window's size for the screen area, at least `wanted`.
   QSize FittedSize(QSize wanted);
   // The window is shown (in front of the others) or no longer shown: the program's message
@@ -188,6 +192,7 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   // The size the window needs for its content.
   QSize fitted_;
   QSize frameExtra_{0, 0};
+  QPoint frameOffset_{0, 0};
   bool layingOut_ = false;
   int lastActive_ = -1;
   bool closingByForm_ = false;
