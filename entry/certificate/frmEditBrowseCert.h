@@ -194,7 +194,6 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   QSize frameExtra_{0, 0};
   QPoint frameOffset_{0, 0};
   bool layingOut_ = false;
-  int lastActive_ = -1;
   bool closingByForm_ = false;
   // The form hid the window for a while (its additional-information screen is shown).
   bool hiddenByForm_ = false;
