@@ -168,6 +168,9 @@ inline std::vector<std::string> CutTexts(QWidget* dialog) {
         cut(QStringLiteral("cut off by %1").arg(Describe(parent)));
         break;
       }
+      // Of a scrolled text, the part in view goes on to the parents.
+      if (scrolled) inParent = inParent.intersected(parent->rect());
+      if (inParent.isEmpty()) break;
       const QObjectList& siblings = parent->children();
       bool above = false;
       for (QObject* object : siblings) {
