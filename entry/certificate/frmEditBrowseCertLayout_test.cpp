@@ -157,14 +157,14 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
       EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height());
       EXPECT_TRUE(panel.contains(label->geometry()));
     }
-    // Nothing stands on anything else.
+    // Nothing stands on anything else, nor touches it.
     std::vector<QWidget*> widgets;
     for (QWidget* w : shown->Panel1()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (w->isVisible() && w->width() > 0) widgets.push_back(w);
     }
     for (size_t i = 0; i < widgets.size(); ++i) {
       for (size_t j = i + 1; j < widgets.size(); ++j) {
-        EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
+        EXPECT_FALSE(widgets[i]->geometry().adjusted(-1, -1, 1, 1).intersects(widgets[j]->geometry()))
             << widgets[i]->objectName().toStdString() << " and " << widgets[j]->objectName().toStdString();
       }
     }
@@ -207,6 +207,38 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
         EXPECT_TRUE(viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size())))
             << w->objectName().toStdString();
       }
+    }
+    form->Close();
+  }
+}
+
+TEST_F(CertLayoutTest, TheWindowTakesItsRememberedPlaceAsFarAsTheScreenHoldsIt) {
+  // On a screen wider and higher than the form: a place inside the screen is kept; one beyond an
+  // edge is pulled back to that edge.
+  Batch({"000001"});
+  const QRect screen(0, 0, 1920, 1080);
+  struct Case {
+    Rect remembered;
+    const char* where;
+  } cases[] = {{{150, 60, 0, 0}, "inside"}, {{-300, -200, 0, 0}, "beyond the top left"}, {{5000, 4000, 0, 0}, "beyond the bottom right"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    host.screen = {screen.width(), screen.height()};
+    host.bounds = c.remembered;
+    area = screen;
+    auto form = ShownForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    // (The remembered place is the window's; its frame, when it has one, lies around it.)
+    const QRect frame = shown->frameGeometry();
+    ASSERT_LT(frame.width(), screen.width());
+    ASSERT_LT(frame.height(), screen.height());
+    EXPECT_TRUE(screen.contains(frame));
+    if (c.remembered.left > 0 && c.remembered.left < screen.width()) {
+      EXPECT_EQ(shown->geometry().topLeft(), QPoint(150, 60));
+    } else if (c.remembered.left < 0) {
+      EXPECT_EQ(frame.topLeft(), QPoint(0, 0));
+    } else {
+      EXPECT_EQ(frame.bottomRight(), QPoint(1919, 1079));
     }
     form->Close();
   }
