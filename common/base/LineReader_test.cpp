@@ -47,5 +47,18 @@ TEST(WholeLineReader, ACrLfAcrossTheBlockBoundary) {
   EXPECT_EQ(lines, (Lines{"AAA|65535|65535|1", "B|1|1|2"}));
 }
 
+// Records of a file longer than one block: the record that the block's end cuts is read whole, as
+// is a line longer than a block.
+TEST(WholeLineReader, ALineThatABlockEndCutsIsOneLine) {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += std::string(503, 'R') + static_cast<char>('0' + i % 10) + "\r\n";
+  const Lines lines = WholeLines(bytes, 504);
+  ASSERT_EQ(lines.size(), 200u);
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(lines[static_cast<size_t>(i)], std::string(503, 'R') + static_cast<char>('0' + i % 10) + "|504|504|" +
+                                                 std::to_string(i + 1));
+  EXPECT_EQ(WholeLines("AB" + std::string(150000, 'C') + "\nD\n", 2), (Lines{"AB|150002|150002|1", "D|1|1|2"}));
+}
+
 }  // namespace
 }  // namespace plox

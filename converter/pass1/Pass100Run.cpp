@@ -20,6 +20,9 @@ using namespace pass100;
 
 namespace {
 
+// The end-of-file mark of older text files (Ctrl-Z).
+constexpr char kEndOfFileMark = 26;
+
 long FileSize(std::FILE* file) {
   if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return 0;
   const long size = std::ftell(file);
@@ -269,7 +272,9 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
   bool first = true;
   std::string certificate;
   while (reader.Read(line)) {
-    if (line.length > 0) {
+    // The end-of-file mark that older editors write on a line of its own after the last record.
+    const bool endOfFileMark = line.length == 1 && line.text[0] == kEndOfFileMark;
+    if (line.length > 0 && !endOfFileMark) {
       ++counters_.recordsRead;
       std::string& record = line.text;
       if (first) {
@@ -347,13 +352,14 @@ std::string TPass100::RecordLineFault(std::string_view text, size_t length, size
       return "a byte outside the character set (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
   }
   const std::string lengths = "; a record has " + std::to_string(recordLength);
-  if (usedLength > recordLength) {
+  // A line longer than a record that holds a UTF-8 character has every field after that character
+  // moved, even when only blanks are past the record's length.
+  if (length > recordLength)
     for (size_t i = 0; i < record.size(); ++i)
       if (Utf8CharacterAt(record.substr(i)) != 0)
         return "a multi-byte UTF-8 character at position " + std::to_string(i + 1) + " makes the line " +
                std::to_string(length) + " bytes long" + lengths;
-    return "the line has " + Characters(length) + lengths;
-  }
+  if (usedLength > recordLength) return "the line has " + Characters(length) + lengths;
   if (length < recordLength) return "the line has " + Characters(length) + lengths;
   return {};
 }
