@@ -2,7 +2,9 @@
 // of both passes.
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
+#include "common/base/LineReader.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -44,6 +46,35 @@ std::string WithCrLf(const std::string& text) {
 }
 
 std::string Cut(const std::string& text, size_t from, size_t n) { return from < text.size() ? text.substr(from, n) : std::string(); }
+
+// Text written to a file as a text-mode writer writes it ("\n" becomes CR LF), gathered into
+// blocks of its own size; a failed write is kept by the file, whose Commit then fails.
+class TextModeWriter {
+ public:
+  explicit TextModeWriter(AtomicFile& file) : file_(file) { block_.reserve(kBlock + kBlock / 8); }
+  TextModeWriter& operator+=(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t newline = text.find('\n', at);
+      const size_t end = newline == std::string_view::npos ? text.size() : newline;
+      block_.append(text.substr(at, end - at));
+      if (newline == std::string_view::npos) break;
+      block_ += "\r\n";
+      at = newline + 1;
+    }
+    if (block_.size() >= kBlock) Flush();
+    return *this;
+  }
+  void Flush() {
+    file_.Write(block_);
+    block_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  AtomicFile& file_;
+  std::string block_;
+};
 
 }  // namespace
 
@@ -159,17 +190,22 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     if (in2 != nullptr) std::fclose(in2);
     return false;
   }
-  auto readLine = [](std::FILE* f) { return read_line(f, 700); };
+  // Both message files are read a block at a time and the listing is written as it is made, so
+  // that the merge holds a few lines and one block of output whatever the size of the batch.
+  TLineReader reader1(in1);
+  TLineReader reader2(in2);
+  auto readLine1 = [&reader1] { return reader1.Read(700); };
+  auto readLine2 = [&reader2] { return reader2.Read(700); };
   auto certificate = [](const std::optional<std::string>& line) -> std::string {
     return line ? Cut(*line, 6, 6) : std::string("\n");  // no line: no certificate matches it
   };
-  std::string s;
+  TextModeWriter s(out);
   s += Format("%s%s\n", Blanks(25).c_str(), "VOREL PROCESSING SEQUENCE & ERROR MESSAGE LISTING.");
   s += Format("FILE: %s %sRUN DATE %s\n\n", batchFileName.c_str(), Blanks(25).c_str(), ShortDate(clock()).c_str());
   s += Format("%s\n", "YEAR STATE CERT_#  * FREE FORMAT TERMS");
 
-  std::optional<std::string> line1 = readLine(in1);
-  std::optional<std::string> line2 = readLine(in2);
+  std::optional<std::string> line1 = readLine1();
+  std::optional<std::string> line2 = readLine2();
   while (line2) {
     if (certificate(line1) != certificate(line2)) {
       s += Format("%s\n", "ERROR: Cert number missmatch - merge aborted.");
@@ -182,18 +218,26 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     const size_t from = head.find_first_not_of(" \r\n");
     const size_t to = head.find_last_not_of(" \r\n");
     head = from == std::string::npos ? std::string() : head.substr(from, to - from + 1);
-    s += "\n" + head + "\n";
-    for (line1 = readLine(in1); line1 && certificate(line1) == cert; line1 = readLine(in1))
-      s += Blanks(18) + TrimRight(Cut(*line1, 17, 100)) + "\n";
+    s += "\n";
+    s += head;
+    s += "\n";
+    for (line1 = readLine1(); line1 && certificate(line1) == cert; line1 = readLine1()) {
+      s += Blanks(18);
+      s += TrimRight(Cut(*line1, 17, 100));
+      s += "\n";
+    }
     const std::string& second = *line2;
     s += Format("\n%.4s  %.2s  %.6s  %s\n", Cut(second, 0, 4).c_str(), Cut(second, 4, 2).c_str(), cert.c_str(),
                 Cut(second, 15, std::string::npos).c_str());
-    for (line2 = readLine(in2); line2 && certificate(line2) == cert; line2 = readLine(in2))
-      s += Blanks(18) + TrimRight(Cut(*line2, 17, std::string::npos)) + "\n";
+    for (line2 = readLine2(); line2 && certificate(line2) == cert; line2 = readLine2()) {
+      s += Blanks(18);
+      s += TrimRight(Cut(*line2, 17, std::string::npos));
+      s += "\n";
+    }
   }
   std::fclose(in1);
   std::fclose(in2);
-  out.Write(WithCrLf(s));
+  s.Flush();
   if (!out.Commit()) {
     ShowMessage("Cannot write " + listing.string() + " " + out.Error());
     return false;
