@@ -226,10 +226,17 @@ char TPass100::CodeDuration(int end) {
     ReportRecordError(5);
     SetDuration(line_, term, "888");
   } else {
-    const std::string message =
-        MessagesWanted()
-            ? Format("%5s%02d%7s%02d%16s%.70s", "LINE ", line_, "TERM# ", term, " DURATION CODE: ", text.c_str())
-            : std::string();
+    // "%5s%02d%7s%02d%16s%.70s" of "LINE ", the line, "TERM# ", the term, " DURATION CODE: " and
+    // the code.
+    std::string message;
+    if (MessagesWanted()) {
+      message = "LINE ";
+      AppendTwoDigits(message, line_);
+      message += " TERM# ";
+      AppendTwoDigits(message, term);
+      message += " DURATION CODE: ";
+      message += UpToNul(text).substr(0, 70);
+    }
     const std::string_view slot = Duration(line_, term);
     if (slot == "771" || slot == "772") {
       WriteMessage100(message);

@@ -47,6 +47,20 @@ std::string WithCrLf(const std::string& text) {
 
 std::string Cut(const std::string& text, size_t from, size_t n) { return from < text.size() ? text.substr(from, n) : std::string(); }
 
+// The same as a view of the text.
+std::string_view Piece(std::string_view text, size_t from, size_t n) {
+  return from < text.size() ? text.substr(from, n) : std::string_view();
+}
+
+std::string_view TrimmedRight(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+// The indent of a message's lines after the first in the .3MS listing.
+constexpr std::string_view kDetailIndent = "                  ";
+static_assert(kDetailIndent.size() == 18);
+
 // Text written to a file as a text-mode writer writes it ("\n" becomes CR LF), gathered into
 // blocks of its own size; a failed write is kept by the file, whose Commit then fails.
 class TextModeWriter {
@@ -64,6 +78,12 @@ class TextModeWriter {
     }
     if (block_.size() >= kBlock) Flush();
     return *this;
+  }
+  // Text that holds no "\n", and a line end.
+  void Text(std::string_view text) { block_.append(text); }
+  void EndLine() {
+    block_ += "\r\n";
+    if (block_.size() >= kBlock) Flush();
   }
   void Flush() {
     file_.Write(block_);
@@ -196,43 +216,64 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
   TLineReader reader2(in2);
   auto readLine1 = [&reader1] { return reader1.Read(700); };
   auto readLine2 = [&reader2] { return reader2.Read(700); };
-  auto certificate = [](const std::optional<std::string>& line) -> std::string {
-    return line ? Cut(*line, 6, 6) : std::string("\n");  // no line: no certificate matches it
+  // The certificate number of a line (6 characters at offset 6); no line has none that matches.
+  auto certificate = [](const std::optional<std::string>& line) -> std::string_view {
+    return line ? Piece(*line, 6, 6) : std::string_view("\n");
   };
   TextModeWriter s(out);
   s += Format("%s%s\n", Blanks(25).c_str(), "VOREL PROCESSING SEQUENCE & ERROR MESSAGE LISTING.");
   s += Format("FILE: %s %sRUN DATE %s\n\n", batchFileName.c_str(), Blanks(25).c_str(), ShortDate(clock()).c_str());
   s += Format("%s\n", "YEAR STATE CERT_#  * FREE FORMAT TERMS");
 
+  // Every line read has its line end removed, so the pieces below hold no line end; a piece
+  // printed with "%.Ns" ends at its first NUL.
   std::optional<std::string> line1 = readLine1();
   std::optional<std::string> line2 = readLine2();
+  std::string cert;
+  std::string head;
   while (line2) {
     if (certificate(line1) != certificate(line2)) {
       s += Format("%s\n", "ERROR: Cert number missmatch - merge aborted.");
       break;
     }
-    const std::string cert = certificate(line1);
+    cert.assign(certificate(line1));
+    const std::string_view shown = UpToNul(cert);
     const std::string& first = *line1;
-    std::string head = Format("\n%.4s  %.2s  %.6s %.27s %.100s\n", Cut(first, 0, 4).c_str(), Cut(first, 4, 2).c_str(),
-                              cert.c_str(), Cut(first, 15, 27).c_str(), Cut(first, 43, 100).c_str());
-    const size_t from = head.find_first_not_of(" \r\n");
-    const size_t to = head.find_last_not_of(" \r\n");
-    head = from == std::string::npos ? std::string() : head.substr(from, to - from + 1);
-    s += "\n";
-    s += head;
-    s += "\n";
+    // "%.4s  %.2s  %.6s %.27s %.100s" without the blanks that begin and end it.
+    head.assign(UpToNul(Piece(first, 0, 4)));
+    head += "  ";
+    head += UpToNul(Piece(first, 4, 2));
+    head += "  ";
+    head += shown;
+    head += ' ';
+    head += UpToNul(Piece(first, 15, 27));
+    head += ' ';
+    head += UpToNul(Piece(first, 43, 100));
+    const size_t from = head.find_first_not_of(" \r");
+    const size_t to = head.find_last_not_of(" \r");
+    s.EndLine();
+    if (from != std::string::npos) s.Text(std::string_view(head).substr(from, to - from + 1));
+    s.EndLine();
     for (line1 = readLine1(); line1 && certificate(line1) == cert; line1 = readLine1()) {
-      s += Blanks(18);
-      s += TrimRight(Cut(*line1, 17, 100));
-      s += "\n";
+      s.Text(kDetailIndent);
+      s.Text(TrimmedRight(Piece(*line1, 17, 100)));
+      s.EndLine();
     }
     const std::string& second = *line2;
-    s += Format("\n%.4s  %.2s  %.6s  %s\n", Cut(second, 0, 4).c_str(), Cut(second, 4, 2).c_str(), cert.c_str(),
-                Cut(second, 15, std::string::npos).c_str());
+    // "\n%.4s  %.2s  %.6s  %s\n".
+    s.EndLine();
+    s.Text(UpToNul(Piece(second, 0, 4)));
+    s.Text("  ");
+    s.Text(UpToNul(Piece(second, 4, 2)));
+    s.Text("  ");
+    s.Text(shown);
+    s.Text("  ");
+    s.Text(UpToNul(Piece(second, 15, std::string::npos)));
+    s.EndLine();
     for (line2 = readLine2(); line2 && certificate(line2) == cert; line2 = readLine2()) {
-      s += Blanks(18);
-      s += TrimRight(Cut(*line2, 17, std::string::npos));
-      s += "\n";
+      s.Text(kDetailIndent);
+      s.Text(TrimmedRight(Piece(*line2, 17, std::string::npos)));
+      s.EndLine();
     }
   }
   std::fclose(in1);

@@ -161,7 +161,8 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   // and the text follow it.
   FixedText<kMessageLineLimit>& line = rec.messageLine;
   char head[kMessageTextStart];
-  for (size_t i = 0; i < kMessageTextStart; ++i) head[i] = i < line.Length() ? line.At(i) : ' ';
+  const size_t length = line.Length();
+  for (size_t i = 0; i < kMessageTextStart; ++i) head[i] = i < length ? line.At(i) : ' ';
   head[kMessageNumberColumn] = number.At(0);
   head[kMessageNumberColumn + 1] = number.At(1);
   head[kPassDigitColumn] = '2';
