@@ -17,6 +17,8 @@
 //   road_scale_bench [--certs 50000,200000] [--rounds 3] [--core N] [--keep FOLDER]
 //                    [--stages import,omnvorel,vorel200,quil] [--bin FOLDER]
 //
+// A batch takes about 12 KB of disk a certificate while it runs (2.4 GB for 200,000; its folder
+// is removed after its rounds unless --keep is given).
 // Each size runs `rounds` times on a fresh copy of the data folder; per stage the minimum,
 // median and maximum of the rounds are printed. --core pins every stage to that core (default:
 // the last core this process may run on). --stages runs the named stages only; a stage needs the
@@ -262,6 +264,12 @@ int main(int argc, char** argv) {
           return 1;
         }
       }
+    }
+    // A batch's files take about 12 KB a certificate: each size's folder goes once it has run,
+    // unless it is to be kept.
+    if (options.Text("--keep").empty()) {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
     }
   }
 

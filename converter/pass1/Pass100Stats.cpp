@@ -1,10 +1,13 @@
 // The statistical summary .1ST of the pass, and the listing .3MS merged from the message files
 // of both passes.
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 
-#include "common/base/LineReader.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -60,6 +63,43 @@ std::string_view TrimmedRight(std::string_view text) {
 // The indent of a message's lines after the first in the .3MS listing.
 constexpr std::string_view kDetailIndent = "                  ";
 static_assert(kDetailIndent.size() == 18);
+
+// The lines of a message file as the converter's line reads give them (TLineReader: at most
+// `limit` characters at a time, the line end counted in the limit, every CR and LF at the end
+// removed), each read into the same string, so that a line costs no allocation.
+class MessageLines {
+ public:
+  explicit MessageLines(std::FILE* file) : file_(file) {}
+  // False at the end of the file.
+  bool Read(size_t limit, std::string& line) {
+    line.clear();
+    bool any = false;
+    bool ended = false;
+    while (!ended && line.size() < limit) {
+      if (at_ == size_) {
+        size_ = std::fread(block_, 1, sizeof block_, file_);
+        at_ = 0;
+        if (size_ == 0) break;
+      }
+      any = true;
+      const size_t room = std::min(size_ - at_, limit - line.size());
+      const char* start = block_ + at_;
+      const char* newline = static_cast<const char*>(std::memchr(start, '\n', room));
+      const size_t take = newline != nullptr ? static_cast<size_t>(newline - start) + 1 : room;
+      line.append(start, take);
+      at_ += take;
+      ended = newline != nullptr;
+    }
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return any;
+  }
+
+ private:
+  std::FILE* file_;
+  char block_[1 << 16];
+  size_t at_ = 0;
+  size_t size_ = 0;
+};
 
 // Text written to a file as a text-mode writer writes it ("\n" becomes CR LF), gathered into
 // blocks of its own size; a failed write is kept by the file, whose Commit then fails.
@@ -212,13 +252,15 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
   }
   // Both message files are read a block at a time and the listing is written as it is made, so
   // that the merge holds a few lines and one block of output whatever the size of the batch.
-  TLineReader reader1(in1);
-  TLineReader reader2(in2);
-  auto readLine1 = [&reader1] { return reader1.Read(700); };
-  auto readLine2 = [&reader2] { return reader2.Read(700); };
+  auto reader1 = std::make_unique<MessageLines>(in1);
+  auto reader2 = std::make_unique<MessageLines>(in2);
+  std::string line1;
+  std::string line2;
+  bool have1 = reader1->Read(700, line1);
+  bool have2 = reader2->Read(700, line2);
   // The certificate number of a line (6 characters at offset 6); no line has none that matches.
-  auto certificate = [](const std::optional<std::string>& line) -> std::string_view {
-    return line ? Piece(*line, 6, 6) : std::string_view("\n");
+  auto certificate = [](bool have, const std::string& line) -> std::string_view {
+    return have ? Piece(line, 6, 6) : std::string_view("\n");
   };
   TextModeWriter s(out);
   s += Format("%s%s\n", Blanks(25).c_str(), "VOREL PROCESSING SEQUENCE & ERROR MESSAGE LISTING.");
@@ -227,39 +269,37 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
 
   // Every line read has its line end removed, so the pieces below hold no line end; a piece
   // printed with "%.Ns" ends at its first NUL.
-  std::optional<std::string> line1 = readLine1();
-  std::optional<std::string> line2 = readLine2();
   std::string cert;
   std::string head;
-  while (line2) {
-    if (certificate(line1) != certificate(line2)) {
+  std::string second;
+  while (have2) {
+    if (certificate(have1, line1) != certificate(have2, line2)) {
       s += Format("%s\n", "ERROR: Cert number missmatch - merge aborted.");
       break;
     }
-    cert.assign(certificate(line1));
+    cert.assign(certificate(have1, line1));
     const std::string_view shown = UpToNul(cert);
-    const std::string& first = *line1;
     // "%.4s  %.2s  %.6s %.27s %.100s" without the blanks that begin and end it.
-    head.assign(UpToNul(Piece(first, 0, 4)));
+    head.assign(UpToNul(Piece(line1, 0, 4)));
     head += "  ";
-    head += UpToNul(Piece(first, 4, 2));
+    head += UpToNul(Piece(line1, 4, 2));
     head += "  ";
     head += shown;
     head += ' ';
-    head += UpToNul(Piece(first, 15, 27));
+    head += UpToNul(Piece(line1, 15, 27));
     head += ' ';
-    head += UpToNul(Piece(first, 43, 100));
+    head += UpToNul(Piece(line1, 43, 100));
     const size_t from = head.find_first_not_of(" \r");
     const size_t to = head.find_last_not_of(" \r");
     s.EndLine();
     if (from != std::string::npos) s.Text(std::string_view(head).substr(from, to - from + 1));
     s.EndLine();
-    for (line1 = readLine1(); line1 && certificate(line1) == cert; line1 = readLine1()) {
+    for (have1 = reader1->Read(700, line1); have1 && certificate(have1, line1) == cert; have1 = reader1->Read(700, line1)) {
       s.Text(kDetailIndent);
-      s.Text(TrimmedRight(Piece(*line1, 17, 100)));
+      s.Text(TrimmedRight(Piece(line1, 17, 100)));
       s.EndLine();
     }
-    const std::string& second = *line2;
+    second.swap(line2);
     // "\n%.4s  %.2s  %.6s  %s\n".
     s.EndLine();
     s.Text(UpToNul(Piece(second, 0, 4)));
@@ -270,9 +310,9 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     s.Text("  ");
     s.Text(UpToNul(Piece(second, 15, std::string::npos)));
     s.EndLine();
-    for (line2 = readLine2(); line2 && certificate(line2) == cert; line2 = readLine2()) {
+    for (have2 = reader2->Read(700, line2); have2 && certificate(have2, line2) == cert; have2 = reader2->Read(700, line2)) {
       s.Text(kDetailIndent);
-      s.Text(TrimmedRight(Piece(*line2, 17, std::string::npos)));
+      s.Text(TrimmedRight(Piece(line2, 17, std::string::npos)));
       s.EndLine();
     }
   }
