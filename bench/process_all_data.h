@@ -356,6 +356,47 @@ inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::fun
   }
 }
 
+// Certificates for the checks of the position search: each of one to four lines of Part I (and
+// now and then Part II) puts up to nine of the sample dictionary's optional qualifiers and
+// modifiers before a typical condition, often one that ends in DISEASE or SYNDROME (which the
+// token stage joins to the condition word before it into one token), and sometimes joins a
+// second condition by AND or DUE TO. Many of their searches have more than 4096 candidates.
+inline void ForEachLongSearchCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use) {
+  static const char* const kOptional[] = {"SEVERE",  "ACUTE",    "LEFT",       "UPPER",     "RIGHT",
+                                          "CONGESTIVE", "PREVIOUS", "CHRONIC",  "PRIMARY",   "SUBACUTE",
+                                          "HISTORY OF", "RECURRENT", "A",        "C"};
+  static const char* const kConditions[] = {
+      "ACUTE MYOCARDIAL INFARCTION", "MYOCARDIAL INFARCTION",      "CONGESTIVE HEART FAILURE",
+      "HEART FAILURE",               "CARDIAC FAILURES",           "PNEUMONIA",
+      "ASPIRATION PNEUMONIA",        "SEPSIS",                     "RENAL FAILURE",
+      "STROKE",                      "LUNG CANCER",                "BREAST CANCER",
+      "METASTATIC CARCINOMA",        "BOWEL OBSTRUCTION",          "CORONARY ARTERY DISEASE",
+      "DEMENTIA",                    "CHRONIC RENAL FAILURE",      "HYPERTENSIVE HEART DISEASE",
+      "CHRONIC OBSTRUCTIVE PULMONARY DISEASE", "OBSTRUCTIVE PULMONARY DISEASE", "HEART DISEASE",
+      "PNEUMONIA SYNDROME",          "SEPSIS SYNDROME",            "HIV INFECTION"};
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto line = [&] {
+    std::string text;
+    const size_t modifiers = pick(10);
+    for (size_t i = 0; i < modifiers; ++i) text += std::string(kOptional[pick(std::size(kOptional))]) + " ";
+    text += kConditions[pick(std::size(kConditions))];
+    if (pick(4) == 0) text += std::string(pick(2) == 0 ? " AND " : " DUE TO ") + kConditions[pick(std::size(kConditions))];
+    return text;
+  };
+  CertRecord r;
+  for (size_t i = 0; i < count; ++i) {
+    r = CertRecord();
+    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
+    r.dateOfDeath = "03/14/2009";
+    r.sex = i % 2 == 0 ? "M" : "F";
+    const size_t lines = 1 + pick(4);
+    for (size_t l = 0; l < lines; ++l) r.lines[l].text = line();
+    if (pick(3) == 0) r.lines[4].text = line();
+    use(r);
+  }
+}
+
 // The same certificates in a vector, for runs that keep their batch in memory.
 inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t seed) {
   std::vector<CertRecord> certs;

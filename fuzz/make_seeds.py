@@ -231,6 +231,18 @@ def filter_seeds(out):
             write(folder, "row%02d_%d" % (parameter, op), data)
 
 
+def connectives_seeds(out):
+    """Token arrays on which the position search's tests of the key ends were once slow (the
+    position look-up's tests build the same arrays)."""
+    folder = os.path.join(out, "connectives_fuzz")
+    write(folder, "slow-key-ends-group-8", bytes.fromhex(
+        "0a080a080019fffdffffbffe2affffffffffffbffe2affffffff0a94ffe7fffb4aff24ffffff"))
+    write(folder, "slow-key-ends", bytes.fromhex(
+        "fe287f0a42524541acb845445757575757ffffffdf57ffffff5738580057575757"))
+    write(folder, "slow-key-ends-injury", bytes.fromhex(
+        "3730393b2f9f9f9f4348455334099f9fd09ff7ffffff452a2a533409a10c313100"))
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -249,6 +261,7 @@ def main():
     pass200_record_seeds(out, batches)
     pass200_seeds(out, build)
     filter_seeds(out)
+    connectives_seeds(out)
     print("seeds of %d tables written to %s" % (count, out))
     return 0
 

@@ -1,8 +1,9 @@
 // Any .10N text through VOREL200's first pass (ProcessRecord100 for each of its lines): the
 // layout decided from its first line, the checks, the splitting of the cause text, the term
 // coding against the sample dictionary, word files and SUBERN.FIL, the .2IN record and the
-// message lines. The pass must end; it writes one .2IN record of exactly 430 characters for each
-// record it keeps, never more records than it read, and its counters never go below zero.
+// message lines. The pass must end; it writes one .2IN record of exactly 430 characters, with no
+// control byte, for each record it keeps, never more records than it read, and its counters never
+// go below zero.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (const std::string& record : records) {
     FUZZ_REQUIRE(record.size() == plox::vorel200::k2InLength);
     FUZZ_REQUIRE(record[387] == '0' || record[387] == '1' || record[387] == '2');
+    // A control byte of the input makes its line a reject whose bytes are blanked.
+    for (char c : record) FUZZ_REQUIRE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   }
   return 0;
 }

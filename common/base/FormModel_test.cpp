@@ -175,6 +175,46 @@ TEST_F(FormModelTest, QueuedMovesCanBeDropped) {
   EXPECT_EQ(model.ActiveControl(), a);
 }
 
+TEST_F(FormModelTest, AKeystrokeEndedByTheFormReachesNoControl) {
+  // The form's handler (or the control's own) closes the form: what is left of the keystroke,
+  // and the moves queued, go nowhere; the next keystroke is whole again.
+  for (int stage = 0; stage < 3; ++stage) {
+    model.SetFocus(a);
+    model.SetText(a, "");
+    log.clear();
+    model.onFormKeyDown = [this, stage](int& key, ShiftState) {
+      log.push_back("form down");
+      model.QueueFocus(c);
+      if (stage == 0) {
+        key = vk::Return;
+        model.EndKeystroke();
+      }
+    };
+    model.Control(a).onKeyDown = [this, stage](int&, ShiftState) {
+      log.push_back("A down");
+      if (stage == 1) model.EndKeystroke();
+    };
+    model.Control(a).onKeyPress = [this, stage](char&) {
+      log.push_back("A press");
+      if (stage == 2) model.EndKeystroke();
+    };
+    model.KeyDown('X', {}, 'x');
+    const std::vector<std::vector<std::string>> expected = {
+        {"form down"}, {"form down", "A down"}, {"form down", "A down", "A press"}};
+    EXPECT_EQ(log, expected[static_cast<size_t>(stage)]) << stage;
+    EXPECT_EQ(model.Text(a), "") << stage;
+    EXPECT_EQ(model.ActiveControl(), a) << stage;
+  }
+  model.onFormKeyDown = nullptr;
+  model.Control(a).onKeyDown = nullptr;
+  model.Control(a).onKeyPress = nullptr;
+  model.KeyDown('Y', {}, 'y');
+  EXPECT_EQ(model.Text(a), "y");
+  model.EndKeystroke();  // outside a keystroke: nothing
+  model.KeyDown('Z', {}, 'z');
+  EXPECT_EQ(model.Text(a), "yz");
+}
+
 TEST_F(FormModelTest, TabMovesBetweenTabStopsAndTypesNothing) {
   model.SetFocus(a);
   model.KeyDown(vk::Tab, {}, '\t');

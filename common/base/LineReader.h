@@ -53,4 +53,77 @@ class TLineReader {
   size_t size_ = 0;
 };
 
+// Whole lines of an open file, each ended by LF, CR LF or a CR alone (the line end is not part of
+// the line), for files that hold one record a line: a line longer than the record is one line
+// still, never the start of the next. Of each line the first `keep` characters are kept; the
+// rest is passed over and only counted.
+struct TWholeLine {
+  std::string text;         // the line's first `keep` characters
+  size_t length = 0;        // the whole line's length
+  size_t usedLength = 0;    // its length without the blanks at its end
+  long number = 0;          // 1 for the file's first line
+};
+
+class TWholeLineReader {
+ public:
+  TWholeLineReader(std::FILE* file, size_t keep) : file_(file), keep_(keep) {}
+  TWholeLineReader(const TWholeLineReader&) = delete;
+  TWholeLineReader& operator=(const TWholeLineReader&) = delete;
+
+  // The next line; false at the end of the file (or with no file).
+  bool Read(TWholeLine& line) {
+    line.text.clear();
+    line.length = 0;
+    line.usedLength = 0;
+    if (file_ == nullptr) return false;
+    bool any = false;
+    for (;;) {
+      if (at_ == size_ && !Fill()) break;
+      if (skipLf_) {
+        skipLf_ = false;
+        if (buffer_[at_] == '\n') {
+          ++at_;
+          continue;
+        }
+      }
+      any = true;
+      const char* start = buffer_ + at_;
+      const char* end = buffer_ + size_;
+      const char* stop = start;
+      while (stop != end && *stop != '\n' && *stop != '\r') ++stop;
+      Take(line, start, stop);
+      at_ = static_cast<size_t>(stop - buffer_);
+      if (stop == end) continue;
+      ++at_;  // the line end
+      skipLf_ = *stop == '\r';
+      break;
+    }
+    if (!any) return false;
+    line.number = ++lines_;
+    return true;
+  }
+
+ private:
+  void Take(TWholeLine& line, const char* from, const char* to) {
+    for (const char* c = from; c != to; ++c) {
+      if (line.length < keep_) line.text.push_back(*c);
+      ++line.length;
+      if (*c != ' ') line.usedLength = line.length;
+    }
+  }
+  bool Fill() {
+    size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    at_ = 0;
+    return size_ > 0;
+  }
+
+  std::FILE* file_;
+  size_t keep_;
+  char buffer_[1 << 16];
+  size_t at_ = 0;
+  size_t size_ = 0;
+  bool skipLf_ = false;
+  long lines_ = 0;
+};
+
 }  // namespace plox

@@ -3,11 +3,15 @@
 // dialog filters in Qt's notation.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace plox {
@@ -16,10 +20,15 @@ namespace plox {
 void SetDialogMainWindow(QWidget* mainWindow);
 QWidget* DialogMainWindow();
 
-// Centres `form` over `mainWindow` (null: the main window set above), pulled back inside the
-// screen; without a main window, on the screen.
+// Centres `form` over `mainWindow` (null: the main window set above); without a main window, on
+// the screen. The place is taken from the size the form's layout gives it, and taken again from
+// its frame each time it is shown (unless it was moved elsewhere since), so that a form whose
+// layout grows it still lies centred; its frame is kept wholly on the screen.
 void CenterOverMainWindow(QWidget* form, QWidget* mainWindow = nullptr);
 void CenterOnScreen(QWidget* form);
+// The top-left corner that puts a frame of `frame` size centred on `over` and wholly inside
+// `screen` (at the screen's top-left corner when it is larger than the screen).
+QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& screen);
 
 // Opens the help file at a context; installed by the program (the help unit's ShowHelp).
 using DialogHelpOpener = std::function<void(int context)>;
@@ -33,6 +42,10 @@ std::string ProgramFileName();
 
 // "Description|pattern;pattern|..." as Qt name filters, every letter matching both cases.
 QStringList QtNameFilters(const std::string& filter);
+// Gives the file dialog the filters of "Description|pattern;pattern|...": each is shown by its
+// description alone (which names its kind, "OmniVOREL File (*.dbf)"), and matches its patterns in
+// either letter case.
+void SetDialogNameFilters(QFileDialog* dialog, const std::string& filter);
 
 // The modal result of a dialog's exec(): mrOk for Accepted, mrCancel for Rejected, any other
 // value as done(value) set it.

@@ -215,6 +215,22 @@ TEST_F(ConverterTest, ProcessAllRunsBothPassesAndLeavesTheReports) {
   EXPECT_EQ(window.State().Panels()[0], "");
 }
 
+// The first pass has told that it cannot tell the layout; the window then reports the run as
+// aborted, never as completed, and no second pass runs.
+TEST_F(ConverterTest, AFileOfNoKnownLayoutIsNoCompletedProcess) {
+  Make10N("AL10001.10N", 3);
+  script.layoutUnknown = true;
+  auto controller = MakeController();
+  TStateConverterWindow window(controller->GetTitle());
+  TConverterCommands commands(*controller, window);
+  commands.FormCreate();
+  Open(commands, "AL10001.10N");
+  commands.ProcessAllClick();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Process Aborted."});
+  EXPECT_EQ(Entries(data()), std::vector<std::string>{"AL10001.10N"});
+  EXPECT_FALSE(window.State().Enabled("Reports200Stats"));
+}
+
 TEST_F(ConverterTest, WithMessageFilesTheRunKeepsThe2INAndMergesTheMessages) {
   Make10N("AL10001.10N", 2);
   auto controller = MakeController();
@@ -260,6 +276,11 @@ TEST_F(ConverterTest, EveryStopOfARunSaysWhyAndLeavesNoOutputOfIt) {
        false, {"AL10001.10N"}},
       {"first pass cancelled with message files", [](StandInScript& s, ConverterFolders&) { s.cancelFirstPass = true; },
        true, {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
+      // A file of no known layout is not converted: no statistics, no second pass.
+      {"layout unknown", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; }, false, {}, false,
+       {"AL10001.10N"}},
+      {"layout unknown with message files", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; }, true,
+       {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
       {"second pass failed", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; }, false, {}, false,
        {"AL10001.10N", "AL10001.1ST"}},
       {"second pass failed with message files", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; },

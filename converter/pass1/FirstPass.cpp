@@ -132,6 +132,7 @@ TFirstPassResult TFirstPass::Run(TFirstPassFiles& files) {
   result.cancelled = !engine_->RunPass100(files);
   result.recordsRead = engine_->Counters().recordsRead;
   result.layoutUnknown = engine_->LayoutUnknown();
+  result.noRecords = engine_->NoRecords();
   return result;
 }
 

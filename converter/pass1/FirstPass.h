@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ struct TFirstPassFiles {
   std::filesystem::path tableFolder2;
   bool multipleCauseActive = true;
   bool messageFiles = false;
+  // Told of every line of the input that is no record (the batch mode logs them): its line number
+  // in the file and what is wrong with it. Such a line is rejected with a format error.
+  std::function<void(long line, const std::string& fault)> formatFault;
 
   // The files a run opens at its start. A missing or unreadable input reads as an empty file
   // (a null stream); an output that could not be created is skipped by its writers.
@@ -92,6 +96,8 @@ struct TFirstPassResult {
   // The record layout could not be determined ("Unable to determine format of input file."):
   // in batch mode that batch counts as failed.
   bool layoutUnknown = false;
+  // The .2IN records (numbered from 1, in order) made of lines that were no record.
+  std::vector<long> noRecords;
 };
 
 class IFirstPass {

@@ -153,11 +153,24 @@ class TPass100 {
   // The pass over the input of `files` into its outputs; false when Cancel was pressed.
   bool RunPass100(TFirstPassFiles& files);
   bool LayoutUnknown() const { return layoutUnknown_; }
+  // The .2IN records of the pass (numbered from 1) made of lines that were no record.
+  const std::vector<long>& NoRecords() const { return noRecords_; }
   // 2002, 2003, or 0 with "Unable to determine format of input file.".
   static int DetectInputLayout(std::string_view line);
   void SetLayoutOffsets(int layout);
   // One record of the input, padded to 504 characters.
   void ProcessRecord100(const std::string& record);
+  // What makes a line of the input no record of `recordLength` characters, or "" for a sound
+  // one: a control byte or a byte that the file's single-byte character set (Windows-1252) does
+  // not hold among its first `recordLength` characters, characters other than blanks past them
+  // (a multi-byte UTF-8 character named as such), or fewer characters than a record has.
+  // `text` holds the line's first characters (at least `recordLength` of them when the line has
+  // them), `length` its length and `usedLength` its length without the blanks at its end.
+  static std::string RecordLineFault(std::string_view text, size_t length, size_t usedLength, size_t recordLength);
+  // A line of the input that is no record, padded or cut to 504 characters: it is rejected with a
+  // format error, its control and foreign bytes made blanks, and none of its fields is checked or
+  // coded.
+  void ProcessFormatError100(const std::string& record);
   // The .1ST of the pass; false when it could not be written (and said why).
   bool WriteStats100(const std::filesystem::path& path);
   // The .3MS listing `listing` merged from the message files of both passes; `batchFileName` is
@@ -285,6 +298,7 @@ class TPass100 {
   // The pass.
   int layout_ = 0;
   bool layoutUnknown_ = false;
+  std::vector<long> noRecords_;
   TLayoutOffsets offsets_;
   TPass100Counters counters_;
   std::string previousIdentification_;

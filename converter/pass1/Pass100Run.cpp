@@ -236,6 +236,7 @@ void TPass100::ClearPassState() {
   lastRecord_.clear();
   layout_ = 0;
   layoutUnknown_ = false;
+  noRecords_.clear();
   offsets_ = TLayoutOffsets();
 }
 
@@ -262,13 +263,15 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
   progress.SetProgressTextVisible(true);
   progress.Execute();
 
-  TLineReader reader(in);
+  // Whole lines, whatever their length: the rest of a long line is never read as a record.
+  TWholeLineReader reader(in, kReadLimit);
+  TWholeLine line;
   bool first = true;
   std::string certificate;
-  while (std::optional<std::string> line = reader.Read(kReadLimit)) {
-    if (!line->empty()) {
+  while (reader.Read(line)) {
+    if (line.length > 0) {
       ++counters_.recordsRead;
-      std::string& record = *line;
+      std::string& record = line.text;
       if (first) {
         first = false;
         const int layout = DetectInputLayout(record);
@@ -282,11 +285,18 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
         // 506 bytes a record with its line end; never below one record.
         if (layout == 2003) estimate = size / 506 > 0 ? size / 506 : 1;
       }
+      const std::string fault = RecordLineFault(record, line.length, line.usedLength,
+                                                layout_ == 2002 ? kVorel100Length2002 : kVorel100Length);
       record.resize(kVorel100Length, ' ');
       // What the statistics print of the last record: its year, lot and coder status.
       lastRecord_.assign(record, 0, 17);
       certificate.assign(record, 6, 6);
-      ProcessRecord100(record);
+      if (fault.empty()) {
+        ProcessRecord100(record);
+      } else {
+        ProcessFormatError100(record);
+        if (files.formatFault) files.formatFault(line.number, fault);
+      }
     }
     progress.setPosition(static_cast<int>(counters_.recordsRead * 100 / estimate));
     if (progress.Cancelled()) {
@@ -302,6 +312,69 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
 }
 
 // ---- one record -------------------------------------------------------------------------------
+
+namespace {
+
+// Bytes that Windows-1252 leaves without a character.
+bool UndefinedIn1252(unsigned char c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+bool ControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The length of the well-formed multi-byte UTF-8 character at the start of `text`, 0 for none.
+size_t Utf8CharacterAt(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t size = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) size = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) size = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) size = 4;
+  if (size == 0 || text.size() < size) return 0;
+  for (size_t i = 1; i < size; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return size;
+}
+
+std::string Hex(unsigned char c) { return Format("%02X", static_cast<unsigned>(c)); }
+std::string Characters(size_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); }
+
+}  // namespace
+
+std::string TPass100::RecordLineFault(std::string_view text, size_t length, size_t usedLength, size_t recordLength) {
+  const std::string_view record = text.substr(0, std::min(text.size(), recordLength));
+  for (size_t i = 0; i < record.size(); ++i) {
+    const auto c = static_cast<unsigned char>(record[i]);
+    if (ControlByte(c)) return "a control byte (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
+    if (UndefinedIn1252(c))
+      return "a byte outside the character set (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
+  }
+  const std::string lengths = "; a record has " + std::to_string(recordLength);
+  if (usedLength > recordLength) {
+    for (size_t i = 0; i < record.size(); ++i)
+      if (Utf8CharacterAt(record.substr(i)) != 0)
+        return "a multi-byte UTF-8 character at position " + std::to_string(i + 1) + " makes the line " +
+               std::to_string(length) + " bytes long" + lengths;
+    return "the line has " + Characters(length) + lengths;
+  }
+  if (length < recordLength) return "the line has " + Characters(length) + lengths;
+  return {};
+}
+
+void TPass100::ProcessFormatError100(const std::string& record) {
+  record_.assign(record);
+  if (record_.size() < kVorel100Length) record_.resize(kVorel100Length, ' ');
+  for (char& c : record_)
+    if (ControlByte(static_cast<unsigned char>(c)) || UndefinedIn1252(static_cast<unsigned char>(c))) c = ' ';
+  ident_ = record_.substr(0, 12);
+  messageNumber_ = 0;
+  CopyRecordHeader();
+  WriteFirstMessage();
+  ClearRecordState();
+  // Its identification is not taken as the previous one: the next record is compared with the
+  // last record that was one.
+  ReportRecordError(13);
+  SetRejectedCode();
+  BuildCodesArea();
+  noRecords_.push_back(counters_.recordsWritten);
+}
 
 std::string TPass100::Field(int position, int width) const {
   std::string out(static_cast<size_t>(width), ' ');

@@ -77,7 +77,9 @@ struct TPass200 {
   bool multipleCauseActive = true;  // the converter's setting: rejects to .VRJ (else .2RJ)
   bool messageFiles = false;        // .2MS, .2ER and .ECHO are written
   bool use2K8 = false;              // CVTERN.2K8 was in the table folder at the start of the run
-  Pass200Table icstin = Pass200Table::kIcstin2K8;  // ICSTIN.2K8 when present, else ICSTIN.W99
+  // The record in hand was made of a line of the .10N file that was no record: the reject file
+  // takes it, QIN never does.
+  bool noRecord = false;
   // A QIN or reject record could not be written: the run ends as failed.
   bool outputFailed = false;
   LocalClock clock = SystemLocalTime;  // the date of the statistics

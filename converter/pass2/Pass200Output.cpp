@@ -58,7 +58,7 @@ int PackCodesField(FixedText<kQinLength>& image) {
 
 RecordWrite WriteOutput(TPass200& p) {
   TWorkRecord& rec = p.rec;
-  if (rec.header.firstPassStatus == '1' && p.multipleCauseActive) {
+  if (rec.header.firstPassStatus == '1' && (p.multipleCauseActive || p.noRecord)) {
     WriteAttentionLine(p);
     rec.SetOutput(kRejectColumn, '1');
     return WriteReject(p) == RecordWrite::kFailed ? RecordWrite::kFailed : RecordWrite::kToReject;
@@ -74,7 +74,7 @@ RecordWrite WriteReject(TPass200& p) {
   TWorkRecord& rec = p.rec;
   PutStateData(rec);
   if (!WriteImage(p, p.files.reject, "Error writing to reject file - ")) return RecordWrite::kFailed;
-  if (!p.multipleCauseActive) {
+  if (!p.multipleCauseActive && !p.noRecord) {
     std::string r99(kCodesFieldLength, ' ');
     r99.replace(0, 3, "R99");
     rec.SetOutput(kCodesFieldStart, r99);

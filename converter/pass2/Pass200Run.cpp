@@ -202,6 +202,7 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
     }
     if (!line->empty()) {
       ++records;
+      p.noRecord = std::binary_search(names.noRecords.begin(), names.noRecords.end(), records);
       SetPass200Input(p.rec, *line);
       ++p.counts.recordsRead;
       run.convert(p);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
 #include "common/tables/FixedTable.h"
 #include "common/xbase/bytes4.h"
 #include "converter/pass2/pass2_test_support.h"
@@ -257,13 +260,29 @@ TEST_F(TableTest, DrugComplications) {
   EXPECT_EQ(ReadDrugComplication(*run.p, record, "110201"), 0);
 }
 
+// Whether the folder holds a table is the answer of the moment, also for a folder that has
+// stood still long enough for the answers to be kept.
+TEST(TableFiles, ExistsFollowsTheFolder) {
+  TestFolder dir;
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  TTableFiles tables;
+  tables.SetFolder(dir.path());
+  std::filesystem::last_write_time(dir.path(), longAgo);
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+  ASSERT_TRUE(WriteFileAtomically(dir.path() / "icstin.2k8", ""));
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8));
+  std::filesystem::last_write_time(dir.path(), longAgo + std::chrono::minutes(1));
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8));
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstinW99));
+  std::filesystem::remove(dir.path() / "icstin.2k8");
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+}
+
 TEST_F(TableTest, TheTableSetIsTakenAsTheFolderStandsAtTheStart) {
   EXPECT_FALSE(run.p->use2K8);
-  EXPECT_EQ(run.p->icstin, Pass200Table::kIcstinW99);
   Write("CVTERN.2K8", "");
-  Write("ICSTIN.2K8", "");
   EXPECT_TRUE(run.p->use2K8);
-  EXPECT_EQ(run.p->icstin, Pass200Table::kIcstin2K8);
   EXPECT_EQ(ErnKey("106000"), 106000);
   EXPECT_EQ(ErnKey("1060001"), 106000) << "the first six characters";
   EXPECT_EQ(ErnKey("abc"), 0);

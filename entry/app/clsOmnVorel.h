@@ -319,6 +319,10 @@ class TOmnVorel : public TVorelBase, public IShellController {
   void SetMenuState(int state);
   void UpdateCaption(const std::string& name);
   bool DataPathUsable() const;
+  // The data folder's table of a batch given by name, file name or path, named as the folder
+  // holds it: a batch opened by name is always the data folder's, whatever folder the name came
+  // with.
+  std::string DataFolderTableName(const std::string& name) const;
   void TidyUpAfterDeletion();
   // Asks whether to delete the files of the merged-in batches (`question`) and deletes them on
   // Yes, with the closing message of each answer.

@@ -87,6 +87,9 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void FormCreate();
   void ScaleBy(int percent);
   void PromptUserId();
+  // A window key pressed in a control inside the window: handled by the window, not the control.
+  bool PreviewKey(QWidget* control, QKeyEvent* event);
+  void HandleWindowKey(ShellKey key);
 
   // Menu commands.
   void FileNewClick();

@@ -164,6 +164,47 @@ TEST(frmMainForm, EscapeAsksBeforeClosing) {
             (std::vector<std::string>{"Are you sure you want to exit OmniVOREL?", "Are you sure you want to exit OmniVOREL?"}));
 }
 
+// The menu bar keeps the focus once a menu was opened from the keyboard and closed with Esc;
+// Esc there still asks before the window closes, and so does every Esc after it.
+TEST(frmMainForm, EscapeAfterAMenuClosedWithEscapeStillAsks) {
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  ClosingController controller(false);
+  TfrmMainForm form(controller);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto focused = [&form]() -> QWidget* {
+    QWidget* widget = QApplication::focusWidget();
+    return widget != nullptr ? widget : &form;
+  };
+
+  QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_EQ(popup, form.Menu("FileMenu"));
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(dialogs.requests.empty());  // closing the menu asks nothing
+  ASSERT_EQ(QApplication::focusWidget(), form.menuBar());
+
+  dialogs.Plan(mrNo);
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Are you sure you want to exit OmniVOREL?"});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.menuBar()->activeAction(), nullptr);
+
+  // The same after a menu was opened and left again.
+  QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  dialogs.Plan(mrYes);
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(controller.closings, 1);
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{"Are you sure you want to exit OmniVOREL?", "Are you sure you want to exit OmniVOREL?"}));
+}
+
 TEST(frmMainForm, LongCommandFrame) {
   FakeUserDialogs dialogs;
   ScopedUserDialogs scoped(dialogs);

@@ -189,6 +189,17 @@ TEST_F(CodingTest, AChronicIntervalGivesTheChronicModifier) {
   EXPECT_EQ(Part1(Code(coder, r)), "093870&703");
 }
 
+// A position of many optional words whose condition is one token of several words (PULMONARY
+// DISEASE): a search of more than 4096 candidates finds the term without the optional words, and
+// PREVIOUS, a word of the unit class 772, gives the modifier.
+TEST_F(CodingTest, ALongSearchFindsATermEndingInAWordOfSeveralWords) {
+  const CertRecord r = MakeCertificate(
+      "000001", {"SEVERE ACUTE LEFT UPPER RIGHT CONGESTIVE PREVIOUS CHRONIC OBSTRUCTIVE PULMONARY DISEASE"});
+  const CertRecord coded = Code(coder, r);
+  EXPECT_EQ(Part1(coded), "110500&772");
+  EXPECT_FALSE(coded.HasFlag(kCertRejected));
+}
+
 // Every certificate is standardized as the run's first one: what the token stage kept from the
 // last line of the certificate before is gone.
 TEST_F(CodingTest, CodingACertificateStartsItsStandardizationAfresh) {

@@ -56,6 +56,9 @@ TEST_F(DurationsTest, IntervalCodes) {
       {"30\"", 730},
       {"2 HR", 502},
       {"150 YEARS", 150},  // unit digit 1 from 100 years on
+      {"364 DAYS", 212},   // twelve months
+      {"365 DAYS", 1},     // one year
+      {"366 DAYS", 1},
       {"100 MINUTES", 501},
       {"PREVIOUS", 772},  // a class of 10 or more is the code
       {"5", 999},         // a lone number
@@ -151,6 +154,17 @@ TEST_F(DurationsTest, NormalizeDuration) {
   EXPECT_EQ(normalize_duration(4, -1), 499);
   EXPECT_EQ(normalize_duration(0, -1), 999);
   EXPECT_EQ(normalize_duration(6, 9'000'000'000'000'000'000LL), -1);
+  // The bounds of the units: a year is 365 days, a month 30 days, a day 24 hours; hours and
+  // minutes count only above one hour and one minute.
+  struct Case {
+    int unit;
+    int64_t amount;
+    int code;
+  } cases[] = {
+      {4, 364, 212}, {4, 365, 1},   {4, 366, 1},   {3, 52, 212},  {3, 53, 1},   {4, 29, 429},
+      {4, 30, 201},  {6, 1439, 523}, {6, 1440, 401}, {6, 60, 660}, {6, 61, 501}, {6, 2, 602},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_duration(c.unit, c.amount), c.code) << c.unit << " " << c.amount;
 }
 
 TEST_F(DurationsTest, WordsAndUnits) {

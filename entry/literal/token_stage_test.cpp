@@ -180,16 +180,23 @@ TEST_F(TokenStageTest, ATextMadeAgainReadsTheStateAsItIsNow) {
     EXPECT_EQ(Standardized(">K010101 DROWNED"), ">K010101/7/8 DROWNED/7/512") << round;
     EXPECT_TRUE(external_cause_suspended) << round;
   }
-  std::string words[2][2];
-  for (int round = 0; round < 2; ++round) {
-    for (int continued = 0; continued < 2; ++continued) {
-      work_record.SetFlag(kCertContinuedIc, continued == 1);
-      words[round][continued] = Standardized("PNEUMONIA CONSISTENT WITH SEPSIS");
+  // Certificates that differ only in one continuation flag: line Ic's (bit 2) or Part II's (bit
+  // 16, in the flags' third byte).
+  for (uint32_t flag : {kCertContinuedIc, kCertContinuedPartII}) {
+    SCOPED_TRACE(flag);
+    work_record.flags = 0;
+    std::string words[2][2];
+    for (int round = 0; round < 2; ++round) {
+      for (int continued = 0; continued < 2; ++continued) {
+        work_record.SetFlag(flag, continued == 1);
+        words[round][continued] = Standardized("PNEUMONIA CONSISTENT WITH SEPSIS");
+      }
     }
+    EXPECT_NE(words[0][0], words[0][1]);  // a continued line keeps CONSISTENT WITH
+    EXPECT_EQ(words[1][0], words[0][0]);
+    EXPECT_EQ(words[1][1], words[0][1]);
   }
-  EXPECT_NE(words[0][0], words[0][1]);  // a continued line keeps CONSISTENT WITH
-  EXPECT_EQ(words[1][0], words[0][0]);
-  EXPECT_EQ(words[1][1], words[0][1]);
+  work_record.flags = 0;
 }
 
 TEST_F(TokenStageTest, AHundredTokensAtMost) {

@@ -3,14 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
+
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtFormKey.h"
 #include "common/dialogs/qtMaskEdit.h"
 
@@ -46,6 +47,7 @@ TfrmFilter::TfrmFilter(TFilterDialogRules& rules, QWidget* parent) : QDialog(par
   setFixedSize(kFilterClientWidth, kFilterClientHeight);
   BuildControls();
   Refresh();
+  CenterOnScreen(this);
 }
 
 TfrmFilter::~TfrmFilter() = default;
@@ -187,12 +189,40 @@ void TfrmFilter::Refresh() {
       case FilterControlKind::Button: break;
     }
   }
+  FitCheckBoxes();
   const int active = model.ActiveControl();
   if (active != kNoControl && isVisible()) {
     QWidget* widget = controls_[static_cast<size_t>(active)];
     if (focusWidget() != widget) widget->setFocus(Qt::OtherFocusReason);
   }
   refreshing_ = false;
+}
+
+void TfrmFilter::FitCheckBoxes() {
+  // The two boxes keep their places but are as wide as their texts need in the form's font; the
+  // Generate and Cancel buttons beside them move right by what the boxes took of the room before
+  // them, and the form grows when the buttons would pass its edge.
+  int boxesRight = 0;
+  for (int id : {kBothCheckBox, kRemoveCheckBox}) {
+    QWidget* box = controls_[static_cast<size_t>(id)];
+    const FilterPlace& place = rules_.Place(id);
+    box->resize(std::max(place.width, box->sizeHint().width()), place.height);
+    boxesRight = std::max(boxesRight, place.left + box->width());
+  }
+  constexpr int kGap = 8;
+  const int shift = std::max(0, boxesRight + kGap - rules_.Place(kGenerateButton1).left);
+  int right = kFilterClientWidth;
+  for (int id : {kGenerateButton1, kCancelButton1}) {
+    QWidget* button = controls_[static_cast<size_t>(id)];
+    const FilterPlace& place = rules_.Place(id);
+    button->move(place.left + shift, place.top);
+    right = std::max(right, button->geometry().right() + 1 + kGap);
+  }
+  if (width() != right) {
+    setFixedSize(right, kFilterClientHeight);
+    panel_->resize(right - (kFilterClientWidth - kPanelWidth), kPanelHeight);
+    statusBar_->resize(right, kFilterClientHeight - kPanelHeight);
+  }
 }
 
 int TfrmFilter::ShowModal() {
@@ -203,11 +233,6 @@ int TfrmFilter::ShowModal() {
 
 void TfrmFilter::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Centred on the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
   Refresh();
 }
 

@@ -41,6 +41,7 @@ class TfrmFilter : public QDialog {
 
  private:
   void BuildControls();
+  void FitCheckBoxes();
   void SendKey(QKeyEvent* event);
   // After the rules ran: the window follows them, and closes when they say so.
   void AfterRules();

@@ -57,13 +57,25 @@ TEST_F(FilterFormTest, RowsComeAndGoInTheirPlaces) {
   driver.Then([&](QWidget* shown) {
     TfrmFilter* form = AsForm(shown);
     EXPECT_EQ(form->windowTitle(), "Filter Database");
-    EXPECT_EQ(form->size(), QSize(626, 213));
-    EXPECT_EQ(form->Panel()->geometry(), QRect(0, 0, 625, 193));
+    EXPECT_EQ(form->height(), 213);
+    EXPECT_GE(form->width(), 626);
+    EXPECT_EQ(form->Panel()->geometry(), QRect(0, 0, form->width() - 1, 193));
     EXPECT_EQ(form->StatusBar()->findChild<QLabel*>("StatusPanel0")->text().toStdString(), kFilterStatusText);
     EXPECT_EQ(Focused(), form->Control(kParameterList1));
     EXPECT_FALSE(form->Control(kParameterList2)->isVisible());
     EXPECT_FALSE(form->Control(kSaveButton1)->isVisible());
-    EXPECT_EQ(form->Control(kGenerateButton1)->geometry(), QRect(288, 80, 129, 25));
+    // The buttons at their row and size, beside the check boxes, whose texts they leave whole.
+    const QRect generate = form->Control(kGenerateButton1)->geometry();
+    EXPECT_EQ(generate.top(), 80);
+    EXPECT_EQ(generate.size(), QSize(129, 25));
+    EXPECT_GE(generate.left(), 288);
+    for (int box : {kBothCheckBox, kRemoveCheckBox}) {
+      QWidget* check = form->Control(box);
+      EXPECT_EQ(check->x(), 63);
+      EXPECT_GE(check->width(), check->sizeHint().width());
+      EXPECT_LT(check->geometry().right(), generate.left());
+    }
+    EXPECT_LE(form->Control(kCancelButton1)->geometry().right(), form->width());
 
     // Row 1 by keys: a letter chooses the parameter, Tab and Down the operator, the value typed.
     Press(Focused(), Qt::Key_S);
