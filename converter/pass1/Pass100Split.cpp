@@ -121,14 +121,21 @@ int TPass100::SplitTerms() {
     }
     return true;
   };
-  bool counting = true;
-  for (int p = start; p < textEnd_ && counting; ++p) {
-    counting = count(p, true);
+  // The cause text ends before part 2 (at 360 at most), so over it the count needs only the
+  // separators and the last character that is not a blank.
+  const int textLimit = std::min(textEnd_, static_cast<int>(record_.size()));
+  for (int p = start; p < textEnd_; ++p) {
+    const char c = p < textLimit ? record_[static_cast<size_t>(p)] : ' ';
+    if (c != ' ') {
+      lastNonBlank_ = p;
+      if (IsTermSeparator(c)) count(p, false);
+    }
     if (textEnd_ > 359 && p == 359) {
       if (endPart1_ < 0) endPart1_ = lastNonBlank_;
       else endPart2_ = lastNonBlank_;
     }
   }
+  bool counting = true;
   for (int p = kPart2Start; p <= kPart2End && counting; ++p) counting = count(p, false);
 
   // 9. Unset ends.
