@@ -1,11 +1,15 @@
 // Process > All Records over a generated batch of typical certificates on a synthetic dictionary,
-// and over a harder batch (modifiers, connectives and durations on half the lines), each against
-// reading and rewriting every row of the same batch with no coding, in the same run. Prints
-// certificates per second of processor time (one core, whatever the load of the machine) and of
-// the wall clock, the coding alone, and their ratios against the goals.
+// over a harder batch (modifiers, connectives and durations on half the lines) and over a varied
+// batch (most cause lines written afresh: conditions with modifiers and connectives, a word no
+// dictionary holds in one line of 20; the distinct lines of each batch are counted and printed),
+// each against reading and rewriting every row of the same batch with no coding, in the same
+// run. Prints certificates per second of processor time (one core, whatever the load of the
+// machine) and of the wall clock, the coding alone, and their ratios against the goals.
 //
-//   process_all_bench [--certs N] [--terms N] [--rounds N] [--keep FOLDER]
+//   process_all_bench [--certs N] [--terms N] [--rounds N] [--keep FOLDER] [--batches LIST]
 //
+// LIST names the batches to run, separated by commas (typical,harder,varied: all three unless
+// told).
 // Defaults: 100,000 certificates, 200,000 dictionary terms, 3 rounds (the best of them is
 // printed), a temporary folder. The certificates
 // are made one at a time as they are appended, and the coding alone holds a thousand of them at a
@@ -17,8 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -83,7 +89,9 @@ int main(int argc, char** argv) {
   size_t terms = 200000;
   std::string keep;
   int rounds = 3;
+  std::string only = "typical,harder,varied";
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--batches") == 0) only = argv[i + 1];
     if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--terms") == 0) terms = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
@@ -122,20 +130,27 @@ int main(int argc, char** argv) {
   std::printf("dictionary: %zu BBD terms (%zu DICT words) written in %.2f s, read in %.2f s\n",
               table_row_count(DictTable::BBD), table_row_count(DictTable::DICT), writeDictionary, openDictionary);
 
-  // The batches: the typical one, and the harder one whose lines carry modifiers, connectives
-  // and durations on half the lines.
+  // The batches: the typical one, the harder one whose lines carry modifiers, connectives and
+  // durations on half the lines, and the varied one whose lines are mostly distinct.
   current_header_copy.dataYear = "2009";
   current_header_copy.alphaState = "ZA";
   current_header_copy.lot = "0042";
   TVorelFile::SetHeaderStateLookup({true, tables.string()});
   xbase::Code4 code;
+  enum class Kind { kTypical, kHarder, kVaried };
   struct Batch {
     const char* title;
     const char* name;
-    bool harder;
+    Kind kind;
     double goal;
   };
-  const Batch batches[] = {{"typical", "BENCH01.DBF", false, 25000}, {"harder", "BENCH02.DBF", true, 15000}};
+  const Batch batches[] = {{"typical", "BENCH01.DBF", Kind::kTypical, 25000},
+                           {"harder", "BENCH02.DBF", Kind::kHarder, 15000},
+                           {"varied", "BENCH03.DBF", Kind::kVaried, 40000}};
+  auto forEachCertificate = [](const Batch& b, size_t n, const std::function<void(const CertRecord&)>& use) {
+    if (b.kind == Kind::kVaried) bench_data::ForEachVariedCertificate(n, 42, use);
+    else bench_data::ForEachTypicalCertificate(n, 42, use, b.kind == Kind::kHarder);
+  };
   // Each measure starts as a run starts: the tables read afresh, so that neither the run nor the
   // coding alone finds the answers that the engine keeps for a run already made by the other.
   auto freshTables = [] {
@@ -144,6 +159,21 @@ int main(int argc, char** argv) {
   };
   bool allOk = true;
   for (const Batch& b : batches) {
+    if (("," + only + ",").find("," + std::string(b.title) + ",") == std::string::npos) continue;
+    {
+      // How repetitive the batch is: its distinct cause lines (Part I and Part II) among all.
+      std::unordered_set<std::string> distinct;
+      size_t lines = 0;
+      forEachCertificate(b, certs, [&](const CertRecord& r) {
+        for (const CauseLine& l : r.lines) {
+          if (l.text.Empty()) continue;
+          ++lines;
+          distinct.insert(l.text.Str());
+        }
+      });
+      std::printf("\n%s batch: %zu distinct cause lines of %zu in %zu certificates\n", b.title, distinct.size(), lines,
+                  certs);
+    }
     // The best of the rounds for each side, each round on a batch written afresh (a run rewrites
     // its rows): on a shared machine the other programs only ever add time.
     Measure baseline, run, coding;
@@ -161,7 +191,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", dataPath.c_str());
         return 1;
       }
-      bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data->Append(r); }, b.harder);
+      forEachCertificate(b, certs, [&](const CertRecord& r) { data->Append(r); });
       data->Flush();
       data->SelectTag(1);
       std::printf("\n%s batch, round %d: %zu certificates written in %.2f s\n", b.title, round, certs, Seconds(t0));

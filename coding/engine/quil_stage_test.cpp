@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "coding/engine/code_tables.h"
@@ -273,6 +275,78 @@ TEST_F(StageTest, OutOfDiskSpace) {
     }
     EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");
     SetFreeSpaceProbe({});
+  }
+}
+
+// The bytes of the files still being written in the folder (the run's outputs under their
+// temporary names).
+uintmax_t BytesBeingWritten(const fs::path& folder) {
+  uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().string().find(".tmp$") != std::string::npos) bytes += entry.file_size();
+  return bytes;
+}
+
+// The free space is measured once per thousand records while it is plentiful, before every
+// record while it is small or unknown, and sooner when the outputs grow by half of it; at each
+// measure every byte written so far is in the files, and a drive found full stops the run
+// before the record, keeping the reject list of the records before it.
+TEST_F(StageTest, TheFreeSpaceIsMeasuredWhenItCouldHaveRunOut) {
+  struct Case {
+    const char* name;
+    std::function<long long(int call)> freeBytes;
+    int minCalls, maxCalls;  // measures over the run
+    int selected;            // records selected before the run ended
+  };
+  const Case cases[] = {
+      {"plentiful", [](int) { return 2147483647LL; }, 3, 3, 2500},
+      {"unknown", [](int) { return -1LL; }, 2500, 2500, 2500},
+      {"small", [](int) { return 131071LL; }, 2500, 2500, 2500},
+      {"a megabyte: measured again when half of it may be gone", [](int) { return 1048576LL; }, 4, 8, 2500},
+      {"a drive that fills at the second measure", [](int call) { return call == 1 ? 2147483647LL : 0LL; }, 2, 2, 1000},
+  };
+  std::vector<std::string> input;
+  for (int i = 1; i <= 2500; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06d", i);
+    QinFields f = Cert(number);
+    if (i % 2 == 0) f.intentionalReject = "9";  // a .QRJ line and messages, no selection
+    input.push_back(QinRecord(f));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteInput(input);
+    ScriptedSelection selection;
+    int calls = 0;
+    bool flushed = true;
+    long long answer = 0;
+    uintmax_t atMeasure = 0;
+    bool grewTooMuch = false;
+    SetFreeSpaceProbe([&](const fs::path&) {
+      const RunOutputs& o = Outputs();
+      const uintmax_t written = o.qms.BytesWritten() + o.qrj.BytesWritten() + o.oin.BytesWritten();
+      flushed = flushed && BytesBeingWritten(data()) == written;
+      if (calls > 0 && answer >= 131072 && static_cast<long long>(written - atMeasure) > answer / 2) grewTooMuch = true;
+      atMeasure = written;
+      answer = c.freeBytes(++calls);
+      return answer;
+    });
+    RunQuilInput();
+    SetFreeSpaceProbe({});
+    EXPECT_GE(calls, c.minCalls);
+    EXPECT_LE(calls, c.maxCalls);
+    EXPECT_TRUE(flushed);
+    EXPECT_FALSE(grewTooMuch);
+    if (c.selected < 2500) {
+      EXPECT_EQ(selection.calls.size(), 500u);
+      EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
+      EXPECT_EQ(Lines("ABC1234.QRJ").size(), 500u);
+      EXPECT_FALSE(exists("ABC1234.OIN"));
+    } else {
+      EXPECT_EQ(selection.calls.size(), 1250u);
+      EXPECT_EQ(LastStageOutcome().cause, StopCause::kNone);
+      EXPECT_EQ(Lines("ABC1234.OIN").size(), 1250u);
+    }
   }
 }
 

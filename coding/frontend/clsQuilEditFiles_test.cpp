@@ -658,7 +658,8 @@ TEST_F(QuilEditFilesTest, VrjMergeWithoutDuplicateDeletesTheVrj) {
   dialogs.Plan(mrYes);
   dialogs.Plan(mrYes);
   EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"Finished editing ALL rejects?", "Do you wish to merge VRJ file with QIN file?"}));
   EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105)}));
   EXPECT_FALSE(Has("ABC1234.VRJ"));
   EXPECT_FALSE(Has("ABC1234.DUP"));
@@ -675,7 +676,8 @@ TEST_F(QuilEditFilesTest, AVrjRecordBeginningWithTheEndOfFileMarkIsKeptOutOfTheQ
   EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
   EXPECT_EQ(Read("ABC1234.DUP"), CrLfLines({marked}));
   EXPECT_FALSE(Has("ABC1234.VRJ"));
-  EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"Finished editing ALL rejects?", "Do you wish to merge VRJ file with QIN file?"}));
 }
 
 TEST_F(QuilEditFilesTest, EachQuestionOfTheVrjMergeAnsweredEachWay) {

@@ -150,6 +150,31 @@ TEST_F(EditAllInputTest, ACertificateNumberTypedIntoANewRecordIsSavedAsTyped) {
   EXPECT_EQ(saved, (std::vector<std::string>{"000007", "000042"}));
 }
 
+// A click into a field puts the caret where it was clicked and selects nothing, so that what is
+// typed then changes the text there instead of replacing all of it.
+TEST_F(EditAllInputTest, AClickIntoAFieldSelectsNothing) {
+  WriteRecords("ABC1234.QIN", FixtureRecords({"I219"}));
+  TfrmEditAllInput form(kEditInput, file("ABC1234.QIN").string());
+  ASSERT_TRUE(form.Opened());
+  ModalDriver driver;
+  driver.Then([&](QWidget*) {
+    TMaskEdit* certifier = form.Edit(kCertifierVal);
+    ASSERT_EQ(certifier->Text(), "DR FICTIONAL");
+    QTest::mouseClick(certifier, Qt::LeftButton, {}, QPoint(1, certifier->height() / 2));
+    ASSERT_EQ(Focused(__LINE__), certifier);
+    EXPECT_FALSE(certifier->hasSelectedText());
+    QTest::keyClicks(Focused(__LINE__), "Q");
+    QTest::keyClick(Focused(__LINE__), Qt::Key_F9, Qt::AltModifier);
+  });
+  form.ShowModal();
+  EXPECT_TRUE(form.Saved());
+  const std::vector<std::string> saved = testing::SplitLines(bytes("ABC1234.QIN"));
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string field = saved[0].substr(188, 30);
+  EXPECT_EQ(field.front(), 'Q') << field;
+  EXPECT_NE(field.find("FICTIONAL"), std::string::npos) << field;
+}
+
 TEST_F(EditAllInputTest, AFileThatDoesNotLoadIsNotOpened) {
   TfrmEditAllInput form(kEditInput, file("NONE123.QIN").string());
   EXPECT_FALSE(form.Opened());

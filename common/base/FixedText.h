@@ -42,7 +42,16 @@ struct FixedText {
   bool Append(char c) { return Append(std::string_view(&c, 1)); }
   void Clear() { std::memset(data, 0, N + 1); }
 
-  size_t Length() const { return strnlen(data, N); }
+  size_t Length() const {
+    if constexpr (N <= 16) {
+      // A short text is measured in place: cheaper than a call for a handful of characters.
+      size_t n = 0;
+      while (n < N && data[n] != '\0') ++n;
+      return n;
+    } else {
+      return strnlen(data, N);
+    }
+  }
   bool Empty() const { return data[0] == '\0'; }
   std::string_view View() const { return std::string_view(data, Length()); }
   std::string Str() const { return std::string(View()); }
@@ -57,7 +66,8 @@ struct FixedText {
   }
 
   friend bool operator==(const FixedText& a, std::string_view b) { return a.View() == b; }
-  friend bool operator==(const FixedText& a, const FixedText& b) { return a.View() == b.View(); }
+  // Both texts end at their first NUL, so the comparison stops there without measuring them.
+  friend bool operator==(const FixedText& a, const FixedText& b) { return std::strncmp(a.data, b.data, N) == 0; }
 };
 
 }  // namespace plox

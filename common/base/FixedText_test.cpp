@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace plox {
 namespace {
 
@@ -28,6 +30,24 @@ TEST(FixedText, SelfOverlappingSetIsSafe) {
   FixedText<8> t("ABCDEFGH");
   t.Set(t.View().substr(2));
   EXPECT_EQ(t, "CDEFGH");
+}
+
+// Lengths and comparisons end at the first NUL, whatever the buffer holds after it, for short
+// texts (measured in place) and long ones alike.
+TEST(FixedText, LengthAndEqualityEndAtTheFirstNul) {
+  FixedText<7> a("ABCDEFG");
+  a.SetAt(2, '\0');  // "AB", then "DEFG" behind the NUL
+  EXPECT_EQ(a.Length(), 2u);
+  EXPECT_EQ(FixedText<7>("ABCDEFG").Length(), 7u);
+  EXPECT_TRUE(a == FixedText<7>("AB"));
+  EXPECT_FALSE(a == FixedText<7>("ABC"));
+  EXPECT_FALSE(FixedText<7>("ABC") == a);
+  EXPECT_TRUE(FixedText<7>("ABCDEFG") == FixedText<7>("ABCDEFGH"));  // both cut to 7
+  FixedText<300> b(std::string(299, 'X'));
+  b.SetAt(150, '\0');
+  EXPECT_EQ(b.Length(), 150u);
+  EXPECT_TRUE(b == FixedText<300>(std::string(150, 'X')));
+  EXPECT_FALSE(b == FixedText<300>(std::string(151, 'X')));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plox {
 
@@ -53,6 +54,36 @@ class TLineReader {
   size_t size_ = 0;
 };
 
+// The number of lines TLineReader::Read(limit) gives from here to the end of the file, counted a
+// block at a time without making them: a line of n characters with its line end takes n / limit
+// reads, rounded up, and so does a last line without one.
+inline long CountLineReads(std::FILE* file, size_t limit) {
+  if (file == nullptr || limit == 0) return 0;
+  long reads = 0;
+  size_t inRead = 0;  // characters of the read being counted
+  std::vector<char> block(1 << 16);
+  for (size_t n; (n = std::fread(block.data(), 1, block.size(), file)) > 0;) {
+    for (size_t i = 0; i < n;) {
+      const size_t take = std::min(limit - inRead, n - i);
+      const void* newline = std::memchr(block.data() + i, '\n', take);
+      if (newline != nullptr) {
+        i = static_cast<size_t>(static_cast<const char*>(newline) - block.data()) + 1;
+        ++reads;
+        inRead = 0;
+      } else {
+        i += take;
+        inRead += take;
+        if (inRead == limit) {
+          ++reads;
+          inRead = 0;
+        }
+      }
+    }
+  }
+  if (inRead > 0) ++reads;
+  return reads;
+}
+
 // Whole lines of an open file, each ended by LF, CR LF or a CR alone (the line end is not part of
 // the line), for files that hold one record a line: a line longer than the record is one line
 // still, never the start of the next. Of each line the first `keep` characters are kept; the
@@ -89,8 +120,11 @@ class TWholeLineReader {
       any = true;
       const char* start = buffer_ + at_;
       const char* end = buffer_ + size_;
-      const char* stop = start;
-      while (stop != end && *stop != '\n' && *stop != '\r') ++stop;
+      // The first LF, then the first CR before it.
+      const char* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+      const char* limit = lf != nullptr ? lf : end;
+      const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<size_t>(limit - start)));
+      const char* stop = cr != nullptr ? cr : limit;
       Take(line, start, stop);
       at_ = static_cast<size_t>(stop - buffer_);
       if (stop == end) continue;
@@ -105,11 +139,16 @@ class TWholeLineReader {
 
  private:
   void Take(TWholeLine& line, const char* from, const char* to) {
-    for (const char* c = from; c != to; ++c) {
-      if (line.length < keep_) line.text.push_back(*c);
-      ++line.length;
-      if (*c != ' ') line.usedLength = line.length;
+    const size_t n = static_cast<size_t>(to - from);
+    const size_t room = keep_ > line.length ? keep_ - line.length : 0;
+    line.text.append(from, std::min(n, room));
+    for (const char* c = to; c != from;) {
+      if (*--c != ' ') {
+        line.usedLength = line.length + static_cast<size_t>(c - from) + 1;
+        break;
+      }
     }
+    line.length += n;
   }
   bool Fill() {
     size_ = std::fread(buffer_, 1, sizeof buffer_, file_);

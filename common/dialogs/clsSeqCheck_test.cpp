@@ -348,6 +348,33 @@ TEST_F(SequenceCheckTest, TheGapFromTheLastNumberInsideTheRangeToTheFirstBeyondI
   }
 }
 
+// The missing counts at their bounds: one number missing, and duplicates as many as the gaps
+// (nothing missing), in a STANDARD total and in a series' footer and the SERIES total.
+TEST_F(SequenceCheckTest, TheMissingCountsAtTheirBounds) {
+  struct CountCase {
+    GoldenCase file;
+    std::vector<const char*> lines;  // each in the report
+  };
+  const CountCase cases[] = {
+      {{"CNTSTD1", {5, 6, 8}, 5, 8, kSequenceStandard, "\r\n"}, {"Total Missing Records       : 000001\r\n"}},
+      {{"CNTSTD0", {5, 5, 7}, 5, 7, kSequenceStandard, "\r\n"}, {"Total Missing Records       : 000000\r\n"}},
+      {{"CNTSER1", {1, 2, 4}, 1, 4, kSequenceSeries, "\r\n"},
+       {"Missing Records in Series       : 000001\r\n", "Total Missing Records       : 000001\r\n"}},
+      {{"CNTSER0", {1, 1, 3}, 1, 3, kSequenceSeries, "\r\n"},
+       {"Missing Records in Series       : 000000\r\n", "Total Missing Records       : 000000\r\n"}},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    const fs::path qin = WriteQin(c.file);
+    TDataWrapper wrapper(qin);
+    TSequenceCheck check(wrapper);
+    ASSERT_TRUE(wrapper.Open());
+    ASSERT_TRUE(check.WriteReport(qin.string(), c.file.begin, c.file.end, c.file.kind));
+    const std::string report = Report(qin);
+    for (const char* line : c.lines) EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  }
+}
+
 TEST(SequenceReportPath, TheKindIsReplaced) {
   EXPECT_EQ(SequenceReportPath("/data/BATCH01.DBF"), fs::path("/data/BATCH01.ESQ"));
   EXPECT_EQ(SequenceReportPath("/data/NY09A01.QIN"), fs::path("/data/NY09A01.ESQ"));

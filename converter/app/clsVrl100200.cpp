@@ -410,7 +410,10 @@ bool ReadCertificateRange(std::FILE* file, std::string& first, std::string& last
   const long long from = fileSize - static_cast<long long>(recordLength + 20);
   if (std::fseek(file, from > 0 ? static_cast<long>(from) : 0L, SEEK_SET) != 0) return true;
   ReadCutLine(file, limit);
-  while (std::optional<std::string> next = ReadCutLine(file, limit)) last = CertificateAt(*next, offset);
+  // A line too short to hold the whole number (an empty line at the end, say) is no record, as
+  // the sequence check's own reading passes it over.
+  while (std::optional<std::string> next = ReadCutLine(file, limit))
+    if (next->size() >= offset + 6) last = CertificateAt(*next, offset);
   return true;
 }
 

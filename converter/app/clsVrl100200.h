@@ -158,11 +158,11 @@ class TVrl100200 : public TVorelBase {
 void FinishRunFiles(const std::filesystem::path& folder);
 
 // The first and last certificate numbers of a fixed-width text file: the 6 characters at `offset`
-// of its first line and of its last line (a line shorter than that gives its own characters,
-// blank-padded). Lines are read up to `recordLength` + 5 characters, line ends not counted (a
-// longer line is cut there, not split into two); the last line is looked for
-// from `fileSize` - (`recordLength` + 20) bytes. Both numbers are "000000" before anything is
-// read; false when the file has no line.
+// of its first line (a line shorter than that gives its own characters, blank-padded) and of its
+// last line long enough to hold them (shorter lines, an empty last line say, are no records).
+// Lines are read up to `recordLength` + 5 characters, line ends not counted (a longer line is cut
+// there, not split into two); the last line is looked for from `fileSize` - (`recordLength` + 20)
+// bytes. Both numbers are "000000" before anything is read; false when the file has no line.
 bool ReadCertificateRange(std::FILE* file, std::string& first, std::string& last, long long fileSize, size_t offset,
                           size_t recordLength);
 

@@ -47,6 +47,7 @@ const std::vector<RhdRow> kRhdRows = {
     {1013, "0000000011000000", "201014", "000000", "000000"},  // lists 10 and 11, whose table-1 code
     {1014, "0000000000000000", "201015", "000000", "000000"},  // has a table-1 code of its own
     {1015, "1000000000000000", "000000", "000000", "000000"},  // on list 03
+    {1103, "1000000001000000", "201104", "000000", "000000"},  // lists 03 and 11
 };
 
 // The conversion table: entity number, RHD table number, list-04 mark (column 118).
@@ -68,7 +69,7 @@ const std::vector<CvRow> kCvRows = {
     {"200803", 0, false}, {"200902", 0, false}, {"200912", 0, false}, {"201001", 0, false},
     {"201012", 0, false}, {"201101", 0, false}, {"201301", 0, false}, {"080349", 0, false},
     {"079363", 0, false}, {"100000", 0, false}, {"201013", 1013, false}, {"201014", 1014, false},
-    {"201015", 1015, false},
+    {"201015", 1015, false}, {"201103", 1103, false}, {"201104", 0, false},
 };
 
 // A term: where, its number, its duration.
@@ -358,6 +359,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "   INSTRUCTION 3 APPLICABLE", "     SUBANCHOR FROM LIST 03 IS 201015 ON LINE 01 TERM# 01", "     SUBANCHOR IS RECODE FROM INST 9 201015 ON LINE 01 TERM# 01", "     SUBANCHOR IS RECODE FROM INST 9 201015 ON LINE 01 TERM# 01", "     ANCHOR IS 200500 ON LINE 02 TERM# 01", "     NO CODES FROM LIST 04 IN A DUE TO POSITION.", "     SUBANCHOR CANNOT BE CHANGED.",
                   "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 02 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE." },
                 {{"RHD: AORTIC,MITRAL CNVT RHEUMATIC", 1}, {"RHD: RHD(LIST5)/MTRL ST,CNVT HRT RHEUM", 0}}},
+        // Instruction 9 leaves its anchor as it was (a list-04 code below it); instruction 3 takes
+        // that term as its subanchor, which is then no recode from instruction 9.
+        RhdCase{"Instruction3SubanchorOnTheUnconvertedInstruction9Anchor",
+                {{1, 1, "201103"}, {2, 1, "200400"}, {3, 1, "201000"}, {3, 2, "200500"}},
+                '0', 40, { "201103.0", "200400.0", "201001.0 200500.0", "" },
+                { "   INSTRUCTION 9 APPLICABLE", "     ANCHOR FROM LIST 11 IS 201103 ON LINE 01 TERM# 01", "     SUBANCHOR FROM LIST 10 IS 201000 ON LINE 03 TERM# 01", "     LIST 04 IS 200400 ON LINE 02 TERM# 01", "     NO CODES FROM LIST 04 IN A DUE TO POSITION TO SUBANCHOR; THEREFORE,", "     SUBANCHOR CODE CONVERTED TO 201001",
+                  "   INSTRUCTION 3 APPLICABLE", "     SUBANCHOR FROM LIST 03 IS 201103 ON LINE 01 TERM# 01", "     ANCHOR IS 200500 ON LINE 03 TERM# 02", "     LIST 04 IS 200400 ON LINE 02 TERM# 01", "     CODES FROM LIST 04 IN A DUE TO POSITION.  NO ACTION TAKEN.", "     DURATIONS NOT STATED AS LESS THAN 1 YEAR", "     ACTION A1 TAKEN", "     TABLE 1 WAS NOT USED.  NO FURTHER ACTION.",
+                  "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 03 TERM# 02", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE." },
+                {{"RHD: AORTIC,MITRAL CNVT RHEUMATIC", 1}}},
         RhdCase{"Instruction10AtFourteen",
                 {{1, 1, "200500"}, {2, 1, "201300"}, {3, 1, "079362"}},
                 '0', 14, { "200502.0", "201300.0", "079362.0", "" },

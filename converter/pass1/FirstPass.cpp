@@ -13,6 +13,9 @@ namespace plox::vorel200 {
 
 namespace {
 
+// The buffer of each output file: its lines go to the system 64 KB at a time.
+constexpr size_t kOutputBuffer = 64 * 1024;
+
 void ReportCannotOpen(const std::filesystem::path& path, const std::string& reason) {
   ShowMessage("Cannot open " + path.string() + " " + reason);
 }
@@ -34,7 +37,7 @@ bool TRunOutput::Open(const std::filesystem::path& path, std::string& reason) {
   std::string ignored;
   Close(ignored);
   auto file = std::make_unique<AtomicFile>(path);
-  if (!file->Open()) {
+  if (!file->OpenBuffered(kOutputBuffer)) {
     reason = std::strerror(errno);
     return false;
   }

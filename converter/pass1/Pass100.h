@@ -162,8 +162,9 @@ class TPass100 {
   void ProcessRecord100(const std::string& record);
   // What makes a line of the input no record of `recordLength` characters, or "" for a sound
   // one: a control byte or a byte that the file's single-byte character set (Windows-1252) does
-  // not hold among its first `recordLength` characters, characters other than blanks past them
-  // (a multi-byte UTF-8 character named as such), or fewer characters than a record has.
+  // not hold among its first `recordLength` characters, a multi-byte UTF-8 character among them
+  // in a line longer than that (blanks past them included), characters other than blanks past
+  // them, or fewer characters than a record has.
   // `text` holds the line's first characters (at least `recordLength` of them when the line has
   // them), `length` its length and `usedLength` its length without the blanks at its end.
   static std::string RecordLineFault(std::string_view text, size_t length, size_t usedLength, size_t recordLength);

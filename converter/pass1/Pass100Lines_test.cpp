@@ -65,6 +65,15 @@ TEST(RecordLineFault, WhatMakesALineNoRecord) {
       {"two Windows-1252 characters of a record's length", With(good.substr(0, 503), 60, "\xC3\x89"), 504, ""},
       {"a control byte past the record", good + std::string(10, 'Y') + '\0', 504,
        "the line has 515 characters; a record has 504"},
+      {"a UTF-8 character whose second byte is the highest", With(good, 60, "\xC2\xBF"), 504,
+       "a multi-byte UTF-8 character at position 61 makes the line 505 bytes long; a record has 504"},
+      {"a lead byte without its second byte", With(good, 60, "\xC3\xC0"), 504,
+       "the line has 505 characters; a record has 504"},
+      // A record whose last field is blank: the UTF-8 character still moves every field after it.
+      {"a UTF-8 character in a record that ends in blanks", With(good.substr(0, 503) + " ", 60, "\xC3\x89"), 504,
+       "a multi-byte UTF-8 character at position 61 makes the line 505 bytes long; a record has 504"},
+      {"the same with blanks after it", With(good.substr(0, 503) + "      ", 60, "\xC3\x89"), 504,
+       "a multi-byte UTF-8 character at position 61 makes the line 510 bytes long; a record has 504"},
   };
   for (const Case& c : cases) EXPECT_EQ(Fault(c.line, c.recordLength), c.fault) << c.what;
 }
@@ -116,6 +125,37 @@ TEST(FirstPassLines, ARejectedLineIsNoPreviousRecord) {
   EXPECT_EQ(out.in2[1][387], '1');
   EXPECT_EQ(out.in2[3][387], '1') << "a line like the record before it is still a reject, not a duplicate";
   EXPECT_EQ(out.in2[4].substr(6, 6), "000003");
+}
+
+// The bytes that the file's character set does not hold are made blanks in the reject, as the
+// control bytes are, so that none of them reaches the reject file.
+TEST(FirstPassLines, ARejectKeepsNoByteOutsideTheCharacterSet) {
+  PassRunner runner;
+  const PassOutput out = runner.Run({Good("000001"), With(Good("000002"), 10, "\x81"), With(Good("000003"), 7, "\x9D")});
+  EXPECT_EQ(out.faults, (Lines{"2: a byte outside the character set (hex 81) at position 11",
+                               "3: a byte outside the character set (hex 9D) at position 8"}));
+  ASSERT_EQ(out.in2.size(), 3u);
+  EXPECT_EQ(out.in2[1].substr(0, 12), "2003AD0000 2");
+  EXPECT_EQ(out.in2[2].substr(0, 12), "2003AD0 0003");
+  for (const std::vector<std::string>* lines : {&out.in2, &out.messages, &out.rawRejects})
+    for (const std::string& line : *lines)
+      EXPECT_TRUE(line.find('\x81') == std::string::npos && line.find('\x9D') == std::string::npos) << line;
+}
+
+// The end-of-file mark (character 26) that older editors put on a line of its own after the last
+// record ends the file's text: it is no line of the file and no reject. Anywhere else the byte is a
+// control byte like any other.
+TEST(FirstPassLines, TheEndOfFileMarkOnItsOwnLineIsNoRecord) {
+  PassRunner runner;
+  const PassOutput out = runner.RunText(Good("000001") + "\r\n" + Good("000002") + "\r\n\x1A");
+  EXPECT_TRUE(out.faults.empty());
+  EXPECT_EQ(out.counters.recordsRead, 2);
+  EXPECT_EQ(out.counters.recordsRejected, 0);
+  ASSERT_EQ(out.in2.size(), 2u);
+  EXPECT_EQ(out.in2[1].substr(6, 6), "000002");
+  const PassOutput glued = runner.RunText(Good("000001") + "\r\n\x1A" + Good("000002") + "\r\n\x1A\x1A\r\n");
+  EXPECT_EQ(glued.faults, (Lines{"2: a control byte (hex 1A) at position 1", "3: a control byte (hex 1A) at position 1"}));
+  EXPECT_EQ(glued.counters.recordsRejected, 2);
 }
 
 TEST(FirstPassLines, ACarriageReturnAloneEndsALine) {

@@ -1,6 +1,7 @@
 // The .2IN record of a kept record (its header fields in one layout whichever layout the input
 // had, the codes and durations areas, the counts and last lines, the first-pass flags) and the
 // message lines of the .1MS file.
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -148,8 +149,15 @@ void TPass100::BuildCodesArea() {
   for (int line = 1; line <= kLines; ++line) {
     const int count = countOf(line);
     if (count <= 0) continue;
-    if (MessagesWanted())
-      WriteMessage100(Format("%5s%02d%5s%02d%6s%s", "LINE ", line, " HAS ", count % 100, " CODES", " "));
+    if (MessagesWanted()) {
+      // "%5s%02d%5s%02d%6s%s" of "LINE ", the line, " HAS ", the count, " CODES" and " ".
+      std::string message = "LINE ";
+      AppendTwoDigits(message, line);
+      message += " HAS ";
+      AppendTwoDigits(message, count % 100);
+      message += " CODES ";
+      WriteMessage100(message);
+    }
     put(357 + 2 * static_cast<size_t>(line - 1), TwoDigits(count));
     for (int position = 1; position <= kPositions; ++position) {
       const std::string_view code = Code(line, position);
@@ -173,10 +181,19 @@ void TPass100::BuildCodesArea() {
 
   // 5. The last lines, 6. the record.
   if (MessagesWanted()) {
-    WriteMessage100(Format("%28s%02d%5s%02d%6s%s", "LOWEST USED LINE IN PART I: ", lastPart1Line_ % 100, " HAS ",
-                           countOf(lastPart1Line_) % 100, " CODES", " "));
-    WriteMessage100(Format("%18s%02d%5s%02d%6s", "LOWEST USED LINE: ", lastLine_ % 100, " HAS ",
-                           countOf(lastLine_) % 100, " CODES"));
+    // "%28s%02d%5s%02d%6s%s" and "%18s%02d%5s%02d%6s" of texts that fill their widths.
+    std::string message = "LOWEST USED LINE IN PART I: ";
+    AppendTwoDigits(message, lastPart1Line_ % 100);
+    message += " HAS ";
+    AppendTwoDigits(message, countOf(lastPart1Line_) % 100);
+    message += " CODES ";
+    WriteMessage100(message);
+    message = "LOWEST USED LINE: ";
+    AppendTwoDigits(message, lastLine_ % 100);
+    message += " HAS ";
+    AppendTwoDigits(message, countOf(lastLine_) % 100);
+    message += " CODES";
+    WriteMessage100(message);
   }
   if (primaryUnknown_) out_[385] = '1';
   if (injuryWithoutPart2_) out_[386] = '1';
@@ -193,7 +210,12 @@ void TPass100::WriteMessage100(const std::string& text) {
   if (collected_ != nullptr) collected_->push_back(text);
   if (files_ == nullptr || !files_->messageFiles) return;
   if (messageNumber_ < 99) ++messageNumber_;
-  std::string line = ident_ + Format("%02d1  ", messageNumber_) + text.substr(0, kMessageLimit);
+  std::string line;
+  line.reserve(ident_.size() + 5 + std::min(text.size(), kMessageLimit) + 2);
+  line += ident_;
+  AppendTwoDigits(line, messageNumber_);
+  line += "1  ";
+  line.append(text, 0, kMessageLimit);
   line += "\r\n";
   files_->messagesFile.Write(line);
   ++counters_.messageLines;

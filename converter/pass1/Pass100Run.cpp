@@ -2,6 +2,7 @@
 // duplicate, no-conditions, tobacco and pregnancy checks, the reject reasons of a record, the
 // state table and the processing tables.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -19,6 +20,9 @@ namespace fs = std::filesystem;
 using namespace pass100;
 
 namespace {
+
+// The end-of-file mark of older text files (Ctrl-Z).
+constexpr char kEndOfFileMark = 26;
 
 long FileSize(std::FILE* file) {
   if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -248,11 +252,8 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
   // The estimate: reads of at most 499 characters up to the end of the input.
   long estimate = 0;
   const long size = FileSize(in);
-  {
-    TLineReader counter(in);
-    while (counter.Read(kEstimateReadLimit)) ++estimate;
-    if (in != nullptr) std::fseek(in, 0, SEEK_SET);
-  }
+  estimate = CountLineReads(in, kEstimateReadLimit);
+  if (in != nullptr) std::fseek(in, 0, SEEK_SET);
   if (estimate < 1) estimate = 1;
 
   TProgressDialog progress;
@@ -269,7 +270,9 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
   bool first = true;
   std::string certificate;
   while (reader.Read(line)) {
-    if (line.length > 0) {
+    // The end-of-file mark that older editors write on a line of its own after the last record.
+    const bool endOfFileMark = line.length == 1 && line.text[0] == kEndOfFileMark;
+    if (line.length > 0 && !endOfFileMark) {
       ++counters_.recordsRead;
       std::string& record = line.text;
       if (first) {
@@ -319,6 +322,20 @@ namespace {
 bool UndefinedIn1252(unsigned char c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
 bool ControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// Whether the text holds a control byte or one that Windows-1252 leaves without a character (a
+// record seldom does: one table look-up a byte before the search for which and where).
+bool HoldsFaultyByte(std::string_view text) {
+  static const std::array<bool, 256> faulty = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[static_cast<size_t>(c)] = ControlByte(static_cast<unsigned char>(c)) || UndefinedIn1252(static_cast<unsigned char>(c));
+    return t;
+  }();
+  bool any = false;
+  for (char c : text) any |= faulty[static_cast<unsigned char>(c)];
+  return any;
+}
+
 // The length of the well-formed multi-byte UTF-8 character at the start of `text`, 0 for none.
 size_t Utf8CharacterAt(std::string_view text) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -340,20 +357,22 @@ std::string Characters(size_t n) { return std::to_string(n) + (n == 1 ? " charac
 
 std::string TPass100::RecordLineFault(std::string_view text, size_t length, size_t usedLength, size_t recordLength) {
   const std::string_view record = text.substr(0, std::min(text.size(), recordLength));
-  for (size_t i = 0; i < record.size(); ++i) {
+  const bool faulty = HoldsFaultyByte(record);
+  for (size_t i = 0; faulty && i < record.size(); ++i) {
     const auto c = static_cast<unsigned char>(record[i]);
     if (ControlByte(c)) return "a control byte (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
     if (UndefinedIn1252(c))
       return "a byte outside the character set (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
   }
   const std::string lengths = "; a record has " + std::to_string(recordLength);
-  if (usedLength > recordLength) {
+  // A line longer than a record that holds a UTF-8 character has every field after that character
+  // moved, even when only blanks are past the record's length.
+  if (length > recordLength)
     for (size_t i = 0; i < record.size(); ++i)
       if (Utf8CharacterAt(record.substr(i)) != 0)
         return "a multi-byte UTF-8 character at position " + std::to_string(i + 1) + " makes the line " +
                std::to_string(length) + " bytes long" + lengths;
-    return "the line has " + Characters(length) + lengths;
-  }
+  if (usedLength > recordLength) return "the line has " + Characters(length) + lengths;
   if (length < recordLength) return "the line has " + Characters(length) + lengths;
   return {};
 }

@@ -121,14 +121,21 @@ int TPass100::SplitTerms() {
     }
     return true;
   };
-  bool counting = true;
-  for (int p = start; p < textEnd_ && counting; ++p) {
-    counting = count(p, true);
+  // The cause text ends before part 2 (at 360 at most), so over it the count needs only the
+  // separators and the last character that is not a blank.
+  const int textLimit = std::min(textEnd_, static_cast<int>(record_.size()));
+  for (int p = start; p < textEnd_; ++p) {
+    const char c = p < textLimit ? record_[static_cast<size_t>(p)] : ' ';
+    if (c != ' ') {
+      lastNonBlank_ = p;
+      if (IsTermSeparator(c)) count(p, false);
+    }
     if (textEnd_ > 359 && p == 359) {
       if (endPart1_ < 0) endPart1_ = lastNonBlank_;
       else endPart2_ = lastNonBlank_;
     }
   }
+  bool counting = true;
   for (int p = kPart2Start; p <= kPart2End && counting; ++p) counting = count(p, false);
 
   // 9. Unset ends.
@@ -226,10 +233,17 @@ char TPass100::CodeDuration(int end) {
     ReportRecordError(5);
     SetDuration(line_, term, "888");
   } else {
-    const std::string message =
-        MessagesWanted()
-            ? Format("%5s%02d%7s%02d%16s%.70s", "LINE ", line_, "TERM# ", term, " DURATION CODE: ", text.c_str())
-            : std::string();
+    // "%5s%02d%7s%02d%16s%.70s" of "LINE ", the line, "TERM# ", the term, " DURATION CODE: " and
+    // the code.
+    std::string message;
+    if (MessagesWanted()) {
+      message = "LINE ";
+      AppendTwoDigits(message, line_);
+      message += " TERM# ";
+      AppendTwoDigits(message, term);
+      message += " DURATION CODE: ";
+      message += UpToNul(text).substr(0, 70);
+    }
     const std::string_view slot = Duration(line_, term);
     if (slot == "771" || slot == "772") {
       WriteMessage100(message);

@@ -1,7 +1,12 @@
 // The statistical summary .1ST of the pass, and the listing .3MS merged from the message files
 // of both passes.
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
@@ -44,6 +49,92 @@ std::string WithCrLf(const std::string& text) {
 }
 
 std::string Cut(const std::string& text, size_t from, size_t n) { return from < text.size() ? text.substr(from, n) : std::string(); }
+
+// The same as a view of the text.
+std::string_view Piece(std::string_view text, size_t from, size_t n) {
+  return from < text.size() ? text.substr(from, n) : std::string_view();
+}
+
+std::string_view TrimmedRight(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+// The indent of a message's lines after the first in the .3MS listing.
+constexpr std::string_view kDetailIndent = "                  ";
+static_assert(kDetailIndent.size() == 18);
+
+// The lines of a message file as the converter's line reads give them (TLineReader: at most
+// `limit` characters at a time, the line end counted in the limit, every CR and LF at the end
+// removed), each read into the same string, so that a line costs no allocation.
+class MessageLines {
+ public:
+  explicit MessageLines(std::FILE* file) : file_(file) {}
+  // False at the end of the file.
+  bool Read(size_t limit, std::string& line) {
+    line.clear();
+    bool any = false;
+    bool ended = false;
+    while (!ended && line.size() < limit) {
+      if (at_ == size_) {
+        size_ = std::fread(block_, 1, sizeof block_, file_);
+        at_ = 0;
+        if (size_ == 0) break;
+      }
+      any = true;
+      const size_t room = std::min(size_ - at_, limit - line.size());
+      const char* start = block_ + at_;
+      const char* newline = static_cast<const char*>(std::memchr(start, '\n', room));
+      const size_t take = newline != nullptr ? static_cast<size_t>(newline - start) + 1 : room;
+      line.append(start, take);
+      at_ += take;
+      ended = newline != nullptr;
+    }
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    return any;
+  }
+
+ private:
+  std::FILE* file_;
+  char block_[1 << 16];
+  size_t at_ = 0;
+  size_t size_ = 0;
+};
+
+// Text written to a file as a text-mode writer writes it ("\n" becomes CR LF), gathered into
+// blocks of its own size; a failed write is kept by the file, whose Commit then fails.
+class TextModeWriter {
+ public:
+  explicit TextModeWriter(AtomicFile& file) : file_(file) { block_.reserve(kBlock + kBlock / 8); }
+  TextModeWriter& operator+=(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t newline = text.find('\n', at);
+      const size_t end = newline == std::string_view::npos ? text.size() : newline;
+      block_.append(text.substr(at, end - at));
+      if (newline == std::string_view::npos) break;
+      block_ += "\r\n";
+      at = newline + 1;
+    }
+    if (block_.size() >= kBlock) Flush();
+    return *this;
+  }
+  // Text that holds no "\n", and a line end.
+  void Text(std::string_view text) { block_.append(text); }
+  void EndLine() {
+    block_ += "\r\n";
+    if (block_.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    file_.Write(block_);
+    block_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  AtomicFile& file_;
+  std::string block_;
+};
 
 }  // namespace
 
@@ -159,41 +250,75 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     if (in2 != nullptr) std::fclose(in2);
     return false;
   }
-  auto readLine = [](std::FILE* f) { return read_line(f, 700); };
-  auto certificate = [](const std::optional<std::string>& line) -> std::string {
-    return line ? Cut(*line, 6, 6) : std::string("\n");  // no line: no certificate matches it
+  // Both message files are read a block at a time and the listing is written as it is made, so
+  // that the merge holds a few lines and one block of output whatever the size of the batch.
+  auto reader1 = std::make_unique<MessageLines>(in1);
+  auto reader2 = std::make_unique<MessageLines>(in2);
+  std::string line1;
+  std::string line2;
+  bool have1 = reader1->Read(700, line1);
+  bool have2 = reader2->Read(700, line2);
+  // The certificate number of a line (6 characters at offset 6); no line has none that matches.
+  auto certificate = [](bool have, const std::string& line) -> std::string_view {
+    return have ? Piece(line, 6, 6) : std::string_view("\n");
   };
-  std::string s;
+  TextModeWriter s(out);
   s += Format("%s%s\n", Blanks(25).c_str(), "VOREL PROCESSING SEQUENCE & ERROR MESSAGE LISTING.");
   s += Format("FILE: %s %sRUN DATE %s\n\n", batchFileName.c_str(), Blanks(25).c_str(), ShortDate(clock()).c_str());
   s += Format("%s\n", "YEAR STATE CERT_#  * FREE FORMAT TERMS");
 
-  std::optional<std::string> line1 = readLine(in1);
-  std::optional<std::string> line2 = readLine(in2);
-  while (line2) {
-    if (certificate(line1) != certificate(line2)) {
+  // Every line read has its line end removed, so the pieces below hold no line end; a piece
+  // printed with "%.Ns" ends at its first NUL.
+  std::string cert;
+  std::string head;
+  std::string second;
+  while (have2) {
+    if (certificate(have1, line1) != certificate(have2, line2)) {
       s += Format("%s\n", "ERROR: Cert number missmatch - merge aborted.");
       break;
     }
-    const std::string cert = certificate(line1);
-    const std::string& first = *line1;
-    std::string head = Format("\n%.4s  %.2s  %.6s %.27s %.100s\n", Cut(first, 0, 4).c_str(), Cut(first, 4, 2).c_str(),
-                              cert.c_str(), Cut(first, 15, 27).c_str(), Cut(first, 43, 100).c_str());
-    const size_t from = head.find_first_not_of(" \r\n");
-    const size_t to = head.find_last_not_of(" \r\n");
-    head = from == std::string::npos ? std::string() : head.substr(from, to - from + 1);
-    s += "\n" + head + "\n";
-    for (line1 = readLine(in1); line1 && certificate(line1) == cert; line1 = readLine(in1))
-      s += Blanks(18) + TrimRight(Cut(*line1, 17, 100)) + "\n";
-    const std::string& second = *line2;
-    s += Format("\n%.4s  %.2s  %.6s  %s\n", Cut(second, 0, 4).c_str(), Cut(second, 4, 2).c_str(), cert.c_str(),
-                Cut(second, 15, std::string::npos).c_str());
-    for (line2 = readLine(in2); line2 && certificate(line2) == cert; line2 = readLine(in2))
-      s += Blanks(18) + TrimRight(Cut(*line2, 17, std::string::npos)) + "\n";
+    cert.assign(certificate(have1, line1));
+    const std::string_view shown = UpToNul(cert);
+    // "%.4s  %.2s  %.6s %.27s %.100s" without the blanks that begin and end it.
+    head.assign(UpToNul(Piece(line1, 0, 4)));
+    head += "  ";
+    head += UpToNul(Piece(line1, 4, 2));
+    head += "  ";
+    head += shown;
+    head += ' ';
+    head += UpToNul(Piece(line1, 15, 27));
+    head += ' ';
+    head += UpToNul(Piece(line1, 43, 100));
+    const size_t from = head.find_first_not_of(" \r");
+    const size_t to = head.find_last_not_of(" \r");
+    s.EndLine();
+    if (from != std::string::npos) s.Text(std::string_view(head).substr(from, to - from + 1));
+    s.EndLine();
+    for (have1 = reader1->Read(700, line1); have1 && certificate(have1, line1) == cert; have1 = reader1->Read(700, line1)) {
+      s.Text(kDetailIndent);
+      s.Text(TrimmedRight(Piece(line1, 17, 100)));
+      s.EndLine();
+    }
+    second.swap(line2);
+    // "\n%.4s  %.2s  %.6s  %s\n".
+    s.EndLine();
+    s.Text(UpToNul(Piece(second, 0, 4)));
+    s.Text("  ");
+    s.Text(UpToNul(Piece(second, 4, 2)));
+    s.Text("  ");
+    s.Text(shown);
+    s.Text("  ");
+    s.Text(UpToNul(Piece(second, 15, std::string::npos)));
+    s.EndLine();
+    for (have2 = reader2->Read(700, line2); have2 && certificate(have2, line2) == cert; have2 = reader2->Read(700, line2)) {
+      s.Text(kDetailIndent);
+      s.Text(TrimmedRight(Piece(line2, 17, std::string::npos)));
+      s.EndLine();
+    }
   }
   std::fclose(in1);
   std::fclose(in2);
-  out.Write(WithCrLf(s));
+  s.Flush();
   if (!out.Commit()) {
     ShowMessage("Cannot write " + listing.string() + " " + out.Error());
     return false;

@@ -14,7 +14,12 @@ using namespace pass100;
 
 std::string TPass100::PositionMessage(std::string_view rest) const {
   // "%5s%02d%7s%02d" of "LINE ", the line, "TERM# " and the position.
-  std::string message = "LINE " + Format("%02d", line_) + " TERM# " + Format("%02d", position_);
+  std::string message;
+  message.reserve(15 + rest.size());
+  message += "LINE ";
+  AppendTwoDigits(message, line_);
+  message += " TERM# ";
+  AppendTwoDigits(message, position_);
   message += rest;
   return message;
 }

@@ -7,6 +7,9 @@ namespace plox::vorel200 {
 
 namespace {
 
+// The buffer of each output file: its lines go to the system 64 KB at a time.
+constexpr size_t kOutputBuffer = 64 * 1024;
+
 std::string SystemReason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
 }  // namespace
@@ -18,7 +21,7 @@ bool TPass200Output::Open(const std::filesystem::path& path, std::string& reason
   failure_.clear();
   auto file = std::make_unique<AtomicFile>(path);
   errno = 0;
-  if (!file->Open()) {
+  if (!file->OpenBuffered(kOutputBuffer)) {
     reason = SystemReason(errno);
     return false;
   }

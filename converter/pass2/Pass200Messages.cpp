@@ -1,4 +1,5 @@
 // The message lines of the second pass, its seventeen reject reasons and its 60 rule counters.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -158,20 +159,28 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   ++rec.messageNumber;
   const FixedText<12> number = Digits2(rec.messageNumber);
   // The identification stays; the number (its first two characters), the pass digit, two blanks
-  // and the text follow it.
+  // and the text follow it. The line is made in one buffer as the line's text would take it:
+  // each piece up to its first NUL, the whole cut at the line's limit.
   FixedText<kMessageLineLimit>& line = rec.messageLine;
-  char head[kMessageTextStart];
-  for (size_t i = 0; i < kMessageTextStart; ++i) head[i] = i < line.Length() ? line.At(i) : ' ';
-  head[kMessageNumberColumn] = number.At(0);
-  head[kMessageNumberColumn + 1] = number.At(1);
-  head[kPassDigitColumn] = '2';
-  head[kPassDigitColumn + 1] = ' ';
-  head[kPassDigitColumn + 2] = ' ';
-  line.Set(std::string_view(head, kMessageTextStart));
-  for (std::string_view piece : pieces) line.Append(piece);
+  char text[kMessageLineLimit];
+  const size_t length = line.Length();
+  for (size_t i = 0; i < kMessageTextStart; ++i) text[i] = i < length ? line.At(i) : ' ';
+  text[kMessageNumberColumn] = number.At(0);
+  text[kMessageNumberColumn + 1] = number.At(1);
+  text[kPassDigitColumn] = '2';
+  text[kPassDigitColumn + 1] = ' ';
+  text[kPassDigitColumn + 2] = ' ';
+  size_t used = kMessageTextStart;
+  for (std::string_view piece : pieces) {
+    const std::string_view kept = piece.substr(0, std::min(piece.find('\0'), kMessageLineLimit - used));
+    std::memcpy(text + used, kept.data(), kept.size());
+    used += kept.size();
+  }
+  const std::string_view written(text, used);
+  line.Set(written);
 
   std::string reason;
-  if (!p.files.messages.WriteLine(line.View(), reason)) ShowErrorMessage("Error writing to message file " + reason);
+  if (!p.files.messages.WriteLine(written, reason)) ShowErrorMessage("Error writing to message file " + reason);
   ++p.counts.messageLines;
   return 1;
 }

@@ -279,6 +279,30 @@ TEST(TableFiles, ExistsFollowsTheFolder) {
   EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
 }
 
+// A folder whose clock keeps coarse times may show the same time before and after a change made
+// within the same tick: a folder changed a moment ago is read anew at each question. And another
+// folder is another folder, even with the same modification time (a copy that kept its times).
+TEST(TableFiles, ExistsTrustsNoFreshFolderTimeNorAnotherFoldersAnswers) {
+  namespace fs = std::filesystem;
+  TestFolder dir;
+  TTableFiles tables;
+  tables.SetFolder(dir.path());
+  const auto aMomentAgo = fs::file_time_type::clock::now() - std::chrono::milliseconds(100);
+  fs::last_write_time(dir.path(), aMomentAgo);
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+  ASSERT_TRUE(WriteFileAtomically(dir.path() / "ICSTIN.2K8", ""));
+  fs::last_write_time(dir.path(), aMomentAgo);
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8)) << "the same time, a moment ago";
+
+  TestFolder other;
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(dir.path(), longAgo);
+  fs::last_write_time(other.path(), longAgo);
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8));
+  tables.SetFolder(other.path());
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8)) << "the folder without the file";
+}
+
 TEST_F(TableTest, TheTableSetIsTakenAsTheFolderStandsAtTheStart) {
   EXPECT_FALSE(run.p->use2K8);
   Write("CVTERN.2K8", "");

@@ -22,7 +22,8 @@ TEST(PerTestWorkingFolder, EachTestStartsInAnEmptyFolderOfItsOwn) {
   ASSERT_TRUE(kWorkingFolderPerTest);
   const std::filesystem::path here = std::filesystem::current_path();
   EXPECT_TRUE(std::filesystem::is_empty(here));
-  EXPECT_EQ(here.parent_path(), std::filesystem::temp_directory_path());
+  // The same folder however the temporary folder is spelt (TMPDIR=/tmp/ ends in a slash).
+  EXPECT_TRUE(std::filesystem::equivalent(here.parent_path(), std::filesystem::temp_directory_path()));
   FirstTestsFolder() = here;
   std::ofstream(".EEL") << "left behind";
 }

@@ -222,6 +222,29 @@ TEST(frmMainForm, EscapeAfterAMenuClosedWithEscapeStillAsks) {
             (std::vector<std::string>{"Are you sure you want to exit OmniVOREL?", "Are you sure you want to exit OmniVOREL?"}));
 }
 
+// The window takes its own keys from the controls inside it and leaves them every other key: with
+// the menu bar in its keyboard navigation after a menu closed with Esc, Down opens the
+// highlighted menu again.
+TEST(frmMainForm, TheMenuBarKeepsTheKeysThatAreNotTheWindows) {
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  ClosingController controller(false);
+  TfrmMainForm form(controller);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form, Qt::Key_F,
+                  Qt::AltModifier);
+  ASSERT_EQ(QApplication::activePopupWidget(), form.Menu("FileMenu"));
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), form.menuBar());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::activePopupWidget(), form.Menu("FileMenu"));
+  if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
 TEST(frmMainForm, LongCommandFrame) {
   FakeUserDialogs dialogs;
   ScopedUserDialogs scoped(dialogs);

@@ -233,6 +233,8 @@ TEST_F(CauseLineTest, GestationAndBirthWeight) {
       {"PREMATURITY/7 37/2 WEEKS/7", "PREMATURITY/7 37/2 WEEKS/7"},
       {"PREMATURE/7 55/2 DAYS/7", "PREMATURE/7 55/2 DAYS/7"},     // 7 weeks
       {"PREMATURE/7 56/2 DAYS/7", "PREMATURE/7 27/2 WEEKS/7"},    // 8 weeks
+      {"PREMATURE/7 189/2 DAYS/7", "PREMATURE/7 27/2 WEEKS/7"},   // 27 weeks
+      {"PREMATURE/7 196/2 DAYS/7", "PREMATURE/7 36/2 WEEKS/7"},   // 28 weeks
       {"PREMATURE/7 258/2 DAYS/7", "PREMATURE/7 36/2 WEEKS/7"},   // 36 weeks
       {"PREMATURE/7 259/2 DAYS/7", "PREMATURE/7 259/2 DAYS/7"},   // 37 weeks
       {"GESTATION/7 9/2 MONTHS/7", "GESTATION/7 9/2 MONTHS/7"},   // 38 weeks

@@ -81,6 +81,14 @@ void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, st
 void clean_coded_separators(std::string& text) {
   // Every replacement shortens the text, so the text's own length is room enough.
   static constexpr std::string_view kCleanUps[][2] = {{"/*", "*"}, {";*", "*"}, {"/;", "/"}, {";/", "/"}, {";;", ";"}};
+  // Most texts hold none of the pairs: one look at each pair of neighbours tells.
+  bool any = false;
+  for (size_t i = 0; !any && i + 1 < text.size(); ++i) {
+    const char a = text[i];
+    const char b = text[i + 1];
+    any = (a == '/' && (b == '*' || b == ';')) || (a == ';' && (b == '*' || b == '/' || b == ';'));
+  }
+  if (!any) return;
   std::string shadow;
   do {
     shadow = text;

@@ -398,7 +398,9 @@ TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       "SEVERE SMALL BOWEL OBSTRUCTION", "ACUTE CEREBRAL HEMORRHAGE",  "SEVERE CORONARY ARTERY DISEASE",
       "SEVERE METASTATIC CARCINOMA",    "LEFT M CARCINOMA",           "SEVERE SUICIDE",
       "ACUTE HOMICIDE",                 "SEVERE SELF INFLICTED",      "SEVERE DM",
-      "ACUTE TB",                       "SEVERE MI",                  "UPPER PENDING AUTOPSY"};
+      "ACUTE TB",                       "SEVERE MI",                  "UPPER PENDING AUTOPSY",
+      // Found only once the search's own SUBACUTE rewrite has made A of it.
+      "SUBACUTE SEVERE ENDOCARDITIS",   "LEFT SEVERE SUBACUTE ENDOCARDITIS"};
   for (double from : {-1.0, 0.0}) {
     WordChecksFrom checks(from);
     std::mt19937 random(20261219);
@@ -513,6 +515,69 @@ TEST_F(SearchOverManyKeysTest, CandidatesAreLookedUpUpToSeventySevenCharacters) 
   EXPECT_EQ(look(w1 + ":2:1 " + w2 + ":2:1 ACUTE:1:1 OBSTRUCTION:7"), "000001 " + w1 + " " + w2 + " OBSTRUCTION");
   // The variant as its synonym: 60 characters (86 with the word itself).
   EXPECT_EQ(look(w1 + ":2:1 " + v + ":5:4 SHORTWORDS:2:1 OBSTRUCTION:7"), "000003 " + w1 + " KNEE SHORTWORDS OBSTRUCTION");
+}
+
+// The bound on the length of a candidate rules out only candidates that cannot be looked up: one
+// of exactly 77 characters after a shorter one was found (the whole phrase is longer), an optional word left out to make room
+// for one of a higher category, and a text too long as it stands that the search's SUBACUTE
+// rewrite brings within the width. Each case is searched as a large search is.
+TEST_F(SearchOverManyKeysTest, TheLengthBoundKeepsEveryCandidateThatCanBeLookedUp) {
+  WordChecksFrom checks(0);
+  // (A word holds at most 32 characters.)
+  const std::string p32(32, 'P'), q32(32, 'Q'), q29(29, 'Q'), q27(27, 'Q');
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> bbd;
+    std::string tokens;
+    std::string answer;  // entity number and term
+  };
+  const Case cases[] = {
+      {"77 characters exactly",
+       {{"000006", "0", "0", p32 + "OBSTRUCTION"}, {"000001", "0", "0", p32 + q32 + "OBSTRUCTION"}},
+       p32 + ":2:1 " + q32 + ":2:1 KKKK:1:1 OBSTRUCTION:7",
+       "000001 " + p32 + " " + q32 + " OBSTRUCTION"},
+      {"a low word left out for a higher one",
+       {{"000007", "0", "0", p32 + "OBSTRUCTION"}, {"000008", "0", "0", p32 + "KKKKOBSTRUCTION"}},
+       p32 + ":5:1 " + q29 + ":1:1 KKKK:1:1 OBSTRUCTION:7",
+       "000008 " + p32 + " KKKK OBSTRUCTION"},
+      {"SUBACUTE made A", {{"130002", "0", "0", p32 + q27 + "AENDOCARDITIS"}},
+       p32 + ":2:1 " + q27 + ":2:1 SUBACUTE:2 ENDOCARDITIS:7",
+       "130002 " + p32 + " " + q27 + " A ENDOCARDITIS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows->SetRows(DictTable::BBD, c.bbd);
+    close_bbd_table();
+    open_bbd_table();
+    TokenArray t = testing_support::MakeTokens(c.tokens);
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, -1, 0, 0);
+    EXPECT_EQ(ern.Str() + " " + term.Str(), c.answer);
+    AnswersAsTheReference(testing_support::MakeTokens(c.tokens), 0, c.tokens);
+  }
+}
+
+// A text holding PENDING is sought as PENDING, whatever other words it holds: in a search (here of
+// a phrase too long to be looked up whole) no word rules out a candidate that may hold PENDING,
+// neither the words after it nor PENDING itself.
+TEST_F(SearchOverManyKeysTest, NoWordRulesOutACandidateThatHoldsPending) {
+  WordChecksFrom checks(0);  // every search rules candidates out as a large one does
+  const std::string w1(32, 'P');
+  const std::string w2(32, 'Q');
+  rows->SetRows(DictTable::BBD, {{"900276", "0", "0", "PENDING"}, {"000001", "0", "0", "SEVEREPAIN"}});
+  close_bbd_table();
+  open_bbd_table();
+  // 87 characters: the whole phrase is not looked up. Every candidate but the one of all the
+  // words holds PENDING and is found; the first of the highest score keeps the first long word.
+  const std::string tokens = w1 + ":2:1 " + w2 + ":2:1 PENDING:7 UNHEARDOF:7 NOWHERESEEN:7";
+  TokenArray t = testing_support::MakeTokens(tokens);
+  TermText term;
+  EntityNumber ern;
+  lookup_position(t, term, ern, -1, 0, 0);
+  EXPECT_EQ(ern.View(), "900276");
+  EXPECT_EQ(term.View(), w1 + " PENDING UNHEARDOF NOWHERESEEN");
+  AnswersAsTheReference(testing_support::MakeTokens(tokens), 0, tokens);
 }
 
 // Two candidates of the same score: the first stays, a later one must beat its score.
