@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,6 +49,7 @@
 #include "entry/batchfiles/frmBuildQRJ.h"
 #include "entry/certificate/clsCertPickers.h"
 #include "entry/certificate/clsExternCList.h"
+#include "entry/certificate/cert_window_fit_test.h"
 #include "entry/certificate/clsR88Text.h"
 #include "entry/certificate/frmCodeList.h"
 #include "entry/certificate/frmEditBrowseCert.h"
@@ -253,7 +256,7 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
     ModalDriver driver;
     driver
         .Then([](QWidget* shown) {
-          // The form itself is laid out from its fields and checked with them (entry/certificate).
+          // The form itself, with a full certificate, is checked below.
           ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
           Key(shown, Qt::Key_F5);
           Key(shown, Qt::Key_F6);
@@ -305,11 +308,11 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
     TfrmR88Text boxView(box, &window.form);
     Opens("OmnVOREL certificate form, an external cause to name: the full-text box", [&] { box.ShowModal(&boxView); });
     // The checker opens toward the lower right of the form that asks (here one as large as the
-    // screen); that place is the certificate form's to keep on the screen.
+    // screen), and wholly on the screen.
     TfrmSpellClass speller(&window.form);
     ModalDriver driver;
     driver.Then([](QWidget* shown) {
-      InspectTexts("OmnVOREL certificate form, a cause line left: the spelling checker", shown);
+      Inspect("OmnVOREL certificate form, a cause line left: the spelling checker", shown);
       Reject(shown);
     });
     speller.Run("PNEUMONA", {"PNEUMONIA", "PNEUMONIAS"}, nullptr);
@@ -358,6 +361,66 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   Shows("OmnVOREL start-up: the splash window", &splash);
   TFuncKeyFrm card;
   Shows("OmnVOREL certificate form, Alt+F1: the function-key card", &card);
+}
+
+// Edit > Certificates with a full certificate, its additional-information screen (F9) and the
+// spelling checker over it: every field shows its whole value, every label and status panel its
+// whole text, no scroll bars, and each window's frame on the screen.
+TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen) {
+  OmnVorelWindow window(program());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+  ASSERT_TRUE(window.controller.FileOpen((data() / "DLGBAT1.DBF").string()));
+  window.form.SetMenuStateByCount();
+  messages.answers["Data Has Changed"] = {mrNo};
+  const auto inspectForm = [](const std::string& name, QWidget* shown, TEditBrowseCert* form) {
+    auto* cert = dynamic_cast<TfrmEditBrowseCert*>(shown);
+    ASSERT_NE(cert, nullptr) << name;
+    ASSERT_NE(form, nullptr) << name;
+    cert_testing::FillWithLongestValues(*form, *cert);
+    QApplication::processEvents();
+    Inspect(name, cert);
+    for (const std::string& cut : cert_testing::CutFields(*cert)) ADD_FAILURE() << name << ": " << cut;
+    QScrollArea* view = cert->ScrollBox();
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << name;
+    EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << name;
+    QWidget* panel = cert->Panel1();
+    EXPECT_TRUE(view->viewport()->rect().contains(QRect(panel->mapTo(view->viewport(), QPoint(0, 0)), panel->size())))
+        << name;
+  };
+  const auto focused = [](QWidget* shown) {
+    shown->activateWindow();
+    return WaitFor([shown] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == shown; });
+  };
+  TfrmSpellClass speller(&window.form);
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget* shown) {
+        TEditBrowseCert* form = window.controller.EntryForm;
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(focused(shown));
+        Key(shown, Qt::Key_F9);
+        // Back on the certificate.
+        ASSERT_TRUE(shown->isVisible());
+        ASSERT_TRUE(focused(shown));
+        inspectForm("OmnVOREL Edit > Certificates: the certificate form with a full certificate", shown, form);
+        speller.Run("PNEUMONA", {"PNEUMONIA", "PNEUMONIAS"}, form);
+        ASSERT_TRUE(focused(shown));
+        Key(shown, Qt::Key_Escape);
+      })
+      .Then([&](QWidget* shown) {
+        ASSERT_NE(window.controller.EntryForm, nullptr);
+        ASSERT_TRUE(focused(shown));
+        inspectForm("OmnVOREL certificate form, F9: the additional-information screen with a full certificate", shown,
+                    window.controller.EntryForm->AIScreenForm());
+        Key(shown, Qt::Key_Escape);
+      })
+      .Then([](QWidget* shown) {
+        Inspect("OmnVOREL certificate form with a full certificate, a cause line left: the spelling checker", shown);
+        Reject(shown);
+      });
+  window.Choose("EditAdd");
+  EXPECT_EQ(window.controller.EntryForm, nullptr);
+  EXPECT_EQ(messages.Count("Data Has Changed,\nDo You Want To Save It?"), 2);
 }
 
 // Tools > Options, Build .QRJ File and Create QC Sample open with their frames centred on the

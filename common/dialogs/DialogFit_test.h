@@ -3,7 +3,8 @@
 // with its own control's font, so the check holds whatever fonts the machine has.
 //
 // A text is cut when it is wider or taller than the part of its control it is drawn in, when the
-// control's parents cut it off, or when a control stacked above it covers it. A control lying
+// control's parents cut it off, or when a control stacked above it covers it; a list that is not
+// typed into cuts an item wider than the part that shows the chosen item. A control lying
 // wholly outside its parent (a button that only serves Esc) is out of view on purpose; a scroll
 // area shows the rest of what it holds when scrolled.
 //
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
 #include <QToolButton>
@@ -143,12 +145,33 @@ inline bool Covers(const QWidget* w) {
          qobject_cast<const QAbstractScrollArea*>(w) != nullptr || qobject_cast<const QProgressBar*>(w) != nullptr;
 }
 
+// The items of a list that is not typed into and that are wider than the part of the list that
+// shows the chosen one.
+inline QStringList CutItems(QComboBox* list) {
+  QStringList cut;
+  if (list->isEditable()) return cut;
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.editable = false;
+  const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+  const QFontMetrics metrics(list->font());
+  for (int i = 0; i < list->count(); ++i) {
+    if (metrics.horizontalAdvance(list->itemText(i)) > field.width()) cut << list->itemText(i);
+  }
+  return cut;
+}
+
 // What cuts the texts of `dialog`'s controls, one line per cut text; empty when every text is whole.
 inline std::vector<std::string> CutTexts(QWidget* dialog) {
   std::vector<std::string> cuts;
   const QList<QWidget*> controls = dialog->findChildren<QWidget*>();
   for (QWidget* w : controls) {
     if (!w->isVisibleTo(dialog) || w->isWindow()) continue;
+    if (auto* list = qobject_cast<QComboBox*>(w)) {
+      for (const QString& item : CutItems(list)) {
+        cuts.push_back((Describe(w) + QStringLiteral(": the item \"%1\" is wider than the list").arg(item)).toStdString());
+      }
+    }
     const QRect text = TextRect(w);
     if (text.isEmpty()) continue;
     const auto cut = [&](const QString& why) { cuts.push_back((Describe(w) + QStringLiteral(": ") + why).toStdString()); };
@@ -168,6 +191,9 @@ inline std::vector<std::string> CutTexts(QWidget* dialog) {
         cut(QStringLiteral("cut off by %1").arg(Describe(parent)));
         break;
       }
+      // Of a scrolled text, the part in view goes on to the parents.
+      if (scrolled) inParent = inParent.intersected(parent->rect());
+      if (inParent.isEmpty()) break;
       const QObjectList& siblings = parent->children();
       bool above = false;
       for (QObject* object : siblings) {

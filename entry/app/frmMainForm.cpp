@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -267,25 +268,25 @@ void TfrmMainForm::BeginLongCommand() {
   state_.BeginLongCommand();
   RefreshMenu();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const Qt::WindowStates states = windowState();
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
-  setWindowFlag(Qt::WindowSystemMenuHint, false);
-  setWindowState(states);
-  if (visible) show();
+  SetCloseButton(false);
   speedButton1_->show();
 }
 
 void TfrmMainForm::EndLongCommand() {
   speedButton1_->hide();
-  const Qt::WindowStates states = windowState();
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowSystemMenuHint, true);
-  setWindowFlag(Qt::WindowCloseButtonHint, true);
-  setWindowState(states);
-  if (visible) show();
+  SetCloseButton(true);
   QApplication::restoreOverrideCursor();
   state_.EndLongCommand();
+}
+
+void TfrmMainForm::SetCloseButton(bool on) {
+  // Only the frame's buttons change: the window is not made anew (a window manager would take a
+  // new window for one shown again and drop its maximised state and place).
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowCloseButtonHint, on);
+  flags.setFlag(Qt::WindowSystemMenuHint, on);
+  overrideWindowFlags(flags);
+  if (QWindow* window = windowHandle()) window->setFlags(flags);
 }
 
 void TfrmMainForm::RestoreFromRequest() {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,22 @@
 
 namespace plox {
 namespace {
+
+// Counts the events of one type a widget receives while it lives.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget* widget, QEvent::Type type, int& count) : type_(type), count_(count) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  int& count_;
+};
 
 TEST(frmMainForm, ShowsItsControlsOffscreen) {
   FakeUserDialogs dialogs;
@@ -257,6 +274,31 @@ TEST(frmMainForm, LongCommandFrame) {
   EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(form.Action("FileExit")->isEnabled());
+}
+
+TEST(frmMainForm, ALongCommandKeepsTheWindowMaximizedOnTheScreen) {
+  // The close button goes off and on again: the maximised window is never hidden and made anew
+  // (a window manager would show it again unmaximised, its title bar above the screen), and
+  // stays maximised with its frame on the screen.
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  ClosingController controller(false);
+  TfrmMainForm form(controller);
+  if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
+  form.showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const WId window = form.winId();
+  int hidden = 0;
+  EventCounter hides(&form, QEvent::Hide, hidden);
+  form.BeginLongCommand();
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  form.EndLongCommand();
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  QApplication::processEvents();
+  EXPECT_EQ(hidden, 0);
+  EXPECT_EQ(form.winId(), window);
+  EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
 }
 
 TEST(frmMainForm, UserIdAskedAtFirstActivation) {

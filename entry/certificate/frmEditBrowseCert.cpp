@@ -299,7 +299,11 @@ void TfrmEditBrowseCert::ApplyFont(double scale) {
 int TfrmEditBrowseCert::StatusPanelNeed(int index) const {
   const QLabel* panel = panels_[static_cast<size_t>(index)];
   const QFontMetrics metrics(panel->font());
-  const int margins = 2 * (panel->frameWidth() + panel->margin()) + 4;
+  // A framed label without an indent of its own sets its text in from the frame by half an "x".
+  const int indent = panel->indent() >= 0   ? panel->indent()
+                     : panel->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 - panel->margin()
+                                               : 0;
+  const int margins = 2 * (panel->frameWidth() + panel->margin()) + std::max(0, indent) + 4;
   return metrics.horizontalAdvance(LongestPanelText(index, metrics)) + margins;
 }
 

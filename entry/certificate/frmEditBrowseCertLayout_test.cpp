@@ -14,16 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "common/dialogs/DialogFit_test.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/certificate/cert_test_support.h"
+#include "entry/certificate/cert_window_fit_test.h"
 #include "entry/certificate/qtCertFieldEdit.h"
 
 namespace plox {
 namespace {
 
 using cert_testing::Certificate;
+using cert_testing::LongestValue;
+using cert_testing::Widest;
 
 struct ScreenCase {
   int width;
@@ -36,43 +40,6 @@ struct ScreenCase {
 const ScreenCase kScreens[] = {{640, 480, false},   {800, 600, false},   {1024, 768, true},  {1152, 864, true},
                                {1280, 768, true},   {1280, 1024, true},  {1600, 1200, true}, {1366, 768, true},
                                {1920, 1080, true}};
-
-// The widest of `characters` in the edit's font.
-QChar Widest(const QString& characters, const QFontMetrics& metrics) {
-  QChar widest = characters.at(0);
-  for (QChar c : characters) {
-    if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest)) widest = c;
-  }
-  return widest;
-}
-
-// The longest value of each field on the screen: every position holding the widest character it
-// takes (digits in the number, date and time fields, any typed character elsewhere; the fields
-// take letters in upper case), the date and time separators where they stand.
-QString LongestValue(CertControl control, const QFontMetrics& metrics) {
-  QString typed;
-  for (char c = ' '; c <= '~'; ++c) {
-    if (c < 'a' || c > 'z') typed.append(QLatin1Char(c));
-  }
-  const QChar d = Widest(QStringLiteral("0123456789"), metrics);
-  const QChar t = Widest(typed, metrics);
-  auto digits = [&](int n) { return QString(n, d); };
-  switch (control) {
-    case kCertVal: return digits(6);
-    case kAgeVal: return digits(3);
-    case kDODVal: return digits(2) + "/" + digits(2);
-    case kDOSVal: case kDOIVal: return digits(2) + "/" + digits(2) + "/" + digits(4);
-    case kTimeInjVal: return digits(2) + ":" + digits(2);
-    case kUnitVal: return QString(10, t);
-    case kCause1aVal: case kCause1bVal: case kCause1cVal: case kCause1dVal: return QString(120, t);
-    case kDur1aVal: case kDur1bVal: case kDur1cVal: case kDur1dVal: return QString(20, t);
-    case kCause2Val: return QString(240, t);
-    case kPOIVal: return QString(50, t);
-    case kInjuryDescVal: return QString(250, t);
-    case kTransInjVal: case kCertifierVal: case kStateSpecVal: return QString(30, t);
-    default: return QString(1, t);
-  }
-}
 
 // Rows of `text` broken at any character so that each fits `width`: the fewest rows it can take.
 int FewestRows(const QString& text, const QFontMetrics& metrics, int width) {
@@ -190,14 +157,14 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
       EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height());
       EXPECT_TRUE(panel.contains(label->geometry()));
     }
-    // Nothing stands on anything else.
+    // Nothing stands on anything else, nor touches it.
     std::vector<QWidget*> widgets;
     for (QWidget* w : shown->Panel1()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (w->isVisible() && w->width() > 0) widgets.push_back(w);
     }
     for (size_t i = 0; i < widgets.size(); ++i) {
       for (size_t j = i + 1; j < widgets.size(); ++j) {
-        EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
+        EXPECT_FALSE(widgets[i]->geometry().adjusted(-1, -1, 1, 1).intersects(widgets[j]->geometry()))
             << widgets[i]->objectName().toStdString() << " and " << widgets[j]->objectName().toStdString();
       }
     }
@@ -216,6 +183,9 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
         shown->Refresh();
         QLabel* p = shown->StatusPanel(static_cast<int>(i));
         EXPECT_GE(p->contentsRect().width(), p->fontMetrics().horizontalAdvance(p->text())) << t;
+        if (!t.empty()) {
+          EXPECT_TRUE(p->rect().contains(testing::TextRect(p))) << t;
+        }
         EXPECT_LE(p->mapTo(shown, QPoint(p->width(), 0)).x(), shown->width()) << t;
       }
     }
@@ -224,6 +194,8 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
     QLabel* aiPanel = shown->StatusPanel(3);
     EXPECT_EQ(aiPanel->text().toStdString(), "ADDITIONAL INFORMATION");
     EXPECT_GE(aiPanel->contentsRect().width(), aiPanel->fontMetrics().horizontalAdvance(aiPanel->text()));
+    // Where each label and panel draws its text (a framed panel sets it in from its frame).
+    for (const std::string& cut : testing::CutTexts(shown)) ADD_FAILURE() << cut;
 
     // The window lies on the screen; a screen that can hold the form shows it without scroll
     // bars, every field and label in view.
@@ -235,6 +207,38 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
         EXPECT_TRUE(viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size())))
             << w->objectName().toStdString();
       }
+    }
+    form->Close();
+  }
+}
+
+TEST_F(CertLayoutTest, TheWindowTakesItsRememberedPlaceAsFarAsTheScreenHoldsIt) {
+  // On a screen wider and higher than the form: a place inside the screen is kept; one beyond an
+  // edge is pulled back to that edge.
+  Batch({"000001"});
+  const QRect screen(0, 0, 1920, 1080);
+  struct Case {
+    Rect remembered;
+    const char* where;
+  } cases[] = {{{150, 60, 0, 0}, "inside"}, {{-300, -200, 0, 0}, "beyond the top left"}, {{5000, 4000, 0, 0}, "beyond the bottom right"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    host.screen = {screen.width(), screen.height()};
+    host.bounds = c.remembered;
+    area = screen;
+    auto form = ShownForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    // (The remembered place is the window's; its frame, when it has one, lies around it.)
+    const QRect frame = shown->frameGeometry();
+    ASSERT_LT(frame.width(), screen.width());
+    ASSERT_LT(frame.height(), screen.height());
+    EXPECT_TRUE(screen.contains(frame));
+    if (c.remembered.left > 0 && c.remembered.left < screen.width()) {
+      EXPECT_EQ(shown->geometry().topLeft(), QPoint(150, 60));
+    } else if (c.remembered.left < 0) {
+      EXPECT_EQ(frame.topLeft(), QPoint(0, 0));
+    } else {
+      EXPECT_EQ(frame.bottomRight(), QPoint(1919, 1079));
     }
     form->Close();
   }

@@ -7,8 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
@@ -30,6 +34,22 @@ const char* ButtonCaption(int control) {
   }
 }
 
+// The width a list needs to show the widest of `items` whole in its font.
+int ListWidthFor(const QComboBox* list, const std::vector<std::string>& items) {
+  const QFontMetrics metrics(list->font());
+  int text = 0;
+  for (const std::string& item : items) text = std::max(text, metrics.horizontalAdvance(FromLatin(item)));
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.editable = false;
+  return list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), list).width();
+}
+
+bool InARow(int control) {
+  const FilterControlKind kind = KindOfControl(control);
+  return kind == FilterControlKind::List || kind == FilterControlKind::Value;
+}
+
 void Paint(QWidget* widget, int32_t color, const QPalette& base) {
   QPalette p = widget->palette();
   const QColor c = IsSystemColor(color) ? base.color(QPalette::Base) : ColorOf(color);
@@ -46,8 +66,44 @@ TfrmFilter::TfrmFilter(TFilterDialogRules& rules, QWidget* parent) : QDialog(par
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(kFilterClientWidth, kFilterClientHeight);
   BuildControls();
+  // Each list as wide as the widest of the items it can hold (it starts with all of them).
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    if (KindOfControl(id) == FilterControlKind::List) {
+      listNeed_[static_cast<size_t>(id)] = ListWidthFor(static_cast<QComboBox*>(controls_[static_cast<size_t>(id)]), rules_.Items(id));
+    }
+  }
   Refresh();
   CenterOnScreen(this);
+}
+
+int TfrmFilter::ListExtra(int control) const {
+  if (KindOfControl(control) != FilterControlKind::List) return 0;
+  return std::max(0, listNeed_[static_cast<size_t>(control)] - rules_.Place(control).width);
+}
+
+int TfrmFilter::ShiftAt(int left) const {
+  // The columns of the rows shown: a list wider than its place moves what stands in the columns
+  // to its right by as much (a label moves with the column it stands over).
+  std::vector<std::pair<int, int>> columns;
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    if (!InARow(id) || !rules_.Model().Control(id).visible) continue;
+    const int column = rules_.Place(id).left;
+    auto it = std::find_if(columns.begin(), columns.end(), [column](const auto& c) { return c.first == column; });
+    if (it == columns.end()) {
+      columns.emplace_back(column, ListExtra(id));
+    } else {
+      it->second = std::max(it->second, ListExtra(id));
+    }
+  }
+  int own = -1;
+  for (const auto& [column, extra] : columns) {
+    if (column <= left) own = std::max(own, column);
+  }
+  int shift = 0;
+  for (const auto& [column, extra] : columns) {
+    if (column < own) shift += extra;
+  }
+  return shift;
 }
 
 TfrmFilter::~TfrmFilter() = default;
@@ -146,7 +202,7 @@ void TfrmFilter::Refresh() {
     const FilterPlace& place = rules_.LabelPlace(id);
     label->setText(FromLatin(l.caption));
     label->adjustSize();
-    label->move(place.left, place.top);
+    label->move(place.left + ShiftAt(place.left), place.top);
     label->setVisible(l.visible);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, ColorOf(l.color));
@@ -156,7 +212,11 @@ void TfrmFilter::Refresh() {
     QWidget* widget = controls_[static_cast<size_t>(id)];
     const FormControl& c = model.Control(id);
     const FilterPlace& place = rules_.Place(id);
-    widget->setGeometry(place.left, place.top, place.width, place.height);
+    if (InARow(id)) {
+      widget->setGeometry(place.left + ShiftAt(place.left), place.top, place.width + ListExtra(id), place.height);
+    } else {
+      widget->setGeometry(place.left, place.top, place.width, place.height);
+    }
     widget->setVisible(c.visible);
     widget->setEnabled(c.enabled);
     switch (KindOfControl(id)) {
@@ -201,7 +261,7 @@ void TfrmFilter::Refresh() {
 void TfrmFilter::FitCheckBoxes() {
   // The two boxes keep their places but are as wide as their texts need in the form's font; the
   // Generate and Cancel buttons beside them move right by what the boxes took of the room before
-  // them, and the form grows when the buttons would pass its edge.
+  // them, and the form grows when the buttons or the widened lists would pass its edge.
   int boxesRight = 0;
   for (int id : {kBothCheckBox, kRemoveCheckBox}) {
     QWidget* box = controls_[static_cast<size_t>(id)];
@@ -217,6 +277,14 @@ void TfrmFilter::FitCheckBoxes() {
     const FilterPlace& place = rules_.Place(id);
     button->move(place.left + shift, place.top);
     right = std::max(right, button->geometry().right() + 1 + kGap);
+  }
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    if (InARow(id) && rules_.Model().Control(id).visible) {
+      right = std::max(right, controls_[static_cast<size_t>(id)]->geometry().right() + 1 + kGap);
+    }
+  }
+  for (const QLabel* label : labels_) {
+    if (!label->isHidden()) right = std::max(right, label->geometry().right() + 1 + kGap);
   }
   if (width() != right) {
     setFixedSize(right, kFilterClientHeight);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/dialogs/DialogFit_test.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/tools/clsUtilsVorel.h"
@@ -108,9 +109,23 @@ TEST_F(FilterFormTest, RowsComeAndGoInTheirPlaces) {
     EXPECT_TRUE(form->Control(kUnitList2)->isVisible());
     EXPECT_EQ(List(form, kUnitList2)->currentText(), "Years");
     EXPECT_TRUE(form->Label(kUnitLbl)->isVisible());
-    EXPECT_EQ(form->Control(kLogicList1)->x(), 573);
-    EXPECT_EQ(form->Label(kLogicLbl)->x(), 583);
+    // (The lists are as wide as their widest items in the form's font: the logic lists stand
+    // 7 pixels right of the unit list, their label 10 pixels into them.)
+    EXPECT_EQ(form->Control(kLogicList1)->x(), form->Control(kUnitList2)->geometry().right() + 1 + 7);
+    EXPECT_EQ(form->Label(kLogicLbl)->x(), form->Control(kLogicList1)->x() + 10);
     EXPECT_EQ(Edit(form, kValueMEdit2)->EditMask(), "999;0; ");
+    // Each list shows its widest item whole, the columns side by side, all within the form.
+    for (const std::string& cut : plox::testing::CutTexts(form)) ADD_FAILURE() << cut;
+    for (int row : {0, 1}) {
+      const int first = row == 0 ? kParameterList1 : kParameterList2;
+      int right = -1;
+      for (int id : {first, first + 1, first + 2, first + 3, first + 4}) {
+        if (!form->Control(id)->isVisible()) continue;
+        EXPECT_GT(form->Control(id)->x(), right) << form->Control(id)->objectName().toStdString();
+        right = form->Control(id)->geometry().right();
+      }
+      EXPECT_LT(right, form->width());
+    }
     // A date's mask.
     Press(Focused(), Qt::Key_D);
     EXPECT_EQ(List(form, kParameterList2)->currentText(), "Date of Death");
