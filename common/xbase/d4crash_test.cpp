@@ -7,6 +7,7 @@
 //
 // Then the named cases: faults the engine once had, each driven through the same sweep.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -812,6 +813,132 @@ TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) 
     d4close(d);
   }
   EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// The number of a process that has ended.
+pid_t GonePid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+void SetStamp(const fs::path& file, size_t at, uint32_t stamp, bool bigEndian) {
+  std::string bytes = FileBytes(file);
+  for (size_t i = 0; i < 4; ++i) {
+    const int shift = bigEndian ? static_cast<int>(24 - 8 * i) : static_cast<int>(8 * i);
+    bytes[at + i] = static_cast<char>(stamp >> shift & 0xFF);
+  }
+  testing::WriteBytes(file, bytes);
+}
+
+// Packs of the earlier engine renamed the table and then its memo file, and a stopped one left its
+// memo file under a temporary name with the mark of its table. The mark of a pack was the table's
+// mark plus one, so that two stopped packs could leave two such files with one mark, and the open
+// put whichever the folder listed first in place: every memo then answered an older text. Now the
+// open puts in place only the one that holds this table's texts, or none and says so.
+TEST(CrashCases, AStoppedPackOfAnEarlierVersionGetsItsOwnMemoFileOrNone) {
+  plox::TestFolder dir;
+  const fs::path made = dir / "made";
+  fs::create_directories(made);
+  State rows = TenRows();
+  MakeTable(made, ThreeTags(), rows, false);
+  const std::string stale = FileBytes(made / "T.FPT");  // the memo file from before the pack
+  {
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4open(c, (made / "T").string());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4pack(d), 0);
+    ASSERT_EQ(d4close(d), 0);
+  }
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row& r) { return r.deleted; }), rows.end());
+  const std::string packed = FileBytes(made / "T.FPT");  // what the pack wrote for the packed table
+  const std::string other = "T.FPT." + std::to_string(GonePid()) + ".0.tmp$";
+  const std::string own = "T.FPT." + std::to_string(GonePid()) + ".1.tmp$";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, const std::string*>> temporaries;  // left by the stopped packs
+    bool finished;
+  };
+  const Case cases[] = {
+      {"both, the other listed first", {{other, &stale}, {own, &packed}}, true},
+      {"both, the other listed last", {{own, &packed}, {other, &stale}}, true},
+      {"only the other one", {{other, &stale}}, false},
+  };
+  for (const Case& k : cases) {
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    CopyFolder(made, folder);
+    // The table of the second pack (mark 7) beside the memo file from before it (mark 6).
+    SetStamp(folder / "T.DBF", 20, 7, false);
+    testing::WriteBytes(folder / "T.FPT", stale);
+    SetStamp(folder / "T.FPT", 8, 6, true);
+    for (const auto& [name, bytes] : k.temporaries) {
+      testing::WriteBytes(folder / name, *bytes);
+      SetStamp(folder / name, 8, 7, true);
+    }
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    c.autoOpen = 0;
+    Data4* d = d4open(c, (folder / "T").string());
+    ASSERT_NE(d, nullptr) << k.name;
+    EXPECT_EQ(d4openFindings(d).packFinished, k.finished) << k.name;
+    EXPECT_EQ(d4openFindings(d).memoUnpaired, !k.finished) << k.name;
+    if (k.finished) {
+      EXPECT_EQ(Scan(d), rows) << k.name;
+    }
+    d4close(d);
+    if (!k.finished) {
+      EXPECT_EQ(FileBytes(folder / "T.FPT").substr(12), stale.substr(12)) << k.name;
+    }
+    // The temporaries of the stopped packs are gone (their processes are).
+    for (const auto& [name, bytes] : k.temporaries) EXPECT_FALSE(fs::exists(folder / name)) << k.name << " " << name;
+  }
+}
+
+// Temporary files of a stopped writer (a new table as large as the table, a memo file, an index)
+// stayed in the folder for ever. An open that may write removes those of the table's own files
+// whose process is gone, and nothing else.
+TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
+  plox::TestFolder dir;
+  MakeTable(dir.path(), ThreeTags(), TenRows(), false);
+  const std::string gone = std::to_string(GonePid());
+  const pid_t sleeper = ::fork();
+  if (sleeper == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string alive = std::to_string(sleeper);
+  const std::vector<std::string> removed = {"T.DBF." + gone + ".0.tmp$", "t.fpt." + gone + ".3.tmp$",
+                                            "T.CDX." + gone + ".12.TMP$"};
+  const std::vector<std::string> kept = {"T.DBF." + alive + ".0.tmp$",  "T.DBF." + std::to_string(::getpid()) + ".1.tmp$",
+                                         "OTHER.DBF." + gone + ".0.tmp$", "T.DBFX." + gone + ".0.tmp$",
+                                         "T.DBF.x" + gone + ".0.tmp$",   "T.DBF." + gone + ".tmp$",
+                                         "T.DBF." + gone + ".0.tmp"};
+  for (const auto& list : {removed, kept}) {
+    for (const std::string& name : list) testing::WriteBytes(dir / name, "left");
+  }
+  Code4 c;
+  c.errorSink = [](int, const std::string&) {};
+  c.readOnly = 1;
+  Data4* d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 0);
+  d4close(d);
+  for (const std::string& name : removed) EXPECT_TRUE(fs::exists(dir / name)) << "a read-only open removed " << name;
+
+  c.readOnly = 0;
+  d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 3);
+  EXPECT_EQ(Scan(d), TenRows());
+  d4close(d);
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  ::kill(sleeper, SIGKILL);
+  ::waitpid(sleeper, nullptr, 0);
 }
 
 // i4create, the table layer's own repair of a damaged index: a stop inside it left every tag
