@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xbase {
@@ -278,6 +279,11 @@ std::string t4alias(Tag4* t);                    // the tag's name
 std::string t4expr(Tag4* t);
 std::string t4filter(Tag4* t);
 long t4count(Tag4* t);  // the rows in the tag: what a walk of its order counts, without the walk
+// The rows that pass a unique tag's filter but that the tag does not hold, as (key, row number)
+// in key order: rows whose key a lower row holds, and rows that an index not matching the table
+// misses. Found by a scan of the stored rows the first time (per open of the index), kept up to
+// date afterwards. Empty for a tag that is not unique, and on an error (the context's error code).
+std::vector<std::pair<std::string, long>> t4leftOut(Tag4* t);
 
 // Seeks in the selected tag (the first tag when none is selected; the selection stays as it was).
 // Character keys: a key shorter than the tag's key matches the stored keys it begins; a longer
