@@ -499,6 +499,7 @@ std::string CheckReopened(const fs::path& folder, const Tags& tags, const Window
 const char* ModeName(Fault4 m) {
   switch (m) {
     case Fault4::kStop: return "stop";
+    case Fault4::kKill: return "kill";
     case Fault4::kFailFrom: return "fail from";
     case Fault4::kFail: return "fail";
     case Fault4::kNone: break;

@@ -5,6 +5,7 @@
 // table file, SetRowGrid) every call begins and ends where a row begins, so that no row is ever
 // written by two calls.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -162,6 +163,9 @@ bool PassPoint(int error) {
     case Fault4::kNone: return true;
     case Fault4::kStop:
       if (n == p.at) ::_exit(fault4StopExit);
+      return true;
+    case Fault4::kKill:
+      if (n == p.at) ::kill(::getpid(), SIGKILL);
       return true;
     case Fault4::kFail:
       if (n != p.at) return true;

@@ -46,9 +46,9 @@ bool Rename4(const std::filesystem::path& from, const std::filesystem::path& to)
 // Tests count the engine's I/O points (writes, syncs, truncations, renames) and make one of them
 // go wrong: the Nth point from the arming on fails (kFail: that one only; kFailFrom: that one and
 // every later one, as a full disk does) with nothing written, or the process ends there at once
-// (kStop, exit status fault4StopExit), as a killed program does. Process-wide; forked children
-// arm it for themselves.
-enum class Fault4 { kNone, kFail, kFailFrom, kStop };
+// (kStop, exit status fault4StopExit), as a killed program does, or is killed there (kKill: by
+// SIGKILL). Process-wide; forked children arm it for themselves.
+enum class Fault4 { kNone, kFail, kFailFrom, kStop, kKill };
 inline constexpr int fault4StopExit = 86;
 void fault4Arm(long at, Fault4 mode);  // counting starts again from 0
 void fault4Disarm();                   // counting goes on, nothing fails
