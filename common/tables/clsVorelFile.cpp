@@ -91,7 +91,8 @@ std::string UnreachableMessage(const std::string& name, const std::vector<std::p
   for (size_t i = 0; i < rows.size() && i < kListed; ++i) {
     std::string number = rows[i].first;
     while (!number.empty() && (number.back() == ' ' || number.back() == '\0')) number.pop_back();
-    text += (i > 0 ? ", " : "") + number + " (row " + std::to_string(rows[i].second) + ")";
+    text += (i > 0 ? ", " : "") + (number.empty() ? std::string("no number") : number) + " in row " +
+            std::to_string(rows[i].second);
   }
   if (rows.size() > kListed) text += ", and " + std::to_string(rows.size() - kListed) + " more";
   return text + ".";

@@ -142,9 +142,10 @@ class TVorelFile {
   // certificate before them holds their number, as the open found them: (number, row) in number
   // order. The open says so when there are any: "The batch NAME holds N certificates whose
   // numbers other certificates of the batch have too: they cannot be reached by number, and
-  // processing passes them by: NUMBER (row R), NUMBER (row R)." (one certificate: "holds 1
-  // certificate whose number another certificate of the batch has too: it cannot be reached by
-  // number, and processing passes it by: ..."); past 20 of them, the first 20 and ", and M more".
+  // processing passes them by: NUMBER in row R, NUMBER in row R." (a blank number: "no number in
+  // row R"; one certificate: "holds 1 certificate whose number another certificate of the batch
+  // has too: it cannot be reached by number, and processing passes it by: ..."); past 20 of them,
+  // the first 20 and ", and M more".
   const std::vector<std::pair<std::string, long>>& UnreachableRows() const { return unreachable_; }
 
   // ---- state ----

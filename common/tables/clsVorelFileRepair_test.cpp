@@ -209,19 +209,19 @@ TEST_F(RepairTest, CertificatesThatRepeatANumberAreNamedWhenTheBatchOpens) {
     std::snprintf(number, sizeof number, "%06d", 100 + i);
     many.push_back(number);
     many.push_back(number);
-    if (i < 20) manyListed += std::string(i > 0 ? ", " : "") + number + " (row " + std::to_string(2 * i + 2) + ")";
+    if (i < 20) manyListed += std::string(i > 0 ? ", " : "") + number + " in row " + std::to_string(2 * i + 2);
   }
   const Case cases[] = {
       {"no repeat", {"000001", "000002"}, ""},
       {"one repeat",
        {"000007", "000003", "000007"},
        "The batch REPEAT1.DBF holds 1 certificate whose number another certificate of the batch has too: it cannot "
-       "be reached by number, and processing passes it by: 000007 (row 3)."},
+       "be reached by number, and processing passes it by: 000007 in row 3."},
       {"three rows of two numbers",
        {"000005", "000002", "000002", "000005", "000002"},
        "The batch REPEAT1.DBF holds 3 certificates whose numbers other certificates of the batch have too: they "
-       "cannot be reached by number, and processing passes them by: 000002 (row 3), 000002 (row 5), 000005 "
-       "(row 4)."},
+       "cannot be reached by number, and processing passes them by: 000002 in row 3, 000002 in row 5, 000005 in "
+       "row 4."},
       {"more than twenty", many,
        "The batch REPEAT1.DBF holds 23 certificates whose numbers other certificates of the batch have too: they "
        "cannot be reached by number, and processing passes them by: " +
@@ -240,6 +240,62 @@ TEST_F(RepairTest, CertificatesThatRepeatANumberAreNamedWhenTheBatchOpens) {
     EXPECT_EQ(static_cast<size_t>(f.Count(kCountLive)) + f.UnreachableRows().size(), k.numbers.size());
     EXPECT_EQ(f.RepairReport(), "");
   }
+}
+
+// The batch that fuzz/dbf_fuzz found (fuzz/findings/dbf_fuzz/repeated-certificate-numbers: a
+// table whose rows repeat certificate numbers, with an index that does not match them). The
+// certificate form's edits left its index out of date; the next open built it again, and the
+// unique certificate-number tag left rows out, so that File > Open showed fewer certificates than
+// the batch holds, with no word. The quiet open still refuses it (a repeated key while the index
+// is built); File > Open now names every live row that it cannot reach.
+TEST_F(RepairTest, TheBatchDbfFuzzFoundNamesTheCertificatesItCannotReach) {
+  const std::string input = FileBytes(fs::path(PLOX_SOURCE_DIR) / "fuzz/findings/dbf_fuzz/repeated-certificate-numbers");
+  ASSERT_FALSE(input.empty());
+  const size_t memo = input.find(std::string_view("\0PLOX-FPT\0", 10));
+  const size_t index = input.find(std::string_view("\0PLOX-CDX\0", 10));
+  ASSERT_TRUE(memo != std::string::npos && index != std::string::npos && memo < index);
+  WriteText(data() / "FUZZ001.DBF", input.substr(0, memo));
+  WriteText(data() / "FUZZ001.FPT", input.substr(memo + 10, index - memo - 10));
+  WriteText(data() / "FUZZ001.CDX", input.substr(index + 10));
+  WriteText(data() / "FUZZ001.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
+
+  // The road the target took: the quiet open, the first certificate rewritten and deleted, one
+  // added, a pack.
+  {
+    TVorelFile batch(code, "FUZZ001.DBF", data(), kMainFileQuiet);
+    ASSERT_TRUE(batch.IsOpen());
+    CertRecord record;
+    ASSERT_EQ(batch.First(record), 0);
+    record.lines[0].text = "REWRITTEN";
+    ASSERT_EQ(batch.Update(record, record.certNumber.View()), 0);
+    batch.Delete(record.certNumber.View());
+    CertRecord added;
+    added.certNumber = "999998";
+    added.lines[0].text = "ADDED";
+    EXPECT_EQ(batch.Append(added), 0);
+    batch.Pack();
+    batch.Flush();
+  }
+  xbase::code4errorCode(code, 0);
+  {
+    TVorelFile quiet(code, "FUZZ001.DBF", data(), kMainFileQuiet);
+    EXPECT_FALSE(quiet.IsOpen());
+    EXPECT_EQ(xbase::code4errorCode(code), xbase::r4unique);
+  }
+  xbase::code4errorCode(code, 0);
+  dialogs.requests.clear();
+  TVorelFile shown(code, "FUZZ001.DBF", data(), kMainFile);
+  ASSERT_TRUE(shown.IsOpen());
+  EXPECT_EQ(dialogs.Texts(),
+            std::vector<std::string>{"The batch FUZZ001.DBF holds 2 certificates whose numbers other certificates of the "
+                                     "batch have too: they cannot be reached by number, and processing passes them by: "
+                                     "no number in row 2, no number in row 3."});
+  long live = 0;
+  xbase::Data4* d = shown.Data();
+  for (long n = 1; n <= xbase::d4recCount(d); ++n) live += xbase::d4go(d, n) == 0 && !xbase::d4deleted(d) ? 1 : 0;
+  EXPECT_EQ(live, 4);
+  EXPECT_EQ(shown.Count(kCountLive), 2);
+  EXPECT_EQ(shown.Count(kCountLive) + static_cast<long>(shown.UnreachableRows().size()), live);
 }
 
 // An index that misses a row whose number no other row has does not match the table: it is built

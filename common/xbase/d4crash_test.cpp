@@ -894,6 +894,10 @@ TEST(CrashCases, AStoppedPackOfAnEarlierVersionGetsItsOwnMemoFileOrNone) {
     if (!k.finished) {
       EXPECT_EQ(FileBytes(folder / "T.FPT").substr(12), stale.substr(12)) << k.name;
     }
+    d = d4open(c, (folder / "T").string());
+    ASSERT_NE(d, nullptr) << k.name;
+    EXPECT_FALSE(d4openFindings(d).Any()) << k.name << ": said once";
+    d4close(d);
     // The temporaries of the stopped packs are gone (their processes are).
     for (const auto& [name, bytes] : k.temporaries) EXPECT_FALSE(fs::exists(folder / name)) << k.name << " " << name;
   }

@@ -270,6 +270,13 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
   if (layout.hasMemo) {
     rc = OpenMemo(dbf.parent_path());
     if (rc != 0) return rc;
+    // Said once: an open that may write takes the mark of that pack away.
+    if (findings.memoUnpaired && writable) {
+      std::fill(header.begin() + kPairStampAt, header.begin() + kPairStampAt + 4, '\0');
+      if (!file->WriteNow(kPairStampAt, header.data() + kPairStampAt, 4)) {
+        return Error4(*code, e4write, Error4Kind::kOpen, "Table header could not be written: " + dbf.string());
+      }
+    }
   }
   // A writer stopped in the middle of a write-back: each of its rows is whole, before or after
   // (a row is written in one call); its index carries its own mark. Any open that succeeds comes

@@ -180,7 +180,8 @@ struct Open4Findings {
   // memo file that pack wrote for the table took its name now.
   bool packFinished = false;
   // Such a pack's memo file was not there (or none fitted the table's rows): the memo file is the
-  // one from before that pack, and the texts it gives the table's rows may be wrong.
+  // one from before that pack, and the texts it gives the table's rows may be wrong. An open that
+  // may write takes that pack's mark away, so that this is found once.
   bool memoUnpaired = false;
   // Temporary files of the table's writers whose process is gone (new tables, memo files and
   // indexes they were writing), removed by an open that may write.
