@@ -170,7 +170,7 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
                 const std::vector<Tag4Info>& tags = {});
 int d4close(Data4* d);
 // What the open of a table found that an earlier writer, stopped before it had finished (killed,
-// or the power lost), had left, and what it did about it.
+// say), had left, and what it did about it.
 struct Open4Findings {
   // Rows held back in memory were being written back: each row is as it was before or after the
   // change under way (the rows are written whole); the index the writer had open is marked and
