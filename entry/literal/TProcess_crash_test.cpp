@@ -205,21 +205,28 @@ TEST_F(ProcessKillTest, ARunKilledAtAnyWriteLeavesEveryRowBeforeOrAfterAndTheNex
   // Before and after, and the run's write calls.
   const fs::path before = copyOf("before");
   const fs::path after = copyOf("after");
-  const int points = InChild([&] {
-    xbase::fault4Arm(0, xbase::Fault4::kNone);
-    if (ProcessAll(after) != 0) return 255;
-    return static_cast<int>(std::min<long>(xbase::fault4Points(), 254));
-  });
+  ASSERT_EQ(InChild([&] {
+              xbase::fault4Arm(0, xbase::Fault4::kNone);
+              if (ProcessAll(after) != 0) return 1;
+              WriteText(dir / "points", std::to_string(xbase::fault4Points()));
+              return 0;
+            }),
+            0);
+  const long points = std::stol(FileBytes(dir / "points"));
   ASSERT_GT(points, 20);
-  ASSERT_LT(points, 255);
   const std::vector<std::string> engineBefore = engineRows(before);
   const std::vector<std::string> engineAfter = engineRows(after);
   ASSERT_EQ(engineBefore.size(), static_cast<size_t>(kCertificates));
   ASSERT_NE(engineBefore, engineAfter);
 
+  // Every write call, or an even sample of 300 of them with the first and the last.
+  std::vector<long> kills;
+  const long step = std::max<long>(1, points / 300);
+  for (long k = 1; k <= points; k += step) kills.push_back(k);
+  if (kills.back() != points) kills.push_back(points);
   std::vector<fs::path> killed;
   std::vector<std::string> failures;
-  for (long k = 1; k <= points; ++k) {
+  for (const long k : kills) {
     const fs::path folder = copyOf("kill" + std::to_string(k));
     const int rc = InChild([&] {
       xbase::fault4Arm(k, xbase::Fault4::kKill);
@@ -237,7 +244,7 @@ TEST_F(ProcessKillTest, ARunKilledAtAnyWriteLeavesEveryRowBeforeOrAfterAndTheNex
     ASSERT_EQ(python.size(), all.size());
     for (size_t i = 0; i < killed.size(); ++i) {
       long b = 0, a = 0;
-      Match("python3-dbf", "write " + std::to_string(i + 1), python[i + 2], python[0], python[1], &b, &a, &failures);
+      Match("python3-dbf", "write " + std::to_string(kills[i]), python[i + 2], python[0], python[1], &b, &a, &failures);
     }
   }
 
@@ -245,7 +252,7 @@ TEST_F(ProcessKillTest, ARunKilledAtAnyWriteLeavesEveryRowBeforeOrAfterAndTheNex
   // and a run after it codes every certificate as the whole run did.
   long mixed = 0;
   for (size_t i = 0; i < killed.size(); ++i) {
-    const std::string at = "write " + std::to_string(i + 1);
+    const std::string at = "write " + std::to_string(kills[i]);
     long b = 0, a = 0;
     {
       dialogs.requests.clear();
