@@ -7,9 +7,12 @@
 // machine) and of the wall clock, the coding alone, and their ratios against the goals.
 //
 //   process_all_bench [--certs N] [--terms N] [--rounds N] [--keep FOLDER] [--batches LIST]
+//   process_all_bench [--certs N] --batch FOLDER
 //
 // LIST names the batches to run, separated by commas (typical,harder,varied: all three unless
-// told).
+// told). With --batch it only writes the typical batch, unprocessed, as BENCH01.DBF (with its
+// memo file, index and a header file) into FOLDER, and measures nothing: a batch for the programs
+// themselves.
 // Defaults: 100,000 certificates, 200,000 dictionary terms, 3 rounds (the best of them is
 // printed), a temporary folder. The certificates
 // are made one at a time as they are appended, and the coding alone holds a thousand of them at a
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
   size_t certs = 100000;
   size_t terms = 200000;
   std::string keep;
+  std::string batchOnly;
   int rounds = 3;
   std::string only = "typical,harder,varied";
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -96,6 +100,27 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--terms") == 0) terms = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--batch") == 0) batchOnly = argv[i + 1];
+  }
+  if (!batchOnly.empty()) {
+    fs::create_directories(batchOnly);
+    xbase::Code4 code;
+    {
+      TVorelFile data(code, "BENCH01.DBF", fs::path(batchOnly), kMainFile);
+      if (!data.IsOpen()) {
+        std::fprintf(stderr, "cannot create %s/BENCH01.DBF\n", batchOnly.c_str());
+        return 1;
+      }
+      bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data.Append(r); });
+    }
+    // A header of a state that the sample state table (sample/tables/States03.txt) knows.
+    std::string error;
+    if (!WriteFileAtomically(fs::path(batchOnly) / "BENCH01.HDR", "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n", &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%zu certificates written to %s/BENCH01.DBF\n", certs, batchOnly.c_str());
+    return 0;
   }
   TestFolder temp;
   const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);

@@ -49,6 +49,9 @@ double BinaryValue(const Field4* f) {
 }
 
 void SetBinary(Field4* f, double value) {
+  // A field whose width is not its type's (a damaged or foreign table) is left as it is: it reads
+  // as 0 (BinaryValue), and nothing is written past it.
+  if (f->len != (f->type == 'I' ? 4 : 8)) return;
   char* p = FieldPtrW(f);
   switch (f->type) {
     case 'I': {

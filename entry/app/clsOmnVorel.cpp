@@ -155,6 +155,7 @@ bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bo
     if (MainFile) CloseDatabase();
     MainFile = std::make_unique<TVorelFile>(XbaseContext, name, folder, kMainFile);
     if (MainFile->IsOpen()) {
+      LogOpenRepairs(*MainFile);
       MainFile->SelectTag(1);
       std::string stem = trim(name);
       const size_t dot = stem.find('.');
@@ -163,6 +164,7 @@ bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bo
       AIFilePath = (folder / AIFileName).string();
       if (ExistsNoCase(folder, AIFileName)) {
         AIFile = std::make_unique<TVorelFile>(XbaseContext, AIFileName, folder, kMainFile);
+        if (AIFile->IsOpen()) LogOpenRepairs(*AIFile);
       } else {
         AIFile = std::make_unique<TVorelFile>(XbaseContext, folder, kMainFile);
       }
@@ -367,6 +369,13 @@ bool TOmnVorel::ViewReportFile(const std::string& path) {
 
 
 bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }
+
+void TOmnVorel::LogOpenRepairs(const TVorelFile& file) {
+  if (file.RepairReport().empty()) return;
+  std::string text = file.RepairReport();
+  for (char& ch : text) ch = ch == '\n' ? ' ' : ch;
+  LogAction(std::string(action_text::kFileOpen) + " -- " + text);
+}
 
 // ---- certificates -----------------------------------------------------------------------------
 

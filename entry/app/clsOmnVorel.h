@@ -260,6 +260,10 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // ---- action log ----
   // One line into the .EEL beside the batch named by the current file name. Always true.
   bool LogAction(const std::string& text);
+  // When the open of one of the batch's tables repaired what a stopped program had left, the
+  // action log records it: "File|Open -- " and the open's words (TVorelFile::RepairReport) on
+  // one line.
+  void LogOpenRepairs(const TVorelFile& file);
   // The clock of every dated line the controller writes: the action log, the merge log and the
   // coder statistics.
   void SetActionLogClock(LocalClock clock) {

@@ -359,6 +359,31 @@ TEST_F(OmnVorelTest, CloseThenOpenInOtherLettersLogIntoTheSameActionLog) {
   controller->AttachWindow(nullptr);
 }
 
+// A batch whose index a stopped program left unwritten: the open shows what it repaired and the
+// batch's action log keeps it, before the open itself.
+TEST_F(OmnVorelTest, WhatTheOpenRepairedIsShownAndKeptInTheActionLog) {
+  MakeBatch("AL10001", 2);
+  std::filesystem::remove(data() / "AL10001.EEL");
+  std::string cdx = FileBytes(data() / "AL10001.CDX");
+  cdx.replace(16, 4, "PLX!");
+  Write(data() / "AL10001.CDX", cdx);
+  dialogs.texts.clear();
+  Shell shell(MakeController());
+  shared.openAnswers.push_back((data() / "AL10001.DBF").string());
+  shell.commands.FileOpenClick();
+  ASSERT_TRUE(shell.controller->FileIsOpen());
+  EXPECT_EQ(shell.controller->LiveCertificateCount(), 2);
+  const std::string words =
+      "The index of the batch AL10001.DBF did not match its rows: a program stopped while writing the batch, or "
+      "another program changed it.\nRepaired: its index was built again.\nEvery certificate is as it was before or "
+      "after the change under way; Process > All Records codes them all again.";
+  EXPECT_TRUE(dialogs.Saw(words));
+  std::string line = words;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"),
+            std::string(kStamp) + "File|Open -- " + line + "\r\n" + kStamp + "File|Open\r\n");
+}
+
 TEST_F(OmnVorelTest, OpenFromAnotherFolderMovesTheDataPathWhenAsked) {
   std::filesystem::create_directories(dir / "other");
   MakeBatch("AL10001");
