@@ -45,6 +45,7 @@
 #include "entry/app/dlgSplash.h"
 #include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
+#include "entry/app/qtOmnVorelForms.h"
 #include "entry/batchfiles/dlgQCSample.h"
 #include "entry/batchfiles/frmBuildQRJ.h"
 #include "entry/certificate/clsCertPickers.h"
@@ -108,44 +109,18 @@ class OmnVorelDialogs : public ::testing::Test {
   ScopedUserDialogs scoped{messages};
 };
 
-// The main window as the program puts it together.
+// The main window as the program puts it together, with the forms it installs at start-up.
 struct OmnVorelWindow {
   explicit OmnVorelWindow(const fs::path& program) : controller(program), form(controller), commands(controller, form) {
     controller.AttachWindow(&form);
     form.SetCommands(&commands);
-    InstallMergeFilesForm(&form);
     sharedDialogs.SetMainWindow(&form);
-    InstallHeaderInfoDialog(&form);
-    InstallToolDialogs(&form);
-    InstallQCSampleDialog(&form);
-    InstallBuildQrjDialog(&form);
-    InstallFilterDialog(&form);
-    InstallReportViewerServices(&form);
-    SetProcessResults(&results);
-    // The certificate form and what its keys open, as at start-up.
-    TCertFormServices& certForms = controller.CertFormServices();
-    certForms.makeView = [this](TEditBrowseCert& entry) { return std::make_unique<TfrmEditBrowseCert>(entry, &form); };
-    certForms.makeExternCListView = [](TExternCList& picker) {
-      return std::make_unique<TfrmExternCList>(picker, QApplication::activeWindow());
-    };
-    certForms.makeR88TextView = [](TR88Text& box) { return std::make_unique<TfrmR88Text>(box, QApplication::activeWindow()); };
-    certForms.pickers = &pickers;
-    certForms.keyCardVisible = [this] { return keyCard.isVisible(); };
-    certForms.closeKeyCard = [this] { keyCard.close(); };
-    certForms.showKeyCard = [this] {
-      keyCard.show();
-      keyCard.activateWindow();
-    };
-    certForms.findCertificate = [this] { return TCertSearchFrm::Find(controller.MainFile.get(), QApplication::activeWindow()); };
-    certForms.showProcessedOutput = [this](const CertRecord& record) {
-      QWidget* entry = controller.EntryForm != nullptr ? QApplication::activeWindow() : nullptr;
-      ShowProcessedOutput(record, entry != nullptr ? entry : &form);
-    };
+    forms = std::make_unique<TOmnVorelForms>(controller, form);
     if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
     form.showMaximized();
   }
   ~OmnVorelWindow() {
-    controller.CertFormServices() = TCertFormServices{};
+    forms.reset();
     form.SetCommands(nullptr);
     controller.AttachWindow(nullptr);
   }
@@ -159,10 +134,7 @@ struct OmnVorelWindow {
   TOmnVorel controller;
   TfrmMainForm form;
   TShellCommands commands;
-  TProcessedResultsView results{&form};
-  TQtCertPickerWindows pickerWindows{&form};
-  TCertPickers pickers{pickerWindows};
-  TFuncKeyFrm keyCard;
+  std::unique_ptr<TOmnVorelForms> forms;
 };
 
 TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
@@ -295,7 +267,7 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   const QRect main = window.form.frameGeometry();
   for (const CertPickerDef& picker : CertPickerTable()) {
     Opens(std::string("OmnVOREL certificate form, \"?\": the picker ") + picker.className,
-          [&] { window.pickerWindows.Run(picker, Rect{main.left(), main.top(), main.width(), main.height()}); });
+          [&] { window.forms->PickerWindows().Run(picker, Rect{main.left(), main.top(), main.width(), main.height()}); });
   }
 
   // The certificate form's prompts and its spelling checker, over the main window.

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 #include "common/base/DialogFilter.h"
 #include "common/base/UserDialogs.h"
@@ -33,6 +34,90 @@ DialogHelpOpener& HelpOpener() {
 
 void SetDialogMainWindow(QWidget* mainWindow) { MainWindowPointer() = mainWindow; }
 QWidget* DialogMainWindow() { return MainWindowPointer().data(); }
+
+namespace {
+// The front windows shown, in the order they were shown.
+std::vector<QPointer<QWidget>>& FrontWindows() {
+  static std::vector<QPointer<QWidget>> windows;
+  return windows;
+}
+// The windows lent to a front window, with the window they go back to.
+struct LentWindow {
+  QPointer<QWidget> window;
+  QPointer<QWidget> home;
+  QPointer<QWidget> front;
+};
+std::vector<LentWindow>& LentWindows() {
+  static std::vector<LentWindow> lent;
+  return lent;
+}
+void GiveTo(QWidget* window, QWidget* owner) {
+  if (window->parentWidget() != owner) window->setParent(owner, window->windowFlags());
+}
+}  // namespace
+
+void SetFrontWindowShown(QWidget* window, bool shown) {
+  std::vector<QPointer<QWidget>>& windows = FrontWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; }),
+                windows.end());
+  if (shown) {
+    windows.emplace_back(window);
+    return;
+  }
+  // What was lent to it goes home before it can take it along.
+  std::vector<LentWindow>& lent = LentWindows();
+  for (auto it = lent.begin(); it != lent.end();) {
+    if (it->window.isNull()) {
+      it = lent.erase(it);
+    } else if (it->front.isNull() || it->front == window) {
+      GiveTo(it->window, it->home);
+      it = lent.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+QWidget* FrontWindow() {
+  const std::vector<QPointer<QWidget>>& windows = FrontWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (!it->isNull() && (*it)->isVisible()) return it->data();
+  }
+  return nullptr;
+}
+
+QWidget* DialogOwner(QWidget* otherwise) {
+  if (QWidget* front = FrontWindow()) return front;
+  return otherwise != nullptr ? otherwise : DialogMainWindow();
+}
+
+TDialogOwner::TDialogOwner(QWidget* dialog, QWidget* owner) : dialog_(dialog) {
+  if (owner == nullptr) owner = FrontWindow();
+  if (dialog == nullptr || owner == nullptr || owner == dialog || dialog->parentWidget() == owner) return;
+  owner_ = dialog->parentWidget();
+  moved_ = true;
+  dialog->setParent(owner, dialog->windowFlags());
+}
+
+TDialogOwner::~TDialogOwner() {
+  if (moved_ && dialog_) dialog_->setParent(owner_, dialog_->windowFlags());
+}
+
+void LendToFrontWindow(QWidget* window, QWidget* home) {
+  if (window == nullptr) return;
+  std::vector<LentWindow>& lent = LentWindows();
+  lent.erase(std::remove_if(lent.begin(), lent.end(),
+                            [window](const LentWindow& l) { return l.window.isNull() || l.window == window; }),
+             lent.end());
+  QWidget* front = FrontWindow();
+  if (front == nullptr || front == window) {
+    GiveTo(window, home);
+    return;
+  }
+  GiveTo(window, front);
+  lent.push_back(LentWindow{window, home, front});
+}
 
 QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& screen) {
   int left = over.left() + (over.width() - frame.width()) / 2;

@@ -334,26 +334,28 @@ bool TCoderStatsDlg::eventFilter(QObject* watched, QEvent* event) {
 // ---- installation -----------------------------------------------------------------------------
 
 void InstallToolDialogs(QWidget* mainWindow) {
+  // Each dialog belongs to the window that opens it: the main window (or a certificate window in
+  // front of it), so that it opens in front of that window.
   QPointer<QWidget> main(mainWindow);
   SetDeleteCertDialogRunner([main](TDeleteCertRules& rules) {
-    TDeleteCertDlg dialog(rules, main.data());
+    TDeleteCertDlg dialog(rules, DialogOwner(main.data()));
     dialog.ShowModal();
   });
-  SetDigitChangeRunner([](CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
+  SetDigitChangeRunner([main](CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
     TDigitChangeRules rules(buffer, aiFile, certFile);
-    TDigitChange dialog(rules, nullptr);
+    TDigitChange dialog(rules, DialogOwner(main.data()));
     dialog.ShowModal();
   });
-  SetRejectsSourceRunner([](TRejectsSource& source) {
-    TfrmRejectsSource dialog(nullptr);
+  SetRejectsSourceRunner([main](TRejectsSource& source) {
+    TfrmRejectsSource dialog(DialogOwner(main.data()));
     dialog.Run(source);
   });
   SetIllegibleChoiceRunner([main]() -> std::optional<int> {
-    TfrmIllegible dialog(main.data());
+    TfrmIllegible dialog(DialogOwner(main.data()));
     return dialog.Run();
   });
-  SetCoderStatsDialogRunner([](TCoderStatsDlgRules& rules) {
-    TCoderStatsDlg dialog(rules, nullptr);
+  SetCoderStatsDialogRunner([main](TCoderStatsDlgRules& rules) {
+    TCoderStatsDlg dialog(rules, DialogOwner(main.data()));
     return dialog.ShowModal();
   });
 }

@@ -232,7 +232,7 @@ void THeaderInfoDlg::RunStatePicker() {
   TMaskEdit* state = Field(HeaderField::StateCode);
   TfrmStateList* picker = frmStateList();
   std::string chosen;
-  if (picker != nullptr && picker->ShowModal() == mrOk) chosen = picker->SelectedAlphaCode();
+  if (picker != nullptr && picker->ShowModal(this) == mrOk) chosen = picker->SelectedAlphaCode();
   if (chosen.empty()) {
     PutText(HeaderField::StateCode, RestoreValue(HeaderField::StateCode));
     ReturnTo(HeaderField::StateCode);
@@ -312,7 +312,7 @@ void InstallHeaderInfoDialog(QWidget* mainWindow) {
   SetHeaderDialogRunner([main](const HeaderDialogRequest& request) {
     THeaderInfo unused;
     THeaderInfo& info = request.info != nullptr ? *request.info : unused;
-    THeaderInfoDlg dialog(main.data(), request.target, *request.currentHeader, info, request.tablePath);
+    THeaderInfoDlg dialog(DialogOwner(main.data()), request.target, *request.currentHeader, info, request.tablePath);
     dialog.SetMode(request.browse ? THeaderInfoDlg::Mode::Browse : THeaderInfoDlg::Mode::Edit);
     return dialog.ShowModal();
   });

@@ -126,7 +126,7 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"BackupRestore", &TfrmMainForm::BackupRestoreClick},
       {"ExportCoderStatistics1", &TfrmMainForm::ExportCoderStatistics1Click},
   };
-  askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
+  askUserId_ = [this] { return TIDEntryDlg::Ask(this); };
 
   BuildControls();
   BuildMenu();

@@ -15,6 +15,7 @@
 
 #include "common/base/UserDialogs.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtFormKey.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/certificate/qtCertFieldEdit.h"
@@ -119,42 +120,12 @@ QString LongestPanelText(int index, const QFontMetrics& metrics) {
   return longest;
 }
 
-// The certificate windows shown, in the order they were shown.
-std::vector<QPointer<QWidget>>& ShownWindows() {
-  static std::vector<QPointer<QWidget>> windows;
-  return windows;
-}
-
 }  // namespace
 
-QWidget* CertWindowInFront() {
-  std::vector<QPointer<QWidget>>& windows = ShownWindows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    if (!it->isNull() && (*it)->isVisible()) return it->data();
-  }
-  return nullptr;
-}
-
-TCertDialogOwner::TCertDialogOwner(QWidget* dialog) : dialog_(dialog) {
-  QWidget* front = CertWindowInFront();
-  if (dialog == nullptr || front == nullptr || dialog->parentWidget() == front) return;
-  owner_ = dialog->parentWidget();
-  moved_ = true;
-  dialog->setParent(front, dialog->windowFlags());
-}
-
-TCertDialogOwner::~TCertDialogOwner() {
-  if (moved_ && dialog_) dialog_->setParent(owner_, dialog_->windowFlags());
-}
-
 void TfrmEditBrowseCert::Showing(bool shown) {
-  std::vector<QPointer<QWidget>>& windows = ShownWindows();
-  windows.erase(std::remove_if(windows.begin(), windows.end(),
-                               [this](const QPointer<QWidget>& w) { return w.isNull() || w == this; }),
-                windows.end());
-  if (shown) windows.emplace_back(this);
+  SetFrontWindowShown(this, shown);
   if (auto* boxes = dynamic_cast<QtUserDialogs*>(&UserDialogs())) {
-    QWidget* front = CertWindowInFront();
+    QWidget* front = FrontWindow();
     if (shown) front = this;
     boxes->SetParent(front != nullptr ? front : parentWidget());
   }

@@ -37,26 +37,6 @@ namespace plox {
 
 class TMaskEdit;
 
-// The certificate window in front: the one shown last that is still shown (the
-// additional-information screen over its parent), or null.
-QWidget* CertWindowInFront();
-
-// While it lives, `dialog` belongs to the certificate window in front when one is shown, so that
-// it opens over that window and hands the focus back to it when it closes; afterwards it belongs
-// to its own owner again (a long-lived picker outlives every certificate window).
-class TCertDialogOwner {
- public:
-  explicit TCertDialogOwner(QWidget* dialog);
-  ~TCertDialogOwner();
-  TCertDialogOwner(const TCertDialogOwner&) = delete;
-  TCertDialogOwner& operator=(const TCertDialogOwner&) = delete;
-
- private:
-  QPointer<QWidget> dialog_;
-  QPointer<QWidget> owner_;
-  bool moved_ = false;
-};
-
 class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   Q_OBJECT
  public:

@@ -16,7 +16,6 @@
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "entry/certificate/clsEditBrowseCert.h"
-#include "entry/certificate/frmEditBrowseCert.h"
 
 namespace plox {
 
@@ -73,7 +72,7 @@ SpellDialogAnswer TfrmSpellClass::Run(const std::string& currentWord, const std:
   change_->setEnabled(suggest_->count() > 0);
   notFound_->setText(FromLatin(currentWord));
   setWindowTitle(FromLatin(SpellDialogCaption(currentWord)));
-  const TCertDialogOwner owner(this);
+  const TDialogOwner owner(this);
   Place(callingForm);
   accept_->setDefault(true);
   accept_->setFocus();

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -379,9 +380,10 @@ void TfrmFilter::reject() {
   QDialog::reject();
 }
 
-void InstallFilterDialog(QWidget* /*mainWindow*/) {
-  SetFilterDialogRunner([](TFilterDialogRules& rules) {
-    TfrmFilter form(rules);
+void InstallFilterDialog(QWidget* mainWindow) {
+  QPointer<QWidget> main(mainWindow);
+  SetFilterDialogRunner([main](TFilterDialogRules& rules) {
+    TfrmFilter form(rules, DialogOwner(main.data()));
     form.ShowModal();
   });
 }
