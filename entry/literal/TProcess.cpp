@@ -3,13 +3,12 @@
 // and the order of the steps up to the assembly and the post rules.
 #include "entry/literal/TProcess.h"
 
-#include <memory>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "common/base/strfuns.h"
+#include "common/tables/FieldText.h"
 #include "entry/literal/EXTCAUSE.h"
 #include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
@@ -56,6 +55,14 @@ std::array<std::string_view, kCauseLineCount> LineViews(const PreparedLines& lin
   std::array<std::string_view, kCauseLineCount> v;
   for (size_t i = 0; i < lines.size(); ++i) v[i] = lines[i].View();
   return v;
+}
+
+// The text as trim_right (trim_left (text)) leaves it, without making a string: the blanks at
+// both ends go and the text is cut at the helpers' general limit.
+std::string_view TrimmedAsHelpersDo(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return TrimRightBlanks(text.substr(start, kGeneralLimit));
 }
 
 // The number in the first characters of the field, read as the runtime reads a number: leading
@@ -303,8 +310,7 @@ void TProcessCoder::CodeInjuryText(std::string_view text) {
 }
 
 void TProcessCoder::MarkLinkWords(std::string_view text, int n, TokenArray& tokens) {
-  std::string t = trim_right(trim_left(text));
-  if (t.size() > 250) t.resize(250);
+  const std::string_view t = TrimmedAsHelpersDo(text).substr(0, 250);
   if (starts_with_any_word(t, kLinkWords) != 0) mark_token_linked(0, tokens);
   if (n > 0 && ends_with_any_word(t, kLinkWords) != 0) mark_token_linked(n - 1, tokens);
 }
@@ -408,10 +414,13 @@ int TProcessCoder::CountIncompleteTerms() {
 // --- Text operations --------------------------------------------------------------------------
 
 void TProcessCoder::PadLine(std::string_view source, PreparedLine& destination) {
-  std::string t = trim_right(trim_left(source));
-  if (t.size() > kPreparedLineWidth) t.resize(kPreparedLineWidth);
+  const std::string_view t = TrimmedAsHelpersDo(source).substr(0, kPreparedLineWidth);
   if (!t.empty() && t.size() <= kPreparedLineWidth - 1) {
-    destination = " " + t + " ";
+    char framed[kPreparedLineWidth + 1];
+    framed[0] = ' ';
+    t.copy(framed + 1, t.size());
+    framed[t.size() + 1] = ' ';
+    destination = std::string_view(framed, t.size() + 2);
   } else {
     destination = source.substr(0, kPreparedLineWidth);
   }
