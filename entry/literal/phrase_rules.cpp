@@ -1,5 +1,6 @@
 #include "entry/literal/phrase_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -40,6 +41,13 @@ struct Mask {
   }
 };
 
+// The word sets of one row's pattern items and conditions (empty where an item or condition
+// reads no words).
+struct RowSets {
+  std::array<WordSet, kMaxItems> items;
+  std::array<WordSet, kMaxConds> conds;
+};
+
 // A visit of more positions than this ends the pass (steps back always come with a deletion, so
 // an ordinary list never comes near it).
 constexpr int kMaxVisits = 100 * kTokenCount;
@@ -50,16 +58,40 @@ struct Index {
   std::unordered_map<std::string_view, Mask> byWord;
   Mask general;
   std::vector<int> chain;
+  std::vector<RowSets> sets;
 
   Index() {
     const Row* rows = rule_rows();
     const int n = rule_row_count();
     chain.resize(static_cast<size_t>(n));
+    sets.resize(static_cast<size_t>(n));
     int start = 0;
     for (int i = 0; i < n; ++i) {
       const Row& r = rows[i];
       if (!r.otherwise) start = i;
       chain[static_cast<size_t>(i)] = start;
+      RowSets& rs = sets[static_cast<size_t>(i)];
+      for (int k = 0; k < r.pattern.size; ++k) {
+        const Item& it = r.pattern.items[static_cast<size_t>(k)];
+        if (it.kind == Item::kWords || it.kind == Item::kCategoryBut || it.kind == Item::kWordOrCategory)
+          rs.items[static_cast<size_t>(k)].Read(it.words);
+      }
+      for (int k = 0; k < r.condCount; ++k) {
+        const Cond& d = r.conds[static_cast<size_t>(k)];
+        switch (d.kind) {
+          case Cond::kInList:
+          case Cond::kNotInList:
+          case Cond::kAt:
+          case Cond::kNotAt:
+          case Cond::kToken:
+          case Cond::kWithin:
+          case Cond::kEarlier:
+            rs.conds[static_cast<size_t>(k)].Read(d.words);
+            break;
+          default:
+            break;
+        }
+      }
       if (r.pattern.size > 0 && r.pattern.items[0].kind == Item::kWords) {
         ForEachSetWord(r.pattern.items[0].words, [&](std::string_view w) { byWord[w].Set(i); });
       } else {
@@ -103,18 +135,19 @@ bool AnyTokenHasBit(const Context& c, int bit, bool exceptP) {
   return false;
 }
 
-bool ItemMatches(const Context& c, const Item& it, int k) {
+// `words`: the item's set, read (the words of kWords, kCategoryBut and kWordOrCategory items).
+bool ItemMatches(const Context& c, const Item& it, int k, const WordSet& words) {
   const int position = c.p + k;
   const bool token = position >= 0 && position < c.Count();
   switch (it.kind) {
     case Item::kNone:
       return true;
     case Item::kWords:
-      return InSet(c.W(k), it.words);
+      return words.Has(c.W(k));
     case Item::kCategory:
       return InRange(c.C(k), it.lo, it.hi);
     case Item::kCategoryBut:
-      return InRange(c.C(k), it.lo, it.hi) && !InSet(c.W(k), it.words);
+      return InRange(c.C(k), it.lo, it.hi) && !words.Has(c.W(k));
     case Item::kNumber:
       return c.Num(k);
     case Item::kNotNumber:
@@ -130,24 +163,25 @@ bool ItemMatches(const Context& c, const Item& it, int k) {
     case Item::kBegins:
       return c.W(k).substr(0, it.words.size()) == it.words && !it.words.empty();
     case Item::kWordOrCategory:
-      return InSet(c.W(k), it.words) || c.C(k) == it.lo;
+      return words.Has(c.W(k)) || c.C(k) == it.lo;
   }
   return false;
 }
 
-bool CondHolds(const Context& c, const Cond& d) {
+// `words`: the condition's set, read (for the conditions that read words).
+bool CondHolds(const Context& c, const Cond& d, const WordSet& words) {
   const int position = c.p + d.at;
   switch (d.kind) {
     case Cond::kInList:
-      return InListSet(c.list, d.words);
+      return words.AnyIn(c.list);
     case Cond::kNotInList:
-      return !InListSet(c.list, d.words);
+      return !words.AnyIn(c.list);
     case Cond::kAt:
-      return position >= 0 && InSet(c.list.Word(position), d.words);
+      return position >= 0 && words.Has(c.list.Word(position));
     case Cond::kNotAt:
-      return position >= 0 && !InSet(c.list.Word(position), d.words);
+      return position >= 0 && !words.Has(c.list.Word(position));
     case Cond::kToken:
-      return InSet(c.list.Word(d.at), d.words);
+      return words.Has(c.list.Word(d.at));
     case Cond::kCatAt:
       return position >= 0 && InRange(c.list.Category(position), d.lo, d.hi);
     case Cond::kNumAt:
@@ -176,11 +210,11 @@ bool CondHolds(const Context& c, const Cond& d) {
       return !AnyTokenHasBit(c, d.lo, false);
     case Cond::kWithin:
       for (int k = d.lo; k <= d.hi; ++k)
-        if (InSet(c.W(k), d.words)) return true;
+        if (words.Has(c.W(k))) return true;
       return false;
     case Cond::kEarlier:
       for (int i = 0; i < c.p && i < kTokenCount; ++i)
-        if (InSet(c.list.Word(i), d.words)) return true;
+        if (words.Has(c.list.Word(i))) return true;
       return false;
     case Cond::kCount:
       return c.Count() == d.lo;
@@ -205,11 +239,15 @@ bool CondHolds(const Context& c, const Cond& d) {
   return false;
 }
 
-bool Matches(const Context& c, const Row& r) {
-  for (int k = 0; k < r.pattern.size; ++k)
-    if (!ItemMatches(c, r.pattern.items[static_cast<size_t>(k)], k)) return false;
-  for (int k = 0; k < r.condCount; ++k)
-    if (!CondHolds(c, r.conds[static_cast<size_t>(k)])) return false;
+bool Matches(const Context& c, const Row& r, const RowSets& sets) {
+  for (int k = 0; k < r.pattern.size; ++k) {
+    const size_t u = static_cast<size_t>(k);
+    if (!ItemMatches(c, r.pattern.items[u], k, sets.items[u])) return false;
+  }
+  for (int k = 0; k < r.condCount; ++k) {
+    const size_t u = static_cast<size_t>(k);
+    if (!CondHolds(c, r.conds[u], sets.conds[u])) return false;
+  }
   return true;
 }
 
@@ -338,7 +376,7 @@ void RunRules(Context& c) {
     const Row& row = rows[r];
     const int chain = index.chain[static_cast<size_t>(r)];
     if (row.otherwise && matchedChain == chain) continue;
-    if (!Matches(c, row)) continue;
+    if (!Matches(c, row, index.sets[static_cast<size_t>(r)])) continue;
     bool matched = true;
     if (row.named != nullptr) {
       matched = row.named(c);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
@@ -513,6 +515,49 @@ TEST_F(PhraseRulesTest, FullListsStayBounded) {
   ApplyPhraseRules(t.list, date);
   EXPECT_LE(t.count, kTokenCount);
   EXPECT_EQ(count_tokens(t.tokens), t.count);
+}
+
+// The matcher reads each set of words of the table once (WordSet); read so, a set answers every
+// word as InSet and InListSet answer from the set's text. Checked for every set of the table with
+// each word of every set, that word with a blank added or a character less, and a few others.
+TEST(PhraseRuleWordSets, AnswerAsTheSetTexts) {
+  using namespace phrase;
+  std::vector<std::string_view> sets;
+  for (int i = 0; i < rule_row_count(); ++i) {
+    const Row& r = rule_rows()[i];
+    for (int k = 0; k < r.pattern.size; ++k)
+      if (!r.pattern.items[static_cast<size_t>(k)].words.empty()) sets.push_back(r.pattern.items[static_cast<size_t>(k)].words);
+    for (int k = 0; k < r.condCount; ++k) sets.push_back(r.conds[static_cast<size_t>(k)].words);
+  }
+  std::vector<std::string> words = {"", " ", "|", " | ", "X", "AND", std::string(40, 'A')};
+  for (std::string_view set : sets) {
+    ForEachSetWord(set, [&](std::string_view w) {
+      words.emplace_back(w);
+      words.push_back(std::string(w) + " ");
+      if (!w.empty()) words.emplace_back(w.substr(1));
+      if (!w.empty()) words.emplace_back(w.substr(0, w.size() - 1));
+    });
+  }
+  for (std::string_view set : sets) {
+    WordSet read;
+    read.Read(set);
+    for (const std::string& w : words) ASSERT_EQ(read.Has(w), InSet(w, set)) << "[" << w << "] in [" << set << "]";
+  }
+  // Lists of one or two of the words, with tokens after the count that InListSet reads up to.
+  TokenArray tokens;
+  int32_t count = 0;
+  TokenList list(tokens, count);
+  for (size_t i = 0; i < words.size(); i += 7) {
+    list.Clear();
+    list.Append(words[i].substr(0, kTokenWordWidth), 7);
+    if (i + 3 < words.size()) list.Append(words[i + 3].substr(0, kTokenWordWidth), 7);
+    if (i + 5 < words.size()) set_entity_entry(list, list.Count(), words[i + 5], 7, 0, 0, 0);
+    for (std::string_view set : sets) {
+      WordSet read;
+      read.Read(set);
+      ASSERT_EQ(read.AnyIn(list), InListSet(list, set)) << "[" << set << "]";
+    }
+  }
 }
 
 }  // namespace
