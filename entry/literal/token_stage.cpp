@@ -180,6 +180,9 @@ struct SelfRewrites {
 
 // The table rewrites of rewrite_line_text.
 void RewriteTablePhrases(PhraseText& text) {
+  // A rewrite replaces a phrase of the table that the text holds: a text that holds none of them
+  // keeps its words as they are (most lines hold none).
+  if (!detail::text_holds_rewrite_phrase(text.View())) return;
   // The words of the text; one array for the program (the token stage runs on one thread and
   // does not come back here while it rewrites).
   static TokenArray local;
