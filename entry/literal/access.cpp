@@ -590,17 +590,20 @@ int lookup_by_kind(Token& entry, char kind) {
     return seek_ext_ern(number) != nullptr ? 1 : 0;
   }
   trim(entry.word);
+  // The key in a buffer of its own (a word holds at most 32 characters).
+  char key[TokenWord::kCapacity + 2];
+  const std::string_view word = entry.word.View();
+  word.copy(key, word.size());
+  size_t n = word.size();
   if (kind == ' ') {
     if (!table_is_open(DictTable::DICT)) open_dict_table();
-    std::string key(entry.word.View());
-    while (key.size() < 3) key.push_back('_');
-    hit = seek_dictionary(DictTable::DICT, key);
+    while (n < 3) key[n++] = '_';
+    hit = seek_dictionary(DictTable::DICT, std::string_view(key, n));
   } else {
     if (!table_is_open(DictTable::THESAUR)) open_thesaur_table();
-    std::string key(entry.word.View());
-    key.push_back('#');
-    key.push_back(kind);
-    hit = seek_dictionary(DictTable::THESAUR, key);
+    key[n++] = '#';
+    key[n++] = kind;
+    hit = seek_dictionary(DictTable::THESAUR, std::string_view(key, n));
   }
   if (hit == nullptr) return 0;
   entry.word = hit->LITERAL.View();
@@ -612,7 +615,19 @@ int lookup_by_kind(Token& entry, char kind) {
 }
 
 int rule_text(std::string_view prefix, int32_t n, FixedText<120>& rule) {
-  std::string key = std::string(prefix) + std::to_string(n);
+  // The key in a buffer of its own when it fits (a word and a number always do).
+  char buffer[64];
+  const std::string number = std::to_string(n);
+  std::string longKey;
+  std::string_view key;
+  if (prefix.size() + number.size() <= sizeof buffer) {
+    prefix.copy(buffer, prefix.size());
+    number.copy(buffer + prefix.size(), number.size());
+    key = std::string_view(buffer, prefix.size() + number.size());
+  } else {
+    longKey = std::string(prefix) + number;
+    key = longKey;
+  }
   const RuleEntry* hit = seek_rule(TrimBlanks(key));
   if (hit == nullptr) return 0;
   rule = hit->RULE.View();

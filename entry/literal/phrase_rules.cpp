@@ -242,7 +242,13 @@ bool CondHolds(const Context& c, const Cond& d, const WordSet& words) {
 bool Matches(const Context& c, const Row& r, const RowSets& sets) {
   for (int k = 0; k < r.pattern.size; ++k) {
     const size_t u = static_cast<size_t>(k);
-    if (!ItemMatches(c, r.pattern.items[u], k, sets.items[u])) return false;
+    const Item& it = r.pattern.items[u];
+    // Most items are sets of words: those are read here, without a call.
+    if (it.kind == Item::kWords) {
+      if (!sets.items[u].Has(c.W(k))) return false;
+      continue;
+    }
+    if (!ItemMatches(c, it, k, sets.items[u])) return false;
   }
   for (int k = 0; k < r.condCount; ++k) {
     const size_t u = static_cast<size_t>(k);
