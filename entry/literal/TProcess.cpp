@@ -136,9 +136,27 @@ void TProcessCoder::BuildDeathDateText() {
   if (month < 1 || month > 12) month = 99;
   if (day < 1 || day > 31) day = 99;
   char text[40];
-  std::snprintf(text, sizeof text, "%02d/%02d/%4d", static_cast<int>(month), static_cast<int>(day),
-                static_cast<int>(year));
-  death_date_text = text;
+  if (year >= 0 && year <= 9999) {
+    // "%02d/%02d/%4d" written out: month and day are 1-31 or 99 here.
+    auto two = [&text](size_t at, int32_t v) {
+      text[at] = static_cast<char>('0' + v / 10);
+      text[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, month);
+    text[2] = '/';
+    two(3, day);
+    text[5] = '/';
+    int32_t y = year;
+    for (size_t at = 9; at >= 6; --at) {
+      text[at] = at == 9 || y > 0 ? static_cast<char>('0' + y % 10) : ' ';
+      y /= 10;
+    }
+    death_date_text = std::string_view(text, 10);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%4d", static_cast<int>(month), static_cast<int>(day),
+                  static_cast<int>(year));
+    death_date_text = text;
+  }
 }
 
 // --- The coding passes ------------------------------------------------------------------------

@@ -478,23 +478,31 @@ void classify_tokens(TokenList& list) {
   }
 }
 
-void replace_list_marker(PhraseText& text) {
-  const std::string_view t = text.View();
+namespace {
+
+// The length of the list marker that the text begins with, 0 when it begins with none.
+size_t ListMarkerLength(std::string_view t) {
   auto isListDigit = [](char c) { return c >= '1' && c <= '4'; };
   auto isMarkEnd = [](char c) { return c == ')' || c == '.' || c == ','; };
-  size_t n = 0;
-  if (t.size() >= 3 && t[0] == '(' && isListDigit(t[1]) && t[2] == ')')
-    n = 3;
-  else if (t.size() >= 2 && isListDigit(t[0]) && isMarkEnd(t[1]))
-    n = 2;
-  else if (t.size() >= 3 && isListDigit(t[0]) && t[1] == ' ' && isMarkEnd(t[2]))
-    n = 3;
+  if (t.size() >= 3 && t[0] == '(' && isListDigit(t[1]) && t[2] == ')') return 3;
+  if (t.size() >= 2 && isListDigit(t[0]) && isMarkEnd(t[1])) return 2;
+  if (t.size() >= 3 && isListDigit(t[0]) && t[1] == ' ' && isMarkEnd(t[2])) return 3;
+  return 0;
+}
+
+}  // namespace
+
+void replace_list_marker(PhraseText& text) {
+  const std::string_view t = text.View();
+  const size_t n = ListMarkerLength(t);
   if (n == 0) return;
   const FixedText<3> marker(t.substr(0, n));
   replace_every(text, marker.View(), "AND ");
 }
 
 void replace_list_marker(std::string& text) {
+  // A line without a marker that a phrase buffer holds whole comes back as it was.
+  if (text.size() <= kPhraseWidth && text.find('\0') == std::string::npos && ListMarkerLength(text) == 0) return;
   PhraseText t(text);
   replace_list_marker(t);
   text = t.Str();
