@@ -52,11 +52,30 @@ struct RowSets {
 // an ordinary list never comes near it).
 constexpr int kMaxVisits = 100 * kTokenCount;
 
-// Rows whose first pattern item is a set of words are found through the word at P; every other
-// row is tried at every position. Alternatives ("Or" rows) know the first row of their rule.
+bool try_every_row = false;
+
+// Rows whose first pattern item is a set of words are found through the word at P. The other rows
+// are found through what their first item reads at P (its category, whether it is a number, an
+// attribute bit, whether a token stands there), and rows without items whose first condition
+// reads the words of token 0 through that word; the rest are tried at every position. A row is
+// left out of a position only when its first item (or that condition) does not hold there, which
+// its match would test first: so the rows that match, in their order, are those that trying
+// every row would match. Alternatives ("Or" rows) know the first row of their rule.
 struct Index {
+  static constexpr int kLowestCategory = -1;
+  static constexpr int kHighestCategory = 63;
+
   std::unordered_map<std::string_view, Mask> byWord;
-  Mask general;
+  Mask general;         // every row not found through its first word
+  Mask always;          // the general rows tried at every position
+  Mask numberFirst;     // first item Number
+  Mask tokenFirst;      // first item NotNumber, DigitWord or AnyWord: a token must stand at P
+  std::array<Mask, 32> bitFirst{};  // first item Bit(b)
+  // First item Cat or CatBut: by the category at P (all of them for a category out of range).
+  std::array<Mask, kHighestCategory - kLowestCategory + 1> byCategory{};
+  Mask categoryFirst;
+  // No items, first condition TokenNo(0, words): by the word of token 0.
+  std::unordered_map<std::string_view, Mask> byFirstToken;
   std::vector<int> chain;
   std::vector<RowSets> sets;
 
@@ -94,20 +113,70 @@ struct Index {
       }
       if (r.pattern.size > 0 && r.pattern.items[0].kind == Item::kWords) {
         ForEachSetWord(r.pattern.items[0].words, [&](std::string_view w) { byWord[w].Set(i); });
-      } else {
-        general.Set(i);
+        continue;
+      }
+      general.Set(i);
+      if (r.pattern.size == 0) {
+        if (r.condCount > 0 && r.conds[0].kind == Cond::kToken && r.conds[0].at == 0)
+          ForEachSetWord(r.conds[0].words, [&](std::string_view w) { byFirstToken[w].Set(i); });
+        else
+          always.Set(i);
+        continue;
+      }
+      const Item& first = r.pattern.items[0];
+      switch (first.kind) {
+        case Item::kCategory:
+        case Item::kCategoryBut:
+          categoryFirst.Set(i);
+          for (int c = kLowestCategory; c <= kHighestCategory; ++c)
+            if (InRange(c, first.lo, first.hi)) byCategory[static_cast<size_t>(c - kLowestCategory)].Set(i);
+          break;
+        case Item::kNumber:
+          numberFirst.Set(i);
+          break;
+        case Item::kNotNumber:
+        case Item::kDigitWord:
+        case Item::kAnyWord:
+          tokenFirst.Set(i);
+          break;
+        case Item::kBit:
+          bitFirst[static_cast<size_t>(first.lo & 31)].Set(i);
+          break;
+        default:
+          always.Set(i);
+          break;
       }
     }
   }
 
   Mask Candidates(const Context& c) const {
-    Mask m = general;
-    if (c.p >= 0 && c.p < kTokenCount) {
+    if (c.p < 0 || c.p >= kTokenCount) return general;
+    if (try_every_row) {
+      Mask m = general;
       auto it = byWord.find(c.W(0));
       if (it != byWord.end()) m |= it->second;
+      return m;
+    }
+    Mask m = always;
+    auto it = byWord.find(c.W(0));
+    if (it != byWord.end()) m |= it->second;
+    const int32_t category = c.C(0);
+    if (category >= kLowestCategory && category <= kHighestCategory)
+      m |= byCategory[static_cast<size_t>(category - kLowestCategory)];
+    else
+      m |= categoryFirst;
+    if (c.Num(0)) m |= numberFirst;
+    if (c.p < c.Count()) m |= tokenFirst;
+    for (uint32_t bits = c.list.Attributes(c.p); bits != 0; bits &= bits - 1)
+      m |= bitFirst[static_cast<size_t>(std::countr_zero(bits))];
+    if (!byFirstToken.empty()) {
+      auto first = byFirstToken.find(c.list.Word(0));
+      if (first != byFirstToken.end()) m |= first->second;
     }
     return m;
   }
+
+  static bool InRange(int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
 };
 
 const Index& TheIndex() {
@@ -399,6 +468,8 @@ void RunRules(Context& c) {
 
 }  // namespace
 }  // namespace phrase
+
+void set_phrase_rules_try_every_row(bool every) { phrase::try_every_row = every; }
 
 void ApplyPhraseRules(TokenList& list, FixedText<kPhraseWidth>& date_text) {
   phrase::Context c{list, date_text};
