@@ -68,9 +68,8 @@ bool TProcessCoder::HasLeadingNineCode(std::string_view text) {
 bool TProcessCoder::HasNonCodeChar(std::string_view text) { return !AllInSet(text, kCodeSet); }
 
 bool TProcessCoder::HasUnspecifiedCode(std::string_view text) {
-  // The six characters from each place: 900126, or 9006 followed by 39 to 62.
-  for (size_t i = 0; i + 6 <= text.size(); ++i) {
-    if (text[i] != '9' || text[i + 1] != '0' || text[i + 2] != '0') continue;
+  // The six characters from each place where 900 begins: 900126, or 9006 followed by 39 to 62.
+  for (size_t i = text.find("900"); i != std::string_view::npos && i + 6 <= text.size(); i = text.find("900", i + 1)) {
     const std::string_view rest = text.substr(i + 3, 3);
     if (rest == "126") return true;
     if (rest[0] == '6' && rest[1] >= '0' && rest[1] <= '9' && rest[2] >= '0' && rest[2] <= '9') {
