@@ -85,6 +85,42 @@ struct Measure {
   }
 };
 
+// A digest (FNV-1a) of what a run answered: every row's certificate number, flags, place code
+// and coded entity string in number order, and the error listing without its FILE line (which
+// names the folder). Two engines that answer alike give the same digest.
+uint64_t AnswersDigest(TVorelFile& data, const fs::path& listingPath) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](std::string_view text) {
+    for (char c : text) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 1099511628211ull;
+    }
+    h ^= 0xFF;
+    h *= 1099511628211ull;
+  };
+  CertRecord r;
+  if (data.Count(kCountLive) > 0) {
+    for (int nav = data.First(r); nav != -1; nav = data.Next(r)) {
+      add(r.certNumber.View());
+      add(std::to_string(r.flags));
+      add(r.placeOfInjuryCode.View());
+      add(r.codedEntity.View());
+    }
+  }
+  std::string listing;
+  if (ReadWholeFile(listingPath, listing)) {
+    size_t start = 0;
+    while (start < listing.size()) {
+      size_t end = listing.find('\n', start);
+      if (end == std::string::npos) end = listing.size();
+      const std::string_view line(listing.data() + start, end - start);
+      if (line.rfind("FILE: ", 0) != 0) add(line);
+      start = end + 1;
+    }
+  }
+  return h;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +242,7 @@ int main(int argc, char** argv) {
     long processed = 0;
     size_t coded = 0;
     int32_t incompleteTerms = 0, termsProcessed = 0, incompleteRecords = 0;
+    uint64_t digest = 0;
     for (int round = 1; round <= rounds; ++round) {
       const fs::path roundFolder = folder / ("round" + std::to_string(round));
       fs::create_directories(roundFolder);
@@ -263,6 +300,8 @@ int main(int argc, char** argv) {
       incompleteTerms = process.IncompleteTerms;
       termsProcessed = process.TermsProcessed;
       incompleteRecords = process.IncompleteRecords;
+      // What the run answered, outside the measures: speed work must leave it unchanged.
+      if (round == 1) digest = AnswersDigest(*data, TProcess::ListingPath(dataPath));
 
       // Baseline: read every coded row and write it back with one flag changed, so that every row
       // is written as the run writes it (a row written back unchanged is not written at all).
@@ -287,6 +326,9 @@ int main(int argc, char** argv) {
                 incompleteTerms, termsProcessed, incompleteRecords);
     std::printf("coding alone (in memory):  %zu certs in %.3f s (%.3f s cpu) = %.0f cert/s of cpu\n", coded,
                 coding.wall, coding.cpu, static_cast<double>(coded) / coding.cpu);
+    std::printf("%s batch: answers digest %016llx (every row's number, flags, place code and coded entity string, "
+                "and the error listing but its FILE line)\n",
+                b.title, static_cast<unsigned long long>(digest));
     std::printf("%s batch: Process All at %.0f cert/s on one core (goal: at least %.0f: %s); run / coding alone "
                 "%.2f (goal: at most 1.3: %s); run / read+rewrite %.2f (best of %d rounds)\n",
                 b.title, runRate, b.goal, runRate >= b.goal ? "met" : "missed", run.cpu / coding.cpu,

@@ -79,21 +79,27 @@ void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, st
 // --- Writer ---
 
 void clean_coded_separators(std::string& text) {
-  // Every replacement shortens the text, so the text's own length is room enough.
-  static constexpr std::string_view kCleanUps[][2] = {{"/*", "*"}, {";*", "*"}, {"/;", "/"}, {";/", "/"}, {";;", ";"}};
-  // Most texts hold none of the pairs: one look at each pair of neighbours tells.
-  bool any = false;
-  for (size_t i = 0; !any && i + 1 < text.size(); ++i) {
-    const char a = text[i];
-    const char b = text[i + 1];
-    any = (a == '/' && (b == '*' || b == ';')) || (a == ';' && (b == '*' || b == '/' || b == ';'));
+  // Each replacement takes out one '/' or ';' of a run of them, so the clean-up ends in the one
+  // text in which no pair is left, whatever the order of the replacements. In it a run before
+  // '*' is gone ("/*" and ";*" take out its last character until none is left); any other run
+  // keeps its '/' ("/;", ";/" and ";;" take out every ';' beside a '/' or another ';', and
+  // nothing takes out a '/' there), or one ';' when it holds no '/'. One pass writes that text.
+  auto isSeparator = [](char c) { return c == '/' || c == ';'; };
+  size_t out = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!isSeparator(text[i])) {
+      text[out++] = text[i++];
+      continue;
+    }
+    size_t slashes = 0;
+    for (; i < text.size() && isSeparator(text[i]); ++i)
+      if (text[i] == '/') ++slashes;
+    if (i < text.size() && text[i] == '*') continue;
+    if (slashes == 0) text[out++] = ';';
+    for (size_t k = 0; k < slashes; ++k) text[out++] = '/';
   }
-  if (!any) return;
-  std::string shadow;
-  do {
-    shadow = text;
-    for (const auto& c : kCleanUps) replace_every(text, c[0], c[1], text.size());
-  } while (text != shadow);
+  text.resize(out);
 }
 
 void clean_coded_part2(std::string& text) {
