@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/platform/atomic_file.h"
+#include "common/platform/block_writer.h"
 
 namespace plox::vorel200 {
 
@@ -26,6 +28,8 @@ class TPass200Output {
   bool Write(std::string_view bytes, std::string& reason);
   // The line and its line end (CR LF, as text mode writes it).
   bool WriteLine(std::string_view line, std::string& reason);
+  // The same, of the pieces that make the line.
+  bool WriteLine(std::initializer_list<std::string_view> pieces, std::string& reason);
   // Puts the file in place under its name (a stream of the caller's is flushed). False, with the
   // reason, when it could not be completed: the final name then keeps what it had. True when
   // nothing was open.
@@ -34,7 +38,12 @@ class TPass200Output {
   void Discard();
 
  private:
+  bool Refused(std::string& reason);
+
   std::unique_ptr<AtomicFile> file_;
+  // The file's bytes go to the system a block at a time; a caller's stream gets each write as
+  // it comes.
+  std::unique_ptr<BlockWriter> block_;
   std::FILE* stream_ = nullptr;
   bool failed_ = false;
   std::string failure_;

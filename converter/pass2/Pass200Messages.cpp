@@ -161,26 +161,26 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   // The identification stays; the number (its first two characters), the pass digit, two blanks
   // and the text follow it. The line is made in one buffer as the line's text would take it:
   // each piece up to its first NUL, the whole cut at the line's limit.
-  FixedText<kMessageLineLimit>& line = rec.messageLine;
+  std::array<char, kMessageTextStart>& head = rec.messageHead;
+  head[kMessageNumberColumn] = number.At(0);
+  head[kMessageNumberColumn + 1] = number.At(1);
+  head[kPassDigitColumn] = '2';
+  head[kPassDigitColumn + 1] = ' ';
+  head[kPassDigitColumn + 2] = ' ';
   char text[kMessageLineLimit];
-  const size_t length = line.Length();
-  for (size_t i = 0; i < kMessageTextStart; ++i) text[i] = i < length ? line.At(i) : ' ';
-  text[kMessageNumberColumn] = number.At(0);
-  text[kMessageNumberColumn + 1] = number.At(1);
-  text[kPassDigitColumn] = '2';
-  text[kPassDigitColumn + 1] = ' ';
-  text[kPassDigitColumn + 2] = ' ';
+  std::memcpy(text, head.data(), kMessageTextStart);
   size_t used = kMessageTextStart;
   for (std::string_view piece : pieces) {
-    const std::string_view kept = piece.substr(0, std::min(piece.find('\0'), kMessageLineLimit - used));
-    std::memcpy(text + used, kept.data(), kept.size());
-    used += kept.size();
+    const size_t end = std::min(piece.size(), kMessageLineLimit - used);
+    const void* nul = end > 0 ? std::memchr(piece.data(), '\0', end) : nullptr;
+    const size_t n = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece.data()) : end;
+    if (n > 0) std::memcpy(text + used, piece.data(), n);
+    used += n;
   }
-  const std::string_view written(text, used);
-  line.Set(written);
 
   std::string reason;
-  if (!p.files.messages.WriteLine(written, reason)) ShowErrorMessage("Error writing to message file " + reason);
+  if (!p.files.messages.WriteLine(std::string_view(text, used), reason))
+    ShowErrorMessage("Error writing to message file " + reason);
   ++p.counts.messageLines;
   return 1;
 }

@@ -1,6 +1,8 @@
 // Loading a .2IN record into the work record and the reset that follows it.
 #include "converter/pass2/WorkRecord.h"
 
+#include <algorithm>
+
 #include "common/base/strfuns.h"
 #include "converter/pass2/Pass200.h"
 
@@ -108,8 +110,13 @@ int LoadPass200Record(TPass200& p) {
   TWorkHeader& h = rec.header;
 
   // 1. The output image of blanks; the message line of blanks.
-  rec.output.Set(std::string(kQinLength, ' '));
-  rec.messageLine.Clear();
+  static constexpr std::string_view kBlankImage(
+      "                                                                                                    "
+      "                                                                                                    "
+      "                                                             ");
+  static_assert(kBlankImage.size() == kQinLength);
+  rec.output.Set(kBlankImage);
+  rec.messageHead = BlankMessageHead();
 
   // 2. The header fields.
   h.year = rec.Field(kYear, 4);
@@ -218,8 +225,10 @@ int LoadPass200Record(TPass200& p) {
   rec.SetOutput(kOutReject, h.firstPassStatus);
 
   // 11. The message line's identification and number, and the record's first message.
-  rec.messageLine.Set(rec.Field(0, 12));
-  rec.messageLine.Append("00");
+  const std::string_view identification = rec.Field(0, 12);
+  std::copy(identification.begin(), identification.end(), rec.messageHead.begin());
+  rec.messageHead[identification.size()] = '0';
+  rec.messageHead[identification.size() + 1] = '0';
   WriteMessage200(p, "*** START PROCESSING WITH VOREL200");
   return 1;
 }

@@ -485,6 +485,12 @@ struct TPoisonTerm {
 };
 inline constexpr int kPoisonTableSize = 7;
 
+inline constexpr std::array<char, kMessageTextStart> BlankMessageHead() {
+  std::array<char, kMessageTextStart> head{};
+  for (char& c : head) c = ' ';
+  return head;
+}
+
 struct TWorkRecord {
   // The .2IN record being converted: always 430 characters, a short line padded with blanks and
   // a NUL byte read as a blank.
@@ -537,9 +543,11 @@ struct TWorkRecord {
   int illDefinedCount = 0;
   FixedText<5> convertedCode;
 
-  // The message line of the .2MS file and the message number of the record; whether a reject
-  // reason of the record has been raised; the name of the rule being counted.
-  FixedText<kMessageLineLimit> messageLine;
+  // The start of the last message line of the .2MS file (its identification, number and pass
+  // digit, blank-padded), which the next line begins with, and the message number of the
+  // record; whether a reject reason of the record has been raised; the name of the rule being
+  // counted.
+  std::array<char, kMessageTextStart> messageHead = BlankMessageHead();
   int messageNumber = 0;
   bool reasonRaised = false;
   FixedText<kRuleNameLimit> ruleName;
