@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,8 +235,6 @@ class TPass100 {
   char ReadTerm(int end, std::string& term);
   void WriteTermError(const std::string& termAsTyped);
   bool MatchNumber(std::string& term, std::string& result);
-  // "LINE nn TERM# nn" followed by `rest`.
-  std::string PositionMessage(std::string_view rest) const;
 
   // ---- the variant search (Pass100Variants.cpp) ----
   bool MatchText(std::string& term, std::string& result);
@@ -251,7 +250,9 @@ class TPass100 {
   void CopyRecordHeader();
   void BuildCodesArea();
   void WritePass200Input();
-  void WriteMessage100(const std::string& text);
+  void WriteMessage100(std::string_view text) { WriteMessageParts(&text, 1); }
+  // The message whose text is the pieces one after the other.
+  void WriteMessageParts(const std::string_view* pieces, size_t count);
   void WriteFirstMessage();
   char& Status() { return out_[387]; }
 
@@ -270,10 +271,11 @@ class TPass100 {
   // Whether message texts go anywhere (message files on, or a collector): they are built only
   // then.
   bool MessagesWanted() const { return collected_ != nullptr || (files_ != nullptr && files_->messageFiles); }
-  // "LINE nn TERM# nn" and `rest` as a message line.
-  void WritePositionMessage(std::string_view rest) {
-    if (MessagesWanted()) WriteMessage100(PositionMessage(rest));
+  // "LINE nn TERM# nn" and the pieces of `rest` as a message line.
+  void WritePositionMessage(std::initializer_list<std::string_view> rest) {
+    if (MessagesWanted()) WritePositionParts(rest);
   }
+  void WritePositionParts(std::initializer_list<std::string_view> rest);
 
   // The run.
   TFirstPassFiles* files_ = nullptr;

@@ -507,9 +507,8 @@ void TPass100::CheckRecord() {
 
 void TPass100::WriteRawReject() {
   if (files_ == nullptr || !files_->messageFiles) return;
-  std::string line(UpToNul(record_));
-  line += "\r\n";
-  files_->rawRejectsFile.Write(line);
+  files_->rawRejectsFile.Write(UpToNul(record_));
+  files_->rawRejectsFile.Write("\r\n");
 }
 
 void TPass100::ReportRecordError(int reason) {

@@ -2,6 +2,7 @@
 // of both passes.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -54,13 +55,20 @@ std::string Cut(const std::string& text, size_t from, size_t n) { return from < 
 
 // The same as a view of the text.
 std::string_view Piece(std::string_view text, size_t from, size_t n) {
-  return from < text.size() ? text.substr(from, n) : std::string_view();
+  return from < text.size() ? std::string_view(text.data() + from, std::min(n, text.size() - from)) : std::string_view();
 }
 
+// The text without the blanks at its end, looked at eight characters at a time while they are
+// all blanks (message lines end in long runs of them).
 std::string_view TrimmedRight(std::string_view text) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
   size_t end = text.size();
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
   while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
+  return std::string_view(text.data(), end);
 }
 
 // The text without the characters of `set` at its start and end.
