@@ -2,6 +2,8 @@
 #include "converter/pass2/WorkRecord.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "common/base/strfuns.h"
 #include "converter/pass2/Pass200.h"
@@ -51,10 +53,12 @@ void TEntityCell::Set(std::string_view number, char status) {
 
 void SetPass200Input(TWorkRecord& rec, std::string_view line) {
   char buffer[kPass200InputLength];
-  for (size_t i = 0; i < kPass200InputLength; ++i) {
-    const char c = i < line.size() ? line[i] : ' ';
-    buffer[i] = c == '\0' ? ' ' : c;
-  }
+  const size_t n = std::min(line.size(), kPass200InputLength);
+  std::memcpy(buffer, line.data(), n);
+  std::memset(buffer + n, ' ', kPass200InputLength - n);
+  for (char* nul = static_cast<char*>(std::memchr(buffer, '\0', n)); nul != nullptr;
+       nul = static_cast<char*>(std::memchr(nul, '\0', static_cast<size_t>(buffer + n - nul))))
+    *nul = ' ';
   rec.input.Set(std::string_view(buffer, kPass200InputLength));
 }
 
@@ -159,10 +163,23 @@ int LoadPass200Record(TPass200& p) {
   h.auxFile = rec.Field(kAuxFile, 12);
   h.stateData = rec.Field(kStateData, 30);
 
+  // Stores into the output image as SetOutput does, with its length measured once: a store
+  // changes the length only when it stores a NUL before the end.
+  size_t outputLength = rec.output.Length();
+  auto setOutput = [&](size_t column, auto value) {
+    std::string_view text;
+    if constexpr (std::is_same_v<decltype(value), char>) text = std::string_view(&value, 1);
+    else text = value;
+    for (size_t i = 0; i < text.size() && column + i < outputLength; ++i) {
+      rec.output.SetAt(column + i, text[i]);
+      if (text[i] == '\0') outputLength = column + i;
+    }
+  };
+
   // 3. The age code into output columns 37 to 40; a second character other than '1' or '9'
   // becomes '0'.
-  rec.SetOutput(kOutAge, h.ageCode.View());
-  if (rec.OutputAt(kOutAge + 1) != '1' && rec.OutputAt(kOutAge + 1) != '9') rec.SetOutput(kOutAge + 1, '0');
+  setOutput(kOutAge, h.ageCode.View());
+  if (rec.OutputAt(kOutAge + 1) != '1' && rec.OutputAt(kOutAge + 1) != '9') setOutput(kOutAge + 1, '0');
 
   // 4. The entity and duration entries, the counts and the first-pass flags.
   for (int n = 1; n <= kTermEntryCount; ++n) {
@@ -201,28 +218,28 @@ int LoadPass200Record(TPass200& p) {
   rec.echo.Clear();
 
   // 8. The output image.
-  rec.SetOutput(0, rec.Field(0, 21));
-  rec.SetOutput(kOutRecordCode, rec.Field(kRecordCode, 4));
-  rec.SetOutput(kOutFixed, "1010");
-  rec.SetOutput(kOutManner, h.manner);
-  rec.SetOutput(kOutPlace, ' ');
-  rec.SetOutput(kOutAutopsy, OrWhenBlank(h.autopsy, 'U'));
-  rec.SetOutput(kOutAutopsyFindings, OrWhenBlank(h.autopsyFindings, 'U'));
-  rec.SetOutput(kOutTobacco, OrWhenBlank(h.tobacco, 'U'));
-  rec.SetOutput(kOutPregnancy, OrWhenBlank(h.pregnancy, '9'));
-  rec.SetOutput(kOutFemaleEdit, h.femaleEdit);
-  rec.SetOutput(kOutInjuryDate, h.injuryDate.View());
-  rec.SetOutput(kOutInjuryTime, h.injuryTime.View());
-  rec.SetOutput(kOutInjuryAtWork, h.injuryAtWork);
-  rec.SetOutput(kOutCertifier, h.certifier.View());
-  rec.SetOutput(kOutActivity, h.activity);
-  rec.SetOutput(kOutAuxFile, h.auxFile.View());
+  setOutput(0, rec.Field(0, 21));
+  setOutput(kOutRecordCode, rec.Field(kRecordCode, 4));
+  setOutput(kOutFixed, "1010");
+  setOutput(kOutManner, h.manner);
+  setOutput(kOutPlace, ' ');
+  setOutput(kOutAutopsy, OrWhenBlank(h.autopsy, 'U'));
+  setOutput(kOutAutopsyFindings, OrWhenBlank(h.autopsyFindings, 'U'));
+  setOutput(kOutTobacco, OrWhenBlank(h.tobacco, 'U'));
+  setOutput(kOutPregnancy, OrWhenBlank(h.pregnancy, '9'));
+  setOutput(kOutFemaleEdit, h.femaleEdit);
+  setOutput(kOutInjuryDate, h.injuryDate.View());
+  setOutput(kOutInjuryTime, h.injuryTime.View());
+  setOutput(kOutInjuryAtWork, h.injuryAtWork);
+  setOutput(kOutCertifier, h.certifier.View());
+  setOutput(kOutActivity, h.activity);
+  setOutput(kOutAuxFile, h.auxFile.View());
 
   // 9. A place of injury on input.
   if (h.placeDigit != ' ') ++p.counts.Record(RecordCount::kPlaceOnInput);
 
   // 10. The reject code: the first-pass status.
-  rec.SetOutput(kOutReject, h.firstPassStatus);
+  setOutput(kOutReject, h.firstPassStatus);
 
   // 11. The message line's identification and number, and the record's first message.
   const std::string_view identification = rec.Field(0, 12);
