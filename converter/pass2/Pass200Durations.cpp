@@ -126,13 +126,16 @@ bool IsMitralStenosis(std::string_view ern) {
 
 int CountCodingChange(TPass200& p) {
   const TWorkRecord& rec = p.rec;
+  // A cell empty before or after counts as a change only with an ampersand E-code position or a
+  // record rejected with a reason.
+  const bool emptyCounts = !(rec.ampersandECodePosition.line == 0 && rec.OutputAt(43) != '3');
   for (int line = 1; line <= kLastGridLine; ++line) {
     for (int term = 1; term <= kLastGridLine; ++term) {
       const TEntityCell& now = rec.entities.At(line, term);
       const TEntityCell& initial = rec.initialEntities.At(line, term);
       if (!now.Empty() && !initial.Empty()) {
         if (now == initial) continue;
-      } else if (rec.ampersandECodePosition.line == 0 && rec.OutputAt(43) != '3') {
+      } else if (!emptyCounts) {
         continue;
       }
       ++p.counts.Record(RecordCount::kCodingChange);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "common/base/FixedText.h"
@@ -51,7 +52,8 @@ struct TEntityCell {
 
   std::string_view Number() const { return text.View().substr(0, 6); }
   char Status() const { return text.At(6); }
-  bool Empty() const { return text == std::string_view("0000000"); }
+  // Seven '0' characters (the text then ends there: it holds seven at most).
+  bool Empty() const { return std::memcmp(text.data, "0000000", 7) == 0; }
   // The number blank-padded or cut to 6 characters, then the status.
   void Set(std::string_view number, char status);
   void SetStatus(char status) { text.SetAt(6, status); }
