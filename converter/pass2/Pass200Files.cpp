@@ -56,7 +56,7 @@ bool TPass200Output::Write(std::string_view bytes, std::string& reason) {
 
 bool TPass200Output::WriteLine(std::string_view line, std::string& reason) { return WriteLine({line}, reason); }
 
-bool TPass200Output::WriteLine(std::initializer_list<std::string_view> pieces, std::string& reason) {
+bool TPass200Output::WriteLine(std::span<const std::string_view> pieces, std::string& reason) {
   if (!IsOpen()) return true;
   if (failed_) {
     reason = failure_;

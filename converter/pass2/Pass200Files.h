@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,10 @@ class TPass200Output {
   // The line and its line end (CR LF, as text mode writes it).
   bool WriteLine(std::string_view line, std::string& reason);
   // The same, of the pieces that make the line.
-  bool WriteLine(std::initializer_list<std::string_view> pieces, std::string& reason);
+  bool WriteLine(std::initializer_list<std::string_view> pieces, std::string& reason) {
+    return WriteLine(std::span<const std::string_view>(pieces.begin(), pieces.size()), reason);
+  }
+  bool WriteLine(std::span<const std::string_view> pieces, std::string& reason);
   // Puts the file in place under its name (a stream of the caller's is flushed). False, with the
   // reason, when it could not be completed: the final name then keeps what it had. True when
   // nothing was open.
