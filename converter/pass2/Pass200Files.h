@@ -34,6 +34,12 @@ class TPass200Output {
     return WriteLine(std::span<const std::string_view>(pieces.begin(), pieces.size()), reason);
   }
   bool WriteLine(std::span<const std::string_view> pieces, std::string& reason);
+  // Room at the end of the file's block for a line of at most `most` characters, to be filled
+  // and then put there with PutLine; null when the output is a caller's stream, is not open or
+  // has failed (WriteLine then says what becomes of the line).
+  char* LineRoom(size_t most);
+  // The `length` characters written into the room, and the line end.
+  bool PutLine(size_t length, std::string& reason);
   // Puts the file in place under its name (a stream of the caller's is flushed). False, with the
   // reason, when it could not be completed: the final name then keeps what it had. True when
   // nothing was open.
@@ -49,6 +55,7 @@ class TPass200Output {
   // it comes.
   std::unique_ptr<BlockWriter> block_;
   std::FILE* stream_ = nullptr;
+  char* room_ = nullptr;
   bool failed_ = false;
   std::string failure_;
 };

@@ -167,30 +167,24 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   head[kPassDigitColumn] = '2';
   head[kPassDigitColumn + 1] = ' ';
   head[kPassDigitColumn + 2] = ' ';
-  // The pieces as the line takes them, written straight into the file's block.
-  std::array<std::string_view, 16> kept;
-  size_t count = 0;
-  kept[count++] = std::string_view(head.data(), head.size());
-  char joined[kMessageLineLimit];  // the rest of a line of more pieces than the list holds
-  size_t joinedLength = 0;
+  // The line is made where the file's block will hold it (in a buffer of its own for a stream).
+  char buffer[kMessageLineLimit];
+  char* const room = p.files.messages.LineRoom(kMessageLineLimit);
+  char* const text = room != nullptr ? room : buffer;
+  std::memcpy(text, head.data(), kMessageTextStart);
   size_t used = kMessageTextStart;
   for (std::string_view piece : pieces) {
     const size_t end = std::min(piece.size(), kMessageLineLimit - used);
     const void* nul = end > 0 ? std::memchr(piece.data(), '\0', end) : nullptr;
     const size_t n = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece.data()) : end;
+    if (n > 0) std::memcpy(text + used, piece.data(), n);
     used += n;
-    if (count < kept.size() - 1) {
-      kept[count++] = piece.substr(0, n);
-    } else {
-      if (n > 0) std::memcpy(joined + joinedLength, piece.data(), n);
-      joinedLength += n;
-    }
   }
-  if (joinedLength > 0) kept[count++] = std::string_view(joined, joinedLength);
 
   std::string reason;
-  if (!p.files.messages.WriteLine(std::span<const std::string_view>(kept.data(), count), reason))
-    ShowErrorMessage("Error writing to message file " + reason);
+  const bool written = room != nullptr ? p.files.messages.PutLine(used, reason)
+                                       : p.files.messages.WriteLine(std::string_view(buffer, used), reason);
+  if (!written) ShowErrorMessage("Error writing to message file " + reason);
   ++p.counts.messageLines;
   return 1;
 }
