@@ -22,8 +22,20 @@ struct FixedText {
   // Replaces the text; answers false when it was cut.
   bool Set(std::string_view text) {
     size_t n = text.size() < N ? text.size() : N;
-    if (n > 0) std::memmove(data, text.data(), n);
-    std::memset(data + n, 0, N + 1 - n);
+    if constexpr (N <= 16) {
+      // A short text is copied in place, cheaper than two calls; a text that lies before this
+      // one and overlaps it is moved as memmove would.
+      const char* from = text.data();
+      if (from < data && from + n > data) {
+        std::memmove(data, from, n);
+      } else {
+        for (size_t i = 0; i < n; ++i) data[i] = from[i];
+      }
+      for (size_t i = n; i <= N; ++i) data[i] = '\0';
+    } else {
+      if (n > 0) std::memmove(data, text.data(), n);
+      std::memset(data + n, 0, N + 1 - n);
+    }
     return n == text.size();
   }
   FixedText& operator=(std::string_view text) {

@@ -30,6 +30,17 @@ constexpr size_t kOutRecordCode = 29, kOutFixed = 33, kOutAge = 37, kOutManner =
 // A field of digits only (the common case) is read here; any other as to_long reads it. A record
 // reads some eighty of these.
 int Number(const TWorkRecord& rec, size_t column, size_t width) {
+  // Within a record of all its characters the field is read where it stands.
+  if (column + width <= kPass200InputLength && width <= 9 && rec.input.At(kPass200InputLength - 1) != '\0') {
+    const char* const field = rec.input.c_str() + column;
+    int value = 0;
+    for (size_t i = 0; i < width; ++i) {
+      const char c = field[i];
+      if (c < '0' || c > '9') return to_long(std::string_view(field, width));
+      value = value * 10 + (c - '0');
+    }
+    return width == 0 ? to_long(std::string_view()) : value;
+  }
   const std::string_view field = rec.Field(column, width);
   if (field.empty() || field.size() > 9) return to_long(field);
   int value = 0;
@@ -252,7 +263,11 @@ int LoadPass200Record(TPass200& p) {
 
 int ResetWorkRecord(TPass200& p) {
   TWorkRecord& rec = p.rec;
-  rec.codesLine.Set(std::string(kCodesLineLength, ' '));
+  static constexpr std::string_view kBlankCodesLine(
+      "                                                                                                    "
+      "                                                   ");
+  static_assert(kBlankCodesLine.size() == kCodesLineLength);
+  rec.codesLine.Set(kBlankCodesLine);
   rec.nextSlot = 1;
   rec.codesOnLine = 0;
   rec.lineStart = 1;
