@@ -265,9 +265,20 @@ class TPass100 {
   // The code and duration grids, bounded: a code is kept in 6 characters, a duration in 3
   // (blank-padded, cut); outside the grid nothing is kept and "" is read.
   void SetCode(int line, int position, std::string_view code);
-  std::string_view Code(int line, int position) const;
+  std::string_view Code(int line, int position) const {
+    if (!InGrid(line, position)) return {};
+    const auto& slot = codes_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+    return std::string_view(slot.data(), slot.size());
+  }
   void SetDuration(int line, int position, std::string_view duration);
-  std::string_view Duration(int line, int position) const;
+  std::string_view Duration(int line, int position) const {
+    if (!InGrid(line, position)) return {};
+    const auto& slot = durations_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+    return std::string_view(slot.data(), slot.size());
+  }
+  static bool InGrid(int line, int position) {
+    return line >= 0 && line <= kLines && position >= 0 && position <= kPositions;
+  }
   // Whether message texts go anywhere (message files on, or a collector): they are built only
   // then.
   bool MessagesWanted() const { return collected_ != nullptr || (files_ != nullptr && files_->messageFiles); }
@@ -293,6 +304,7 @@ class TPass100 {
   // text in ernTexts_.
   std::vector<int32_t> ernAnswers_;
   std::vector<std::string> ernTexts_;
+  std::string ernText_;  // the text of the number being matched
   TWordFiles words_;
   LocalClock clock_ = SystemLocalTime;
   std::vector<std::string>* collected_ = nullptr;

@@ -81,13 +81,18 @@ void TPass100::CopyRecordHeader() {
   const bool old = layout_ == 2002;
   out_.assign(k2InLength, ' ');
   auto put = [&](size_t column, std::string_view text) {
-    for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
+    if (column < out_.size()) std::memcpy(out_.data() + column, text.data(), std::min(text.size(), out_.size() - column));
   };
-  // A field of the record copied to its column; a field the layout lacks leaves blanks.
+  // A field of the record copied to its column; a field the layout lacks leaves blanks, and
+  // characters past the record's end read as blanks.
   auto copy = [&](size_t column, int position, int width) {
-    if (position < 0) return;
-    for (int i = 0; i < width && column + static_cast<size_t>(i) < out_.size(); ++i)
-      out_[column + static_cast<size_t>(i)] = At(position + i);
+    if (position < 0 || column >= out_.size()) return;
+    const size_t n = std::min(static_cast<size_t>(width), out_.size() - column);
+    if (static_cast<size_t>(position) + n <= record_.size()) {
+      std::memcpy(out_.data() + column, record_.data() + position, n);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) out_[column + i] = At(position + static_cast<int>(i));
   };
 
   copy(0, 0, 21);
@@ -138,7 +143,7 @@ void TPass100::BuildCodesArea() {
   std::fill(out_.begin() + 43, out_.begin() + 298, '0');
   std::fill(out_.begin() + 357, out_.begin() + 381, '0');
   auto put = [&](size_t column, std::string_view text) {
-    for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
+    if (column < out_.size()) std::memcpy(out_.data() + column, text.data(), std::min(text.size(), out_.size() - column));
   };
   put(381, TwoDigits(lastPart1Line_));
   put(383, TwoDigits(lastLine_));
@@ -162,7 +167,7 @@ void TPass100::BuildCodesArea() {
     put(357 + 2 * static_cast<size_t>(line - 1), TwoDigits(count));
     for (int position = 1; position <= kPositions; ++position) {
       const std::string_view code = Code(line, position);
-      if (code == kEmptyCode) continue;
+      if (code.size() == 6 && std::memcmp(code.data(), "000000", 6) == 0) continue;
       if (entries >= kCodesAreaEntries) break;
       const size_t entry = 43 + 10 * static_cast<size_t>(entries);
       put(entry, TwoDigits(line));

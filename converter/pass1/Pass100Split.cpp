@@ -300,8 +300,6 @@ char TPass100::CodeDuration(int end) {
 // ---- the grids --------------------------------------------------------------------------------
 
 namespace {
-bool InGrid(int line, int position) { return line >= 0 && line <= kLines && position >= 0 && position <= kPositions; }
-
 template <size_t N>
 void Store(std::array<char, N>& slot, std::string_view text) {
   for (size_t i = 0; i < N; ++i) slot[i] = i < text.size() ? text[i] : ' ';
@@ -312,20 +310,9 @@ void TPass100::SetCode(int line, int position, std::string_view code) {
   if (InGrid(line, position)) Store(codes_[static_cast<size_t>(line)][static_cast<size_t>(position)], code);
 }
 
-std::string_view TPass100::Code(int line, int position) const {
-  if (!InGrid(line, position)) return {};
-  const auto& slot = codes_[static_cast<size_t>(line)][static_cast<size_t>(position)];
-  return std::string_view(slot.data(), slot.size());
-}
-
 void TPass100::SetDuration(int line, int position, std::string_view duration) {
   if (InGrid(line, position)) Store(durations_[static_cast<size_t>(line)][static_cast<size_t>(position)], duration);
 }
 
-std::string_view TPass100::Duration(int line, int position) const {
-  if (!InGrid(line, position)) return {};
-  const auto& slot = durations_[static_cast<size_t>(line)][static_cast<size_t>(position)];
-  return std::string_view(slot.data(), slot.size());
-}
 
 }  // namespace plox::vorel200

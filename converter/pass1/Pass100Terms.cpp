@@ -45,9 +45,16 @@ void TPass100::WritePositionParts(std::initializer_list<std::string_view> rest) 
 
 char TPass100::ReadTerm(int end, std::string& term) {
   while (cursor_ <= end && At(cursor_) == ' ') ++cursor_;
-  while (cursor_ <= end && !IsTermSeparator(At(cursor_))) {
-    if (term.size() < kTermLimit) term += At(cursor_);
-    ++cursor_;
+  const int from = cursor_;
+  while (cursor_ <= end && !IsTermSeparator(At(cursor_))) ++cursor_;
+  // The term keeps its first characters, up to its limit.
+  if (term.size() < kTermLimit) {
+    const int count = std::min(cursor_ - from, static_cast<int>(kTermLimit - term.size()));
+    if (from >= 0 && static_cast<size_t>(from + count) <= record_.size()) {
+      term.append(record_, static_cast<size_t>(from), static_cast<size_t>(count));
+    } else {
+      for (int p = from; p < from + count; ++p) term += At(p);
+    }
   }
   return cursor_ <= end ? At(cursor_) : '\0';
 }
@@ -235,10 +242,20 @@ bool TPass100::MatchTermInDictionary(std::string& term, std::string& result) {
 }
 
 bool TPass100::MatchNumber(std::string& term, std::string& result) {
-  const std::string six = term.substr(0, 6);
-  const long number = six.empty() ? 0 : std::stol(six);
+  // The number of the term's first six characters (the term is all digits).
+  long number = 0;
+  const size_t digits = std::min<size_t>(term.size(), 6);
+  bool allDigits = true;
+  for (size_t i = 0; i < digits && allDigits; ++i) {
+    allDigits = IsDigit(term[i]);
+    number = number * 10 + (term[i] - '0');
+  }
+  if (!allDigits) {
+    const std::string six = term.substr(0, 6);
+    number = std::stol(six);
+  }
   if (number == 0 || number >= 999999) return false;
-  std::string text;
+  std::string& text = ernText_;
   const bool inTable = LookUpErn(number, text);
   const std::optional<long> substitute = SearchSubernFile(number);
   auto converted = [&](long to) {
@@ -259,7 +276,7 @@ bool TPass100::MatchNumber(std::string& term, std::string& result) {
       converted(*substitute);
     }
   }
-  term = Padded(term, 80);
+  term.resize(80, ' ');
   ++counters_.firstAttemptMatches;
   return true;
 }
