@@ -66,6 +66,11 @@ class TLineReader {
     }
     size_t take = newline != nullptr ? static_cast<size_t>(newline - start) + 1 : room;
     at_ += take;
+    // The line end, most often CR LF, then any CR or LF before it.
+    if (newline != nullptr) {
+      --take;
+      if (take > 0 && start[take - 1] == '\r') --take;
+    }
     while (take > 0 && (start[take - 1] == '\r' || start[take - 1] == '\n')) --take;
     line = std::string_view(start, take);
     return true;

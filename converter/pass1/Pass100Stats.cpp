@@ -253,6 +253,18 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
   auto certificate = [](bool have, std::string_view line) -> std::string_view {
     return have ? Piece(line, 6, 6) : std::string_view("\n");
   };
+  // Whether two numbers are the same: six characters most often, compared at once.
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() != 6) return a == b;
+    uint32_t a4, b4;
+    uint16_t a2, b2;
+    std::memcpy(&a4, a.data(), 4);
+    std::memcpy(&b4, b.data(), 4);
+    std::memcpy(&a2, a.data() + 4, 2);
+    std::memcpy(&b2, b.data() + 4, 2);
+    return a4 == b4 && a2 == b2;
+  };
   TextModeWriter s(out);
   s += Format("%s%s\n", Blanks(25).c_str(), "VOREL PROCESSING SEQUENCE & ERROR MESSAGE LISTING.");
   s += Format("FILE: %s %sRUN DATE %s\n\n", batchFileName.c_str(), Blanks(25).c_str(), ShortDate(clock()).c_str());
@@ -263,7 +275,7 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
   std::string cert;
   std::string head;
   while (have2) {
-    if (certificate(have1, line1) != certificate(have2, line2)) {
+    if (!same(certificate(have1, line1), certificate(have2, line2))) {
       s += Format("%s\n", "ERROR: Cert number missmatch - merge aborted.");
       break;
     }
@@ -282,7 +294,7 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     s.EndLine();
     s.Text(TrimmedOf(head, " \r"));
     s.EndLine();
-    for (have1 = reader1->ReadView(700, line1); have1 && certificate(have1, line1) == cert;
+    for (have1 = reader1->ReadView(700, line1); have1 && same(certificate(have1, line1), cert);
          have1 = reader1->ReadView(700, line1))
       s.Detail(TrimmedRight(Piece(line1, 17, 100)));
     // "\n%.4s  %.2s  %.6s  %s\n".
@@ -296,7 +308,7 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     s.Text("  ");
     s.Text(UpToNul(Piece(second, 15, std::string::npos)));
     s.EndLine();
-    for (have2 = reader2->ReadView(700, line2); have2 && certificate(have2, line2) == cert;
+    for (have2 = reader2->ReadView(700, line2); have2 && same(certificate(have2, line2), cert);
          have2 = reader2->ReadView(700, line2))
       s.Detail(TrimmedRight(Piece(line2, 17, std::string::npos)));
   }
