@@ -2,6 +2,7 @@
 // parentheses, the trailing separators, the line limit, the bounds and counts of the text, and
 // the three walks (Part I, Part II, the injury description) that code the terms and durations.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -168,8 +169,13 @@ int TPass100::SplitTerms() {
   // The cause text ends before part 2 (at 360 at most), so over it the count needs only the
   // separators and the last character that is not a blank; the text past the record reads as
   // blanks.
+  static const std::array<bool, 256> kSeparator = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = IsTermSeparator(static_cast<char>(c));
+    return t;
+  }();
   for (int p = std::max(start, 0); p < textLimit; ++p)
-    if (IsTermSeparator(record_[static_cast<size_t>(p)])) count(p, false);
+    if (kSeparator[static_cast<unsigned char>(record_[static_cast<size_t>(p)])]) count(p, false);
   if (const int last = LastNotBlank(record_, start, textLimit); last >= 0) lastNonBlank_ = last;
   // The end of part 1, or of part 2 after a '*', when the text runs to its last character.
   if (textEnd_ > 359 && start <= 359) {

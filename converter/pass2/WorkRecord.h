@@ -10,6 +10,7 @@
 // and is never written.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -641,7 +642,7 @@ struct TWorkRecord {
   // Copies `text` into the output image from `column`, never past its end.
   void SetOutput(size_t column, std::string_view text) {
     const size_t length = output.Length();
-    for (size_t i = 0; i < text.size() && column + i < length; ++i) output.SetAt(column + i, text[i]);
+    if (column < length && !text.empty()) std::memcpy(output.data + column, text.data(), std::min(text.size(), length - column));
   }
   // The codes field of the output image (columns 50 to 169).
   std::string_view CodesField() const { return output.View().substr(kCodesFieldStart, kCodesFieldLength); }
