@@ -40,6 +40,27 @@ int FindEither(const std::string& text, int from, int to, char a, char b) {
   return to;
 }
 
+// The first position from `from` (up to `to`) that holds a term separator, or `to`.
+int NextTermSeparator(const std::string& text, int from, int to) {
+  static const std::array<bool, 256> kSeparator = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = IsTermSeparator(static_cast<char>(c));
+    return t;
+  }();
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  int p = std::max(from, 0);
+  // The text is blanks for the most part: eight of them are passed over at once.
+  for (uint64_t word; p + 8 <= to; p += 8) {
+    std::memcpy(&word, data + p, 8);
+    if (word == kEightBlanks) continue;
+    for (int i = p; i < p + 8; ++i)
+      if (kSeparator[data[i]]) return i;
+  }
+  while (p < to && !kSeparator[data[p]]) ++p;
+  return p;
+}
+
 // The last position from `from` up to `to` (exclusive) that holds no blank, or -1.
 int LastNotBlank(const std::string& text, int from, int to) {
   constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
@@ -169,13 +190,8 @@ int TPass100::SplitTerms() {
   // The cause text ends before part 2 (at 360 at most), so over it the count needs only the
   // separators and the last character that is not a blank; the text past the record reads as
   // blanks.
-  static const std::array<bool, 256> kSeparator = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = IsTermSeparator(static_cast<char>(c));
-    return t;
-  }();
-  for (int p = std::max(start, 0); p < textLimit; ++p)
-    if (kSeparator[static_cast<unsigned char>(record_[static_cast<size_t>(p)])]) count(p, false);
+  for (int p = NextTermSeparator(record_, start, textLimit); p < textLimit; p = NextTermSeparator(record_, p + 1, textLimit))
+    count(p, false);
   if (const int last = LastNotBlank(record_, start, textLimit); last >= 0) lastNonBlank_ = last;
   // The end of part 1, or of part 2 after a '*', when the text runs to its last character.
   if (textEnd_ > 359 && start <= 359) {
