@@ -1,6 +1,7 @@
 // The statistical summary .1ST of the pass, and the listing .3MS merged from the message files
 // of both passes.
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -65,19 +66,29 @@ std::string_view TrimmedRight(std::string_view text) {
   size_t end = text.size();
   for (uint64_t word; end >= 8; end -= 8) {
     std::memcpy(&word, text.data() + end - 8, 8);
-    if (word != kEightBlanks) break;
+    if (word == kEightBlanks) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The blanks at the end of these eight: the highest bytes of the word that match.
+      return std::string_view(text.data(), end - static_cast<size_t>(std::countl_zero(word ^ kEightBlanks)) / 8);
+    }
+    break;
   }
   while (end > 0 && text[end - 1] == ' ') --end;
   return std::string_view(text.data(), end);
 }
 
 // The text without the characters of `set` at its start and end.
-std::string_view TrimmedOf(std::string_view text, std::string_view set) {
-  const size_t from = text.find_first_not_of(set);
+// The text without the blanks and CRs at its start and end.
+std::string_view TrimmedOfBlanksAndCrs(std::string_view text) {
+  const size_t from = text.find_first_not_of(" \r");
   if (from == std::string_view::npos) return {};
-  size_t to = text.size();
-  while (set.find(text[to - 1]) != std::string_view::npos) --to;
-  return text.substr(from, to - from);
+  std::string_view kept = text;
+  for (;;) {
+    kept = TrimmedRight(kept);
+    if (kept.empty() || kept.back() != '\r') break;
+    kept.remove_suffix(1);
+  }
+  return kept.substr(from);
 }
 
 // The indent of a message's lines after the first in the .3MS listing.
@@ -292,7 +303,7 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     head += ' ';
     head += UpToNul(Piece(line1, 43, 100));
     s.EndLine();
-    s.Text(TrimmedOf(head, " \r"));
+    s.Text(TrimmedOfBlanksAndCrs(head));
     s.EndLine();
     for (have1 = reader1->ReadView(700, line1); have1 && same(certificate(have1, line1), cert);
          have1 = reader1->ReadView(700, line1))

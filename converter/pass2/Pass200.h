@@ -159,8 +159,16 @@ std::string_view RejectReasonText(int reason);
 int RejectReasonLine(int reason);
 
 // A number written "%02d" or "%06ld" (more digits when it needs them, a '-' before a negative).
-FixedText<12> Digits2(long value);
-FixedText<12> Digits6(long value);
+FixedText<12> DigitsOf(long value, int width);
+inline FixedText<12> Digits2(long value) {
+  if (value < 0 || value >= 100) return DigitsOf(value, 2);
+  // Line, term and message numbers: two digits without the formatter.
+  FixedText<12> text;
+  text.data[0] = static_cast<char>('0' + value / 10);
+  text.data[1] = static_cast<char>('0' + value % 10);
+  return text;
+}
+inline FixedText<12> Digits6(long value) { return DigitsOf(value, 6); }
 
 // ---- table files (Pass200Tables.cpp) ---------------------------------------------------------
 

@@ -84,20 +84,6 @@ bool TPass200Output::WriteLine(std::span<const std::string_view> pieces, std::st
   return written || Refused(reason);
 }
 
-char* TPass200Output::LineRoom(size_t most) {
-  if (block_ == nullptr || failed_) return nullptr;
-  errno = 0;
-  room_ = block_->Room(most + 2);
-  return room_;
-}
-
-bool TPass200Output::PutLine(size_t length, std::string& reason) {
-  room_[length] = '\r';
-  room_[length + 1] = '\n';
-  room_ = nullptr;
-  return block_->Took(length + 2) || Refused(reason);
-}
-
 bool TPass200Output::Close(std::string& reason) {
   if (stream_ != nullptr) {
     errno = 0;

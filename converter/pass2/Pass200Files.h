@@ -3,6 +3,7 @@
 // it in place when the pass ends (Close); a file it did not open is skipped by its writers.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -37,9 +38,19 @@ class TPass200Output {
   // Room at the end of the file's block for a line of at most `most` characters, to be filled
   // and then put there with PutLine; null when the output is a caller's stream, is not open or
   // has failed (WriteLine then says what becomes of the line).
-  char* LineRoom(size_t most);
+  char* LineRoom(size_t most) {
+    if (block_ == nullptr || failed_) return nullptr;
+    errno = 0;
+    room_ = block_->Room(most + 2);
+    return room_;
+  }
   // The `length` characters written into the room, and the line end.
-  bool PutLine(size_t length, std::string& reason);
+  bool PutLine(size_t length, std::string& reason) {
+    room_[length] = '\r';
+    room_[length + 1] = '\n';
+    room_ = nullptr;
+    return block_->Took(length + 2) || Refused(reason);
+  }
   // Puts the file in place under its name (a stream of the caller's is flushed). False, with the
   // reason, when it could not be completed: the final name then keeps what it had. True when
   // nothing was open.

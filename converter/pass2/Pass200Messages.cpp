@@ -115,10 +115,11 @@ constexpr std::array<TRejectReason, kRejectReasonCount> kReasons = {{
     {"*ERROR: 'S' OR 'T' CODE WITH NO 'V'-'Y'", 7},
 }};
 
-FixedText<12> Digits(long value, int width) {
+}  // namespace
+
+FixedText<12> DigitsOf(long value, int width) {
   char text[24];
   if (value >= 0 && value < 100 && width == 2) {
-    // The common case, line and term numbers, without the formatter.
     text[0] = static_cast<char>('0' + value / 10);
     text[1] = static_cast<char>('0' + value % 10);
     return FixedText<12>(std::string_view(text, 2));
@@ -126,11 +127,6 @@ FixedText<12> Digits(long value, int width) {
   std::snprintf(text, sizeof text, "%0*ld", width, value);
   return FixedText<12>(text);
 }
-
-}  // namespace
-
-FixedText<12> Digits2(long value) { return Digits(value, 2); }
-FixedText<12> Digits6(long value) { return Digits(value, 6); }
 
 std::string_view RuleName(int n) { return n >= 1 && n <= kRuleCount ? kRules[static_cast<size_t>(n - 1)].name : std::string_view(); }
 
@@ -175,9 +171,21 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   size_t used = kMessageTextStart;
   for (std::string_view piece : pieces) {
     const size_t end = std::min(piece.size(), kMessageLineLimit - used);
-    const void* nul = end > 0 ? std::memchr(piece.data(), '\0', end) : nullptr;
+    if (end <= 16) {
+      // A short piece is copied a character at a time up to its first NUL.
+      const char* from = piece.data();
+      char* to = text + used;
+      size_t n = 0;
+      while (n < end && from[n] != '\0') {
+        to[n] = from[n];
+        ++n;
+      }
+      used += n;
+      continue;
+    }
+    const void* nul = std::memchr(piece.data(), '\0', end);
     const size_t n = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece.data()) : end;
-    if (n > 0) std::memcpy(text + used, piece.data(), n);
+    std::memcpy(text + used, piece.data(), n);
     used += n;
   }
 
