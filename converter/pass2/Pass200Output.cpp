@@ -1,6 +1,7 @@
 // The QIN record of a converted certificate and its writers: the QIN file, the reject file, the
 // .2ER lines and the echo of the record into the message file.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "converter/pass2/Pass200.h"
@@ -42,6 +43,11 @@ int PackCodesField(FixedText<kQinLength>& image) {
   const size_t held = imageLength > kCodesFieldStart ? std::min(kCodesFieldLength, imageLength - kCodesFieldStart) : 0;
   char* const column = image.data + kCodesFieldStart;
   size_t end = held;
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, column + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
   while (end > 0 && column[end - 1] == ' ') --end;
   // A blank before a blank, a '/' or a '*' goes; the blanks past the end of the codes too.
   char packed[kCodesFieldLength];

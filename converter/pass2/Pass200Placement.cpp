@@ -5,6 +5,7 @@
 // Part I lines 1 to 9 are output lines of their own; the Part II lines 10 to 12 share output
 // line 10, whose codes are numbered on across the three lines.
 #include <cstdio>
+#include <cstring>
 
 #include "common/base/strfuns.h"
 #include "converter/pass2/ConversionEntry.h"
@@ -70,10 +71,11 @@ void PutSlot(TWorkRecord& rec, int position, std::string_view slot) {
 
 // A five-character code field: the code blank-padded or cut.
 FixedText<5> Code5(std::string_view code) {
-  char text[5] = {' ', ' ', ' ', ' ', ' '};
+  FixedText<5> out;
+  std::memcpy(out.data, "     ", 5);
   const size_t n = code.size() < 5 ? code.size() : 5;
-  for (size_t i = 0; i < n; ++i) text[i] = code[i];
-  return FixedText<5>(std::string_view(text, 5));
+  for (size_t i = 0; i < n; ++i) out.data[i] = code[i];
+  return out;
 }
 
 // Blanks for a whole codes line or codes field.

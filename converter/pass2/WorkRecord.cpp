@@ -282,12 +282,27 @@ int ResetWorkRecord(TPass200& p) {
   rec.rhdFlags.Clear();
   rec.cancerFlags.Clear();
 
-  const TEntityCell empty{};
-  rec.entities.Fill(empty);
-  rec.initialEntities.Fill(empty);
-  rec.durations.Fill(TDurationCell{});
-  rec.entryIndex.Fill(0);
-  rec.cancerIndex.Fill(0);
+  // The grids start from copies of empty grids made once.
+  static const TGrid<TEntityCell> kEmptyEntities = [] {
+    TGrid<TEntityCell> grid;
+    grid.Fill(TEntityCell{});
+    return grid;
+  }();
+  static const TGrid<TDurationCell> kEmptyDurations = [] {
+    TGrid<TDurationCell> grid;
+    grid.Fill(TDurationCell{});
+    return grid;
+  }();
+  static const TGrid<int> kZeros = [] {
+    TGrid<int> grid;
+    grid.Fill(0);
+    return grid;
+  }();
+  rec.entities = kEmptyEntities;
+  rec.initialEntities = kEmptyEntities;
+  rec.durations = kEmptyDurations;
+  rec.entryIndex = kZeros;
+  rec.cancerIndex = kZeros;
   rec.durationCount = 0;
   for (auto& code : rec.termCodes) code = "00000";
   for (auto& code : rec.outputCodes) code = "00000";
