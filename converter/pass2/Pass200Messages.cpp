@@ -172,17 +172,11 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   size_t used = kMessageTextStart;
   for (std::string_view piece : pieces) {
     const size_t end = std::min(piece.size(), kMessageLineLimit - used);
-    if (end <= 64) {
-      // A piece of a line is copied eight characters at a time while none of them is a NUL,
-      // then a character at a time up to its first NUL.
+    if (end <= 16) {
+      // A short piece is copied a character at a time up to its first NUL.
       const char* from = piece.data();
       char* to = text + used;
       size_t n = 0;
-      for (uint64_t word; n + 8 <= end; n += 8) {
-        std::memcpy(&word, from + n, 8);
-        if ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) break;
-        std::memcpy(to + n, &word, 8);
-      }
       while (n < end && from[n] != '\0') {
         to[n] = from[n];
         ++n;
