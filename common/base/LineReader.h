@@ -1,6 +1,7 @@
 // Lines of an open file as the converter's line reads give them: at most `limit` characters at a
 // time (the rest of a longer line comes as the next line), the line end counted in the limit and
-// every CR and LF at the end removed. The file is read a block at a time.
+// every CR and LF at the end removed. The file is read a block at a time; a line comes as a new
+// string, in a string of the caller's, or as a view into the reader's block.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plox {
@@ -20,8 +22,15 @@ class TLineReader {
 
   // The next line, or nothing at the end of the file (or with no file).
   std::optional<std::string> Read(size_t limit) {
-    if (file_ == nullptr) return std::nullopt;
     std::string line;
+    if (!Read(limit, line)) return std::nullopt;
+    return line;
+  }
+
+  // The same into `line`, whose memory serves line after line; false at the end of the file.
+  bool Read(size_t limit, std::string& line) {
+    line.clear();
+    if (file_ == nullptr) return false;
     bool any = false;
     bool ended = false;
     while (!ended && line.size() < limit) {
@@ -36,9 +45,35 @@ class TLineReader {
       at_ += take;
       ended = newline != nullptr;
     }
-    if (!any) return std::nullopt;
+    if (!any) return false;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    return line;
+    return true;
+  }
+
+  // The same as a view, without a copy when the line lies in the block read: the view holds
+  // until the next read of this reader.
+  bool ReadView(size_t limit, std::string_view& line) {
+    if (file_ == nullptr || limit == 0) return false;
+    if (at_ == size_ && !Fill()) return false;
+    const size_t room = std::min(size_ - at_, limit);
+    const char* start = buffer_ + at_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', room));
+    if (newline == nullptr && room < limit) {
+      // The line goes on in the next block: it is gathered in a string of the reader's.
+      if (!Read(limit, spare_)) return false;
+      line = spare_;
+      return true;
+    }
+    size_t take = newline != nullptr ? static_cast<size_t>(newline - start) + 1 : room;
+    at_ += take;
+    // The line end, most often CR LF, then any CR or LF before it.
+    if (newline != nullptr) {
+      --take;
+      if (take > 0 && start[take - 1] == '\r') --take;
+    }
+    while (take > 0 && (start[take - 1] == '\r' || start[take - 1] == '\n')) --take;
+    line = std::string_view(start, take);
+    return true;
   }
 
  private:
@@ -52,6 +87,7 @@ class TLineReader {
   char buffer_[1 << 16];
   size_t at_ = 0;
   size_t size_ = 0;
+  std::string spare_;
 };
 
 // The number of lines TLineReader::Read(limit) gives from here to the end of the file, counted a

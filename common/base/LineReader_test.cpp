@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plox {
@@ -82,6 +84,54 @@ TEST(CountLineReads, CountsWhatTheReaderReads) {
     const long got = counted == nullptr ? 0 : CountLineReads(counted, limit);
     if (counted != nullptr) std::fclose(counted);
     EXPECT_EQ(got, expected) << text.size() << " bytes: " << text.substr(0, 12);
+  }
+}
+
+// The three forms of a read give the same lines: a new string, a string of the caller's and a
+// view into the block, for lines cut by the limit, CR and LF at their ends, an empty last line,
+// and lines that a block's end cuts (a CR LF split across it included).
+TEST(LineReader, EveryFormOfAReadGivesTheSameLines) {
+  const std::string nearlyBlock((1 << 16) - 3, 'B');
+  const std::string cases[] = {"",
+                               "AB\r\nCD\nEF",
+                               "ABCDEFGHIJKLM\r\n\r\nX\r\r\n",
+                               "ABCDEFG\rHIJ\r",
+                               nearlyBlock + "\r\nNEXT\r\n",
+                               nearlyBlock + "CCCCC\nD",
+                               nearlyBlock + "C\rEEEEEEEE\n",
+                               std::string(200000, 'L') + "\nEND"};
+  for (const size_t limit : {size_t{1}, size_t{5}, size_t{700}}) {
+    for (const std::string& text : cases) {
+      SCOPED_TRACE(std::to_string(limit) + " / " + std::to_string(text.size()) + " bytes: " + text.substr(0, 8));
+      std::string bytes = text;
+      auto open = [&] { return fmemopen(bytes.empty() ? nullptr : bytes.data(), bytes.size(), "rb"); };
+      std::vector<std::string> asNew, asKept, asView;
+      if (std::FILE* f = open()) {
+        TLineReader reader(f);
+        while (std::optional<std::string> line = reader.Read(limit)) asNew.push_back(*line);
+        std::fclose(f);
+      }
+      if (std::FILE* f = open()) {
+        TLineReader reader(f);
+        for (std::string line; reader.Read(limit, line);) asKept.push_back(line);
+        std::fclose(f);
+      }
+      if (std::FILE* f = open()) {
+        TLineReader reader(f);
+        for (std::string_view line; reader.ReadView(limit, line);) asView.emplace_back(line);
+        std::fclose(f);
+      }
+      EXPECT_EQ(asKept, asNew);
+      EXPECT_EQ(asView, asNew);
+    }
+  }
+  {
+    std::string bytes = "AB\nCD\n";
+    std::FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
+    TLineReader reader(f);
+    std::string_view line;
+    EXPECT_FALSE(reader.ReadView(0, line)) << "no read of no characters, as Read(0) gives none";
+    std::fclose(f);
   }
 }
 

@@ -13,9 +13,6 @@ namespace plox::vorel200 {
 
 namespace {
 
-// The buffer of each output file: its lines go to the system 64 KB at a time.
-constexpr size_t kOutputBuffer = 64 * 1024;
-
 void ReportCannotOpen(const std::filesystem::path& path, const std::string& reason) {
   ShowMessage("Cannot open " + path.string() + " " + reason);
 }
@@ -37,20 +34,20 @@ bool TRunOutput::Open(const std::filesystem::path& path, std::string& reason) {
   std::string ignored;
   Close(ignored);
   auto file = std::make_unique<AtomicFile>(path);
-  if (!file->OpenBuffered(kOutputBuffer)) {
+  if (!file->Open()) {
     reason = std::strerror(errno);
     return false;
   }
   file_ = std::move(file);
+  // Its lines go to the system a block at a time.
+  block_ = std::make_unique<BlockWriter>(*file_);
   return true;
-}
-
-void TRunOutput::Write(std::string_view bytes) {
-  if (file_) file_->Write(bytes);
 }
 
 bool TRunOutput::Close(std::string& reason) {
   if (!file_) return true;
+  block_->Flush();
+  block_.reset();
   std::unique_ptr<AtomicFile> file = std::move(file_);
   if (std::ferror(file->Stream()) != 0) {
     reason = "write error";

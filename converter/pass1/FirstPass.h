@@ -17,27 +17,31 @@
 
 #include "common/base/LocalClock.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/block_writer.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/xbase/xbase.h"
 
 namespace plox::vorel200 {
 
-// One output file of a run.
+// One output file of a run, written a block at a time.
 class TRunOutput {
  public:
   // Creates the file under a temporary name beside `path`; false with the system's reason.
   bool Open(const std::filesystem::path& path, std::string& reason);
   bool IsOpen() const { return file_ != nullptr; }
-  // The stream the pass writes to; null when the file is not open (writes to it are skipped).
-  std::FILE* Stream() const { return file_ ? file_->Stream() : nullptr; }
   // Writes bytes; nothing when the file is not open.
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) {
+    if (block_) block_->Write(bytes);
+  }
+  // The writer of the open file's blocks; null when the file is not open.
+  BlockWriter* Block() { return block_.get(); }
   // Puts the file in place under its name. False, with the reason, when it could not be
   // completed (the final name then keeps what it had); true when nothing was open.
   bool Close(std::string& reason);
 
  private:
   std::unique_ptr<AtomicFile> file_;
+  std::unique_ptr<BlockWriter> block_;
 };
 
 // The file set of a run over one .10N file: every name is the run's data folder, the batch name

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,8 +235,6 @@ class TPass100 {
   char ReadTerm(int end, std::string& term);
   void WriteTermError(const std::string& termAsTyped);
   bool MatchNumber(std::string& term, std::string& result);
-  // "LINE nn TERM# nn" followed by `rest`.
-  std::string PositionMessage(std::string_view rest) const;
 
   // ---- the variant search (Pass100Variants.cpp) ----
   bool MatchText(std::string& term, std::string& result);
@@ -251,7 +250,9 @@ class TPass100 {
   void CopyRecordHeader();
   void BuildCodesArea();
   void WritePass200Input();
-  void WriteMessage100(const std::string& text);
+  void WriteMessage100(std::string_view text) { WriteMessageParts(&text, 1); }
+  // The message whose text is the pieces one after the other.
+  void WriteMessageParts(const std::string_view* pieces, size_t count);
   void WriteFirstMessage();
   char& Status() { return out_[387]; }
 
@@ -264,16 +265,28 @@ class TPass100 {
   // The code and duration grids, bounded: a code is kept in 6 characters, a duration in 3
   // (blank-padded, cut); outside the grid nothing is kept and "" is read.
   void SetCode(int line, int position, std::string_view code);
-  std::string_view Code(int line, int position) const;
+  std::string_view Code(int line, int position) const {
+    if (!InGrid(line, position)) return {};
+    const auto& slot = codes_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+    return std::string_view(slot.data(), slot.size());
+  }
   void SetDuration(int line, int position, std::string_view duration);
-  std::string_view Duration(int line, int position) const;
+  std::string_view Duration(int line, int position) const {
+    if (!InGrid(line, position)) return {};
+    const auto& slot = durations_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+    return std::string_view(slot.data(), slot.size());
+  }
+  static bool InGrid(int line, int position) {
+    return line >= 0 && line <= kLines && position >= 0 && position <= kPositions;
+  }
   // Whether message texts go anywhere (message files on, or a collector): they are built only
   // then.
   bool MessagesWanted() const { return collected_ != nullptr || (files_ != nullptr && files_->messageFiles); }
-  // "LINE nn TERM# nn" and `rest` as a message line.
-  void WritePositionMessage(std::string_view rest) {
-    if (MessagesWanted()) WriteMessage100(PositionMessage(rest));
+  // "LINE nn TERM# nn" and the pieces of `rest` as a message line.
+  void WritePositionMessage(std::initializer_list<std::string_view> rest) {
+    if (MessagesWanted()) WritePositionParts(rest);
   }
+  void WritePositionParts(std::initializer_list<std::string_view> rest);
 
   // The run.
   TFirstPassFiles* files_ = nullptr;
@@ -291,6 +304,7 @@ class TPass100 {
   // text in ernTexts_.
   std::vector<int32_t> ernAnswers_;
   std::vector<std::string> ernTexts_;
+  std::string ernText_;  // the text of the number being matched
   TWordFiles words_;
   LocalClock clock_ = SystemLocalTime;
   std::vector<std::string>* collected_ = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -331,9 +332,22 @@ bool HoldsFaultyByte(std::string_view text) {
       t[static_cast<size_t>(c)] = ControlByte(static_cast<unsigned char>(c)) || UndefinedIn1252(static_cast<unsigned char>(c));
     return t;
   }();
-  bool any = false;
-  for (char c : text) any |= faulty[static_cast<unsigned char>(c)];
-  return any;
+  // Eight characters at a time: only a word that holds a byte below a blank or above '~' is
+  // looked at byte by byte.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t belowBlank = (word - kOnes * 0x20) & ~word & kHighs;
+    const uint64_t aboveTilde = ((word + kOnes * (127 - 126)) | word) & kHighs;
+    if ((belowBlank | aboveTilde) == 0) continue;
+    for (size_t j = i; j < i + 8; ++j)
+      if (faulty[static_cast<unsigned char>(text[j])]) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (faulty[static_cast<unsigned char>(text[i])]) return true;
+  return false;
 }
 
 // The length of the well-formed multi-byte UTF-8 character at the start of `text`, 0 for none.
@@ -364,16 +378,16 @@ std::string TPass100::RecordLineFault(std::string_view text, size_t length, size
     if (UndefinedIn1252(c))
       return "a byte outside the character set (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
   }
-  const std::string lengths = "; a record has " + std::to_string(recordLength);
+  const auto lengths = [&] { return "; a record has " + std::to_string(recordLength); };
   // A line longer than a record that holds a UTF-8 character has every field after that character
   // moved, even when only blanks are past the record's length.
   if (length > recordLength)
     for (size_t i = 0; i < record.size(); ++i)
       if (Utf8CharacterAt(record.substr(i)) != 0)
         return "a multi-byte UTF-8 character at position " + std::to_string(i + 1) + " makes the line " +
-               std::to_string(length) + " bytes long" + lengths;
-  if (usedLength > recordLength) return "the line has " + Characters(length) + lengths;
-  if (length < recordLength) return "the line has " + Characters(length) + lengths;
+               std::to_string(length) + " bytes long" + lengths();
+  if (usedLength > recordLength) return "the line has " + Characters(length) + lengths();
+  if (length < recordLength) return "the line has " + Characters(length) + lengths();
   return {};
 }
 
@@ -403,10 +417,10 @@ std::string TPass100::Field(int position, int width) const {
 }
 
 void TPass100::ClearRecordState() {
-  for (auto& line : codes_)
-    for (auto& slot : line) slot.fill('0');
-  for (auto& line : durations_)
-    for (auto& slot : line) slot.fill('0');
+  // Every slot of both grids '0' (the grids are arrays of characters, one block each).
+  static_assert(sizeof codes_ == (kLines + 1) * (kPositions + 1) * 6 && sizeof durations_ == (kLines + 1) * (kPositions + 1) * 3);
+  std::memset(codes_.data(), '0', sizeof codes_);
+  std::memset(durations_.data(), '0', sizeof durations_);
   termCounts_.fill(0);
   lastPart1Line_ = 0;
   lastLine_ = 0;
@@ -507,9 +521,8 @@ void TPass100::CheckRecord() {
 
 void TPass100::WriteRawReject() {
   if (files_ == nullptr || !files_->messageFiles) return;
-  std::string line(UpToNul(record_));
-  line += "\r\n";
-  files_->rawRejectsFile.Write(line);
+  files_->rawRejectsFile.Write(UpToNul(record_));
+  files_->rawRejectsFile.Write("\r\n");
 }
 
 void TPass100::ReportRecordError(int reason) {

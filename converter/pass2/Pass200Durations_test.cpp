@@ -128,6 +128,13 @@ TEST(SharedTests, CountCodingChange) {
       {"reject code 3", [](TWorkRecord& rec) { rec.SetOutput(43, '3'); }, 1},
       {"reject code 2", [](TWorkRecord& rec) { rec.SetOutput(43, '2'); }, 0},
       {"a cell emptied", [](TWorkRecord& rec) { *rec.entities.Mutable(2, 1) = TEntityCell{}; }, 0},
+      {"the same text, other bytes after its end",
+       [](TWorkRecord& rec) {
+         rec.entities.Mutable(1, 2)->text.SetAt(3, '\0');
+         rec.initialEntities.Mutable(1, 2)->text.SetAt(3, '\0');
+         rec.initialEntities.Mutable(1, 2)->text.SetAt(4, 'X');
+       },
+       0},
   };
   for (const Case& c : cases) {
     Pass2Run run;

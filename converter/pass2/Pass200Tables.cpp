@@ -243,6 +243,7 @@ long SearchText(TPass200& p, std::string_view key, Pass200Table table, int width
 
 void SetTableFolder(TPass200& p, const fs::path& folder) {
   p.tables.SetFolder(folder);
+  p.conversionAnswers.Clear();
   p.use2K8 = p.tables.Exists(Pass200Table::kCvtern2K8);
 }
 
