@@ -1,11 +1,18 @@
 // Process > All Records over a generated batch of typical certificates on a synthetic dictionary,
-// and over a harder batch (modifiers, connectives and durations on half the lines), each against
-// reading and rewriting every row of the same batch with no coding, in the same run. Prints
-// certificates per second of processor time (one core, whatever the load of the machine) and of
-// the wall clock, the coding alone, and their ratios against the goals.
+// over a harder batch (modifiers, connectives and durations on half the lines) and over a varied
+// batch (most cause lines written afresh: conditions with modifiers and connectives, a word no
+// dictionary holds in one line of 20; the distinct lines of each batch are counted and printed),
+// each against reading and rewriting every row of the same batch with no coding, in the same
+// run. Prints certificates per second of processor time (one core, whatever the load of the
+// machine) and of the wall clock, the coding alone, and their ratios against the goals.
 //
-//   process_all_bench [--certs N] [--terms N] [--rounds N] [--keep FOLDER]
+//   process_all_bench [--certs N] [--terms N] [--rounds N] [--keep FOLDER] [--batches LIST]
+//   process_all_bench [--certs N] --batch FOLDER
 //
+// LIST names the batches to run, separated by commas (typical,harder,varied: all three unless
+// told). With --batch it only writes the typical batch, unprocessed, as BENCH01.DBF (with its
+// memo file, index and a header file) into FOLDER, and measures nothing: a batch for the programs
+// themselves.
 // Defaults: 100,000 certificates, 200,000 dictionary terms, 3 rounds (the best of them is
 // printed), a temporary folder. The certificates
 // are made one at a time as they are appended, and the coding alone holds a thousand of them at a
@@ -17,8 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -76,18 +85,78 @@ struct Measure {
   }
 };
 
+// A digest (FNV-1a) of what a run answered: every row's certificate number, flags, place code
+// and coded entity string in number order, and the error listing without its FILE line (which
+// names the folder). Two engines that answer alike give the same digest.
+uint64_t AnswersDigest(TVorelFile& data, const fs::path& listingPath) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](std::string_view text) {
+    for (char c : text) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 1099511628211ull;
+    }
+    h ^= 0xFF;
+    h *= 1099511628211ull;
+  };
+  CertRecord r;
+  if (data.Count(kCountLive) > 0) {
+    for (int nav = data.First(r); nav != -1; nav = data.Next(r)) {
+      add(r.certNumber.View());
+      add(std::to_string(r.flags));
+      add(r.placeOfInjuryCode.View());
+      add(r.codedEntity.View());
+    }
+  }
+  std::string listing;
+  if (ReadWholeFile(listingPath, listing)) {
+    size_t start = 0;
+    while (start < listing.size()) {
+      size_t end = listing.find('\n', start);
+      if (end == std::string::npos) end = listing.size();
+      const std::string_view line(listing.data() + start, end - start);
+      if (line.rfind("FILE: ", 0) != 0) add(line);
+      start = end + 1;
+    }
+  }
+  return h;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   size_t certs = 100000;
   size_t terms = 200000;
   std::string keep;
+  std::string batchOnly;
   int rounds = 3;
+  std::string only = "typical,harder,varied";
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--batches") == 0) only = argv[i + 1];
     if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--terms") == 0) terms = std::strtoul(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--batch") == 0) batchOnly = argv[i + 1];
+  }
+  if (!batchOnly.empty()) {
+    fs::create_directories(batchOnly);
+    xbase::Code4 code;
+    {
+      TVorelFile data(code, "BENCH01.DBF", fs::path(batchOnly), kMainFile);
+      if (!data.IsOpen()) {
+        std::fprintf(stderr, "cannot create %s/BENCH01.DBF\n", batchOnly.c_str());
+        return 1;
+      }
+      bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data.Append(r); });
+    }
+    // A header of a state that the sample state table (sample/tables/States03.txt) knows.
+    std::string error;
+    if (!WriteFileAtomically(fs::path(batchOnly) / "BENCH01.HDR", "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n", &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%zu certificates written to %s/BENCH01.DBF\n", certs, batchOnly.c_str());
+    return 0;
   }
   TestFolder temp;
   const fs::path folder = keep.empty() ? temp.path() : fs::path(keep);
@@ -122,20 +191,27 @@ int main(int argc, char** argv) {
   std::printf("dictionary: %zu BBD terms (%zu DICT words) written in %.2f s, read in %.2f s\n",
               table_row_count(DictTable::BBD), table_row_count(DictTable::DICT), writeDictionary, openDictionary);
 
-  // The batches: the typical one, and the harder one whose lines carry modifiers, connectives
-  // and durations on half the lines.
+  // The batches: the typical one, the harder one whose lines carry modifiers, connectives and
+  // durations on half the lines, and the varied one whose lines are mostly distinct.
   current_header_copy.dataYear = "2009";
   current_header_copy.alphaState = "ZA";
   current_header_copy.lot = "0042";
   TVorelFile::SetHeaderStateLookup({true, tables.string()});
   xbase::Code4 code;
+  enum class Kind { kTypical, kHarder, kVaried };
   struct Batch {
     const char* title;
     const char* name;
-    bool harder;
+    Kind kind;
     double goal;
   };
-  const Batch batches[] = {{"typical", "BENCH01.DBF", false, 25000}, {"harder", "BENCH02.DBF", true, 15000}};
+  const Batch batches[] = {{"typical", "BENCH01.DBF", Kind::kTypical, 25000},
+                           {"harder", "BENCH02.DBF", Kind::kHarder, 15000},
+                           {"varied", "BENCH03.DBF", Kind::kVaried, 40000}};
+  auto forEachCertificate = [](const Batch& b, size_t n, const std::function<void(const CertRecord&)>& use) {
+    if (b.kind == Kind::kVaried) bench_data::ForEachVariedCertificate(n, 42, use);
+    else bench_data::ForEachTypicalCertificate(n, 42, use, b.kind == Kind::kHarder);
+  };
   // Each measure starts as a run starts: the tables read afresh, so that neither the run nor the
   // coding alone finds the answers that the engine keeps for a run already made by the other.
   auto freshTables = [] {
@@ -144,6 +220,21 @@ int main(int argc, char** argv) {
   };
   bool allOk = true;
   for (const Batch& b : batches) {
+    if (("," + only + ",").find("," + std::string(b.title) + ",") == std::string::npos) continue;
+    {
+      // How repetitive the batch is: its distinct cause lines (Part I and Part II) among all.
+      std::unordered_set<std::string> distinct;
+      size_t lines = 0;
+      forEachCertificate(b, certs, [&](const CertRecord& r) {
+        for (const CauseLine& l : r.lines) {
+          if (l.text.Empty()) continue;
+          ++lines;
+          distinct.insert(l.text.Str());
+        }
+      });
+      std::printf("\n%s batch: %zu distinct cause lines of %zu in %zu certificates\n", b.title, distinct.size(), lines,
+                  certs);
+    }
     // The best of the rounds for each side, each round on a batch written afresh (a run rewrites
     // its rows): on a shared machine the other programs only ever add time.
     Measure baseline, run, coding;
@@ -151,6 +242,7 @@ int main(int argc, char** argv) {
     long processed = 0;
     size_t coded = 0;
     int32_t incompleteTerms = 0, termsProcessed = 0, incompleteRecords = 0;
+    uint64_t digest = 0;
     for (int round = 1; round <= rounds; ++round) {
       const fs::path roundFolder = folder / ("round" + std::to_string(round));
       fs::create_directories(roundFolder);
@@ -161,7 +253,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", dataPath.c_str());
         return 1;
       }
-      bench_data::ForEachTypicalCertificate(certs, 42, [&](const CertRecord& r) { data->Append(r); }, b.harder);
+      forEachCertificate(b, certs, [&](const CertRecord& r) { data->Append(r); });
       data->Flush();
       data->SelectTag(1);
       std::printf("\n%s batch, round %d: %zu certificates written in %.2f s\n", b.title, round, certs, Seconds(t0));
@@ -208,6 +300,8 @@ int main(int argc, char** argv) {
       incompleteTerms = process.IncompleteTerms;
       termsProcessed = process.TermsProcessed;
       incompleteRecords = process.IncompleteRecords;
+      // What the run answered, outside the measures: speed work must leave it unchanged.
+      if (round == 1) digest = AnswersDigest(*data, TProcess::ListingPath(dataPath));
 
       // Baseline: read every coded row and write it back with one flag changed, so that every row
       // is written as the run writes it (a row written back unchanged is not written at all).
@@ -232,6 +326,9 @@ int main(int argc, char** argv) {
                 incompleteTerms, termsProcessed, incompleteRecords);
     std::printf("coding alone (in memory):  %zu certs in %.3f s (%.3f s cpu) = %.0f cert/s of cpu\n", coded,
                 coding.wall, coding.cpu, static_cast<double>(coded) / coding.cpu);
+    std::printf("%s batch: answers digest %016llx (every row's number, flags, place code and coded entity string, "
+                "and the error listing but its FILE line)\n",
+                b.title, static_cast<unsigned long long>(digest));
     std::printf("%s batch: Process All at %.0f cert/s on one core (goal: at least %.0f: %s); run / coding alone "
                 "%.2f (goal: at most 1.3: %s); run / read+rewrite %.2f (best of %d rounds)\n",
                 b.title, runRate, b.goal, runRate >= b.goal ? "met" : "missed", run.cpu / coding.cpu,

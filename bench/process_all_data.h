@@ -265,6 +265,138 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
   }
 }
 
+// Varied certificates: the shapes of the typical batch (lines per certificate, Part II, injuries,
+// intervals, rejected flags), but each cause line written afresh from one to three conditions
+// (55, 35 and 10 in a hundred), a quarter of them with a modifier or qualifier before them,
+// joined by connectives (AND, WITH, DUE TO, SECONDARY TO, CAUSED BY, a comma, ...), and one
+// line in 20 with a word that no dictionary holds. So most lines of a large batch are new to the
+// engine (69,350 distinct lines of 229,530 in 100,000 certificates), as in a registry's year,
+// where the typical batch repeats fewer than 2,000. The same count and seed give the same
+// certificates.
+inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use) {
+  static const char* const kConditions[] = {
+      "MYOCARDIAL INFARCTION", "HEART FAILURE", "CONGESTIVE HEART FAILURE", "PNEUMONIA", "ASPIRATION PNEUMONIA",
+      "SEPSIS", "RENAL FAILURE", "CEREBROVASCULAR ACCIDENT", "STROKE", "LUNG CANCER", "BREAST CANCER",
+      "COLON CANCER", "METASTATIC CARCINOMA", "BOWEL OBSTRUCTION", "ATHEROSCLEROSIS", "DEMENTIA",
+      "HYPERTENSIVE HEART DISEASE", "CHRONIC OBSTRUCTIVE PULMONARY DISEASE", "HIV INFECTION", "BRONCHOPNEUMONIA",
+      "HYPERTENSION", "DM", "CANCER", "CARCINOMA", "MALIGNANCY", "LUNG CARCINOMA", "CARDIOGENIC SHOCK",
+      "ENDOTOXIC SHOCK", "HYDROCEPHALUS", "LIVER CANCER", "ALCOHOL ABUSE", "HYPERTENSIVE HEART FAILURE",
+      "INFARCT SCAR", "METASTATIC SARCOMA", "TB", "ANTHRAX", "TETANUS", "HEATSTROKE",
+  };
+  static const char* const kModifiers[] = {"SEVERE ", "CHRONIC ", "ACUTE ", "PRIMARY ", "LEFT ", "RIGHT ",
+                                           "HISTORY OF ", "PREVIOUS "};
+  static const char* const kConnectives[] = {" AND ", " WITH ", " DUE TO ", " SECONDARY TO ", " CAUSED BY ",
+                                             ", ", " DUE TO THE ", " RESULTING IN ", " FROM ", " AND ",
+                                             " WITH ", ", "};
+  static const char* const kPartII[] = {"HYPERTENSION", "DM", "DEMENTIA", "HISTORY OF STROKE", "ALCOHOL ABUSE",
+                                        "CHRONIC RENAL FAILURE", "ATHEROSCLEROSIS", "HYPERTENSION AND DM"};
+  static const char* const kIntervals[] = {"", "", "MINUTES", "HOURS", "2 DAYS", "3 WEEKS", "5 YEARS", "10 YRS",
+                                           "MONTHS", "1 HOUR"};
+  static const char* const kInjuries[][3] = {
+      {"HIP FRACTURE", "FELL FROM LADDER", "HOME"},
+      {"HEAD INJURY", "FELL FROM ROOF", "FARM"},
+      {"GUNSHOT WOUND", "MVA", "STREET"},
+      {"DROWNING", "FOUND IN POOL", "HOME"},
+  };
+  constexpr size_t kConditionCount = sizeof kConditions / sizeof kConditions[0];
+  constexpr size_t kModifierCount = sizeof kModifiers / sizeof kModifiers[0];
+  constexpr size_t kConnectiveCount = sizeof kConnectives / sizeof kConnectives[0];
+  constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
+  constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
+  constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
+
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto condition = [&] {
+    std::string text = percent(rng) < 25 ? kModifiers[pick(kModifierCount)] : "";
+    return text + kConditions[pick(kConditionCount)];
+  };
+  // An invented word (no dictionary holds words of this shape) before or after a condition.
+  auto unknownWord = [&] { return "ZX" + RandomLetters(rng, 3, 8); };
+  auto causeLine = [&] {
+    const int shape = percent(rng);
+    const int conditions = shape < 55 ? 1 : shape < 90 ? 2 : 3;
+    std::string line = condition();
+    for (int k = 1; k < conditions; ++k) line += kConnectives[pick(kConnectiveCount)] + condition();
+    if (percent(rng) < 5) line = percent(rng) < 50 ? unknownWord() + " " + line : line + " WITH " + unknownWord();
+    if (line.size() > 120) line.resize(120);
+    return line;
+  };
+
+  CertRecord r;
+  for (size_t i = 0; i < count; ++i) {
+    r = CertRecord();
+    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
+    r.dateOfDeath = "03/14/2009";
+    r.sex = i % 2 == 0 ? "M" : "F";
+    r.lines[0].text = causeLine();
+    r.lines[0].duration = kIntervals[pick(kIntervalCount)];
+    int lines = 1;
+    const int more = percent(rng);
+    if (more < 60) lines = 2;
+    if (more < 25) lines = 3;
+    if (more < 5) lines = 4;
+    for (int l = 1; l < lines; ++l) {
+      r.lines[l].text = causeLine();
+      r.lines[l].duration = kIntervals[pick(kIntervalCount)];
+    }
+    const int partII = percent(rng);
+    if (partII < 20) r.lines[4].text = kPartII[pick(kPartIICount)];
+    else if (partII < 40) r.lines[4].text = causeLine();
+    if (percent(rng) < 6) {
+      const auto& inj = kInjuries[pick(kInjuryCount)];
+      r.lines[0].text = inj[0];
+      r.injuryDescription = inj[1];
+      r.placeOfInjury = inj[2];
+      r.mannerOfDeath = "A";
+    }
+    if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
+    use(r);
+  }
+}
+
+// Certificates for the checks of the position search: each of one to four lines of Part I (and
+// now and then Part II) puts up to nine of the sample dictionary's optional qualifiers and
+// modifiers before a typical condition, often one that ends in DISEASE or SYNDROME (which the
+// token stage joins to the condition word before it into one token), and sometimes joins a
+// second condition by AND or DUE TO. Many of their searches have more than 4096 candidates.
+inline void ForEachLongSearchCertificate(size_t count, uint32_t seed, const std::function<void(const CertRecord&)>& use) {
+  static const char* const kOptional[] = {"SEVERE",  "ACUTE",    "LEFT",       "UPPER",     "RIGHT",
+                                          "CONGESTIVE", "PREVIOUS", "CHRONIC",  "PRIMARY",   "SUBACUTE",
+                                          "HISTORY OF", "RECURRENT", "A",        "C"};
+  static const char* const kConditions[] = {
+      "ACUTE MYOCARDIAL INFARCTION", "MYOCARDIAL INFARCTION",      "CONGESTIVE HEART FAILURE",
+      "HEART FAILURE",               "CARDIAC FAILURES",           "PNEUMONIA",
+      "ASPIRATION PNEUMONIA",        "SEPSIS",                     "RENAL FAILURE",
+      "STROKE",                      "LUNG CANCER",                "BREAST CANCER",
+      "METASTATIC CARCINOMA",        "BOWEL OBSTRUCTION",          "CORONARY ARTERY DISEASE",
+      "DEMENTIA",                    "CHRONIC RENAL FAILURE",      "HYPERTENSIVE HEART DISEASE",
+      "CHRONIC OBSTRUCTIVE PULMONARY DISEASE", "OBSTRUCTIVE PULMONARY DISEASE", "HEART DISEASE",
+      "PNEUMONIA SYNDROME",          "SEPSIS SYNDROME",            "HIV INFECTION"};
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto line = [&] {
+    std::string text;
+    const size_t modifiers = pick(10);
+    for (size_t i = 0; i < modifiers; ++i) text += std::string(kOptional[pick(std::size(kOptional))]) + " ";
+    text += kConditions[pick(std::size(kConditions))];
+    if (pick(4) == 0) text += std::string(pick(2) == 0 ? " AND " : " DUE TO ") + kConditions[pick(std::size(kConditions))];
+    return text;
+  };
+  CertRecord r;
+  for (size_t i = 0; i < count; ++i) {
+    r = CertRecord();
+    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
+    r.dateOfDeath = "03/14/2009";
+    r.sex = i % 2 == 0 ? "M" : "F";
+    const size_t lines = 1 + pick(4);
+    for (size_t l = 0; l < lines; ++l) r.lines[l].text = line();
+    if (pick(3) == 0) r.lines[4].text = line();
+    use(r);
+  }
+}
+
 // The same certificates in a vector, for runs that keep their batch in memory.
 inline std::vector<CertRecord> MakeTypicalCertificates(size_t count, uint32_t seed) {
   std::vector<CertRecord> certs;

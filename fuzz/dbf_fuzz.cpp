@@ -11,7 +11,10 @@
 // opened through the record-file class as File > Open opens a batch (kind 0, which converts an
 // older layout and rebuilds a missing or damaged index; or kind 5, or the DOS-era kind 1). An
 // opened batch is read certificate by certificate, sought, edited (a rewrite, an append and a
-// delete), packed and closed; it must then open again and hold what was stored.
+// delete), packed and closed; it must then open again and hold what was stored, or, when its
+// rows repeat a certificate number, every live row must be reached by number or named by the
+// open. fuzz/findings/dbf_fuzz holds inputs that once broke a promise: run the target over that
+// folder too.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -152,11 +155,27 @@ void ProgramRoad(const plox::fuzzing::TableFiles& files, unsigned mode, std::str
     }
     batch.Flush();
   }
-  // What was stored opens again, as many certificates as were left.
-  plox::TVorelFile again(code, "FUZZ001.DBF", folder, plox::kMainFileQuiet);
-  FUZZ_REQUIRE(again.IsOpen());
-  FUZZ_REQUIRE(again.Count(plox::kCountLive) == live);
-  FUZZ_REQUIRE(ReadAll(again) == live);
+  // What was stored opens again, as many certificates as were left. The quiet kind refuses a
+  // batch whose index, built again, meets a number that two certificates have (a batch that came
+  // with an index its rows did not match, which the edits left marked out of date): File > Open
+  // takes it, and every live row is then either reached by number or named by the open.
+  {
+    plox::TVorelFile again(code, "FUZZ001.DBF", folder, plox::kMainFileQuiet);
+    if (again.IsOpen()) {
+      FUZZ_REQUIRE(again.Count(plox::kCountLive) == live);
+      FUZZ_REQUIRE(ReadAll(again) == live);
+      return;
+    }
+    FUZZ_REQUIRE(xbase::code4errorCode(code) == xbase::r4unique);
+  }
+  xbase::code4errorCode(code, 0);
+  plox::TVorelFile shown(code, "FUZZ001.DBF", folder, plox::kMainFile);
+  FUZZ_REQUIRE(shown.IsOpen());
+  FUZZ_REQUIRE(!shown.UnreachableRows().empty());
+  long liveRows = 0;
+  xbase::Data4* d = shown.Data();
+  for (long n = 1; n <= xbase::d4recCount(d); ++n) liveRows += xbase::d4go(d, n) == 0 && !xbase::d4deleted(d) ? 1 : 0;
+  FUZZ_REQUIRE(shown.Count(plox::kCountLive) + static_cast<long>(shown.UnreachableRows().size()) == liveRows);
 }
 
 }  // namespace

@@ -257,6 +257,17 @@ def filter_seeds(out):
             write(folder, "row%02d_%d" % (parameter, op), data)
 
 
+def connectives_seeds(out):
+    """Token arrays on which the position search's tests of the key ends were once slow (the
+    position look-up's tests build the same arrays)."""
+    folder = os.path.join(out, "connectives_fuzz")
+    write(folder, "slow-key-ends-group-8", bytes.fromhex(
+        "0a080a080019fffdffffbffe2affffffffffffbffe2affffffff0a94ffe7fffb4aff24ffffff"))
+    write(folder, "slow-key-ends", bytes.fromhex(
+        "fe287f0a42524541acb845445757575757ffffffdf57ffffff5738580057575757"))
+    write(folder, "slow-key-ends-injury", bytes.fromhex(
+        "3730393b2f9f9f9f4348455334099f9fd09ff7ffffff452a2a533409a10c313100"))
+
 
 def table_blob(dbf):
     """A table seed: the table file, then its memo file and its index file after their marks."""
@@ -575,6 +586,16 @@ def engine_seeds(out, build, rng):
         write(script, "script%02d" % i, data)
 
 
+def finding_seeds(out):
+    """The inputs kept under fuzz/findings/<target> (each once broke a promise of its target)."""
+    kept = os.path.join(TOP, "fuzz", "findings")
+    if not os.path.isdir(kept):
+        return
+    for target in sorted(os.listdir(kept)):
+        for entry in sorted(os.listdir(os.path.join(kept, target))):
+            write(os.path.join(out, target), "finding-" + entry, read(os.path.join(kept, target, entry)))
+
+
 def make_all(out, build, batches):
     rng = random.Random(1279)
     made = tempfile.mkdtemp(prefix="plox-seeds-")
@@ -592,6 +613,8 @@ def make_all(out, build, batches):
         pass200_record_seeds(out, batches)
         pass200_seeds(out, build)
         filter_seeds(out)
+        connectives_seeds(out)
+        finding_seeds(out)
         program_seeds(out, build, made)
         dictionary_table_seeds(out, build)
         word_file_seeds(out, build)

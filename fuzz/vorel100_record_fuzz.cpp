@@ -4,10 +4,10 @@
 // coding against the sample dictionary, word files and SUBERN.FIL, the .2IN record and the
 // message lines, with the run's files opened as a run opens them (the .10N in the data folder, the
 // .2IN, .1TE and the message files), then closed, the statistics .1ST written and the message
-// files merged into .3MS. The pass must end; it writes one .2IN record of exactly 430 characters
-// for each record it keeps, never more records than it read, and its counters never go below
-// zero; the .2IN file holds those records in their order, each with CR LF; the statistics end
-// each line with CR LF.
+// files merged into .3MS. The pass must end; it writes one .2IN record of exactly 430 characters,
+// with no control byte, for each record it keeps, never more records than it read, and its
+// counters never go below zero; the .2IN file holds those records in their order, each with CR LF;
+// the statistics end each line with CR LF.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (const std::string& record : records) {
     FUZZ_REQUIRE(record.size() == plox::vorel200::k2InLength);
     FUZZ_REQUIRE(record[387] == '0' || record[387] == '1' || record[387] == '2');
+    // A control byte of the input makes its line a reject whose bytes are blanked.
+    for (char ch : record) FUZZ_REQUIRE(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F);
     written += record + "\r\n";
   }
   FUZZ_REQUIRE(plox::FileBytes(s.files.pass1Output) == written);

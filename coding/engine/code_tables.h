@@ -79,7 +79,7 @@ long FindTableBGroup(std::string& record, std::string_view code);
 // As LookupTableA, and the rule name's first letter must be `kind`.
 bool LookupTableB(std::string& record, long offset, std::string_view code, std::string_view second, char kind);
 struct TableBResult {
-  std::string code;  // the record's result code (5 characters), empty when blank
+  std::string code;  // the record's result code (5 characters, padding blanks kept), empty when blank
   std::string rule;  // the record's rule name (5 characters)
 };
 // 0 when no record matches; else 1, or 2 when the record is marked 'M', plus 10 when its result

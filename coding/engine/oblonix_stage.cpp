@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "coding/engine/code_tables.h"
 #include "coding/engine/oblonix_axis.h"
@@ -26,60 +28,106 @@ namespace {
 
 constexpr const char* kOutOfDisk = "Out of disk space.  Clear space on drive and reprocess.";
 
-// The .OBX output: each record goes to the file as it is written, so that a failed write leaves
-// exactly the whole records before it, which the file keeps when it is closed.
+// The .OBX output. Records gather in a block of the file's own and go to the system a block at
+// a time (and at Flush and Close); a record is counted in the statistics once it is in the file.
+// A failed write leaves exactly the whole records before it, which the file keeps when it is
+// closed; the records of the block that did not reach the file are neither kept nor counted.
 class ObxOutput {
  public:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+
   bool Create(const fs::path& target) {
     file_.reset();
     target_ = target;
     kept_ = 0;
     failed_ = false;
+    whole_ = true;
+    block_.clear();
+    ends_.clear();
     auto file = std::make_unique<AtomicFile>(target);
     if (!file->Open()) return false;
     file_ = std::move(file);
+    block_.reserve(kBlockBytes + 512);
     return true;
   }
   bool IsOpen() const { return file_ != nullptr; }
   bool Failed() const { return failed_; }
+  // The bytes of the records taken so far, in the file or in the block.
+  uint64_t BytesWritten() const { return kept_ + block_.size(); }
 
-  bool WriteRecord(std::string_view bytes) {
+  // Takes the record (with its line end) and its statistics character.
+  bool WriteRecord(std::string_view bytes, char statistics) {
+    if (!file_ || failed_) return false;
+    block_.append(bytes);
+    ends_.push_back({block_.size(), statistics});
+    if (block_.size() >= kBlockBytes) return Flush();
+    return true;
+  }
+
+  // Hands the block to the system. False when a write failed (now or before).
+  bool Flush() {
     if (!file_ || failed_) return false;
     const int fd = ::fileno(file_->Stream());
     size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < block_.size()) {
+      const ssize_t n = ::write(fd, block_.data() + done, block_.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        // A record written in part is taken back: the file ends with the last whole record.
-        if (done > 0 && ::ftruncate(fd, static_cast<off_t>(kept_)) != 0) whole_ = false;
-        return false;
-      }
+      if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
-    kept_ += bytes.size();
-    return true;
+    // The whole records that reached the file.
+    size_t whole = 0;
+    size_t records = 0;
+    while (records < ends_.size() && ends_[records].end <= done) whole = ends_[records++].end;
+    CountRecords(records);
+    if (done < block_.size()) {
+      failed_ = true;
+      // A record written in part is taken back: the file ends with the last whole record.
+      if (done > whole && ::ftruncate(fd, static_cast<off_t>(kept_ + whole)) != 0) whole_ = false;
+      kept_ += whole;
+    } else {
+      kept_ += done;
+    }
+    block_.clear();
+    ends_.clear();
+    return !failed_;
   }
 
   // Gives the file its name with the whole records written. False when a write failed or the
   // file could not be completed; in the second case the file of its name is removed.
   bool Close() {
     if (!file_) return true;
+    Flush();
     const bool committed = whole_ && file_->Commit();
     file_.reset();
     if (!committed) Remove();
     return committed && !failed_;
   }
-  // Discards the file and the earlier file of its name.
+  // Discards the file and the earlier file of its name; the records taken are counted as done.
   void Delete() {
     if (!file_) return;
+    CountRecords(ends_.size());
+    block_.clear();
+    ends_.clear();
     file_->Discard();
     file_.reset();
     Remove();
   }
 
  private:
+  struct RecordEnd {
+    size_t end;  // where the record ends in the block
+    char statistics;
+  };
+
+  // The first n records of the block, in the statistics.
+  void CountRecords(size_t n) const {
+    TOBXstats& stats = Oblonix().stats;
+    for (size_t i = 0; i < n; ++i) {
+      stats.Raise(TOBXstats::kRecordsConverted);
+      stats.Count(ends_[i].statistics);
+    }
+  }
   void Remove() {
     std::error_code ec;
     fs::remove(target_, ec);
@@ -90,6 +138,8 @@ class ObxOutput {
   uint64_t kept_ = 0;
   bool failed_ = false;
   bool whole_ = true;  // false when a record written in part could not be taken back
+  std::string block_;
+  std::vector<RecordEnd> ends_;
 };
 
 struct StageFiles {
@@ -175,13 +225,7 @@ void WriteOblonixRejectHeading() {
 bool WriteObxRecord(std::string_view record) {
   std::string line = Fit(record, kObxLength);
   line += "\r\n";
-  const bool written = Files().obx.WriteRecord(line);
-  if (written) {
-    TOBXstats& stats = Oblonix().stats;
-    stats.Raise(TOBXstats::kRecordsConverted);
-    stats.Count(record.size() > 215 ? record[215] : ' ');
-  }
-  return written;
+  return Files().obx.WriteRecord(line, record.size() > 215 ? record[215] : ' ');
 }
 
 bool TranslateOinRecord(std::string_view record) {
@@ -227,6 +271,12 @@ int RunOblonixStage(const fs::path& inputPath, bool trace) {
     run.stats.WriteHeader(inputPath);
     // 6. The records.
     const fs::path folder = inputPath.parent_path();
+    FreeSpaceWatch freeSpace;
+    freeSpace.Start();
+    auto flush = [] {
+      Files().obx.Flush();
+      Files().trace.Flush();
+    };
     std::string line;
     size_t raw = 0;
     long consumed = 0;
@@ -241,7 +291,7 @@ int RunOblonixStage(const fs::path& inputPath, bool trace) {
         }
         progress.setPosition(0);
       }
-      if (FreeBytesOf(folder) == 0) {
+      if (freeSpace.OutOfSpace(folder, Files().obx.BytesWritten() + Files().trace.BytesWritten(), flush)) {
         ShowMessage(kOutOfDisk);
         outcome = {StageEnd::kStopped, StopCause::kOutOfDisk};
         break;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "coding/engine/oblonix_axis.h"
 #include "coding/engine/obx_listings.h"
 #include "coding/engine/oblonix_test_support.h"
@@ -193,6 +195,38 @@ TEST_F(StageRunTest, OutOfDiskSpaceKeepsTheRecordsWritten) {
   ASSERT_EQ(obx.size(), 2u);
   EXPECT_EQ(obx[1].substr(6, 6), "000002");
   EXPECT_EQ(Counted("  TOTAL RECORDS READ"), 2);
+}
+
+// The .OBX holds its records in a block: at each measure of the free space every record so far
+// is in the file (and the trace's lines in theirs), so that a drive found full keeps them all.
+TEST_F(StageRunTest, ADriveFoundFullAfterAThousandRecordsKeepsThemAll) {
+  std::vector<std::string> input;
+  for (int i = 1; i <= 1500; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06d", i);
+    input.push_back(OinRecord(number, "A10", {"11A10", "21B10"}));
+  }
+  WriteOin(input);
+  int calls = 0;
+  bool flushed = true;
+  SetFreeSpaceProbe([&](const fs::path&) {
+    uintmax_t obx = 0;
+    for (const auto& entry : fs::directory_iterator(data()))
+      if (entry.path().filename().string().rfind("ABC1234.OBX.", 0) == 0) obx = entry.file_size();
+    flushed = flushed && obx == (calls == 0 ? 0u : 1000u * 409u);
+    return ++calls == 1 ? 2147483647LL : 0LL;
+  });
+  EXPECT_EQ(RunOblonix(true), 1);
+  SetFreeSpaceProbe({});
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(flushed);
+  EXPECT_EQ(Texts(), std::vector<std::string>{kOutOfDisk});
+  EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
+  const std::vector<std::string> obx = Lines("ABC1234.OBX");
+  ASSERT_EQ(obx.size(), 1000u);
+  EXPECT_EQ(obx.back().substr(6, 6), "001000");
+  EXPECT_EQ(Counted("  TOTAL RECORDS READ"), 1000);
+  EXPECT_EQ(Counted("  TOTAL RECORDS THROUGH AXIS CONVERSION PHASE"), 1000);
 }
 
 TEST_F(StageRunTest, AFailedWriteEndsTheRunAndTheObxKeepsItsWholeRecords) {

@@ -1,6 +1,15 @@
 #include "coding/engine/quil_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +24,9 @@
 namespace plox::quil {
 
 namespace {
+
+// The buffer of the files written here.
+constexpr size_t kFileBuffer = 64 * 1024;
 
 bool Exists(const fs::path& path) {
   std::error_code ec;
@@ -118,7 +130,7 @@ void MergeOinAfterRejectRun() {
   LineReader fresh(merge);
   LineReader old(f.InData(kTempOin));
   AtomicFile out(f.InData(f.oinName));
-  if (out.Open()) {
+  if (out.OpenBuffered(kFileBuffer)) {
     std::string n, o;
     bool haveNew = fresh.Next(n);
     bool haveOld = old.Next(o);
@@ -149,7 +161,7 @@ void MergeQmsAfterRejectRun() {
   LineReader fresh(merge);
   LineReader old(f.InData(kTempQms));
   AtomicFile out(f.InData(f.messageName));
-  if (out.Open()) {
+  if (out.OpenBuffered(kFileBuffer)) {
     auto put = [&](const std::string& line) { out.Write(Fit(line, kQmsLength) + "\r\n"); };
     std::string n, o;
     bool haveNew = fresh.Next(n);
@@ -190,37 +202,183 @@ bool MakeBakCopy(const fs::path& path) {
     return ShowEngineError(5, name.string());
   };
   AtomicFile out(path);
-  if (!out.Open()) return fail(path);
+  if (!out.OpenBuffered(kFileBuffer)) return fail(path);
   LineReader in(bak);
   if (!in.IsOpen()) return fail(bak);
   std::string line;
-  std::string kept;
-  while (in.Next(line))
-    if (line.size() >= 7 && line[6] >= '0' && line[6] <= '9') kept += line + "\r\n";
-  if (std::ferror(in.Stream()) || !out.Write(kept) || !out.Commit()) return fail(path);
+  bool written = true;
+  while (written && in.Next(line)) {
+    if (line.size() >= 7 && line[6] >= '0' && line[6] <= '9') {
+      line += "\r\n";
+      written = out.Write(line);
+    }
+  }
+  if (!written || std::ferror(in.Stream()) || !out.Commit()) return fail(path);
   return true;
+}
+
+namespace {
+
+// The sort of a file's lines: up to kSortRunBytes of lines are sorted in memory; a larger file is
+// sorted in runs of that size, each kept in a file of its own beside the file, which are then
+// merged (kMergeWays at a time; SetSortLimits changes both), so that the memory stays the same whatever the file's size.
+// Equal lines keep their order, in a run and across runs.
+constexpr size_t kSortRunBytes = 8u << 20;
+constexpr size_t kMergeWays = 64;
+size_t sortRunBytes = kSortRunBytes;
+size_t mergeWays = kMergeWays;
+
+// A run of sorted lines, one "\n" after each, in a file of the folder that has no name: it is
+// unlinked as soon as it is created, so that nothing of it is left whatever happens.
+class SortRun {
+ public:
+  explicit SortRun(std::FILE* file) : file_(file) {}
+  ~SortRun() {
+    if (file_ != nullptr) std::fclose(file_);
+    ::free(buffer_);
+  }
+  SortRun(const SortRun&) = delete;
+  SortRun& operator=(const SortRun&) = delete;
+
+  // An empty run beside the file `sorted`; null when it cannot be created.
+  static std::unique_ptr<SortRun> Create(const fs::path& sorted) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const fs::path name = sorted.parent_path() / (sorted.filename().string() + "." + std::to_string(::getpid()) + ".run" +
+                                                    std::to_string(counter++) + ".tmp$");
+      const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return nullptr;
+      }
+      ::unlink(name.c_str());
+      std::FILE* file = ::fdopen(fd, "w+b");
+      if (file == nullptr) {
+        ::close(fd);
+        return nullptr;
+      }
+      return std::make_unique<SortRun>(file);
+    }
+    return nullptr;
+  }
+
+  bool Put(const std::string& line) {
+    return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fputc('\n', file_) != EOF;
+  }
+  // Done writing: the run is read from its start.
+  bool Rewind() { return std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0; }
+  bool Next(std::string& line) {
+    const ssize_t n = ::getline(&buffer_, &capacity_, file_);
+    if (n <= 0) return false;
+    line.assign(buffer_, static_cast<size_t>(n) - (buffer_[n - 1] == '\n' ? 1 : 0));
+    return true;
+  }
+  bool Failed() { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+  char* buffer_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+// Merges the runs in order into `put`; false when a run could not be read or `put` failed.
+bool MergeRuns(std::vector<std::unique_ptr<SortRun>>& runs, const std::function<bool(const std::string&)>& put) {
+  struct Head {
+    std::string line;
+    size_t run;
+  };
+  // The head that comes later: the greater line, or of equal lines the one of the later run.
+  auto later = [](const Head& a, const Head& b) {
+    if (LessNoCase(a.line, b.line)) return false;
+    if (LessNoCase(b.line, a.line)) return true;
+    return a.run > b.run;
+  };
+  std::vector<Head> heap;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i]->Rewind()) return false;
+    Head h{std::string(), i};
+    if (runs[i]->Next(h.line)) heap.push_back(std::move(h));
+  }
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Head& h = heap.back();
+    if (!put(h.line)) return false;
+    if (runs[h.run]->Next(h.line)) {
+      std::push_heap(heap.begin(), heap.end(), later);
+    } else {
+      heap.pop_back();
+    }
+  }
+  for (const auto& run : runs)
+    if (run->Failed()) return false;
+  return true;
+}
+
+}  // namespace
+
+void SetSortLimits(size_t runBytes, size_t ways) {
+  sortRunBytes = runBytes == 0 ? kSortRunBytes : runBytes;
+  mergeWays = ways < 2 ? kMergeWays : ways;
 }
 
 bool SortFileInPlace(const fs::path& path) {
   if (!MakeBakCopy(path)) return false;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return ShowEngineError(7, path.string());
+  LineReader in(path);
+  if (!in.IsOpen()) return ShowEngineError(7, path.string());
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  size_t held = 0;
+  std::vector<std::unique_ptr<SortRun>> runs;
+  // The lines held so far, sorted, as a new run.
+  auto spill = [&] {
+    std::stable_sort(lines.begin(), lines.end(), LessNoCase);
+    auto run = SortRun::Create(path);
+    if (!run) return false;
+    for (const std::string& line : lines)
+      if (!run->Put(line)) return false;
+    runs.push_back(std::move(run));
+    lines.clear();
+    held = 0;
+    return true;
+  };
+  std::string line;
+  while (in.Next(line)) {
+    held += line.size() + sizeof line;
     lines.push_back(std::move(line));
-    start = end + 1;
+    if (held >= sortRunBytes && !spill()) return ShowEngineError(5, path.string());
   }
-  std::stable_sort(lines.begin(), lines.end(), LessNoCase);
-  std::string sorted;
-  sorted.reserve(bytes.size() + lines.size());
-  for (const std::string& line : lines) sorted += line + "\r\n";
-  std::string error;
-  if (!WriteFileAtomically(path, sorted, &error)) return ShowEngineError(5, path.string());
+  if (std::ferror(in.Stream())) return ShowEngineError(7, path.string());
+  in.Close();
+  if (!runs.empty() && !lines.empty() && !spill()) return ShowEngineError(5, path.string());
+  // More runs than are merged at once: groups of them merged into longer runs, in order.
+  while (runs.size() > mergeWays) {
+    std::vector<std::unique_ptr<SortRun>> longer;
+    for (size_t first = 0; first < runs.size(); first += mergeWays) {
+      std::vector<std::unique_ptr<SortRun>> group;
+      for (size_t i = first; i < std::min(runs.size(), first + mergeWays); ++i) group.push_back(std::move(runs[i]));
+      auto merged = SortRun::Create(path);
+      if (!merged || !MergeRuns(group, [&](const std::string& l) { return merged->Put(l); }))
+        return ShowEngineError(5, path.string());
+      longer.push_back(std::move(merged));
+    }
+    runs = std::move(longer);
+  }
+  AtomicFile out(path);
+  if (!out.OpenBuffered(kFileBuffer)) return ShowEngineError(5, path.string());
+  std::string record;
+  auto put = [&](const std::string& l) {
+    record.assign(l);
+    record += "\r\n";
+    return out.Write(record);
+  };
+  bool written = true;
+  if (runs.empty()) {
+    std::stable_sort(lines.begin(), lines.end(), LessNoCase);
+    for (size_t i = 0; written && i < lines.size(); ++i) written = put(lines[i]);
+  } else {
+    written = MergeRuns(runs, put);
+  }
+  if (!written || !out.Commit()) return ShowEngineError(5, path.string());
   return true;
 }
 
@@ -233,19 +391,23 @@ bool RebuildOinFromObx(const fs::path& obxPath) {
     fs::rename(oin, kept, ec);
   }
   AtomicFile out(oin);
-  if (!out.Open()) return ShowEngineError(5, oin.string());
+  if (!out.OpenBuffered(kFileBuffer)) return ShowEngineError(5, oin.string());
   LineReader in(ExistingFile(obxPath));
   if (!in.IsOpen()) {
     out.Commit();  // the .OIN has been created, and stays empty
     return ShowEngineError(5, obxPath.string());
   }
   std::string line;
-  std::string records;
-  while (in.Next(line)) {
-    const std::string record = Fit(line, 409);
-    records += record.substr(0, 215) + record.substr(316, 91) + "\r\n";
+  std::string record;
+  bool written = true;
+  while (written && in.Next(line)) {
+    const std::string obx = Fit(line, 409);
+    record.assign(obx, 0, 215);
+    record.append(obx, 316, 91);
+    record += "\r\n";
+    written = out.Write(record);
   }
-  if (!out.Write(records) || !out.Commit()) return ShowEngineError(5, oin.string());
+  if (!written || !out.Commit()) return ShowEngineError(5, oin.string());
   return true;
 }
 

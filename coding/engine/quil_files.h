@@ -5,6 +5,7 @@
 // error boxes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -42,7 +43,11 @@ const StageOutcome& LastStageOutcome();
 bool QrjFileHasRecords();
 // MakeBakCopy, then the lines sorted as text without regard to letter case and written back.
 // False after the error box when the copy or the sort failed; the file then is as it was.
+// The memory it takes is bounded: a file of more than 8 MB of lines is sorted in runs of that
+// size, kept in unnamed files in its folder, which are merged 64 at a time.
 bool SortFileInPlace(const std::filesystem::path& path);
+// The sort's run size in bytes and the runs merged at a time (the defaults for 0); for tests.
+void SetSortLimits(size_t runBytes, size_t mergeWays);
 // Keeps the file as its .BAK namesake and writes back its lines whose character 6 is a digit.
 // False after an error box; when it fails after the move, the file is moved back.
 bool MakeBakCopy(const std::filesystem::path& path);

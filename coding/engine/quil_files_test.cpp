@@ -8,6 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "coding/engine/quil_test_support.h"
 
 namespace plox::quil {
@@ -276,6 +283,44 @@ TEST_F(FilesTest, TheSortOrdersByCertificateWithoutRegardToCase) {
   EXPECT_TRUE(SortFileInPlace(file("ABC1234.QIN")));
   EXPECT_EQ(bytes("ABC1234.QIN"), CrLfLines({"2003AD000001 a", "2003ad000002 b", "2003AD000002 B", "2003AD000003 c"}));
   EXPECT_TRUE(exists("ABC1234.BAK"));
+}
+
+// A file sorted in runs merged from files beside it, in several rounds of merges: the same lines
+// in the same order as a sort of the whole in memory, equal lines (letter case aside) in the
+// order they came, and no file of the runs left behind.
+TEST_F(FilesTest, ALargeFileIsSortedInRunsAsAWholeSortWould) {
+  std::mt19937 rng(61);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 700; ++i) {
+    // Lines equal but for letter case, in every order: "2003AD000012 xy", "2003ad000012 XY", ...
+    static const char* const kCases[] = {"AD", "ad", "Ad", "aD"};
+    char line[64];
+    const int cert = std::uniform_int_distribution<int>(1, 60)(rng);
+    std::snprintf(line, sizeof line, "2003%s%06d %s", kCases[std::uniform_int_distribution<int>(0, 3)(rng)], cert,
+                  kCases[std::uniform_int_distribution<int>(0, 3)(rng)]);
+    lines.push_back(line);
+    if (i % 50 == 0) lines.push_back("");  // dropped by the copy: no digit at offset 6
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  std::vector<std::string> expected;
+  for (const std::string& line : lines)
+    if (!line.empty()) expected.push_back(line);
+  std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return std::toupper(x) < std::toupper(y); });
+  });
+  for (const size_t ways : {size_t{3}, size_t{64}}) {
+    SCOPED_TRACE(ways);
+    WriteData("ABC1234.QIN", text);
+    SetSortLimits(1000, ways);  // 22 lines a run: 32 runs
+    EXPECT_TRUE(SortFileInPlace(file("ABC1234.QIN")));
+    SetSortLimits(0, 0);
+    EXPECT_EQ(Lines("ABC1234.QIN"), expected);
+    EXPECT_EQ(bytes("ABC1234.BAK"), text);
+    for (const auto& entry : fs::directory_iterator(data()))
+      EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(FilesTest, ASortWhoseCopyFailsLeavesTheFileAsItWas) {

@@ -261,7 +261,9 @@ bool ReadLastCertificates(std::FILE* file, std::string& first, std::string& last
   first = last = substring(*line, 6, 6);
   const long from = fileSize - 411 > 0 ? fileSize - 411 : 0;
   std::fseek(file, from, SEEK_SET);
-  while ((line = read_line(file, 409))) last = substring(*line, 6, 6);
+  // A line too short to hold the whole number (an empty line at the end, say) is no record.
+  while ((line = read_line(file, 409)))
+    if (line->size() >= 12) last = substring(*line, 6, 6);
   std::rewind(file);
   return true;
 }

@@ -83,7 +83,7 @@ bool FormatRejectMessages(std::filesystem::path& path);
 bool ViewQuilRejectMessages();
 
 // The first and the last certificate number (characters 6-11) of a file of records: the first
-// line's, and the last line read from size - 411 on. "000000" both when nothing is read; false
+// line's, and that of the last line read from size - 411 on that holds the whole number. "000000" both when nothing is read; false
 // for an empty file. The file is rewound.
 bool ReadLastCertificates(std::FILE* file, std::string& first, std::string& last, long fileSize);
 

@@ -284,6 +284,9 @@ TEST_F(MessagesTest, FirstAndLastCertificates) {
   const Case cases[] = {
       {CrLfLines({a}), true, "000011", "000011"},
       {CrLfLines({a, b, c}), true, "000011", "000013"},
+      // A line too short to hold the whole number (an empty last line) is no record.
+      {CrLfLines({a, b, c}) + "\r\n", true, "000011", "000013"},
+      {CrLfLines({a, b, c, "2009ZA0001"}), true, "000011", "000013"},
       {"", false, "000000", "000000"},
   };
   for (const Case& k : cases) {

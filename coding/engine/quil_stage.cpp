@@ -53,12 +53,22 @@ char OrDefault(char c, char fallback) { return c == ' ' ? fallback : c; }
 
 int Percent(long part, long whole) { return whole > 0 ? static_cast<int>(part * 100 / whole) : 0; }
 
+// A write that failed, found when a buffer went to the system (when it was full, or at a flush).
 bool AnyOutputFailed() {
+  const RunOutputs& o = Outputs();
+  return o.qms.Failed() || o.qrj.Failed() || o.oin.Failed();
+}
+
+void FlushOutputs() {
   RunOutputs& o = Outputs();
   o.qms.Flush();
   o.qrj.Flush();
   o.oin.Flush();
-  return o.qms.Failed() || o.qrj.Failed() || o.oin.Failed();
+}
+
+unsigned long long BytesWritten() {
+  const RunOutputs& o = Outputs();
+  return o.qms.BytesWritten() + o.qrj.BytesWritten() + o.oin.BytesWritten();
 }
 
 void CloseInputs() {
@@ -189,6 +199,8 @@ int ProcessQuilRecords() {
   std::optional<TProgressDialog> formless;  // a loop run outside a stage shows no form
   if (Progress() == nullptr) formless.emplace();
   TProgressDialog& progress = Progress() != nullptr ? *Progress() : *formless;
+  FreeSpaceWatch freeSpace;
+  freeSpace.Start();
   for (;;) {
     // 1. Cancel.
     if (progress.Cancelled()) {
@@ -202,7 +214,7 @@ int ProcessQuilRecords() {
       if (n == 0) return kRunFinished;
       e.consumed += n;
       ++e.recordCounter;
-      if (FreeBytesOf(e.files.dataFolder) == 0) {
+      if (freeSpace.OutOfSpace(e.files.dataFolder, BytesWritten(), FlushOutputs)) {
         ShowMessage(kOutOfDisk);
         return StopRun(StopCause::kOutOfDisk);
       }
@@ -261,12 +273,16 @@ int ProcessQuilRecords() {
         progress.setPosition(Percent(e.consumed, e.progressBase));
       }
       ProcessMessages();
+      // A record whose selection failed (its hundredth message line among others) gets no
+      // further output: it is not added to the rare causes either.
+      bool failed = false;
       try {
         RunSelectionStep();
       } catch (const std::exception&) {
         ShowMessage("E-mail .QIN file to ZORN.");
+        failed = true;
       }
-      if (record.rareCause && !e.rejectMode) AppendRareCause(record.qin);
+      if (!failed && record.rareCause && !e.rejectMode) AppendRareCause(record.qin);
     }
     // A write that failed stops the run as a full disk does.
     if (AnyOutputFailed()) {

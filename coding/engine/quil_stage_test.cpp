@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "coding/engine/code_tables.h"
@@ -276,6 +278,78 @@ TEST_F(StageTest, OutOfDiskSpace) {
   }
 }
 
+// The bytes of the files still being written in the folder (the run's outputs under their
+// temporary names).
+uintmax_t BytesBeingWritten(const fs::path& folder) {
+  uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().string().find(".tmp$") != std::string::npos) bytes += entry.file_size();
+  return bytes;
+}
+
+// The free space is measured once per thousand records while it is plentiful, before every
+// record while it is small or unknown, and sooner when the outputs grow by half of it; at each
+// measure every byte written so far is in the files, and a drive found full stops the run
+// before the record, keeping the reject list of the records before it.
+TEST_F(StageTest, TheFreeSpaceIsMeasuredWhenItCouldHaveRunOut) {
+  struct Case {
+    const char* name;
+    std::function<long long(int call)> freeBytes;
+    int minCalls, maxCalls;  // measures over the run
+    int selected;            // records selected before the run ended
+  };
+  const Case cases[] = {
+      {"plentiful", [](int) { return 2147483647LL; }, 3, 3, 2500},
+      {"unknown", [](int) { return -1LL; }, 2500, 2500, 2500},
+      {"small", [](int) { return 131071LL; }, 2500, 2500, 2500},
+      {"a megabyte: measured again when half of it may be gone", [](int) { return 1048576LL; }, 4, 8, 2500},
+      {"a drive that fills at the second measure", [](int call) { return call == 1 ? 2147483647LL : 0LL; }, 2, 2, 1000},
+  };
+  std::vector<std::string> input;
+  for (int i = 1; i <= 2500; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06d", i);
+    QinFields f = Cert(number);
+    if (i % 2 == 0) f.intentionalReject = "9";  // a .QRJ line and messages, no selection
+    input.push_back(QinRecord(f));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteInput(input);
+    ScriptedSelection selection;
+    int calls = 0;
+    bool flushed = true;
+    long long answer = 0;
+    uintmax_t atMeasure = 0;
+    bool grewTooMuch = false;
+    SetFreeSpaceProbe([&](const fs::path&) {
+      const RunOutputs& o = Outputs();
+      const uintmax_t written = o.qms.BytesWritten() + o.qrj.BytesWritten() + o.oin.BytesWritten();
+      flushed = flushed && BytesBeingWritten(data()) == written;
+      if (calls > 0 && answer >= 131072 && static_cast<long long>(written - atMeasure) > answer / 2) grewTooMuch = true;
+      atMeasure = written;
+      answer = c.freeBytes(++calls);
+      return answer;
+    });
+    RunQuilInput();
+    SetFreeSpaceProbe({});
+    EXPECT_GE(calls, c.minCalls);
+    EXPECT_LE(calls, c.maxCalls);
+    EXPECT_TRUE(flushed);
+    EXPECT_FALSE(grewTooMuch);
+    if (c.selected < 2500) {
+      EXPECT_EQ(selection.calls.size(), 500u);
+      EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
+      EXPECT_EQ(Lines("ABC1234.QRJ").size(), 500u);
+      EXPECT_FALSE(exists("ABC1234.OIN"));
+    } else {
+      EXPECT_EQ(selection.calls.size(), 1250u);
+      EXPECT_EQ(LastStageOutcome().cause, StopCause::kNone);
+      EXPECT_EQ(Lines("ABC1234.OIN").size(), 1250u);
+    }
+  }
+}
+
 // Runs the stage in a child whose files may not grow beyond `limit` bytes; answers the stop cause.
 int RunWithFileSizeLimit(rlim_t limit) {
   return testing::RunWithFileSizeLimit(limit, [] {
@@ -373,8 +447,15 @@ TEST_F(StageTest, BatchModeSendsRejectsToTheOinFileUnlessReprocessing) {
 TEST_F(StageTest, ARunawayRecordEndsAndTheRunGoesOn) {
   WriteInput({QinRecord(Cert("000001")), QinRecord(Cert("000002"))});
   ScriptedSelection selection;
+  // Both records meet a rare cause; the one stopped by its hundredth message line gets no
+  // further output, so it is neither appended to the rare causes nor counted among them.
   selection.On("000001", [](QuilRecordState&) {
+    LoadValidCode("D03");
     for (;;) WriteQuilMessage("AGAIN");
+  });
+  selection.On("000002", [](QuilRecordState&) {
+    LoadValidCode("D03");
+    ScriptedSelection::Accept("D03");
   });
   RunQuilInput();
   EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
@@ -382,6 +463,9 @@ TEST_F(StageTest, ARunawayRecordEndsAndTheRunGoesOn) {
   EXPECT_EQ(Certificates("ABC1234.OIN"), std::vector<std::string>{"000002"});
   EXPECT_EQ(Lines("ABC1234.QRJ"), std::vector<std::string>{"AD 000001"});
   EXPECT_EQ(Lines("ABC1234.QMS").size(), 100u + 2u);
+  EXPECT_EQ(Certificates("ABC1234.RAR"), std::vector<std::string>{"000002"});
+  EXPECT_EQ(Engine().counters.rareCauses, 1);
+  EXPECT_NE(bytes("ABC1234.QST").find(Fit("TOTAL RECORDS WITH RARE CAUSES", 38) + "     1\r\n"), std::string::npos);
 }
 
 TEST_F(StageTest, InputLinesOfAnyLengthAndLineEnd) {

@@ -58,6 +58,20 @@ long long FreeBytesOf(const fs::path& folder) {
   return probe ? probe(where) : DiskFreeBytes(where);
 }
 
+bool FreeSpaceWatch::OutOfSpace(const fs::path& folder, unsigned long long written,
+                                const std::function<void()>& flush) {
+  const unsigned long long grown = written > writtenAtMeasure_ ? written - writtenAtMeasure_ : 0;
+  const bool due = !measured_ || ++sinceMeasure_ >= kRecordsPerMeasure || lastFree_ < 2 * kRecordRoom ||
+                   static_cast<long long>(grown) + kRecordRoom >= lastFree_ / 2;
+  if (!due) return false;
+  if (flush) flush();
+  measured_ = true;
+  sinceMeasure_ = 0;
+  writtenAtMeasure_ = written;
+  lastFree_ = FreeBytesOf(folder);
+  return lastFree_ == 0;
+}
+
 void SetEngineClock(LocalClock clock) { TheSettings().clock = std::move(clock); }
 
 const LocalClock& EngineClock() {

@@ -180,6 +180,31 @@ using FreeSpaceProbe = std::function<long long(const fs::path& folder)>;
 void SetFreeSpaceProbe(FreeSpaceProbe probe);
 long long FreeBytesOf(const fs::path& folder);
 
+// When a record loop asks for the free space of its drive. The outputs of a run hold their bytes
+// in buffers, so the space is measured only when it could have run out: before the first record,
+// then after every kRecordsPerMeasure records, or sooner once the run's outputs have grown by
+// half of the space last measured (less room for one record's output), and before every record
+// while that space is small or could not be read. Before each measure the outputs hand what they
+// hold to the system, so that the space measured is what is left after every record written so
+// far, and a drive found full has lost none of them.
+class FreeSpaceWatch {
+ public:
+  static constexpr long kRecordsPerMeasure = 1000;
+  static constexpr long long kRecordRoom = 64 * 1024;  // more than one record writes
+
+  // Before the first record of a run.
+  void Start() { measured_ = false; }
+  // Before each record: whether the drive of `folder` has no space left. `written` is what the
+  // run's outputs have taken so far, in bytes; `flush` hands their buffers to the system.
+  bool OutOfSpace(const fs::path& folder, unsigned long long written, const std::function<void()>& flush);
+
+ private:
+  bool measured_ = false;
+  long long lastFree_ = -1;
+  unsigned long long writtenAtMeasure_ = 0;
+  long sinceMeasure_ = 0;
+};
+
 // The clock of the reports (the system's local time unless another is installed).
 void SetEngineClock(LocalClock clock);
 const LocalClock& EngineClock();

@@ -188,7 +188,7 @@ int ApplyRuleASenility() {
     }
     if (type == "SENMC" || IsCauseLineAbove(fresh.line, senility.line)) {
       SetTuc(out.code);
-      Trace(type + " " + senilityCode + " " + freshCode + " " + std::string(TrimCode(out.code)) + " " + AnswerWord(r % 10));
+      Trace(type + " " + senilityCode + " " + freshCode + " " + out.code + " " + AnswerWord(r % 10));
       if (r % 10 == 2) s.maybe = true;
       CountOutcome(type == "SENDC" ? 3 : 4, s.maybe ? 1 : 0);
       if (IsTucIllDefined()) EndWithSenility(senility);
@@ -237,7 +237,7 @@ int ApplyRuleAIllDefined() {
   }
   const std::string linked(CodeAt(s.tuc));
   SetTuc(out.code);
-  Trace(type + " " + std::string(CodeAt(illDefined)) + " " + linked + " " + std::string(TrimCode(out.code)) + " " +
+  Trace(type + " " + std::string(CodeAt(illDefined)) + " " + linked + " " + out.code + " " +
         AnswerWord(r % 10));
   Trace("Select Modified TUC = " + Tuc() + " - IllDef");
   if (r % 10 == 2) s.maybe = true;

@@ -62,7 +62,7 @@ Linkages Collect(char kind) {
         counts = r != 0 && (type == "SMP" || type == "SDC" || type == "SMC");
       }
       if (!counts || list.n == kMaxLinkages) continue;
-      Trace(type + " " + tuc + " " + code + " " + std::string(TrimCode(out.code)) + " " + AnswerWord(r % 10));
+      Trace(type + " " + tuc + " " + code + " " + out.code + " " + AnswerWord(r % 10));
       list.items[static_cast<size_t>(list.n++)] = {{l, p}, r % 10, out.code};
       if (l != kPartII) list.anyInPartI = true;
       CountOutcome(KindOf(type), r % 10 == 2 ? 1 : 0);

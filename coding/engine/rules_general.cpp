@@ -344,7 +344,7 @@ int ApplyRule3() {
       fallbackPlace = s.tuc;
       fallback = Tuc();
       SetTuc(out.code);
-      Trace(type + " " + std::string(CodeAt(s.tuc)) + " " + linked + " " + std::string(TrimCode(out.code)) + " " + word);
+      Trace(type + " " + std::string(CodeAt(s.tuc)) + " " + linked + " " + out.code + " " + word);
     }
     if (r % 10 == 2) s.maybe = true;
     if (!out.code.empty()) {

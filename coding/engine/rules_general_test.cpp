@@ -130,6 +130,38 @@ TEST_F(RulesTest, GeneralPrincipleAndRules1And2) {
   });
 }
 
+TEST_F(RulesTest, TheIllDefinedCodes) {
+  // The four-character codes, the R chapter strictly between Q99 and S00 without R95, and the
+  // four three-character codes; each asked of a code-table slot and of the TUC.
+  struct Row {
+    const char* code;
+    bool illDefined;
+  };
+  const std::vector<Row> rows = {
+      {"I469", true},  {"I4690", true}, {"I468", false}, {"I46", false},  {"I959", true},  {"I958", false},
+      {"J960", true},  {"J961", false}, {"J969", true},  {"J968", false}, {"P285", true},  {"P284", false},
+      {"Q99", false},  {"Q999", false}, {"R00", true},   {"R000", true},  {"R54", true},
+      {"R94", true},   {"R949", true},  {"R95", false},  {"R950", false}, {"R96", true},   {"R98", true},
+      {"R99", true},   {"S00", false},  {"S000", false}, {"I99", true},   {"I98", false},  {"F17", true},
+      {"F179", true},  {"F18", false},  {"F16", false},  {"P07", true},   {"P070", true},  {"P08", true},
+      {"P06", false},  {"P09", false},  {"I10", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    ResetSelection();
+    CodeTable& t = Selection().table;
+    t.SetCode(0, 0, row.code);
+    t.SetCode(0, 1, "I10");
+    t.SetCount(0, 2);
+    SetTucAt({0, 1});
+    EXPECT_EQ(IsIllDefinedCode(0, 0, true), row.illDefined);
+    EXPECT_FALSE(IsTucIllDefined());
+    SetTuc(row.code);
+    EXPECT_EQ(IsIllDefinedCode(0, 1, false), row.illDefined);
+    EXPECT_EQ(IsTucIllDefined(), row.illDefined);
+  }
+}
+
 TEST_F(RulesTest, RejectLineRestriction) {
   Check({
       {.name = "the single code of the reject line is the cause: the line is suppressed and the cause reselected",
@@ -243,7 +275,7 @@ TEST_F(RulesTest, Rule3AndItsRepetition) {
        .trace = {
            "02  Intentional Reject = ' '   Place of Inj = ' '",
            "03  Select TUC = I10   - Rule2",
-           "04  DSC I10 I500 I119 YES",
+           "04  DSC I10 I500 I119  YES",
            "05  Created code I119   converted to I10",
            "06  MANUAL UC:        QUIL UC: I10",
            "07  TUC = I10",
@@ -269,10 +301,10 @@ TEST_F(RulesTest, Rule3AndItsRepetition) {
            "02  Intentional Reject = ' '   Place of Inj = ' '",
            "03  Select TUC = C509  - Rule2",
            "04  DS C509 C349 YES",
-           "05  DSC C349 I251 I259 YES",
+           "05  DSC C349 I251 I259  YES",
            "06  DS I251 R688 YES",
            "07  Last DS is IllDef - revert to C349",
-           "08  DSC C349 I251 I259 YES",
+           "08  DSC C349 I251 I259  YES",
            "09  DS I251 R688 YES",
            "10  Last DS is IllDef - revert to C349",
            "11  MANUAL UC:        QUIL UC: C349",

@@ -11,7 +11,7 @@ bool RunOutputFile::Create(const std::filesystem::path& target) {
   written_ = 0;
   failed_ = false;
   auto file = std::make_unique<AtomicFile>(target);
-  if (!file->Open()) return false;
+  if (!file->OpenBuffered(kBufferBytes)) return false;
   file_ = std::move(file);
   return true;
 }

@@ -1,10 +1,12 @@
 // One output file of a run: written under a temporary name in its own folder and given its final
 // name when it is closed, so that a stop never leaves half a file under the final name and a run
-// that removes an output also removes the earlier file of that name. A failed write is kept: the
-// run asks Failed() and stops, and closing a failed file removes its final name instead of
-// leaving the earlier file there.
+// that removes an output also removes the earlier file of that name. The bytes gather in a buffer
+// of the file's own and go to the system when it is full, at Flush and at Close. A failed write
+// is kept: the run asks Failed() and stops, and closing a failed file removes its final name
+// instead of leaving the earlier file there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,8 @@ namespace plox::quil {
 
 class RunOutputFile {
  public:
+  static constexpr size_t kBufferBytes = 64 * 1024;
+
   // Creates the temporary file for `target` (an open file is discarded first); false when it
   // cannot be created.
   bool Create(const std::filesystem::path& target);

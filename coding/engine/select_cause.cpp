@@ -361,7 +361,9 @@ int SelectUnderlyingCause() {
   if (Tuc() == "     ") {
     SetState(18);
   } else {
-    NoteRule3Change();
+    // A valid manual cause of a record that comes back is the cause: no rule moves it, whatever
+    // the number of its lines (its place in the code table is only the reset one).
+    if (!useManual) NoteRule3Change();
     std::string cause = Tuc();
     const std::string created = cause;
     if (ConvertCreatedCode(cause) != 0) {

@@ -167,7 +167,7 @@ TEST_F(DriverTest, WithsubFieldChecksAndEmptyLines) {
            "02  Intentional Reject = ' '   Place of Inj = ' '",
            "03  Line 1 Term 2 Updated via withsub table I10 I48",
            "04  Select TUC = C509  - Rule2",
-           "05  LMC C509  I48 I259 YES",
+           "05  LMC C509  I48 I259  YES",
            "06  Select TUC = I259  - RuleC",
            "07  MANUAL UC:        QUIL UC: I259",
            "08  TUC = I259",
@@ -248,6 +248,38 @@ TEST_F(DriverTest, ManualCausesAndOutcomes) {
            "03  MANUAL UC: I10    QUIL UC: I10",
            "04  MUC AND TUC AGREE",
            "05  TUC = I10",
+       }},
+      // The manual cause holds however the record's codes lie: a direct sequel of it on its own
+      // line, or on the line above, moves nothing.
+      {.name = "a valid manual cause on a one-line record keeps its direct sequel beside it", .codes = "C349 I251",
+       .rejectMark = "2", .manualCause = "C349",
+       .state = 19,
+       .cause = "C349",
+       .trace = {
+           "02  Intentional Reject = ' '   Place of Inj = ' '",
+           "03  MANUAL UC: C349   QUIL UC: C349",
+           "04  MUC AND TUC AGREE",
+           "05  TUC = C349",
+       }},
+      {.name = "a valid manual cause on a two-line record", .codes = "I251 /C349",
+       .rejectMark = "2", .manualCause = "C349",
+       .state = 19,
+       .cause = "C349",
+       .trace = {
+           "02  Intentional Reject = ' '   Place of Inj = ' '",
+           "03  MANUAL UC: C349   QUIL UC: C349",
+           "04  MUC AND TUC AGREE",
+           "05  TUC = C349",
+       }},
+      {.name = "a valid manual cause alone in Part II beside its direct sequel", .codes = "*C349 I251",
+       .rejectMark = "2", .manualCause = "C349",
+       .state = 19,
+       .cause = "C349",
+       .trace = {
+           "02  Intentional Reject = ' '   Place of Inj = ' '",
+           "03  MANUAL UC: C349   QUIL UC: C349",
+           "04  MUC AND TUC AGREE",
+           "05  TUC = C349",
        }},
       {.name = "a record that comes back without a manual cause (the converter's R99 copy)", .codes = "I219 /I10",
        .rejectMark = "2",
@@ -364,6 +396,32 @@ TEST_F(DriverTest, ManualCausesAndOutcomes) {
            "05  NO UC CODED",
        }},
   });
+}
+
+TEST_F(DriverTest, AManualCauseGivenToARejectHoldsThroughTheRerunOfRejects) {
+  // The input run rejects the one-line record: the cause selected (C349 linked with its direct
+  // sequel I251 into I259) is not the manual cause.
+  SelectionCase c{.name = "manual C349", .codes = "C349 I251", .manualCause = "C349"};
+  WriteInput({testing::QinRecord(testing::FieldsOf(c))});
+  RunQuilInput();
+  ASSERT_EQ(Engine().record.decisionState, 16);
+  ASSERT_EQ(Lines(RunFiles().rejectName), std::vector<std::string>{"AD 000001"});
+  // The coder keeps C349; the record comes back with its reject mark "2".
+  c.rejectMark = "2";
+  WriteInput({testing::QinRecord(testing::FieldsOf(c))});
+  EXPECT_FALSE(RunQuilRejects());  // no reject is left
+  const std::vector<std::string> oin = Lines(RunFiles().oinName);
+  ASSERT_EQ(oin.size(), 1u);
+  EXPECT_EQ(oin[0].substr(45, 10), "C349 C349 ");
+  std::vector<std::string> trace;
+  for (const std::string& line : Lines(RunFiles().messageName)) trace.push_back(testing::TrimRight(line.substr(12)));
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "01  C349 I251",
+                       "02  Intentional Reject = ' '   Place of Inj = ' '",
+                       "03  MANUAL UC: C349   QUIL UC: C349",
+                       "04  MUC AND TUC AGREE",
+                       "05  TUC = C349",
+                   }));
 }
 
 TEST_F(DriverTest, ForeignSetCodesWithTheForeignTable) {

@@ -184,6 +184,27 @@ TEST_F(ObxMergeTest, TheWaysOutBeforeTheMergeWriteNothing) {
   EXPECT_TRUE(quil->CurrentFileName().empty());
 }
 
+// With a file open the merge first asks to close it, in the words and caption of File > New; No
+// leaves the file open and asks nothing more.
+TEST_F(ObxMergeTest, AnOpenFileIsAskedAboutFirstAndNoKeepsItOpen) {
+  WriteRecords("OPEN001.QIN", FixtureBatch());
+  WriteRecords("AAA0001.OBX", {Obx("2010", "AD", 1)});
+  Open(*quil, "OPEN001.QIN");
+  ASSERT_TRUE(quil->FileIsOpen());
+  const std::string open = quil->CurrentFileName();
+  dialogs.requests.clear();
+  dialogs.Plan(mrNo);
+  TObxMerge merge(*quil);
+  merge.Run();
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].text, "The File " + open + " is still open. Close it?");
+  EXPECT_EQ(dialogs.requests[0].caption, "Close File: " + open);
+  EXPECT_EQ(dialogs.requests[0].buttons, mbYes | mbNo);
+  EXPECT_EQ(picker.shown, 0);
+  EXPECT_TRUE(quil->FileIsOpen());
+  EXPECT_FALSE(exists("NEW0001.OBX"));
+}
+
 TEST_F(ObxMergeTest, ACertificateThatIsNotANumberEndsTheMergeWithoutAFile) {
   WriteRecords("AAA0001.OBX", {Obx("2010", "AD", 1)});
   std::string bad = Obx("2010", "AD", 2);

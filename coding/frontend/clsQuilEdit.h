@@ -47,6 +47,9 @@ inline constexpr const char* kFinishedAllRejectsQuestion = "Finished editing ALL
 inline constexpr const char* kMergeVrjQuestion = "Do you wish to merge VRJ file with QIN file?";
 inline constexpr const char* kMergingVrjTitle = "Merging .VRJ file.";
 inline constexpr const char* kDuplicateVrjRecords = "Duplicate records detected.  Please check data.";
+// The kind of the batch's file of duplicate records: the .VRJ records that the .VRJ merge left
+// out because the .QIN holds their certificates, added at its end in the .VRJ layout.
+inline constexpr const char* kVrjDuplicatesKind = ".DUP";
 
 // The swap copies a crash leaves (crash kinds 1 to 3; 0 none).
 enum CrashKind : int { kNoCrash = 0, kCrashInput = 1, kCrashVrj = 2, kCrashRejects = 3 };

@@ -490,7 +490,8 @@ int TQuilEdit::MergeVrjIntoQin() {
   int count = 0;
   bool duplicate = false;
   // A .VRJ record is written before the first input record with a greater certificate; one whose
-  // certificate the .QIN holds is left out and kept in the .VRJ.
+  // certificate the .QIN holds is left out (the .QIN version stays) and kept in the batch's file
+  // of duplicate records.
   auto takeVrj = [&] {
     const std::string& record = vrj[next++];
     // A record that begins with the end-of-file mark would end the .QIN for its readers there.
@@ -511,13 +512,26 @@ int TQuilEdit::MergeVrjIntoQin() {
   }
   while (next < vrj.size()) takeVrj();
 
-  const bool merged = WriteFileAtomically(qinPath, newQin);
-  const bool vrjDone = merged && (leftOut.empty() ? RemoveIfThere(vrjPath) : WriteFileAtomically(vrjPath, leftOut));
-  progress.setPosition(99);
-  if (!merged) {
+  if (!WriteFileAtomically(qinPath, newQin)) {
+    progress.setPosition(99);
     ShowNotSaved(qinPath);
     return mrNo;
   }
+  // The .VRJ goes once the merge is done, so that the batch leaves the reject state. The records
+  // left out keep the coder's corrections: they are added to the end of the duplicates file
+  // beside the batch, in the .VRJ layout. When that file cannot be written they stay in the .VRJ
+  // instead.
+  const std::string duplicatesPath = ExistingFile(fs::path(BasePath() + kVrjDuplicatesKind)).string();
+  bool kept = true;
+  if (!leftOut.empty()) {
+    std::string earlier;
+    kept = !Exists(duplicatesPath) || ReadWholeFile(duplicatesPath, earlier);
+    if (!earlier.empty() && earlier.back() != '\n') earlier += "\r\n";
+    kept = kept && WriteFileAtomically(duplicatesPath, earlier + leftOut);
+  }
+  const bool vrjDone = kept ? RemoveIfThere(vrjPath) : WriteFileAtomically(vrjPath, leftOut);
+  progress.setPosition(99);
+  if (!kept) ShowNotSaved(duplicatesPath);
   if (!vrjDone) ShowNotSaved(vrjPath);
   if (duplicate) ShowMessage(kDuplicateVrjRecords);
   return 1;

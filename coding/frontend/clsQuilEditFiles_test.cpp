@@ -1,6 +1,6 @@
 // The editor's files without a display: swap copies and their retirement, crash recovery (also
 // of a child killed between record saves), the saves of each mode, the reject working file and
-// the reject merge, and the .VRJ merge.
+// the reject merge, and the .VRJ merge with its duplicates file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -580,7 +580,7 @@ TEST_F(QuilEditFilesTest, AMergeKilledInAChildLeavesAWholeQin) {
 
 // The .VRJ merge ---------------------------------------------------------------------------------
 
-TEST_F(QuilEditFilesTest, VrjRecordsGoInOrderAndADuplicateStaysInTheVrj) {
+TEST_F(QuilEditFilesTest, VrjRecordsGoInOrderAndADuplicateGoesToTheDuplicatesFile) {
   for (const std::string qinName : {"ABC1234.QIN", "abc1234.qin"}) {
     SCOPED_TRACE(qinName);
     dialogs.requests.clear();
@@ -593,14 +593,62 @@ TEST_F(QuilEditFilesTest, VrjRecordsGoInOrderAndADuplicateStaysInTheVrj) {
     dialogs.Plan(mrYes);
     dialogs.Plan(mrYes);
     EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion,
-                                                 kDuplicateVrjRecords}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Finished editing ALL rejects?",
+                                                 "Do you wish to merge VRJ file with QIN file?",
+                                                 "Duplicate records detected.  Please check data."}));
     EXPECT_EQ(Read(qinName), CrLfLines({Rec(104), Rec(105), Rec(106), Rec(107), Rec(108)}));
-    EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({With(Rec(106), 50, "X59")}));
+    // The .VRJ is gone; the coder's version of 000106 is kept beside the batch.
+    EXPECT_EQ(Read("ABC1234.DUP"), CrLfLines({With(Rec(106), 50, "X59")}));
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{qinName, "ABC1234.VRJ"}));
+    EXPECT_EQ(names, (std::set<std::string>{qinName, "ABC1234.DUP"}));
   }
+}
+
+TEST_F(QuilEditFilesTest, AVrjWhoseOnlyRecordIsADuplicateIsMergedAway) {
+  // The batch that a duplicate kept in the .VRJ would hold in the reject state for good.
+  Put("ABC1234.QIN", {Rec(104), Rec(105)});
+  Put("ABC1234.VRJ", {With(Rec(105), 45, "I64")});
+  auto edit = Open("ABC1234.VRJ", kEditVorelRejects);
+  ASSERT_TRUE(edit->SaveVrjFile());
+  dialogs.Plan(mrYes);
+  dialogs.Plan(mrYes);
+  EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105)}));
+  EXPECT_FALSE(Has("ABC1234.VRJ"));
+  EXPECT_EQ(Read("ABC1234.DUP"), CrLfLines({With(Rec(105), 45, "I64")}));
+  EXPECT_EQ(Texts().back(), "Duplicate records detected.  Please check data.");
+}
+
+TEST_F(QuilEditFilesTest, TheDuplicatesOfALaterMergeAreAddedToTheEarlierOnes) {
+  // An earlier file in another letter case, its last line without a line end.
+  Put("ABC1234.QIN", {Rec(104), Rec(106)});
+  Put("abc1234.dup", With(Rec(104), 50, "A01"));
+  Put("ABC1234.VRJ", {Rec(105), With(Rec(106), 50, "X59")});
+  auto edit = Open("ABC1234.VRJ", kEditVorelRejects);
+  dialogs.Plan(mrYes);
+  dialogs.Plan(mrYes);
+  EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
+  EXPECT_EQ(Read("abc1234.dup"), CrLfLines({With(Rec(104), 50, "A01"), With(Rec(106), 50, "X59")}));
+  EXPECT_FALSE(Has("ABC1234.DUP"));
+  EXPECT_FALSE(Has("ABC1234.VRJ"));
+}
+
+TEST_F(QuilEditFilesTest, DuplicatesThatCannotBeWrittenStayInTheVrj) {
+  Put("ABC1234.QIN", {Rec(104), Rec(106)});
+  fs::create_directory(folder / "ABC1234.DUP");  // no file can be written under that name
+  Put("ABC1234.VRJ", {Rec(105), With(Rec(106), 50, "X59")});
+  auto edit = Open("ABC1234.VRJ", kEditVorelRejects);
+  dialogs.Plan(mrYes);
+  dialogs.Plan(mrYes);
+  EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
+  EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({With(Rec(106), 50, "X59")}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Finished editing ALL rejects?",
+                                               "Do you wish to merge VRJ file with QIN file?",
+                                               "File ABC1234.DUP could not be saved.",
+                                               "Duplicate records detected.  Please check data."}));
 }
 
 TEST_F(QuilEditFilesTest, VrjMergeWithoutDuplicateDeletesTheVrj) {
@@ -610,12 +658,14 @@ TEST_F(QuilEditFilesTest, VrjMergeWithoutDuplicateDeletesTheVrj) {
   dialogs.Plan(mrYes);
   dialogs.Plan(mrYes);
   EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"Finished editing ALL rejects?", "Do you wish to merge VRJ file with QIN file?"}));
   EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105)}));
   EXPECT_FALSE(Has("ABC1234.VRJ"));
+  EXPECT_FALSE(Has("ABC1234.DUP"));
 }
 
-TEST_F(QuilEditFilesTest, AVrjRecordBeginningWithTheEndOfFileMarkStaysInTheVrj) {
+TEST_F(QuilEditFilesTest, AVrjRecordBeginningWithTheEndOfFileMarkIsKeptOutOfTheQin) {
   Put("ABC1234.QIN", {Rec(104), Rec(106)});
   const std::string marked = With(Rec(105), 0, "\x1a");
   Put("ABC1234.VRJ", {Rec(105), marked});
@@ -624,8 +674,10 @@ TEST_F(QuilEditFilesTest, AVrjRecordBeginningWithTheEndOfFileMarkStaysInTheVrj) 
   dialogs.Plan(mrYes);
   EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
   EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
-  EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({marked}));
-  EXPECT_EQ(Texts(), (std::vector<std::string>{kFinishedAllRejectsQuestion, kMergeVrjQuestion}));
+  EXPECT_EQ(Read("ABC1234.DUP"), CrLfLines({marked}));
+  EXPECT_FALSE(Has("ABC1234.VRJ"));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"Finished editing ALL rejects?", "Do you wish to merge VRJ file with QIN file?"}));
 }
 
 TEST_F(QuilEditFilesTest, EachQuestionOfTheVrjMergeAnsweredEachWay) {

@@ -111,6 +111,16 @@ void TQuilEditorForm::BuildControls() {
   model_.Control(kQUILMsgViewer).tabStop = false;
   model_.Control(kQUILMsgViewer).visible = false;
   model_.Control(kCertVal).enabled = false;
+  // A field entered from the keyboard or by the program selects its text, so that what is typed
+  // replaces it; the code line keeps its caret, and a click places the caret instead.
+  for (int id = 0; id < kEditorControlCount; ++id) {
+    if (id == kEntCodes || model_.Control(id).readOnly) continue;
+    model_.Control(id).onEnter = [this, id] {
+      if (mouseEntry_) return;
+      TMaskEngine& engine = model_.Control(id).engine;
+      engine.SetSelection(0, engine.EditText().size());
+    };
+  }
   model_.Label(kMsgLabel).visible = false;
   model_.Label(kBtnAI).visible = false;
 
@@ -501,6 +511,12 @@ void TQuilEditorForm::SetGridCell(int column, int row) {
 void TQuilEditorForm::ICDGridSelectCell(int column, int row) {
   if (hooks.selectGridCell) hooks.selectGridCell(column, row);
   else SetGridCell(column, row);
+}
+
+void TQuilEditorForm::FocusByMouse(int control) {
+  mouseEntry_ = true;
+  model_.SetFocus(control);
+  mouseEntry_ = false;
 }
 
 void TQuilEditorForm::FocusGridCell(int column, int row) {

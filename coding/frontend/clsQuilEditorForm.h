@@ -222,6 +222,8 @@ class TQuilEditorForm {
   void SetText(EditorControl control, const std::string& text) { model_.SetText(control, text); }
   int ActiveControl() const { return model_.ActiveControl(); }
   void Focus(int control) { model_.SetFocus(control); }
+  // A click into a field: it is entered without selecting its text.
+  void FocusByMouse(int control);
   const FormLabel& Label(EditorLabel label) const { return model_.Label(label); }
 
   bool GridVisible() const { return gridVisible_; }
@@ -285,6 +287,7 @@ class TQuilEditorForm {
   bool gridMode_ = false;
   bool gridInvalid_ = false;
   bool deleting_ = false;
+  bool mouseEntry_ = false;  // the field being entered was clicked into
   std::unique_ptr<TQuilEdit> edit_;
   FormModel model_;
   Grid grid_{};

@@ -150,6 +150,50 @@ TEST_F(EditorFormTest, ANewFilesHeaderLineTakesItsNumberTyped) {
   EXPECT_EQ(f.HelpContext(kQUILMsgViewer), 205);
 }
 
+TEST_F(EditorFormTest, AFieldEnteredSelectsItsTextSoThatTypingReplacesIt) {
+  TQuilEditorForm& f = Open({Line(10, "I219", "I219")});
+  f.Model().Control(kCertVal).enabled = true;
+  struct Row {
+    EditorControl control;
+    bool selects;  // else the caret stays where it was
+  };
+  const std::vector<Row> rows = {
+      {kCertVal, true},      {kRejectVal, true}, {kUCVal, true},   {kQUILRejectVal, true}, {kMODVal, true},
+      {kActVal, true},       {kAutopVal, true},  {kFindingsVal, true}, {kCertifierVal, true}, {kTobacVal, true},
+      {kPregVal2, true},     {kStateVal, true},  {kPOIVal, true},  {kIAWVal, true},        {kDoInjVal, true},
+      {kTimeInjVal, true},   {kEntCodes, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(f.Model().Control(row.control).name);
+    f.Focus(row.control == kEntCodes ? kUCVal : kEntCodes);
+    TMaskEngine& engine = f.Model().Control(row.control).engine;
+    engine.SetCaret(row.control == kEntCodes ? 2 : 1);
+    f.Focus(row.control);
+    ASSERT_EQ(f.ActiveControl(), row.control);
+    EXPECT_EQ(engine.SelLength(), row.selects ? engine.EditText().size() : 0u);
+    EXPECT_EQ(engine.SelStart(), row.selects ? 0u : 2u);
+  }
+  // Typed over: the whole text is replaced.
+  f.Focus(kCertifierVal);
+  f.Type("JONES");
+  EXPECT_EQ(f.Text(kCertifierVal), "JONES");
+  f.Focus(kUCVal);
+  f.Type("C34");
+  EXPECT_EQ(f.Text(kUCVal), "C34");
+  // Tab enters the next field in the same way.
+  f.Focus(kQUILRejectVal);
+  Key(vk::Tab);
+  ASSERT_EQ(f.ActiveControl(), kMODVal);
+  EXPECT_EQ(f.Model().Control(kMODVal).engine.SelLength(), 1u);
+  // A click selects nothing: the caret stays where the click put it.
+  f.Focus(kEntCodes);
+  f.Model().Control(kStateVal).engine.SetCaret(3);
+  f.FocusByMouse(kStateVal);
+  EXPECT_EQ(f.ActiveControl(), kStateVal);
+  EXPECT_EQ(f.Model().Control(kStateVal).engine.SelLength(), 0u);
+  EXPECT_EQ(f.Model().Control(kStateVal).engine.SelStart(), 3u);
+}
+
 TEST_F(EditorFormTest, SaveRecordWritesEveryControlInItsPlace) {
   TQuilEditorForm& f = Open({Line(10), Line(20)});
   std::vector<std::string> order;

@@ -190,7 +190,10 @@ std::shared_ptr<TQuilEditorRules> InstallEditorRules(TQuilEditorForm& form) {
   for (EditorControl control : {kDoInjVal, kTimeInjVal}) {
     FormControl& field = model.Control(control);
     field.onKeyDown = [rules](int& key, ShiftState) { rules->InjuryFieldKeyDown(key); };
-    field.onEnter = [rules, control] { rules->InjuryFieldEnter(control); };
+    field.onEnter = [rules, control, entered = field.onEnter] {
+      if (entered) entered();
+      rules->InjuryFieldEnter(control);
+    };
     field.onChange = [rules, control] { rules->InjuryFieldChange(control); };
     field.onExit = [rules, control] { rules->InjuryFieldExit(control); };
   }

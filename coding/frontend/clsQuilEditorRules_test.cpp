@@ -119,7 +119,11 @@ TEST_F(EditorRulesTest, DatesAndTimesMoveOnWhenFullAndAreCheckedWhenLeft) {
     SCOPED_TRACE(row.typed);
     dialogs.requests.clear();
     OpenInput({Rec(1)});
+    // Entered, the field has its caret at the first position and nothing selected.
+    form->Model().Control(row.control).engine.SetCaret(3);
     form->Focus(row.control);
+    EXPECT_EQ(form->Model().Control(row.control).engine.SelStart(), 0u);
+    EXPECT_EQ(form->Model().Control(row.control).engine.SelLength(), 0u);
     form->Type(row.typed);
     const bool valid = *row.message == '\0';
     EXPECT_EQ(form->ActiveControl() == row.control, !valid);
@@ -133,13 +137,13 @@ TEST_F(EditorRulesTest, ANewCertificateIsPaddedWhenLeftAndMovesOnAtItsSixthDigit
   dialogs.Plan(mrYes);  // "Add new record?"
   form->NextBtnClick();
   ASSERT_EQ(form->Edit()->Count(), 2);
-  form->Focus(kCertVal);
-  form->Model().Control(kCertVal).engine.SetText("");
+  // The new record's field has the focus with its number selected: the digits typed replace it.
+  ASSERT_EQ(form->ActiveControl(), kCertVal);
+  EXPECT_EQ(form->Text(kCertVal), "000121");
   form->Type("42");
   form->Focus(kEntCodes);
   EXPECT_EQ(form->Text(kCertVal), "000042");
   form->Focus(kCertVal);
-  form->Model().Control(kCertVal).engine.SetText("");
   form->Type("000120");  // the number of the other record
   EXPECT_EQ(form->ActiveControl(), kCertVal);  // back after the duplicate's message
   EXPECT_EQ(dialogs.Texts().back(), kCertificateExists);

@@ -1,7 +1,7 @@
 // The query filter over fixture batches: the checks in their order (refused names and values
-// touching no file), the ranges of the three operators over the input's coded causes and the
-// .OBX entity-axis codes, the result and index files with their .$AK rotation, the offer to open
-// a new input, and a failed replacement reported.
+// touching no file), the ranges of the three operators over the input's coded causes (five cause
+// lines and Part II) and the .OBX entity-axis codes, the result and index files with their .$AK
+// rotation, the offer to open a new input, and a failed replacement reported.
 #include "coding/frontend/clsQuilFilter.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +151,36 @@ TEST_F(FilterTest, TheCauseAreaIsReadAsFarAsItsCodesGo) {
   const TFilterCodeGrid grid = QinCodeGrid(records[0]);
   EXPECT_EQ(grid.counts[0], 1) << "a six-character code ends the reading; the code before it stays";
   EXPECT_EQ(grid.cells[0][0], "E119");
+}
+
+TEST_F(FilterTest, TheFiveCauseLinesAndPartIIAreSearchedButNoSixthLine) {
+  // The fifth "/" ends the reading: a code after it is never searched; the codes of the fifth
+  // line, and those of Part II after five lines, are.
+  WriteRecords("ABC1234.QIN", FixtureRecords({"A01 /A02 /A03 /A04 /I219 /I10", "A01 /A02 /A03 /A04 /A05*I10"}));
+  struct Case {
+    const char* what;
+    std::string code;
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases = {
+      {"a code on the fifth line", "I219", {"000001"}},
+      {"a code on the sixth line is not searched; one in Part II is", "I10", {"000002"}},
+      {"the first line", "A01", {"000001", "000002"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TQuilFilter filter = Filter(kAreaQin, kEquals, c.code, "", "RESULT", false);
+    dialogs.Plan(mrOk);  // the count
+    dialogs.Plan(mrNo);  // not opened
+    filter.btnSearchClick();
+    EXPECT_EQ(Certificates("RESULT.QIN"), c.found);
+    dialogs.planned.clear();
+    dialogs.Plan(mrYes);  // the next search replaces RESULT.QIN
+  }
+  const TFilterCodeGrid grid = QinCodeGrid(FixtureRecords({"A01 /A02 /A03 /A04 /I219 /I10"})[0]);
+  EXPECT_EQ(grid.counts[4], 1);
+  EXPECT_EQ(grid.cells[4][0], "I219");
+  EXPECT_EQ(grid.counts[5], 0);
 }
 
 TEST_F(FilterTest, ResultIndexAndTheirEarlierVersions) {

@@ -4,8 +4,11 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "coding/frontend/clsQuil.h"
 #include "common/base/UserDialogs.h"
@@ -170,14 +173,18 @@ void THeaderInfoDlg::closeEvent(QCloseEvent* event) {
 
 void InstallQuilHeaderForms(QWidget* owner, const TQuil& controller) {
   const TQuil* quil = &controller;
-  SetQuilHeaderDialogRunner([owner](const QuilHeaderDialogRequest& request) -> int {
+  // The header dialog shown, whose state field opens the state picker in front of it.
+  auto shown = std::make_shared<QPointer<QWidget>>();
+  SetQuilHeaderDialogRunner([owner, shown](const QuilHeaderDialogRequest& request) -> int {
     if (request.header == nullptr) return mrCancel;
     THeaderInfoDlg dialog(*request.header, owner);
+    *shown = &dialog;
     return dialog.ShowModal();
   });
-  SetQuilStatePicker([owner, quil](const TStateList&) {
-    TfrmStateList picker(quil->TablePath(), owner);
-    return picker.ShowModal() == mrOk ? picker.SelectedIndex() : -1;
+  SetQuilStatePicker([owner, quil, shown](const TStateList&) {
+    QWidget* opener = !shown->isNull() && (*shown)->isVisible() ? shown->data() : owner;
+    TfrmStateList picker(quil->TablePath(), opener);
+    return picker.ShowModal(opener) == mrOk ? picker.SelectedIndex() : -1;
   });
 }
 

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
+
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMaskEdit.h"
 
 namespace plox::quil {
@@ -11,16 +14,21 @@ namespace plox::quil {
 TQC_IntervalDlg::TQC_IntervalDlg(TIntervalRule& rule, QWidget* owner) : QDialog(owner), rule_(rule) {
   setObjectName("QC_IntervalDlg");
   setWindowTitle(QString::fromLatin1(rule_.Caption().c_str()));
-  setFixedSize(218, 68);
   skipValLbl_ = new QLabel(QString::fromLatin1(rule_.Label().c_str()), this);
   skipValLbl_->setObjectName("SkipValLbl");
   skipValLbl_->move(16, 24);
+  skipValLbl_->adjustSize();
   skipValEc_ = new TMaskEdit(this);
   skipValEc_->setObjectName("SkipValEc");
   skipValEc_->ShowEngineOf(&rule_.Edit());
-  skipValEc_->setGeometry(152, 24, 25, skipValEc_->sizeHint().height());
-  // The label is as wide as its text; the edit stays at its place to the right of it.
-  skipValLbl_->adjustSize();
+  // The label is as wide as its text in its font; the edit stands at its place to the right of
+  // it, or further right where the label needs the room, wide enough for three digits, and the
+  // client area (218 x 68 as designed) grows with them.
+  const int editLeft = std::max(152, skipValLbl_->geometry().right() + 1 + 4);
+  const int editWidth = std::max(25, skipValEc_->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 10);
+  skipValEc_->setGeometry(editLeft, 24, editWidth, skipValEc_->sizeHint().height());
+  setFixedSize(std::max(218, skipValEc_->geometry().right() + 1 + 16), 68);
+  CenterOnScreen(this);
   skipValEc_->installEventFilter(this);
   skipValEc_->setFocus();
 }

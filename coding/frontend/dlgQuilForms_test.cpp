@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "coding/frontend/dlgHeaderInfo.h"
@@ -92,6 +93,52 @@ TEST_F(QuilFormsTest, TheInstalledStatePickerChoosesByName) {
     });
     EXPECT_EQ(RunQuilStatePicker(states), choose ? 2 : -1);
   }
+}
+
+TEST_F(QuilFormsTest, TheStatePickerOpensInFrontOfTheHeaderDialogThatAsksForIt) {
+  // An unknown state code in the header dialog the main window opens: the picker belongs to the
+  // header dialog, as its parent and as the window it stands over.
+  QWidget mainWindow;
+  mainWindow.setObjectName(QStringLiteral("MainWindow"));
+  mainWindow.resize(800, 600);
+  mainWindow.show();
+  TQuil controller(program());
+  InstallQuilHeaderForms(&mainWindow, controller);
+  THeaderFields fields([] { return LocalDateTime{2031, 7, 4, 9, 30, 0}; });
+  fields.LoadStates(tables().string());
+  const QWidget* header = nullptr;
+  const QWindow* headerWindow = nullptr;
+  const QWidget* parent = nullptr;
+  const QWindow* over = nullptr;
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget* shown) {
+        header = shown;
+        headerWindow = shown->windowHandle();
+        auto* dialog = dynamic_cast<THeaderInfoDlg*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->parentWidget(), &mainWindow);
+        // Shipment, lot, section and data year, then a state code the table does not hold.
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "12");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "3");
+        QTest::keyClicks(QApplication::focusWidget(), "2010");
+        ASSERT_EQ(QApplication::focusWidget(), dialog->Field(QuilHeaderField::StateCode));
+        QTest::keyClicks(QApplication::focusWidget(), "ZZ");
+        dialog->done(QDialog::Rejected);
+      })
+      .Then([&](QWidget* picker) {
+        EXPECT_EQ(picker->objectName().toStdString(), "frmStateList");
+        parent = picker->parentWidget();
+        over = picker->windowHandle() != nullptr ? picker->windowHandle()->transientParent() : nullptr;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      });
+  RunQuilHeaderDialog({&fields, tables().string()});
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(parent, header);
+  EXPECT_EQ(over, headerWindow);
 }
 
 TEST_F(QuilFormsTest, TheCertificateSearch) {

@@ -91,10 +91,9 @@ void TfrmEditAllInput::BuildControls() {
     auto* edit = new TMaskEdit(this);
     edit->setObjectName(QString::fromLatin1(model.Control(id).name.c_str()));
     edit->ShowEngineOf(&model.Control(id).engine);
-    edit->SetAutoSelect(false);
     edit->SetKeySink([this](QKeyEvent* event) { SendKey(event); });
     edit->SetMouseFocusSink([this, id] {
-      form_.Focus(id);
+      form_.FocusByMouse(id);
       Refresh();
     });
     edit->installEventFilter(this);

@@ -1,6 +1,7 @@
 // The editor window offscreen over a fixture .QIN with its .QMS and the data-entry program's
 // tables: the first record shown, a move, the message view, the viewer panel, the search through
-// the certificate search dialog, and the close without saving.
+// the certificate search dialog, the close without saving, and certificate numbers typed into
+// new records.
 #include "coding/frontend/frmEditAllInput.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_messages.h"
@@ -114,6 +117,62 @@ TEST_F(EditAllInputTest, MovesViewsSearchAndTheCloseWithoutSaving) {
   EXPECT_FALSE(form.Saved());
   EXPECT_EQ(Texts(), std::vector<std::string>{"Exit without saving?"});
   EXPECT_EQ(bytes("ABC1234.QIN"), before);
+}
+
+TEST_F(EditAllInputTest, ACertificateNumberTypedIntoANewRecordIsSavedAsTyped) {
+  // A new file's first line has the number 0; the field is entered with its text selected, so
+  // the digits typed replace it, here and in the record added after it.
+  std::vector<std::string> records = FixtureRecords({"I219"});
+  records[0].replace(6, 6, "000000");
+  WriteRecords("ABC1234.QIN", records);
+  TfrmEditAllInput form(kEditInput, file("ABC1234.QIN").string());
+  ASSERT_TRUE(form.Opened());
+  dialogs.Plan(mrYes);  // "Add new record?"
+  ModalDriver driver;
+  driver.Then([&](QWidget*) {
+    ASSERT_EQ(Focused(__LINE__), form.Edit(kCertVal));
+    EXPECT_EQ(form.Edit(kCertVal)->Text(), "000000");
+    QTest::keyClicks(Focused(__LINE__), "42");
+    EXPECT_EQ(form.Edit(kCertVal)->Text(), "42");
+    QTest::keyClick(Focused(__LINE__), Qt::Key_PageDown);  // saved; a new record after the last
+    EXPECT_EQ(form.RecCountLbl()->text(), "2 of 2");
+    ASSERT_EQ(Focused(__LINE__), form.Edit(kCertVal));
+    EXPECT_EQ(form.Edit(kCertVal)->Text(), "000043");
+    QTest::keyClicks(Focused(__LINE__), "7");
+    QTest::keyClick(Focused(__LINE__), Qt::Key_F9, Qt::AltModifier);
+  });
+  form.ShowModal();
+  EXPECT_TRUE(form.Saved());
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Add new record?"});
+  std::vector<std::string> saved;
+  for (const std::string& line : testing::SplitLines(bytes("ABC1234.QIN"))) saved.push_back(line.substr(6, 6));
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<std::string>{"000007", "000042"}));
+}
+
+// A click into a field puts the caret where it was clicked and selects nothing, so that what is
+// typed then changes the text there instead of replacing all of it.
+TEST_F(EditAllInputTest, AClickIntoAFieldSelectsNothing) {
+  WriteRecords("ABC1234.QIN", FixtureRecords({"I219"}));
+  TfrmEditAllInput form(kEditInput, file("ABC1234.QIN").string());
+  ASSERT_TRUE(form.Opened());
+  ModalDriver driver;
+  driver.Then([&](QWidget*) {
+    TMaskEdit* certifier = form.Edit(kCertifierVal);
+    ASSERT_EQ(certifier->Text(), "DR FICTIONAL");
+    QTest::mouseClick(certifier, Qt::LeftButton, {}, QPoint(1, certifier->height() / 2));
+    ASSERT_EQ(Focused(__LINE__), certifier);
+    EXPECT_FALSE(certifier->hasSelectedText());
+    QTest::keyClicks(Focused(__LINE__), "Q");
+    QTest::keyClick(Focused(__LINE__), Qt::Key_F9, Qt::AltModifier);
+  });
+  form.ShowModal();
+  EXPECT_TRUE(form.Saved());
+  const std::vector<std::string> saved = testing::SplitLines(bytes("ABC1234.QIN"));
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string field = saved[0].substr(188, 30);
+  EXPECT_EQ(field.front(), 'Q') << field;
+  EXPECT_NE(field.find("FICTIONAL"), std::string::npos) << field;
 }
 
 TEST_F(EditAllInputTest, AFileThatDoesNotLoadIsNotOpened) {

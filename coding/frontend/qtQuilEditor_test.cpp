@@ -141,6 +141,39 @@ TEST_F(EditorCommandsTest, VorelRejectsMergedIntoTheInput) {
   EXPECT_FALSE(form.Action("EditVORELRejMnu")->isEnabled());
 }
 
+TEST_F(EditorCommandsTest, AVrjRecordTheInputHoldsAlreadyLeavesTheBatchWithoutRejects) {
+  // The only record of the .VRJ has a certificate that the .QIN holds: the merge leaves it out,
+  // keeps it in the duplicates file and deletes the .VRJ, so the batch is one without rejects.
+  std::vector<std::string> records = FixtureRecords({"I219", "A419"});
+  WriteRecords("ABC1234.QIN", records);
+  WriteRecords("ABC1234.VRJ", {records[1]});
+  TQuil controller(program());
+  TQUILFrm form(controller);
+  OpenInWindow(form, "ABC1234.QIN");
+  ASSERT_TRUE(form.Action("EditVORELRejMnu")->isEnabled());
+  ASSERT_FALSE(form.Action("ProcessQUILInputMnu")->isEnabled());
+  dialogs.Plan(mrYes);  // "Finished editing ALL rejects?"
+  dialogs.Plan(mrYes);  // "Do you wish to merge VRJ file with QIN file?"
+  ModalDriver driver;
+  driver.Then([&](QWidget* dialog) {
+    ASSERT_NE(Editor(dialog), nullptr);
+    QTest::keyClick(Focused(), Qt::Key_F7);  // the UC field
+    QTest::keyClicks(Focused(), "I64");
+    QTest::keyClick(Focused(), Qt::Key_F9, Qt::AltModifier);
+  });
+  form.Action("EditVORELRejMnu")->trigger();
+  EXPECT_EQ(bytes("ABC1234.QIN"), CrLfLines(records));
+  EXPECT_EQ(bytes("ABC1234.DUP"), CrLfLines({With(With(records[1], 45, "I64"), 260, ".")}));
+  EXPECT_FALSE(exists("ABC1234.VRJ"));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Finished editing ALL rejects?",
+                                               "Do you wish to merge VRJ file with QIN file?",
+                                               "Duplicate records detected.  Please check data."}));
+  EXPECT_FALSE(form.Action("EditVORELRejMnu")->isEnabled());
+  EXPECT_TRUE(form.Action("ProcessQUILInputMnu")->isEnabled());
+  EXPECT_TRUE(form.Action("RebuildVRJFile1")->isEnabled());
+  EXPECT_TRUE(form.Action("EditAllInputMnu")->isEnabled());
+}
+
 TEST_F(EditorCommandsTest, ChangedQuilRejectsWithTheirMaybesEnableProcessQuilRejects) {
   const std::vector<std::string> records = FixtureRecords({"I219", "R99", "R54", "I10"});
   WriteRecords("ABC1234.QIN", records);

@@ -18,6 +18,20 @@ class ClearableArray {
 
   static constexpr size_t size() { return N; }
 
+  ClearableArray() = default;
+  // A copy writes the entries written in the source and clears those written here past them:
+  // every other entry holds T{} on both sides already.
+  ClearableArray(const ClearableArray& other) : used_(other.used_) {
+    for (size_t i = 0; i < used_; ++i) entries_[i] = other.entries_[i];
+  }
+  ClearableArray& operator=(const ClearableArray& other) {
+    if (this == &other) return *this;
+    for (size_t i = 0; i < other.used_; ++i) entries_[i] = other.entries_[i];
+    for (size_t i = other.used_; i < used_; ++i) entries_[i] = T{};
+    used_ = other.used_;
+    return *this;
+  }
+
   const T& operator[](size_t i) const { return entries_[i]; }
   T& operator[](size_t i) {
     if (i >= used_) used_ = i + 1;

@@ -43,5 +43,37 @@ TEST(ClearableArray, ClearEmptiesEveryEntryWrittenByAnyRoute) {
   EXPECT_TRUE(AllEmpty(a));
 }
 
+// A copy holds every entry of its source, and the entries it held before that the source does
+// not hold are empty: a copy over more written entries, over fewer, into a new array and onto
+// itself.
+TEST(ClearableArray, ACopyHoldsItsSourceEntryForEntry) {
+  auto entries = [](const ClearableArray<Entry, 8>& a) {
+    std::string out;
+    for (const Entry& e : a) out += e.text + ":" + std::to_string(e.value) + " ";
+    return out;
+  };
+  ClearableArray<Entry, 8> few;
+  few[1] = {"ONE", 1};
+  ClearableArray<Entry, 8> many;
+  for (int i = 0; i < 6; ++i) many[static_cast<size_t>(i)] = {"M", i};
+
+  ClearableArray<Entry, 8> target = many;
+  EXPECT_EQ(entries(target), entries(many));
+  target = few;  // over more written entries: those past the source's are emptied
+  EXPECT_EQ(entries(target), ":-1 ONE:1 :-1 :-1 :-1 :-1 :-1 :-1 ");
+  target.Clear();
+  EXPECT_TRUE(AllEmpty(target));
+  target = many;  // over fewer
+  EXPECT_EQ(entries(target), entries(many));
+  const ClearableArray<Entry, 8>& same = target;
+  target = same;
+  EXPECT_EQ(entries(target), entries(many));
+  target = ClearableArray<Entry, 8>();
+  EXPECT_TRUE(AllEmpty(target));
+  target[7] = {"SEVEN", 7};  // what the copy wrote counts for the next clear
+  target.Clear();
+  EXPECT_TRUE(AllEmpty(target));
+}
+
 }  // namespace
 }  // namespace plox

@@ -3,7 +3,10 @@
 // char[N + 1], and every write cuts at N characters, so it can never overrun.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,8 +25,20 @@ struct FixedText {
   // Replaces the text; answers false when it was cut.
   bool Set(std::string_view text) {
     size_t n = text.size() < N ? text.size() : N;
-    if (n > 0) std::memmove(data, text.data(), n);
-    std::memset(data + n, 0, N + 1 - n);
+    if constexpr (N <= 16) {
+      // A short text is copied in place, cheaper than two calls; a text that lies before this
+      // one and overlaps it is moved as memmove would.
+      const char* from = text.data();
+      if (from < data && from + n > data) {
+        std::memmove(data, from, n);
+      } else {
+        for (size_t i = 0; i < n; ++i) data[i] = from[i];
+      }
+      for (size_t i = n; i <= N; ++i) data[i] = '\0';
+    } else {
+      if (n > 0) std::memmove(data, text.data(), n);
+      std::memset(data + n, 0, N + 1 - n);
+    }
     return n == text.size();
   }
   FixedText& operator=(std::string_view text) {
@@ -42,7 +57,35 @@ struct FixedText {
   bool Append(char c) { return Append(std::string_view(&c, 1)); }
   void Clear() { std::memset(data, 0, N + 1); }
 
-  size_t Length() const { return strnlen(data, N); }
+  size_t Length() const {
+    if constexpr (N <= 16) {
+      // A short text is measured in place: cheaper than a call for a handful of characters. Its
+      // first four or eight bytes are looked at at once: the lowest byte that is 0 ends it.
+      if constexpr (std::endian::native == std::endian::little && N + 1 >= 8) {
+        uint64_t word;
+        std::memcpy(&word, data, 8);
+        const uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+        if (zeros != 0) return std::min<size_t>(static_cast<size_t>(std::countr_zero(zeros)) / 8, N);
+        size_t n = 8;
+        while (n < N && data[n] != '\0') ++n;
+        return std::min(n, N);
+      } else if constexpr (std::endian::native == std::endian::little && N + 1 >= 4) {
+        uint32_t word;
+        std::memcpy(&word, data, 4);
+        const uint32_t zeros = (word - 0x01010101u) & ~word & 0x80808080u;
+        if (zeros != 0) return std::min<size_t>(static_cast<size_t>(std::countr_zero(zeros)) / 8, N);
+        size_t n = 4;
+        while (n < N && data[n] != '\0') ++n;
+        return std::min(n, N);
+      } else {
+        size_t n = 0;
+        while (n < N && data[n] != '\0') ++n;
+        return n;
+      }
+    } else {
+      return strnlen(data, N);
+    }
+  }
   bool Empty() const { return data[0] == '\0'; }
   std::string_view View() const { return std::string_view(data, Length()); }
   std::string Str() const { return std::string(View()); }
@@ -57,7 +100,8 @@ struct FixedText {
   }
 
   friend bool operator==(const FixedText& a, std::string_view b) { return a.View() == b; }
-  friend bool operator==(const FixedText& a, const FixedText& b) { return a.View() == b.View(); }
+  // Both texts end at their first NUL, so the comparison stops there without measuring them.
+  friend bool operator==(const FixedText& a, const FixedText& b) { return std::strncmp(a.data, b.data, N) == 0; }
 };
 
 }  // namespace plox

@@ -156,15 +156,19 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
   ++keyDepth_;
   int k = key;
   // The keystroke belongs to the control that had the focus when it came, also when the form's
-  // key preview moves the focus elsewhere.
+  // key preview moves the focus elsewhere. A handler that closes the form ends it (EndKeystroke).
   const int target = active_;
-  if (keyPreview && onFormKeyDown) onFormKeyDown(k, shift);
-  if (k != 0 && target != kNoControl && Control(target).onKeyDown) Control(target).onKeyDown(k, shift);
   const bool cleared = keyCleared_;
+  if (keyPreview && onFormKeyDown) onFormKeyDown(k, shift);
+  if (!keystrokeEnded_ && k != 0 && target != kNoControl && Control(target).onKeyDown) {
+    Control(target).onKeyDown(k, shift);
+  }
   keyCleared_ = key != 0 && k == 0;
 
   bool tabbed = false;
-  if (k == vk::Tab && !shift.ctrl && !shift.alt) {
+  if (keystrokeEnded_) {
+    // The key is spent.
+  } else if (k == vk::Tab && !shift.ctrl && !shift.alt) {
     SelectNext(!shift.shift);
     tabbed = true;
   } else if (k != 0 && target != kNoControl) {
@@ -172,11 +176,11 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
     if (EditKey(control, k, shift)) RunHandler(control.onChange);
   }
 
-  if (ch != 0 && !tabbed) {
+  if (ch != 0 && !tabbed && !keystrokeEnded_) {
     char c = ch;
     if (keyPreview && onFormKeyPress) onFormKeyPress(c);
-    if (c != 0 && target != kNoControl && Control(target).onKeyPress) Control(target).onKeyPress(c);
-    if (c != 0 && target != kNoControl && !Control(target).readOnly) {
+    if (!keystrokeEnded_ && c != 0 && target != kNoControl && Control(target).onKeyPress) Control(target).onKeyPress(c);
+    if (!keystrokeEnded_ && c != 0 && target != kNoControl && !Control(target).readOnly) {
       FormControl& control = Control(target);
       const std::string before = control.engine.EditText();
       if (c == '\b') {
@@ -190,7 +194,15 @@ void FormModel::KeyDown(int key, ShiftState shift, char ch) {
   }
   keyCleared_ = cleared;
   --keyDepth_;
-  if (keyDepth_ == 0) RunQueuedFocus();
+  if (keyDepth_ == 0) {
+    const bool ended = keystrokeEnded_;
+    keystrokeEnded_ = false;
+    if (ended) {
+      queuedFocus_.clear();
+    } else {
+      RunQueuedFocus();
+    }
+  }
 }
 
 void FormModel::DropQueuedFocus() { queuedFocus_.clear(); }

@@ -19,7 +19,8 @@
 //   control's key-press filter, the engine (the character typed; Backspace's character in a plain
 //   edit only, as a masked edit has already taken the key) and the control's change handler when
 //   its text changed; last the
-//   focus moves that handlers queued until the keystroke has been handled. As in that library, a
+//   focus moves that handlers queued until the keystroke has been handled. A handler that closes
+//   the form ends the keystroke there (EndKeystroke): no later stage reaches a control. As in that library, a
 //   key-down handler that clears the key stops the key's own editing, not its character; a
 //   key-press handler clears the character. Tab and Shift+Tab (without Ctrl or Alt) that no
 //   key-down handler cleared move to the next or previous tab stop and produce no character.
@@ -165,6 +166,12 @@ class FormModel {
   // One keystroke: `ch` is the character the key produces (0 for none; '\b' for Backspace).
   void KeyDown(int key, ShiftState shift = {}, char ch = 0);
   bool InKeystroke() const { return keyDepth_ > 0; }
+  // The form closed while the current keystroke is handled: what is left of the keystroke (the
+  // control's key-down, the editing, the character and the queued focus moves) reaches no
+  // control. Outside a keystroke nothing happens.
+  void EndKeystroke() {
+    if (keyDepth_ > 0) keystrokeEnded_ = true;
+  }
   // While a keystroke's character is handled: its key-down was cleared by a handler (the
   // character comes all the same, as on the platform).
   bool KeyDownCleared() const { return keyCleared_; }
@@ -184,6 +191,7 @@ class FormModel {
   int redirect_ = kNoControl;
   int keyDepth_ = 0;
   bool keyCleared_ = false;
+  bool keystrokeEnded_ = false;
   std::vector<int> queuedFocus_;
 };
 

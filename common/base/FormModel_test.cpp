@@ -175,6 +175,59 @@ TEST_F(FormModelTest, QueuedMovesCanBeDropped) {
   EXPECT_EQ(model.ActiveControl(), a);
 }
 
+TEST_F(FormModelTest, AKeystrokeEndedByTheFormReachesNoControl) {
+  // The form's handler (or the control's own) closes the form: what is left of the keystroke,
+  // and the moves queued, go nowhere; the next keystroke is whole again.
+  for (int stage = 0; stage < 3; ++stage) {
+    model.SetFocus(a);
+    model.SetText(a, "");
+    log.clear();
+    model.onFormKeyDown = [this, stage](int& key, ShiftState) {
+      log.push_back("form down");
+      model.QueueFocus(c);
+      if (stage == 0) {
+        key = vk::Return;
+        model.EndKeystroke();
+      }
+    };
+    model.Control(a).onKeyDown = [this, stage](int&, ShiftState) {
+      log.push_back("A down");
+      if (stage == 1) model.EndKeystroke();
+    };
+    model.onFormKeyPress = [this](char&) { log.push_back("form press"); };
+    model.Control(a).onKeyPress = [this, stage](char&) {
+      log.push_back("A press");
+      if (stage == 2) model.EndKeystroke();
+    };
+    model.KeyDown('X', {}, 'x');
+    const std::vector<std::vector<std::string>> expected = {
+        {"form down"}, {"form down", "A down"}, {"form down", "A down", "form press", "A press"}};
+    EXPECT_EQ(log, expected[static_cast<size_t>(stage)]) << stage;
+    EXPECT_EQ(model.Text(a), "") << stage;
+    EXPECT_EQ(model.ActiveControl(), a) << stage;
+  }
+  // A Tab or an editing key whose keystroke the form ended moves nothing and edits nothing.
+  model.Control(a).onKeyDown = nullptr;
+  model.Control(a).onKeyPress = nullptr;
+  model.onFormKeyDown = [this](int&, ShiftState) { model.EndKeystroke(); };
+  for (int key : {vk::Tab, vk::Delete}) {
+    model.SetFocus(a);
+    model.SetText(a, "ab");
+    model.Control(a).engine.SetCaret(0);
+    model.KeyDown(key);
+    EXPECT_EQ(model.ActiveControl(), a) << key;
+    EXPECT_EQ(model.Text(a), "ab") << key;
+  }
+  model.SetText(a, "");
+  model.onFormKeyDown = nullptr;
+  model.onFormKeyPress = nullptr;
+  model.KeyDown('Y', {}, 'y');
+  EXPECT_EQ(model.Text(a), "y");
+  model.EndKeystroke();  // outside a keystroke: nothing
+  model.KeyDown('Z', {}, 'z');
+  EXPECT_EQ(model.Text(a), "yz");
+}
+
 TEST_F(FormModelTest, TabMovesBetweenTabStopsAndTypesNothing) {
   model.SetFocus(a);
   model.KeyDown(vk::Tab, {}, '\t');

@@ -59,6 +59,13 @@ void TProgressDialog::setPosition(int value) {
   }
 }
 
+void TProgressDialog::Close() {
+  IProgressView* form = ProgressDlg();
+  if (form == nullptr) return;
+  form->Hide();
+  Form().reset();
+}
+
 void TProgressDialog::setProgressText(const std::string& text) {
   IProgressView* form = ProgressDlg();
   if (form == nullptr || text == form->Text()) return;

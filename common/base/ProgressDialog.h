@@ -16,11 +16,13 @@ namespace plox {
 
 enum ProgTypeEnum { ptWin95 = 0, ptPercent = 1 };
 
-inline constexpr int32_t clBlue = 16711680;
-inline constexpr int32_t clWhite = 16777215;
-
 class TProgressDialog {
  public:
+  // The window library's colour values of the gauge (kept here, beside their one use, so that the
+  // header can stand beside the certificate form's, which names its own colours alike).
+  static constexpr int32_t clBlue = 16711680;
+  static constexpr int32_t clWhite = 16777215;
+
   TProgressDialog() = default;
   // Frees the progress form if it still exists.
   ~TProgressDialog();
@@ -36,6 +38,9 @@ class TProgressDialog {
   // Hands the text to the shown form when it differs from the form's text, and only then lets
   // the application process pending messages. The text is not kept for a later Execute.
   void setProgressText(const std::string& text);
+  // Hides and frees the shown form now, so that the run's closing message stands alone; later
+  // moves show nothing.
+  void Close();
 
   int StartPosition() const { return startPosition_; }
   void SetStartPosition(int value) { startPosition_ = value; }

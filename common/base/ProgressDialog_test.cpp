@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/base/MessagePump.h"
@@ -79,12 +80,12 @@ TEST_F(ProgressTest, ExecuteHandsTheSettingsToTheForm) {
   EXPECT_EQ(View().MaxValue(), 200);
   EXPECT_EQ(View().GetPosition(), 0);
   EXPECT_EQ(View().Style(), 1);  // percent gauge
-  EXPECT_EQ(View().FillColor(), clBlue);
+  EXPECT_EQ(View().FillColor(), TProgressDialog::clBlue);
   EXPECT_TRUE(View().ShowText());
   EXPECT_TRUE(View().CenterOnMainForm());
   EXPECT_TRUE(seen.centred);
   EXPECT_TRUE(View().Visible());
-  EXPECT_EQ(progress.TextColor(), clWhite);  // kept with the component, not handed over
+  EXPECT_EQ(progress.TextColor(), TProgressDialog::clWhite);  // kept with the component, not handed over
 
   // A second Execute replaces the form: one form at a time.
   ASSERT_TRUE(progress.Execute());
@@ -186,6 +187,23 @@ TEST(ProgressViewRules, RemainingTimeText) {
   }
   Timed never;
   EXPECT_EQ(never.RemainingTimeText(40), "Seconds remaining: 0.00");
+}
+
+// The label turns from seconds to minutes at an estimate of 59, not above it.
+TEST(ProgressViewRules, TheLabelIsMinutesFromAnEstimateOf59On) {
+  struct Timed : ProgressViewBase {
+    double ElapsedSinceStart() const override { return 1.0; }
+  };
+  const std::pair<int, const char*> cases[] = {
+      {41, "Minutes remaining: 59.00"},  // 59 steps of one second left
+      {42, "Seconds remaining: 58.00"},
+      {40, "Minutes remaining: 60.00"},
+  };
+  for (const auto& [position, text] : cases) {
+    Timed view;
+    view.RemainingTimeText(1);
+    EXPECT_EQ(view.RemainingTimeText(position), text) << position;
+  }
 }
 
 TEST_F(ProgressTest, EndOfTheComponentClosesTheForm) {

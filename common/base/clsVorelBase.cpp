@@ -154,7 +154,8 @@ void TVorelBase::ApplyOptions() {
 
 bool TVorelBase::FileNew() {
   if (fileOpen_) {
-    if (MessageDlg("Close File: " + currentFileName_, DlgType::Confirmation, mbYes | mbNo) != mrYes) return false;
+    const std::string question = replace_substring("The File %s is still open. Close it?", "%s", currentFileName_, kGeneralLimit);
+    if (MessageDlg(question, DlgType::Confirmation, mbYes | mbNo, "Close File: " + currentFileName_) != mrYes) return false;
     FileClose();
   }
   std::string name;

@@ -175,7 +175,8 @@ TEST_F(BaseTest, FileNewRefusesWrongLengthsUntilCancel) {
   dialogs.Plan(mrNo);
   EXPECT_FALSE(controller->FileNew());
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_EQ(dialogs.requests[0].text, "Close File: ABCDEFG.dbf");
+  EXPECT_EQ(dialogs.requests[0].text, "The File ABCDEFG.dbf is still open. Close it?");
+  EXPECT_EQ(dialogs.requests[0].caption, "Close File: ABCDEFG.dbf");
   EXPECT_EQ(dialogs.requests[0].type, DlgType::Confirmation);
   EXPECT_EQ(dialogs.requests[0].buttons, mbYes | mbNo);
   EXPECT_EQ(controller->closes, 0);

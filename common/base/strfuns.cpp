@@ -100,9 +100,11 @@ std::string trim_left(std::string_view text) {
 }
 
 std::string trim(std::string_view text, std::string_view blanks) {
-  const size_t start = text.find_first_not_of(blanks);
+  // One blank character (the usual case) is looked for as a character, not as a set.
+  const bool one = blanks.size() == 1;
+  const size_t start = one ? text.find_first_not_of(blanks[0]) : text.find_first_not_of(blanks);
   if (start == std::string_view::npos) return std::string();
-  const size_t end = text.find_last_not_of(blanks);
+  const size_t end = one ? text.find_last_not_of(blanks[0]) : text.find_last_not_of(blanks);
   return Cut(std::string(text.substr(start, end - start + 1)), kGeneralLimit);
 }
 

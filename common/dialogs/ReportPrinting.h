@@ -1,7 +1,9 @@
 // How the report viewer lays a report out on paper: the pages and the lines of each page. A
-// line that starts with a form feed starts a new page and is not printed (the rest of that line
-// is lost); an empty line is printed as one blank so that it keeps its height; characters outside
-// 32 to 126 print as blanks; a page holds 59 lines, so the line that would be the 60th starts the
+// form feed at the start of a line starts a new page and is not printed; the rest of that line,
+// when there is any, is the new page's first line, so a letter written right after the form feed
+// that ended the one before keeps its first line; a form feed that ends the report opens no empty
+// page. An empty line is printed as one blank so that it keeps its height; characters outside 32
+// to 126 print as blanks; a page holds 59 lines, so the line that would be the 60th starts the
 // next page.
 #pragma once
 

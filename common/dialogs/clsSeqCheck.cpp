@@ -189,12 +189,12 @@ class SequenceWalk {
     if (standard) {
       // Duplicates inside the range count as found.
       const int64_t expected = int64_t{E_} - int64_t{B_} + 1;
-      out_.Line("Total Missing Records       : " + SignedSix(expected - static_cast<int64_t>(found_)));
+      out_.Line("Total Missing Records       : " + Six(Missing(expected, found_)));
       out_.Line("Total Prior Records         : " + Six(prior_));
       out_.Line("Total Future Records        : " + Six(future_));
       out_.Line("Total Duplicate Records     : " + Six(duplicates_));
     } else if (series_) {
-      out_.Line("Total Missing Records       : " + SignedSix(missingSum_));
+      out_.Line("Total Missing Records       : " + Six(missingSum_));
     }
   }
 
@@ -203,12 +203,18 @@ class SequenceWalk {
     out_.Duplicate(N_);
     ++duplicates_;
   }
+  // Numbers expected less the records received, never below 0: more duplicates than gaps (or
+  // numbers out of order) leave nothing missing.
+  static uint64_t Missing(int64_t expected, uint64_t received) {
+    const int64_t missing = expected - static_cast<int64_t>(received);
+    return missing > 0 ? static_cast<uint64_t>(missing) : 0u;
+  }
   void EndSeries() {
     // Duplicates count as records of the series.
-    const int64_t missing = int64_t{previous_} - int64_t{seriesFirst_} + 1 - static_cast<int64_t>(seriesCount_);
+    const uint64_t missing = Missing(int64_t{previous_} - int64_t{seriesFirst_} + 1, seriesCount_);
     out_.Line("Ending Certificate Number       : " + Six(previous_));
     out_.Line("Matched Records Found in Series : " + Six(seriesCount_));
-    out_.Line("Missing Records in Series       : " + SignedSix(missing));
+    out_.Line("Missing Records in Series       : " + Six(missing));
     missingSum_ += missing;
   }
 
@@ -229,7 +235,7 @@ class SequenceWalk {
   uint32_t seriesDigit_ = 0;
   uint32_t seriesFirst_ = 0;
   uint64_t seriesCount_ = 0;
-  int64_t missingSum_ = 0;
+  uint64_t missingSum_ = 0;
 };
 
 }  // namespace

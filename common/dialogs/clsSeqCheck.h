@@ -11,10 +11,12 @@
 //   SERIES    the same per series (records whose six-digit numbers share their first digit), with
 //             a heading and a footer per series;
 //   ACTUAL    the runs of numbers that are present.
-// Numbers are written with six digits and leading zeros. A count that comes out negative (more
-// duplicates than gaps, or a range whose end lies before its beginning) is written as "-" and
-// its magnitude in six digits. A file without any record gives the heading and the totals, every
-// count 0.
+// Numbers are written with six digits and leading zeros. A count of missing records is the
+// numbers expected less the records received (duplicates count as received) and never comes out
+// below 0: more duplicates than gaps leave nothing missing. The records expected of a range whose
+// end lies before its beginning come out negative and are written as "-" and the magnitude in
+// six digits. A text file's empty and short lines are no records (TDataWrapper passes them
+// over). A file without any record gives the heading and the totals, every count 0.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The sequence check and its .ESQ report. The worked cases are compared with golden reports
 // (testdata/seqcheck), made through the text-mode wrapper from files of QIN-style lines, and two
 // of them again through the main-table wrapper over a batch and the DOS-era wrapper over a
-// table; a file without records and counts that come out negative have goldens of their own.
+// table; a file without records and duplicates outnumbering the gaps have goldens of their own.
 // Then the runs with the dialog: its preset range, Cancel, the busy message, the batch run
 // without a dialog, and a report that cannot be written.
 #include "common/dialogs/clsSeqCheck.h"
@@ -92,7 +92,7 @@ const std::vector<GoldenCase>& Cases() {
       {"STDRUNS", {3, 4, 8, 9}, 5, 7, kSequenceStandard, "\r\n"},
       // E + 1 right after E: no missing line
       {"STDNEXT", {5, 6, 7, 8}, 5, 7, kSequenceStandard, "\n"},
-      // duplicates outnumbering the gaps: negative missing counts
+      // duplicates outnumbering the gaps: nothing missing, never a negative count
       {"SERDUPS", {1, 1, 1, 1, 3}, 1, 3, kSequenceSeries, "\r\n"},
       {"STDDUPS", {5, 5, 5}, 5, 5, kSequenceStandard, "\n"},
   };
@@ -208,6 +208,42 @@ TEST_F(SequenceCheckTest, ALineOfSixHundredCharactersIsOneRecord) {
   EXPECT_EQ(Report(data() / "LONGLINE.QIN"), Golden("LONGLINE"));
 }
 
+// A file of fixed records with a duplicate, an empty line and a short line among them: the lines
+// that hold no certificate number are no records, and the report lists the duplicate alone.
+TEST_F(SequenceCheckTest, EmptyAndShortLinesOfAFixedRecordFileAreNoRecords) {
+  std::string text;
+  for (uint32_t n = 1; n <= 40; ++n) {
+    std::string record = "2009ZA" + Six(n) + "1";
+    record.resize(500, ' ');
+    text += record + "\r\n";
+    if (n == 1) text += record + "\r\n";  // the duplicate
+    if (n == 30) text += "\r\n";
+    if (n == 35) text += "2009ZA\r\n";
+  }
+  const fs::path file = data() / "AD00001.10N";
+  WriteText(file, text);
+  TDataWrapper wrapper(file, "Quil");
+  TSequenceCheck check(wrapper);
+  ASSERT_TRUE(wrapper.Open());
+  EXPECT_TRUE(check.WriteReport(file.string(), 1, 40, kSequenceSeries));
+  EXPECT_EQ(Report(file),
+            "\r\n"
+            "SEQUENCE CHECK 'SERIES' REPORT\r\n"
+            "  for Shipment: AD00001.10N\r\n"
+            "\r\n"
+            "Beginning Requested Number  : 000001\r\n"
+            "Ending Requested Number     : 000040\r\n"
+            "\r\n"
+            "Beginning Certificate Number    : 000001  --------0--------\r\n"
+            "  000001  DUPLICATE RECORD\r\n"
+            "Ending Certificate Number       : 000040\r\n"
+            "Matched Records Found in Series : 000041\r\n"
+            "Missing Records in Series       : 000000\r\n"
+            "\r\n"
+            "Total Records in File       : 000041\r\n"
+            "Total Missing Records       : 000000\r\n");
+}
+
 TEST_F(SequenceCheckTest, RunPresetsTheFilesRangeAndWritesUnderTheBusyMessage) {
   const fs::path qin = WriteQin(Case("STDGAPS"));
   shared.sequenceCheckAnswers.push_back({mrOk, 1, 10, kSequenceStandard});
@@ -278,6 +314,65 @@ TEST_F(SequenceCheckTest, AReportThatCannotBeWrittenIsReportedAndLeavesWhatWasTh
   for (const auto& e : fs::directory_iterator(data())) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"STDGAPS.ESQ", "STDGAPS.QIN", "tables"}));
+}
+
+// The step from the last number inside the range to the first one beyond it: the numbers left
+// up to the range's end are missing, one of them on a line of its own, none when the range's
+// end was the last number inside.
+TEST_F(SequenceCheckTest, TheGapFromTheLastNumberInsideTheRangeToTheFirstBeyondIt) {
+  struct StepCase {
+    GoldenCase file;
+    const char* lines;  // between the expected total and the records found
+  };
+  const StepCase cases[] = {
+      {{"STEPFAR", {5, 6, 10}, 5, 8, kSequenceStandard, "\r\n"},
+       "  000007 - 000008  MISSING RECORDS\r\n\r\n  000010           FUTURE RECORDS\r\n"},
+      {{"STEPONE", {5, 6, 8}, 5, 7, kSequenceStandard, "\r\n"},
+       "  000007           MISSING RECORDS\r\n\r\n  000008           FUTURE RECORDS\r\n"},
+      {{"STEPEND", {5, 6, 7, 10}, 5, 7, kSequenceStandard, "\r\n"}, "\r\n  000010           FUTURE RECORDS\r\n"},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    const fs::path qin = WriteQin(c.file);
+    TDataWrapper wrapper(qin);
+    TSequenceCheck check(wrapper);
+    ASSERT_TRUE(wrapper.Open());
+    ASSERT_TRUE(check.WriteReport(qin.string(), c.file.begin, c.file.end, c.file.kind));
+    const std::string report = Report(qin);
+    const std::string expected = "Total Records Expected      : 00000" + std::to_string(c.file.end - c.file.begin + 1) + "\r\n\r\n";
+    const size_t from = report.find(expected);
+    const size_t to = report.find("\r\nTotal Records Found");
+    ASSERT_NE(from, std::string::npos) << report;
+    ASSERT_NE(to, std::string::npos) << report;
+    EXPECT_EQ(report.substr(from + expected.size(), to - from - expected.size()), c.lines) << report;
+  }
+}
+
+// The missing counts at their bounds: one number missing, and duplicates as many as the gaps
+// (nothing missing), in a STANDARD total and in a series' footer and the SERIES total.
+TEST_F(SequenceCheckTest, TheMissingCountsAtTheirBounds) {
+  struct CountCase {
+    GoldenCase file;
+    std::vector<const char*> lines;  // each in the report
+  };
+  const CountCase cases[] = {
+      {{"CNTSTD1", {5, 6, 8}, 5, 8, kSequenceStandard, "\r\n"}, {"Total Missing Records       : 000001\r\n"}},
+      {{"CNTSTD0", {5, 5, 7}, 5, 7, kSequenceStandard, "\r\n"}, {"Total Missing Records       : 000000\r\n"}},
+      {{"CNTSER1", {1, 2, 4}, 1, 4, kSequenceSeries, "\r\n"},
+       {"Missing Records in Series       : 000001\r\n", "Total Missing Records       : 000001\r\n"}},
+      {{"CNTSER0", {1, 1, 3}, 1, 3, kSequenceSeries, "\r\n"},
+       {"Missing Records in Series       : 000000\r\n", "Total Missing Records       : 000000\r\n"}},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    const fs::path qin = WriteQin(c.file);
+    TDataWrapper wrapper(qin);
+    TSequenceCheck check(wrapper);
+    ASSERT_TRUE(wrapper.Open());
+    ASSERT_TRUE(check.WriteReport(qin.string(), c.file.begin, c.file.end, c.file.kind));
+    const std::string report = Report(qin);
+    for (const char* line : c.lines) EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  }
 }
 
 TEST(SequenceReportPath, TheKindIsReplaced) {

@@ -64,6 +64,8 @@ void TVorelMergeFilesDlg::InsertSorted(const std::string& name) {
 void TVorelMergeFilesDlg::Select(List list, int index) {
   const int count = static_cast<int>(Items(list).size());
   Selected(list) = index >= 0 && index < count ? index : -1;
+  // The operator selects in the list that has the focus.
+  focus_ = list;
   Changed();
 }
 

@@ -77,7 +77,7 @@ class TVorelMergeFilesDlg {
   const std::vector<std::string>& SourceItems() const { return src_; }
   const std::vector<std::string>& DestinationItems() const { return dst_; }
   int Selection(List list) const { return list == List::Source ? srcSelected_ : dstSelected_; }
-  // The operator's selection in a list (-1: none).
+  // The operator's selection in a list (-1: none); the focus is then in that list.
   void Select(List list, int index);
   List Focus() const { return focus_; }
 

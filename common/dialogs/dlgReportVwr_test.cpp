@@ -84,7 +84,7 @@ TEST_F(ReportViewerTest, ViewReportShowsTheFileAndPrintsIt) {
   EXPECT_EQ(jobs[0].title, "Viewing File: " + report);
   ASSERT_EQ(jobs[0].pages.size(), 2u);
   EXPECT_EQ(jobs[0].pages[0], (ReportPage{"ERROR LISTING", " ", "line with tab"}));
-  EXPECT_EQ(jobs[0].pages[1], (ReportPage{"last"}));
+  EXPECT_EQ(jobs[0].pages[1], (ReportPage{"PAGE 2", "last"}));  // the text after the form feed tops its page
   EXPECT_EQ(messages.Texts(), Lines{"File sent to printer."});
 }
 

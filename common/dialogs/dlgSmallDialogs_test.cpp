@@ -1,4 +1,5 @@
 // The about box, the open-file dialog of the utilities and the directory chooser.
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -76,6 +77,10 @@ TEST_F(OpenDialogTest, ChosenFileGoesIntoTheDescription) {
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.path().string());
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog->nameFilters(), QStringList{"OmniVOREL (*.dbf) (???????.[dD][bB][fF])"});
+    // The caption the operator reads names the kind once; the patterns stay behind it.
+    auto* kinds = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->itemText(0).toStdString(), "OmniVOREL (*.dbf)");
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
     QTest::keyClicks(name, QStringLiteral("abcdefh.dbf"));

@@ -23,8 +23,7 @@ bool TdmUtil::ExecuteOpenDialog(TFileCmDlgInfo& info) {
   std::string suffix = info.DefaultExt;
   if (const size_t dot = suffix.rfind('.'); dot != std::string::npos) suffix.erase(0, dot + 1);
   if (suffix.find_first_of("*?") == std::string::npos) dialog.setDefaultSuffix(FromLatin(suffix));
-  const QStringList filters = QtNameFilters(info.Filter);
-  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  SetDialogNameFilters(&dialog, info.Filter);
   if (!info.FileName.empty()) dialog.selectFile(FromLatin(info.FileName));
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();

@@ -109,9 +109,15 @@ TVorelMergeFilesForm::TVorelMergeFilesForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TVorelMergeFilesForm::Fill(QListWidget* widget, const std::vector<std::string>& items, int selected) {
-  widget->clear();
-  for (const std::string& item : items) widget->addItem(FromLatin(item));
-  widget->setCurrentRow(selected);
+  // Only a list whose entries changed is filled again: a list filled anew forgets the press on
+  // its entry, and the double click that began with it would only select.
+  bool same = widget->count() == static_cast<int>(items.size());
+  for (int i = 0; same && i < widget->count(); ++i) same = widget->item(i)->text() == FromLatin(items[static_cast<size_t>(i)]);
+  if (!same) {
+    widget->clear();
+    for (const std::string& item : items) widget->addItem(FromLatin(item));
+  }
+  if (widget->currentRow() != selected) widget->setCurrentRow(selected);
 }
 
 void TVorelMergeFilesForm::Changed() {

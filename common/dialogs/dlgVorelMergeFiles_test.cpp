@@ -2,6 +2,7 @@
 // double-click, F2 and Shift+F2, Cancel, OK, the hidden delete box, and the factory.
 #include "common/dialogs/dlgVorelMergeFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -70,6 +71,48 @@ TEST_F(MergeFilesFormTest, ShowsTheModelAndMovesEntries) {
   EXPECT_EQ(Items(form.SrcList()), QStringList{"ABCDEFG.DBF"});
   form.DeleteOriginalFilesCB()->click();
   EXPECT_TRUE(form.DeleteOriginals());
+}
+
+// A double click on an entry that was not selected before takes that entry, from either list;
+// a click in a list leaves the focus there, so that F2 acts in the list clicked.
+TEST_F(MergeFilesFormTest, ADoubleClickTakesTheEntryItLandsOn) {
+  TVorelMergeFilesForm form;
+  ASSERT_TRUE(form.FillSourceList(dir / "*.DBF"));
+  form.Show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto at = [](QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); };
+  // A double click as the window system delivers it: a press and a release, then the double
+  // click and its release, on the viewport at the entry.
+  auto doubleClick = [&at](QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at(list, row));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at(list, row));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at(list, row));
+  };
+
+  form.SrcList()->setCurrentRow(0);  // ABCDEFG.DBF selected
+  doubleClick(form.SrcList(), 1);
+  EXPECT_EQ(Items(form.DstList()), QStringList{"HIJKLMN.DBF"});
+  EXPECT_EQ(Items(form.SrcList()), QStringList{"ABCDEFG.DBF"});
+
+  QTest::mouseClick(form.IncAllBtn(), Qt::LeftButton);
+  ASSERT_EQ(Items(form.DstList()), (QStringList{"HIJKLMN.DBF", "ABCDEFG.DBF"}));
+  form.DstList()->setCurrentRow(0);  // HIJKLMN.DBF selected
+  doubleClick(form.DstList(), 1);
+  EXPECT_EQ(Items(form.DstList()), QStringList{"HIJKLMN.DBF"});
+  EXPECT_EQ(Items(form.SrcList()), QStringList{"ABCDEFG.DBF"});
+
+  // Include leaves the focus in the source list; a click on the destination's other entry takes
+  // it there, and F2 then moves that entry back.
+  form.SrcList()->setCurrentRow(0);
+  QTest::mouseClick(form.IncludeBtn(), Qt::LeftButton);
+  ASSERT_EQ(Items(form.DstList()), (QStringList{"HIJKLMN.DBF", "ABCDEFG.DBF"}));
+  ASSERT_EQ(QApplication::focusWidget(), form.SrcList());
+  QTest::mouseClick(form.DstList()->viewport(), Qt::LeftButton, {}, at(form.DstList(), 1));
+  EXPECT_EQ(QApplication::focusWidget(), form.DstList());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  EXPECT_EQ(Items(form.DstList()), QStringList{"HIJKLMN.DBF"});
+  EXPECT_EQ(Items(form.SrcList()), QStringList{"ABCDEFG.DBF"});
 }
 
 TEST_F(MergeFilesFormTest, OkKeepsTheChoiceAndCancelEmptiesIt) {

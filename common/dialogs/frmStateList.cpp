@@ -60,7 +60,10 @@ std::string TfrmStateList::SelectedAlphaCode() const {
   return states_.AlphaCodes()[static_cast<size_t>(row)];
 }
 
-int TfrmStateList::ShowModal() { return exec() == QDialog::Accepted ? mrOk : mrCancel; }
+int TfrmStateList::ShowModal(QWidget* opener) {
+  const TDialogOwner owner(this, opener != nullptr ? opener : DialogOwner());
+  return exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
 
 void TfrmStateList::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -38,8 +38,10 @@ class TfrmStateList : public QDialog {
   QListWidget* StateListBox() const { return stateListBox_; }
   // The list's selected row; -1 when none.
   int SelectedIndex() const;
-  // Runs the picker modally: mrOk when a state was chosen, else mrCancel.
-  int ShowModal();
+  // Runs the picker modally: mrOk when a state was chosen, else mrCancel. Meanwhile it belongs to
+  // `opener`, the window that opens it (null: the front window or the main window), in front of
+  // which it opens; its place stays centred over the main window.
+  int ShowModal(QWidget* opener = nullptr);
   // The alpha code of the selected row; empty when none.
   std::string SelectedAlphaCode() const;
 

@@ -3,11 +3,16 @@
 // dialog filters in Qt's notation.
 #pragma once
 
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace plox {
@@ -16,10 +21,47 @@ namespace plox {
 void SetDialogMainWindow(QWidget* mainWindow);
 QWidget* DialogMainWindow();
 
-// Centres `form` over `mainWindow` (null: the main window set above), pulled back inside the
-// screen; without a main window, on the screen.
+// The windows shown in front of the main window that the dialogs opened meanwhile belong to (the
+// certificate window and its additional-information screen): each says when it is shown and when
+// it is no longer shown (hidden, closed or destroyed).
+void SetFrontWindowShown(QWidget* window, bool shown);
+// The one of those shown last that is still shown, or null.
+QWidget* FrontWindow();
+// The window a dialog of the main window's commands opened now belongs to, so that it opens in
+// front of it and hands the focus back to it when it closes: the front window while one is shown,
+// else `otherwise` (the main window; null: the one set above).
+QWidget* DialogOwner(QWidget* otherwise = nullptr);
+
+// While it lives, `dialog` belongs to `owner` (null: the front window, when one is shown);
+// afterwards it belongs to its own owner again (a long-lived picker outlives the window it opened
+// over). Its place and modality are its own.
+class TDialogOwner {
+ public:
+  explicit TDialogOwner(QWidget* dialog, QWidget* owner = nullptr);
+  ~TDialogOwner();
+  TDialogOwner(const TDialogOwner&) = delete;
+  TDialogOwner& operator=(const TDialogOwner&) = delete;
+
+ private:
+  QPointer<QWidget> dialog_;
+  QPointer<QWidget> owner_;
+  bool moved_ = false;
+};
+
+// A long-lived window shown without waiting (the function-key card) belongs to the front window
+// from now on while that window is shown, and to `home` when none is; once that front window is
+// no longer shown the window goes back to `home` (hidden), so that it never goes with it.
+void LendToFrontWindow(QWidget* window, QWidget* home);
+
+// Centres `form` over `mainWindow` (null: the main window set above); without a main window, on
+// the screen. The place is taken from the size the form's layout gives it, and taken again from
+// its frame each time it is shown (unless it was moved elsewhere since), so that a form whose
+// layout grows it still lies centred; its frame is kept wholly on the screen.
 void CenterOverMainWindow(QWidget* form, QWidget* mainWindow = nullptr);
 void CenterOnScreen(QWidget* form);
+// The top-left corner that puts a frame of `frame` size centred on `over` and wholly inside
+// `screen` (at the screen's top-left corner when it is larger than the screen).
+QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& screen);
 
 // Opens the help file at a context; installed by the program (the help unit's ShowHelp).
 using DialogHelpOpener = std::function<void(int context)>;
@@ -33,6 +75,10 @@ std::string ProgramFileName();
 
 // "Description|pattern;pattern|..." as Qt name filters, every letter matching both cases.
 QStringList QtNameFilters(const std::string& filter);
+// Gives the file dialog the filters of "Description|pattern;pattern|...": each is shown by its
+// description alone (which names its kind, "OmniVOREL File (*.dbf)"), and matches its patterns in
+// either letter case.
+void SetDialogNameFilters(QFileDialog* dialog, const std::string& filter);
 
 // The modal result of a dialog's exec(): mrOk for Accepted, mrCancel for Rejected, any other
 // value as done(value) set it.

@@ -61,6 +61,15 @@ bool AtomicFile::Open(unsigned mode) {
   return false;
 }
 
+bool AtomicFile::OpenBuffered(size_t bufferBytes, unsigned mode) {
+  if (!Open(mode)) return false;
+  if (bufferBytes > 0) {
+    buffer_ = std::make_unique<char[]>(bufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, bufferBytes);
+  }
+  return true;
+}
+
 bool AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || failed_) return false;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
@@ -100,6 +109,7 @@ bool AtomicFile::Commit() {
     ok = false;
   }
   file_ = nullptr;
+  buffer_.reset();
   if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
     Fail("cannot rename " + temp_.string() + " to " + target_.string());
     ok = false;
@@ -116,6 +126,7 @@ void AtomicFile::Discard() {
     std::fclose(file_);
     file_ = nullptr;
   }
+  buffer_.reset();
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();

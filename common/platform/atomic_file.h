@@ -2,8 +2,10 @@
 // temporary file in the same folder, which is renamed over the final name once complete.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,9 @@ class AtomicFile {
 
   // Creates the temporary file (mode: `mode` & ~umask). False, with Error() set, on failure.
   bool Open(unsigned mode = 0666);
+  // The same, with the stream's buffer of `bufferBytes` bytes (the system's block size when 0),
+  // for a file written in many small pieces.
+  bool OpenBuffered(size_t bufferBytes, unsigned mode = 0666);
   bool Write(std::string_view bytes);
   // Flushes, syncs and renames the temporary file over the target. False on any failure (the
   // target is then as it was before).
@@ -37,6 +42,7 @@ class AtomicFile {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's buffer, when it has one of its own
   bool failed_ = false;
   std::string error_;
   unsigned long long written_ = 0;     // bytes handed to the stream

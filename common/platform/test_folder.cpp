@@ -26,6 +26,19 @@ TestFolder::~TestFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder() {
+  std::error_code ec;
+  previous_ = std::filesystem::current_path(ec);
+  std::filesystem::current_path(folder_.path());
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+  std::error_code ec;
+  // A previous folder that has gone meanwhile: the temporary folder's parent stays.
+  std::filesystem::current_path(previous_.empty() ? std::filesystem::temp_directory_path(ec) : previous_, ec);
+  if (ec) std::filesystem::current_path(std::filesystem::temp_directory_path(ec), ec);
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
   std::string bytes;
   ReadWholeFile(path, bytes);

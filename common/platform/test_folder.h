@@ -23,6 +23,22 @@ class TestFolder {
   std::filesystem::path path_;
 };
 
+// Makes a fresh temporary folder the process's working folder for the object's life and goes
+// back to the previous one at its end (the folder then goes with everything in it): whatever a
+// test writes or reads by a relative name stays in a folder of its own.
+class ScopedWorkingFolder {
+ public:
+  ScopedWorkingFolder();
+  ~ScopedWorkingFolder();
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+  const std::filesystem::path& path() const { return folder_.path(); }
+
+ private:
+  TestFolder folder_;
+  std::filesystem::path previous_;
+};
+
 // Every byte of the file; empty when it cannot be read.
 std::string FileBytes(const std::filesystem::path& path);
 

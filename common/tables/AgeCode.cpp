@@ -1,7 +1,6 @@
 #include "common/tables/AgeCode.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "common/base/strfuns.h"
 
@@ -36,12 +35,6 @@ std::string_view WordOfUnit(char digit) {
     case '6': return "MINUTES";
     default: return "UNKNOWN";
   }
-}
-
-std::string FormatNumber(const char* format, long value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
 }
 
 // The value as "%0<width>ld" writes it (the sign counts in the width), without the formatter:
@@ -86,7 +79,7 @@ AgeParts UnitWord(std::string_view ageCode) {
   std::string aligned = ageCode.size() < 4 ? std::string(4 - ageCode.size(), ' ') + std::string(ageCode)
                                            : std::string(ageCode);
   aligned[0] = ' ';
-  parts.value = FormatNumber("%ld", to_long(aligned));
+  parts.value = ZeroPadded(to_long(aligned), 0);  // "%ld"
   return parts;
 }
 

@@ -168,20 +168,25 @@ bool TDataWrapper::ReadLine() {
   auto keep = [&next](char c) {
     if (next.size() < kLineLimit) next.push_back(c);
   };
-  bool any = false;
-  bool pendingCr = false;  // a CR is part of the line unless the LF follows it
-  for (int c = ReadByte(); c != EOF; c = ReadByte()) {
-    any = true;
-    if (c == '\n') {
-      pendingCr = false;
-      break;
+  for (;;) {
+    next.clear();
+    bool any = false;
+    bool pendingCr = false;  // a CR is part of the line unless the LF follows it
+    for (int c = ReadByte(); c != EOF; c = ReadByte()) {
+      any = true;
+      if (c == '\n') {
+        pendingCr = false;
+        break;
+      }
+      if (pendingCr) keep('\r');
+      pendingCr = c == '\r';
+      if (!pendingCr) keep(static_cast<char>(c));
     }
+    if (!any) return false;  // the end of the file: the last record's line stays in the buffer
     if (pendingCr) keep('\r');
-    pendingCr = c == '\r';
-    if (!pendingCr) keep(static_cast<char>(c));
+    // An empty or short line holds no certificate number: it is no record.
+    if (next.size() >= kShortestRecord) break;
   }
-  if (!any) return false;  // the end of the file: the last line stays in the buffer
-  if (pendingCr) keep('\r');
   line_ = std::move(next);
   return true;
 }

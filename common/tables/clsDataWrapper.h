@@ -7,7 +7,9 @@
 // Table modes step the caller's record file (not owned) in the order of its selected tag; the
 // wrapper puts it back on its first row when it goes. Text mode reads lines that end in CR LF or
 // bare LF; a line longer than 511 characters is taken as its first 511 characters, and the rest
-// of it is passed over, never read as a line of its own.
+// of it is passed over, never read as a line of its own. An empty line, and a line too short to
+// hold the whole certificate number (fewer than 12 characters), is passed over as the readers of
+// these files pass it over: it is no record.
 //
 // A move answers false when there is no such record: at the end of the file (the current number
 // then stays the last record's), and on a file without any record, where the current number stays
@@ -38,6 +40,7 @@ class TDataWrapper {
   static constexpr size_t kLineLimit = 511;
   static constexpr size_t kCertColumn = 6;  // 0-based start of columns 7 to 12
   static constexpr size_t kCertWidth = 6;
+  static constexpr size_t kShortestRecord = kCertColumn + kCertWidth;  // shorter lines are passed over
 
   // Over an open record file: "DKVOREL" steps it as a DOS-era table, "OmniVOREL" as a certificate
   // table; any other kind by the record file's own kind. The file name is the full path of the

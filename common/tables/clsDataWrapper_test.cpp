@@ -30,12 +30,13 @@ std::vector<std::string> Walk(TDataWrapper& w) {
 class DataWrapperTest : public tables_testing::TableTest {};
 
 TEST_F(DataWrapperTest, TextLinesGiveColumnsSevenToTwelveWhateverTheirLineEnds) {
-  // CR LF, bare LF, a CR inside a line, a short line, and the last line without its end.
+  // CR LF, bare LF, a CR inside a line, a short and an empty line (no records), and the last
+  // line without its end.
   WriteText(data() / "MIXED.QIN", "2009ZA000042X\r\n2009ZA000007\n2009ZA12\r3456\r\n2009\r\n\r\n2009ZA999999");
   TDataWrapper w(data() / "MIXED.QIN", "Quil");
   EXPECT_EQ(w.Mode(), kWrapTextFile);
   ASSERT_TRUE(w.Open());
-  EXPECT_EQ(Walk(w), (std::vector<std::string>{"000042", "000007", "12\r345", "", "", "999999"}));
+  EXPECT_EQ(Walk(w), (std::vector<std::string>{"000042", "000007", "12\r345", "999999"}));
   EXPECT_EQ(w.GetCertNumber(), 999999u);  // the end keeps the last line
   EXPECT_FALSE(w.Next());
   EXPECT_EQ(w.GetCertNumber(), 999999u);
@@ -89,13 +90,26 @@ TEST_F(DataWrapperTest, ATextFileThatCannotBeOpenedIsReported) {
 }
 
 TEST_F(DataWrapperTest, AnEmptyTextFileHasNoRecord) {
-  WriteText(data() / "EMPTY.QIN", "");
-  TDataWrapper w(data() / "EMPTY.QIN");
+  // Nothing, or only empty and short lines.
+  for (const char* text : {"", "\r\n\r\n", "2009ZA00000\r\n\n2009\n"}) {
+    SCOPED_TRACE(text);
+    WriteText(data() / "EMPTY.QIN", text);
+    TDataWrapper w(data() / "EMPTY.QIN");
+    ASSERT_TRUE(w.Open());
+    EXPECT_FALSE(w.First());
+    EXPECT_FALSE(w.Next());
+    EXPECT_FALSE(w.HasRecord());
+    EXPECT_EQ(w.GetCertNumber(), 0u);
+  }
+}
+
+TEST_F(DataWrapperTest, EmptyLinesAtTheEndLeaveTheLastRecordCurrent) {
+  WriteText(data() / "TAIL.QIN", "2009ZA000001\r\n2009ZA000002\r\n\r\n\r\n");
+  TDataWrapper w(data() / "TAIL.QIN");
   ASSERT_TRUE(w.Open());
-  EXPECT_FALSE(w.First());
-  EXPECT_FALSE(w.Next());
-  EXPECT_FALSE(w.HasRecord());
-  EXPECT_EQ(w.GetCertNumber(), 0u);
+  EXPECT_EQ(Walk(w), (std::vector<std::string>{"000001", "000002"}));
+  EXPECT_EQ(w.GetCertNumber(), 2u);
+  EXPECT_EQ(w.Line(), "2009ZA000002");
 }
 
 TEST_F(DataWrapperTest, TheMainTableIsSteppedInCertificateOrderAndLeftOnItsFirstRow) {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/base/TraceLog.h"
 #include "common/base/Utilfuns.h"
 #include "common/platform/paths.h"
 
@@ -43,6 +44,58 @@ bool Blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 
 std::string CannotOpenMessage(const std::string& name, const std::string& why) {
   return "The file you have selected, " + name + ", could not be opened (" + why + ").\nPlease re-select.";
+}
+
+// What the open of a certificate table found of a program that stopped while writing it, and
+// what it repaired (TVorelFile::RepairReport).
+std::string RepairMessage(const std::string& name, const VorelTable::OpenRepairs& r) {
+  std::string text;
+  if (r.found.interrupted) {
+    text = "The batch " + name + " was interrupted: the program that was writing it stopped before it had finished.";
+  } else if (r.indexRebuilt) {
+    text = "The index of the batch " + name +
+           " did not match its rows: a program stopped while writing the batch, or another program changed it.";
+  } else {
+    text = "A program stopped while writing the batch " + name + ".";
+  }
+  std::vector<std::string> done;
+  if (r.indexRebuilt) done.push_back("its index was built again");
+  if (r.found.packFinished) done.push_back("the memo file of the stopped pack was put in place");
+  if (r.found.leftoversRemoved > 0) {
+    const int n = r.found.leftoversRemoved;
+    done.push_back(std::to_string(n) + (n == 1 ? " file that the stopped program was writing was removed"
+                                               : " files that the stopped program was writing were removed"));
+  }
+  if (!done.empty()) {
+    text += "\nRepaired: ";
+    for (size_t i = 0; i < done.size(); ++i) text += (i > 0 ? "; " : "") + done[i];
+    text += ".";
+  }
+  if (r.found.memoUnpaired) {
+    text += "\nIts memo file is older than its table (the memo file of a stopped pack is gone): the texts of its "
+            "memo fields may be wrong.";
+  }
+  text += "\nEvery certificate is as it was before or after the change under way; Process > All Records codes "
+          "them all again.";
+  return text;
+}
+
+std::string UnreachableMessage(const std::string& name, const std::vector<std::pair<std::string, long>>& rows) {
+  constexpr size_t kListed = 20;
+  const bool one = rows.size() == 1;
+  std::string text = "The batch " + name + " holds " + std::to_string(rows.size()) +
+                     (one ? " certificate whose number another certificate of the batch has too: it cannot be reached "
+                            "by number, and processing passes it by: "
+                          : " certificates whose numbers other certificates of the batch have too: they cannot be "
+                            "reached by number, and processing passes them by: ");
+  for (size_t i = 0; i < rows.size() && i < kListed; ++i) {
+    std::string number = rows[i].first;
+    while (!number.empty() && (number.back() == ' ' || number.back() == '\0')) number.pop_back();
+    text += (i > 0 ? ", " : "") + (number.empty() ? std::string("no number") : number) + " in row " +
+            std::to_string(rows[i].second);
+  }
+  if (rows.size() > kListed) text += ", and " + std::to_string(rows.size() - kListed) + " more";
+  return text + ".";
 }
 
 }  // namespace
@@ -250,6 +303,8 @@ int TVorelFile::Open(std::string_view fileName) {
 
 int TVorelFile::OpenCertificate(bool fromConstructor) {
   const bool quiet = kind_ == kMainFileQuiet;
+  repairReport_.clear();
+  unreachable_.clear();
   if (IsSpecialFileName()) {
     if (!quiet) ShowMessage(std::string(kSpecialFileMessage));
     return -1;
@@ -296,6 +351,23 @@ int TVorelFile::OpenCertificate(bool fromConstructor) {
     }
     if (rc != 0) return rc;
   }
+  // What a program stopped while writing the batch had left is told (kind 5 traces it only), and
+  // so are certificates that no look-up by number can reach.
+  unreachable_ = quiet ? std::vector<std::pair<std::string, long>>{} : main_->UnreachableRows(code_);
+  repairReport_ = main_->Repairs().Any() ? RepairMessage(fileName_, main_->Repairs()) : std::string();
+  if (!repairReport_.empty()) {
+    if (quiet) {
+      DebugTrace(repairReport_);
+    } else {
+      ShowMessage(repairReport_);
+    }
+    if (LoggingOn()) {
+      std::string line = repairReport_;
+      for (char& ch : line) ch = ch == '\n' ? ' ' : ch;
+      PLOX_TRACE("Repair", line);
+    }
+  }
+  if (!unreachable_.empty()) ShowMessage(UnreachableMessage(fileName_, unreachable_));
   FinishCertificateOpen(main_->CERT_TAG);
   return 0;
 }

@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/base/FixedText.h"
 #include "common/tables/CertRecord.h"
@@ -121,6 +123,30 @@ class TVorelFile {
   // The names of the program's own tables that are never opened as certificate tables (the
   // coder-time tables VRLTIME.DBF and MASTTIME.DBF), in any letter case.
   static bool IsSpecialTableName(std::string_view fileName);
+
+  // What the last open of a certificate table (kinds 0 and 5) found that a program stopped while
+  // writing it had left, and what it repaired, in the words the open showed (kind 0; kind 5 shows
+  // nothing, and only traces it); empty when it found nothing:
+  //   "The batch NAME was interrupted: the program that was writing it stopped before it had
+  //   finished." (or, for an index that opened damaged without that mark, "The index of the batch
+  //   NAME did not match its rows: a program stopped while writing the batch, or another program
+  //   changed it.", or "A program stopped while writing the batch NAME."), then on a line of its
+  //   own "Repaired: " and what was ("its index was built again", "the memo file of the stopped
+  //   pack was put in place", "N files that the stopped program was writing were removed", joined
+  //   by "; ") and ".", when anything was; "Its memo file is older than its table (the memo file
+  //   of a stopped pack is gone): the texts of its memo fields may be wrong." when so; and
+  //   "Every certificate is as it was before or after the change under way; Process > All Records
+  //   codes them all again."
+  const std::string& RepairReport() const { return repairReport_; }
+  // The certificates (kind 0) that the certificate-number order cannot reach because a
+  // certificate before them holds their number, as the open found them: (number, row) in number
+  // order. The open says so when there are any: "The batch NAME holds N certificates whose
+  // numbers other certificates of the batch have too: they cannot be reached by number, and
+  // processing passes them by: NUMBER in row R, NUMBER in row R." (a blank number: "no number in
+  // row R"; one certificate: "holds 1 certificate whose number another certificate of the batch
+  // has too: it cannot be reached by number, and processing passes it by: ..."); past 20 of them,
+  // the first 20 and ", and M more".
+  const std::vector<std::pair<std::string, long>>& UnreachableRows() const { return unreachable_; }
 
   // ---- state ----
   bool IsOpen() const { return open_; }
@@ -281,6 +307,8 @@ class TVorelFile {
   bool open_ = false;
   std::filesystem::path tablePath_;
   std::string fileName_;
+  std::string repairReport_;
+  std::vector<std::pair<std::string, long>> unreachable_;
   bool plainName_ = false;
   int kind_ = 0;
   std::filesystem::path folder_;

@@ -157,6 +157,7 @@ bool VorelTable::BuildIndexThroughWritableOpen(Code4& code, const std::string& f
 int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool certificateTable, bool& indexUnfit) {
   Close();
   openProblem_.clear();
+  repairs_ = OpenRepairs();
   indexUnfit = false;
   // Failed opens and creates are not reported through the context; what the engine says of them
   // is kept for OpenProblem.
@@ -194,15 +195,24 @@ int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool cert
   }
   xbase::code4safety(code, 0);
   bool indexOpen = false;
-  if (opened) indexOpen = xbase::i4open(data) != nullptr;
+  if (opened) {
+    repairs_.found = xbase::d4openFindings(data);
+    indexOpen = xbase::i4open(data) != nullptr;
+  }
+  // An index that is there but opens damaged (a writer stopped before it was written back, or it
+  // does not fit the rows) is built again, and the repair is told; a missing one is made quietly.
+  const bool indexDamaged = opened && !indexOpen && xbase::code4errorCode(code) == xbase::e4index;
   if (data != nullptr && (!opened || !indexOpen)) {
     if (opened && code.readOnly != 0) {
       if (!BuildIndexThroughWritableOpen(code, fileName, indexUnfit) && xbase::code4errorCode(code) == 0) {
         xbase::code4errorCode(code, xbase::e4create);
       }
+      repairs_.indexRebuilt = indexDamaged && data != nullptr && !indexUnfit;
     } else {
       EngineReports indexReports(code);
-      if (!BuildIndex(code, data, indexUnfit) && !indexUnfit) {
+      if (BuildIndex(code, data, indexUnfit)) {
+        repairs_.indexRebuilt = indexDamaged;
+      } else if (!indexUnfit) {
         openProblem_ = "its index " + IndexNameOf(fileName) + " could not be built (" + indexReports.Text() + ")";
       }
     }
@@ -455,6 +465,33 @@ int OMNVOREL_TBL::OpenReadOnly(Code4& code, const std::string& fileName) {
     return xbase::e4tagName;
   }
   return 0;
+}
+
+std::vector<std::pair<std::string, long>> OMNVOREL_TBL::UnreachableRows(Code4& code) {
+  if (data == nullptr || CERT_TAG == nullptr) return {};
+  // Rows the tag misses whose number it does not hold at all: the index does not match the rows.
+  auto misses = [&](const std::vector<std::pair<std::string, long>>& left) {
+    xbase::Tag4* selected = xbase::d4tagSelected(data);
+    xbase::d4tagSelect(data, CERT_TAG);
+    bool missing = false;
+    for (const auto& [number, row] : left) missing = missing || xbase::d4seek(data, number) != 0;
+    xbase::d4tagSelect(data, selected);
+    return missing;
+  };
+  const int offError = xbase::code4offError(code, 1);
+  std::vector<std::pair<std::string, long>> left = xbase::t4leftOut(CERT_TAG);
+  if (misses(left)) {
+    const int safety = xbase::code4safety(code, 0);
+    xbase::code4errorCode(code, 0);
+    const bool built = xbase::i4create(data, {}, Tags()) != nullptr;
+    BindTags();  // the handles of the old index ended with it
+    repairs_.indexRebuilt = repairs_.indexRebuilt || built;
+    left = built && CERT_TAG != nullptr ? xbase::t4leftOut(CERT_TAG) : std::vector<std::pair<std::string, long>>{};
+    xbase::code4safety(code, safety);
+    xbase::code4errorCode(code, 0);  // a repeated number is answered by the caller's message
+  }
+  xbase::code4offError(code, offError);
+  return left;
 }
 
 int OMNVOREL_TBL::Open(Code4& code, const std::string& fileName, bool bindFields) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/xbase/xbase.h"
@@ -57,6 +58,16 @@ class VorelTable {
   // Why the last open failed, in words, when the engine said more than its code (the index of a
   // table that could not be built, and what the engine answered); empty otherwise.
   const std::string& OpenProblem() const { return openProblem_; }
+
+  // What the last open found that a program stopped while writing the table had left, and what
+  // it repaired: the engine's findings (d4openFindings), and whether an index that opened
+  // damaged was built again.
+  struct OpenRepairs {
+    xbase::Open4Findings found;
+    bool indexRebuilt = false;
+    bool Any() const { return found.Any() || indexRebuilt; }
+  };
+  const OpenRepairs& Repairs() const { return repairs_; }
 
   // The layout: the field list (for d4create) and the tag list (for i4create).
   std::vector<xbase::Field4Info> Fields();
@@ -105,6 +116,9 @@ class VorelTable {
   bool BuildIndex(xbase::Code4& code, xbase::Data4* table, bool& indexUnfit);
 
   std::string openProblem_;
+
+ protected:
+  OpenRepairs repairs_;
 };
 
 // The dictionary tables, the state table and the coder-time table: each Open(context, file name)
@@ -328,6 +342,12 @@ class OMNVOREL_TBL : public VorelTable {
 
   // True for the fields that tables of the older layout lack.
   static bool IsNewerField(const std::string& name);
+
+  // The live rows that the certificate-number order (CERT_TAG) cannot reach, because a row before
+  // them holds their number: (number, row), in number order. An index that misses live rows whose
+  // number no row of the tag holds does not match the table: it is built again first (and
+  // Repairs() says so). Empty when every live row is reached, or the table is not open.
+  std::vector<std::pair<std::string, long>> UnreachableRows(xbase::Code4& code);
 
  protected:
   std::vector<FieldSlot> FieldSlots() override;

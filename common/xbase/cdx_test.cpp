@@ -505,6 +505,19 @@ TEST(CdxDamage, DamagedFilesAreReportedNeverFollowed) {
       {"directory root outside", [](std::string& b) { PutLe32At(b, 0, 0x7FFFFE00); }},
       {"directory root not on a node", [&](std::string& b) { PutLe32At(b, 0, 0x401); }},
       {"not compound", [](std::string& b) { b[14] = 0x20; }},
+      // Tag names are 10 bytes in every compound index, and a write in place writes the file
+      // header so: a directory of shorter names, read as such, was written back unreadable.
+      {"tag names of 4 bytes",
+       [&](std::string& b) {
+         const CdxKeyFormat four{4, ' ', false};
+         CdxNode dir;
+         dir.keys = {'B', 'I', 'G', ' ', 'S', 'M', 'A', 'L'};
+         dir.recNos = {uint32_t(p.bigHeader), uint32_t(p.smallHeader)};
+         std::string node(512, '\0');
+         EncodeNode(four, dir, true, reinterpret_cast<uint8_t*>(node.data()));
+         b.replace(p.dirRoot, 512, node);
+         b[12] = 4;
+       }},
       {"tag root is its header", [&](std::string& b) { PutLe32At(b, p.bigHeader, uint32_t(p.bigHeader)); }},
       {"tag root is the file header", [&](std::string& b) { PutLe32At(b, p.bigHeader, 0); }},
       {"child is its parent",

@@ -270,7 +270,8 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsO
   const int dirLen = Le16(b + 12);
   if ((b[14] & (kOptCompact | kOptCompound)) != (kOptCompact | kOptCompound))
     return Damaged("not a compound index");
-  if (dirLen < 1 || dirLen > cdxMaxKeyLength) return Damaged("bad tag name length");
+  // Tag names are 10 bytes in every compound index; the file is written back so.
+  if (dirLen != cdxTagNameLength) return Damaged("bad tag name length");
   version_ = Be32(b + 8);
   const CdxKeyFormat dirFmt{dirLen, ' ', false};
   TreeLoader loader(st, bytes);

@@ -7,6 +7,7 @@
 //
 // Then the named cases: faults the engine once had, each driven through the same sweep.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -498,6 +499,7 @@ std::string CheckReopened(const fs::path& folder, const Tags& tags, const Window
 const char* ModeName(Fault4 m) {
   switch (m) {
     case Fault4::kStop: return "stop";
+    case Fault4::kKill: return "kill";
     case Fault4::kFailFrom: return "fail from";
     case Fault4::kFail: return "fail";
     case Fault4::kNone: break;
@@ -632,6 +634,318 @@ TEST(CrashCases, APackNeverLeavesTheOldIndexOverTheNewTable) {
   EXPECT_TRUE(failures.empty()) << Summary(failures);
 }
 
+// The rows of the table in `folder` as a reader that knows only the two formats reads them: the
+// table file's rows and the memo file's blocks, with no repair of any kind. A memo that cannot be
+// read shows as such.
+State PlainRead(const fs::path& folder) {
+  const std::string dbf = FileBytes(folder / "T.DBF");
+  const std::string fpt = FileBytes(folder / "T.FPT");
+  auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(dbf[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(fpt[at + i]);
+    return v;
+  };
+  State s;
+  if (dbf.size() < 32 || fpt.size() < 512) return s;
+  const size_t count = le(4, 4), start = le(8, 2), length = le(10, 2);
+  const size_t blockSize = static_cast<unsigned char>(fpt[6]) << 8 | static_cast<unsigned char>(fpt[7]);
+  for (size_t n = 0; n < count && start + (n + 1) * length <= dbf.size(); ++n) {
+    const std::string row = dbf.substr(start + n * length, length);
+    Row r;
+    r.deleted = row[0] == '*';
+    r.key = testing::RightTrim(row.substr(1, 6));
+    r.flag = row[7];
+    r.num = std::atol(row.substr(8, 5).c_str());
+    const long block = std::atol(row.substr(13, 10).c_str());
+    if (block > 0) {
+      const size_t at = static_cast<size_t>(block) * blockSize;
+      if (blockSize == 0 || at + 8 > fpt.size() || be(at + 4) > fpt.size() - at - 8) {
+        r.memo = "<no memo at block " + std::to_string(block) + ">";
+      } else {
+        r.memo = fpt.substr(at + 8, be(at + 4));
+      }
+    }
+    s.push_back(r);
+  }
+  return s;
+}
+
+// Each folder's rows as python3-dbf reads them, in the order of the folders; empty when the reader
+// is not there.
+std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>& folders) {
+  const char kPython[] = "/usr/bin/python3";
+  if (::access(kPython, X_OK) != 0) return {};
+  testing::WriteBytes(work / "rows.py",
+                      "import sys\n"
+                      "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
+                      "for folder in sys.argv[1:]:\n"
+                      "    print('=')\n"
+                      "    try:\n"
+                      "        t = dbf.Table(folder + '/T.DBF')\n"
+                      "        t.open(dbf.READ_ONLY)\n"
+                      "    except Exception as e:\n"
+                      "        print('!' + type(e).__name__)\n"
+                      "        continue\n"
+                      "    for r in t:\n"
+                      "        try:\n"
+                      "            m = r.m.encode('latin-1').hex()\n"
+                      "        except Exception as e:\n"
+                      "            m = '!' + type(e).__name__\n"
+                      "        print('*' if dbf.is_deleted(r) else ' ', r.k.rstrip() or '-', r.f, int(r.n), m)\n"
+                      "    t.close()\n");
+  std::vector<std::string> argv = {kPython, (work / "rows.py").string()};
+  for (const fs::path& f : folders) argv.push_back(f.string());
+  const int rc = testing::RunProgram(argv, work / "rows.out");
+  if (rc == 3) return {};
+  EXPECT_EQ(rc, 0) << "python3-dbf";
+  std::vector<State> out;
+  std::istringstream in(FileBytes(work / "rows.out"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line == "=") {
+      out.emplace_back();
+      continue;
+    }
+    if (out.empty()) continue;
+    Row r;
+    std::istringstream fields(line.substr(2));
+    std::string memo;
+    fields >> r.key >> r.flag >> r.num >> memo;
+    if (r.key == "-") r.key.clear();
+    r.deleted = line[0] == '*';
+    if (line[0] == '!') {
+      r.key = line;
+    } else if (!memo.empty() && memo[0] == '!') {
+      r.memo = "<" + memo + ">";
+    } else {
+      for (size_t i = 0; i + 1 < memo.size(); i += 2) r.memo += static_cast<char>(std::stoi(memo.substr(i, 2), nullptr, 16));
+    }
+    out.back().push_back(r);
+  }
+  return out;
+}
+
+// Pack: the new table took its name first and its memo file after it, so that between the two
+// renames the folder held the new table beside the old memo file (another reader then answered
+// one row's memo with another's), and two stopped packs left two memo files with the same mark,
+// of which the next open put the wrong one in place. Now the memo file keeps its name, and after a
+// stop anywhere in one pack or in two one after another, the plain reader, python3-dbf and the
+// engine all read the rows and memos as before or as after.
+TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) {
+  plox::TestFolder dir;
+  const fs::path fixture = dir / "fixture";
+  fs::create_directories(fixture);
+  State before = TenRows();
+  before[1].deleted = true;  // the rows after it move up, and their texts to the front
+  before[2].memo = Text(30, 700);
+  MakeTable(fixture, ThreeTags(), before, false);
+  State after = before;
+  after.erase(std::remove_if(after.begin(), after.end(), [](const Row& r) { return r.deleted; }), after.end());
+  // The second of two packs opens the table without its index, which the first may have left
+  // marked damaged.
+  auto pack = [](const fs::path& folder, bool withIndex = true) {
+    Code4 c;
+    Apply(c, kBuffered);
+    c.autoOpen = withIndex ? 1 : 0;
+    Data4* d = d4open(c, (folder / "T").string());
+    if (d == nullptr) return 1;
+    code4optAll(c);
+    const int rc = d4pack(d);
+    return d4close(d) == 0 && rc == 0 ? 0 : 2;
+  };
+  const fs::path dry = dir / "dry";
+  CopyFolder(fixture, dry);
+  fault4Arm(0, Fault4::kNone);
+  ASSERT_EQ(pack(dry), 0);
+  const long points = fault4Points();
+  ASSERT_EQ(PlainRead(dry), after);
+
+  // One pack stopped at each point, and two packs stopped one after the other (a sample of pairs).
+  std::vector<std::pair<long, long>> stops;
+  for (long k = 1; k <= points; ++k) stops.emplace_back(k, 0);
+  for (long k = 1; k <= points; k += 2) {
+    for (long j = 1; j <= points; j += 3) stops.emplace_back(k, j);
+  }
+  std::vector<std::string> failures;
+  std::vector<fs::path> folders;
+  std::vector<std::string> names;
+  for (const auto& [first, second] : stops) {
+    const fs::path folder = dir / ("run" + std::to_string(first) + "_" + std::to_string(second));
+    CopyFolder(fixture, folder);
+    std::string name = "stop at point " + std::to_string(first) + " of " + std::to_string(points);
+    for (int i = 0; i < 2; ++i) {
+      const long k = i == 0 ? first : second;
+      if (k == 0) continue;
+      const int rc = InChild([&] {
+        fault4Arm(k, Fault4::kStop);
+        return pack(folder, i == 0);
+      });
+      if (rc != fault4StopExit && rc != 0) failures.push_back(name + ": the child ended with " + std::to_string(rc));
+    }
+    if (second != 0) name += ", then at point " + std::to_string(second);
+    const State plain = PlainRead(folder);
+    if (plain != before && plain != after) failures.push_back(name + ": the plain reader reads " + Show(plain));
+    folders.push_back(folder);
+    names.push_back(name);
+  }
+  const std::vector<State> python = PythonRead(dir.path(), folders);
+  if (!python.empty()) {
+    EXPECT_EQ(python.size(), folders.size());
+  }
+  for (size_t i = 0; i < python.size() && i < folders.size(); ++i) {
+    if (python[i] != before && python[i] != after) failures.push_back(names[i] + ": python3-dbf reads " + Show(python[i]));
+  }
+  for (size_t i = 0; i < folders.size(); ++i) {
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    c.autoOpen = 0;
+    Data4* d = d4open(c, (folders[i] / "T").string());
+    if (d == nullptr) {
+      failures.push_back(names[i] + ": the table does not open");
+      continue;
+    }
+    const State rows = Scan(d);
+    if (rows != before && rows != after) failures.push_back(names[i] + ": the engine reads " + Show(rows));
+    d4close(d);
+  }
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// The number of a process that has ended.
+pid_t GonePid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+void SetStamp(const fs::path& file, size_t at, uint32_t stamp, bool bigEndian) {
+  std::string bytes = FileBytes(file);
+  for (size_t i = 0; i < 4; ++i) {
+    const int shift = bigEndian ? static_cast<int>(24 - 8 * i) : static_cast<int>(8 * i);
+    bytes[at + i] = static_cast<char>(stamp >> shift & 0xFF);
+  }
+  testing::WriteBytes(file, bytes);
+}
+
+// Packs of the earlier engine renamed the table and then its memo file, and a stopped one left its
+// memo file under a temporary name with the mark of its table. The mark of a pack was the table's
+// mark plus one, so that two stopped packs could leave two such files with one mark, and the open
+// put whichever the folder listed first in place: every memo then answered an older text. Now the
+// open puts in place only the one that holds this table's texts, or none and says so.
+TEST(CrashCases, AStoppedPackOfAnEarlierVersionGetsItsOwnMemoFileOrNone) {
+  plox::TestFolder dir;
+  const fs::path made = dir / "made";
+  fs::create_directories(made);
+  State rows = TenRows();
+  MakeTable(made, ThreeTags(), rows, false);
+  const std::string stale = FileBytes(made / "T.FPT");  // the memo file from before the pack
+  {
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4open(c, (made / "T").string());
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4pack(d), 0);
+    ASSERT_EQ(d4close(d), 0);
+  }
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row& r) { return r.deleted; }), rows.end());
+  const std::string packed = FileBytes(made / "T.FPT");  // what the pack wrote for the packed table
+  const std::string other = "T.FPT." + std::to_string(GonePid()) + ".0.tmp$";
+  const std::string own = "T.FPT." + std::to_string(GonePid()) + ".1.tmp$";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, const std::string*>> temporaries;  // left by the stopped packs
+    bool finished;
+  };
+  const Case cases[] = {
+      {"both, the other listed first", {{other, &stale}, {own, &packed}}, true},
+      {"both, the other listed last", {{own, &packed}, {other, &stale}}, true},
+      {"only the other one", {{other, &stale}}, false},
+  };
+  for (const Case& k : cases) {
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    CopyFolder(made, folder);
+    // The table of the second pack (mark 7) beside the memo file from before it (mark 6).
+    SetStamp(folder / "T.DBF", 20, 7, false);
+    testing::WriteBytes(folder / "T.FPT", stale);
+    SetStamp(folder / "T.FPT", 8, 6, true);
+    for (const auto& [name, bytes] : k.temporaries) {
+      testing::WriteBytes(folder / name, *bytes);
+      SetStamp(folder / name, 8, 7, true);
+    }
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    c.autoOpen = 0;
+    Data4* d = d4open(c, (folder / "T").string());
+    ASSERT_NE(d, nullptr) << k.name;
+    EXPECT_EQ(d4openFindings(d).packFinished, k.finished) << k.name;
+    EXPECT_EQ(d4openFindings(d).memoUnpaired, !k.finished) << k.name;
+    if (k.finished) {
+      EXPECT_EQ(Scan(d), rows) << k.name;
+    }
+    d4close(d);
+    if (!k.finished) {
+      EXPECT_EQ(FileBytes(folder / "T.FPT").substr(12), stale.substr(12)) << k.name;
+    }
+    d = d4open(c, (folder / "T").string());
+    ASSERT_NE(d, nullptr) << k.name;
+    EXPECT_FALSE(d4openFindings(d).Any()) << k.name << ": said once";
+    d4close(d);
+    // The temporaries of the stopped packs are gone (their processes are).
+    for (const auto& [name, bytes] : k.temporaries) EXPECT_FALSE(fs::exists(folder / name)) << k.name << " " << name;
+  }
+}
+
+// Temporary files of a stopped writer (a new table as large as the table, a memo file, an index)
+// stayed in the folder for ever. An open that may write removes those of the table's own files
+// whose process is gone, and nothing else.
+TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
+  plox::TestFolder dir;
+  MakeTable(dir.path(), ThreeTags(), TenRows(), false);
+  const std::string gone = std::to_string(GonePid());
+  const pid_t sleeper = ::fork();
+  if (sleeper == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string alive = std::to_string(sleeper);
+  const std::vector<std::string> removed = {"T.DBF." + gone + ".0.tmp$", "t.fpt." + gone + ".3.tmp$",
+                                            "T.CDX." + gone + ".12.TMP$"};
+  const std::vector<std::string> kept = {"T.DBF." + alive + ".0.tmp$",  "T.DBF." + std::to_string(::getpid()) + ".1.tmp$",
+                                         "OTHER.DBF." + gone + ".0.tmp$", "T.DBFX." + gone + ".0.tmp$",
+                                         "T.DBF.x" + gone + ".0.tmp$",   "T.DBF." + gone + ".tmp$",
+                                         "T.DBF." + gone + ".0.tmp"};
+  for (const auto& list : {removed, kept}) {
+    for (const std::string& name : list) testing::WriteBytes(dir / name, "left");
+  }
+  Code4 c;
+  c.errorSink = [](int, const std::string&) {};
+  c.readOnly = 1;
+  Data4* d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 0);
+  d4close(d);
+  for (const std::string& name : removed) EXPECT_TRUE(fs::exists(dir / name)) << "a read-only open removed " << name;
+
+  c.readOnly = 0;
+  d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 3);
+  EXPECT_EQ(Scan(d), TenRows());
+  d4close(d);
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  ::kill(sleeper, SIGKILL);
+  ::waitpid(sleeper, nullptr, 0);
+}
+
 // i4create, the table layer's own repair of a damaged index: a stop inside it left every tag
 // empty and the index unmarked, so that every seek answered past the end.
 TEST(CrashCases, AnIndexCreateNeverLeavesEmptyTagsBehind) {
@@ -663,6 +977,99 @@ TEST(CrashCases, MemoPagesWrittenBackEarlyLeaveTheRowsAsBeforeOrAfter) {
   w.steps.push_back(Flush());
   const auto failures = Sweep(w, kBuffered, kAllModes);
   EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// Rows as long as a certificate's, every one rewritten as a processing run rewrites them (a flag at
+// each end of the row and a memo), held back in memory and written back in pages: the row that
+// spans the edge of two pages was written by two calls, and a stop between them left it half new
+// and half old, read without an error. Now every row is before or after, and a reopened table that
+// was stopped in the middle of a write-back says so, once.
+TEST(CrashCases, AHeldBackRowThatSpansTwoPagesReachesTheFileWhole) {
+  plox::TestFolder dir;
+  const fs::path fixture = dir / "fixture";
+  fs::create_directories(fixture);
+  const std::vector<Field4Info> fields = {
+      {"A", 'C', 1, 0}, {"K", 'C', 6, 0}, {"W", 'C', 770, 0}, {"Z", 'C', 1, 0}, {"M", 'M', 10, 0}};
+  constexpr long kRows = 1500;  // past a megabyte: written back once during the run, once at the close
+  {
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4create(c, (fixture / "T").string(), fields, {{"KEY", "K", "", 0, false}});
+    ASSERT_NE(d, nullptr);
+    for (long n = 1; n <= kRows; ++n) {
+      ASSERT_EQ(d4appendStart(d), 0);
+      f4assign(d4field(d, "A"), "b");
+      f4assign(d4field(d, "K"), std::to_string(n));
+      f4assign(d4field(d, "W"), std::string(770, static_cast<char>('a' + n % 26)));
+      f4assign(d4field(d, "Z"), "b");
+      ASSERT_EQ(d4append(d), 0);
+    }
+    ASSERT_EQ(d4close(d), 0);
+  }
+  auto run = [&](const fs::path& folder) {
+    Code4 c;
+    Apply(c, kBuffered);
+    c.optimizeMemory = 2 << 20;
+    Data4* d = d4open(c, (folder / "T").string());
+    if (d == nullptr) return 1;
+    code4optAll(c);
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+      f4assign(d4field(d, "A"), "a");
+      f4assign(d4field(d, "Z"), "a");
+      f4memoAssign(d4field(d, "M"), "coded " + std::to_string(d4recNo(d)));
+    }
+    return d4close(d) == 0 ? 0 : 2;
+  };
+  const fs::path dry = dir / "dry";
+  CopyFolder(fixture, dry);
+  fault4Arm(0, Fault4::kNone);
+  ASSERT_EQ(run(dry), 0);
+  const long points = fault4Points();
+  fs::remove_all(dry);
+
+  std::vector<std::string> failures;
+  long interrupted = 0;
+  for (long k : PointsToTry(points)) {
+    const fs::path folder = dir / ("run" + std::to_string(k));
+    CopyFolder(fixture, folder);
+    const int rc = InChild([&] {
+      fault4Arm(k, Fault4::kStop);
+      return run(folder);
+    });
+    const std::string at = "stop at point " + std::to_string(k) + " of " + std::to_string(points) + ": ";
+    if (rc != fault4StopExit && rc != 0) failures.push_back(at + "the child ended with " + std::to_string(rc));
+    Code4 c;
+    c.autoOpen = 0;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4open(c, (folder / "T").string());
+    if (d == nullptr) {
+      failures.push_back(at + "the table does not open");
+      continue;
+    }
+    const bool said = d4openFindings(d).interrupted;
+    long before = 0, after = 0;
+    for (long n = 1; n <= d4recCount(d); ++n) {
+      d4go(d, n);
+      const std::string a = f4str(d4field(d, "A")), z = f4str(d4field(d, "Z")), m = f4memoStr(d4field(d, "M"));
+      if (a == "b" && z == "b" && m.empty()) {
+        ++before;
+      } else if (a == "a" && z == "a" && m == "coded " + std::to_string(n)) {
+        ++after;
+      } else {
+        failures.push_back(at + "row " + std::to_string(n) + " reads A=" + a + " Z=" + z + " M=\"" + m + "\"");
+      }
+    }
+    if (before + after != kRows) failures.push_back(at + std::to_string(d4recCount(d)) + " rows");
+    if (before > 0 && after > 0 && !said) failures.push_back(at + "half the rows were written back, and the open says nothing");
+    interrupted += said ? 1 : 0;
+    d4close(d);
+    d = d4open(c, (folder / "T").string());
+    if (d != nullptr && d4openFindings(d).interrupted) failures.push_back(at + "the second open says it again");
+    d4close(d);
+    fs::remove_all(folder);
+  }
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+  EXPECT_GT(interrupted, 0);
 }
 
 // A table created with tags under buffered settings carried its index flag only in memory until

@@ -245,6 +245,38 @@ TEST_P(DamagedTest, MemoFileProblemsAtOpen) {
   EXPECT_TRUE(c.impl->tables.empty());
 }
 
+// A binary number field whose width its type does not have (Visual FoxPro's I is 4 bytes wide, Y
+// and B 8): an assignment wrote the type's width whatever the field's, over the fields after it
+// and past the end of the row. It now leaves such a field as it is, and it reads as 0.
+TEST_P(DamagedTest, ABinaryFieldTooNarrowForItsTypeIsNeverWrittenPast) {
+  Code4 maker;
+  Data4* d = d4create(maker, (dir / "T").string(), {{"K", 'C', 4, 0}, {"A", 'C', 1, 0}, {"B", 'C', 4, 0}});
+  ASSERT_NE(d, nullptr);
+  d4appendStart(d);
+  f4assign(d4field(d, "K"), "row");
+  f4assign(d4field(d, "B"), "keep");
+  d4append(d);
+  d4close(d);
+  for (const char type : {'I', 'Y', 'B'}) {
+    std::string b = FileBytes(dbf);
+    b[0] = 0x30;              // Visual FoxPro
+    b[32 + 32 + 11] = type;   // field A: one byte wide
+    WriteBytes(dbf, b);
+    c.errorCode = 0;
+    d = d4open(c, dbf.string());
+    ASSERT_NE(d, nullptr) << type << " " << c.errorCode;
+    ASSERT_EQ(d4top(d), 0);
+    Field4* a = d4field(d, "A");
+    f4assignLong(a, 70000);
+    f4assignDouble(a, 1.5);
+    f4assign(a, "123456789");
+    EXPECT_EQ(f4long(a), 0) << type;
+    EXPECT_EQ(f4str(d4field(d, "B")), "keep") << type;
+    EXPECT_EQ(f4str(d4field(d, "K")), "row ") << type;
+    ASSERT_EQ(d4close(d), 0);
+  }
+}
+
 // Random damage to a sound table: the engine answers, never crashes, never reads outside a buffer
 // (the sanitiser builds of the fuzz target watch that part).
 TEST_P(DamagedTest, RandomDamageIsAnsweredWithoutACrash) {

@@ -1,4 +1,8 @@
 // Tables: the DBF header, opening, creating and closing, and the field list.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -236,6 +240,8 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
   header.assign(head.begin(), head.begin() + layout.headerLen);
   recCount = static_cast<long>(layout.trustedCount);
   codePage = CodePage4::ForMark(layout.codePage);
+  // Held-back rows reach the file whole, one call each.
+  file->SetRowGrid(static_cast<uint64_t>(layout.headerLen), static_cast<uint64_t>(layout.recordLen));
 
   for (const FieldLayout& fl : layout.fields) {
     if (layout.visualFoxPro && (fl.flags & 0x01) != 0) continue;  // system column (_NullFlags)
@@ -264,7 +270,28 @@ int Data4::Open(const fs::path& dbf, bool writable, bool exclusive) {
   if (layout.hasMemo) {
     rc = OpenMemo(dbf.parent_path());
     if (rc != 0) return rc;
+    // Said once: an open that may write takes the mark of that pack away.
+    if (findings.memoUnpaired && writable) {
+      std::fill(header.begin() + kPairStampAt, header.begin() + kPairStampAt + 4, '\0');
+      if (!file->WriteNow(kPairStampAt, header.data() + kPairStampAt, 4)) {
+        return Error4(*code, e4write, Error4Kind::kOpen, "Table header could not be written: " + dbf.string());
+      }
+    }
   }
+  // A writer stopped in the middle of a write-back: each of its rows is whole, before or after
+  // (a row is written in one call); its index carries its own mark. Any open that succeeds comes
+  // after that writer (a write-back needs the table held alone), so one that may write clears the
+  // mark, and the files its writers left are removed.
+  if (header[kWriteBackMarkAt] != 0) {
+    findings.interrupted = true;
+    if (writable) {
+      header[kWriteBackMarkAt] = 0;
+      if (!file->WriteNow(kWriteBackMarkAt, header.data() + kWriteBackMarkAt, 1)) {
+        return Error4(*code, e4write, Error4Kind::kOpen, "Table header could not be written: " + dbf.string());
+      }
+    }
+  }
+  if (writable) RemoveLeftovers();
   // The structural index, when the header flags one and the context opens it with the table.
   if (code->autoOpen != 0 && (layout.tableFlags & 0x01) != 0) {
     rc = OpenStructuralIndex(*this);
@@ -303,21 +330,23 @@ int Data4::OpenMemo(const fs::path& folder) {
   if (blockSize == 0) {
     return Error4(*code, e4data, Error4Kind::kOpen, "Not a memo file (block size 0): " + memoPath.string());
   }
-  // A pack stopped between renaming the table and its memo file: the new memo file is still
-  // under its temporary name, with the table's mark. It takes its name now.
+  // A pack of an earlier engine version stopped between renaming the table and its memo file: the
+  // new memo file is still under a temporary name, with the table's mark. The one among them that
+  // holds exactly this table's texts takes its name now; a leftover of another stopped pack with
+  // the same mark never does.
   const uint32_t tableStamp = Le32(header.data() + kPairStampAt);
   if (tableStamp == 0 || Be32(head + kMemoStampAt) == tableStamp) return 0;
   std::error_code ec;
-  const std::string prefix = memoPath.filename().string() + ".";
+  const std::string prefix = plox::UpperAscii(memoPath.filename().string() + ".");
   for (const auto& entry : fs::directory_iterator(memoPath.parent_path(), ec)) {
-    const std::string candidate = entry.path().filename().string();
+    const std::string candidate = plox::UpperAscii(entry.path().filename().string());
     if (candidate.size() <= prefix.size() + 5 || candidate.compare(0, prefix.size(), prefix) != 0 ||
-        candidate.compare(candidate.size() - 5, 5, ".tmp$") != 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) {
+        candidate.compare(candidate.size() - 5, 5, ".TMP$") != 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) {
       continue;
     }
     std::string bytes;
     if (!plox::ReadWholeFile(entry.path(), bytes) || bytes.size() < memoHeaderSize ||
-        Be32(bytes.data() + kMemoStampAt) != tableStamp) {
+        Be32(bytes.data() + kMemoStampAt) != tableStamp || !MemoFileFitsRows(bytes)) {
       continue;
     }
     memoFile.reset();
@@ -326,9 +355,67 @@ int Data4::OpenMemo(const fs::path& folder) {
                     "The memo file is older than its table (a pack was stopped) and the pack's own memo file " +
                         entry.path().string() + " could not take its place: " + memoPath.string());
     }
+    findings.packFinished = true;
     return OpenMemo(folder);
   }
+  findings.memoUnpaired = true;
   return 0;
+}
+
+bool Data4::MemoFileFitsRows(const std::string& bytes) {
+  const uint64_t bs = Be16(bytes.data() + 6);
+  if (bs == 0) return false;
+  // The pack wrote the texts of the rows it kept in row order and field order, each in whole
+  // blocks from the first block after the header, and the next free block after the last.
+  uint64_t expected = (memoHeaderSize + bs - 1) / bs;
+  std::string row(static_cast<size_t>(layout.recordLen), '\0');
+  for (long n = 1; n <= recCount; ++n) {
+    if (!file->Read(RowOffset(n), row.data(), row.size())) return false;
+    for (const auto& f : fields) {
+      if (!f->memo) continue;
+      const long block = MemoBlockOf(*f, row.data());
+      if (block == 0) continue;
+      if (block < 0 || static_cast<uint64_t>(block) != expected) return false;
+      const uint64_t at = expected * bs;
+      if (at + memoBlockHeader > bytes.size()) return false;
+      const uint64_t len = Be32(bytes.data() + at + 4);
+      if (len == 0 || len > bytes.size() - at - memoBlockHeader) return false;
+      expected += (memoBlockHeader + len + bs - 1) / bs;
+    }
+  }
+  return Be32(bytes.data()) == expected;
+}
+
+void Data4::RemoveLeftovers() {
+  const fs::path folder = path.parent_path();
+  std::vector<std::string> names = {path.filename().string(), CompanionName(path, ".CDX")};
+  if (!memoPath.empty()) names.push_back(memoPath.filename().string());
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string& owner : names) {
+      // owner "." pid "." counter ".tmp$"
+      if (name.size() <= owner.size() + 9 || !plox::EqualsNoCase(name.substr(0, owner.size()), owner) ||
+          name[owner.size()] != '.' || !plox::EqualsNoCase(name.substr(name.size() - 5), ".tmp$")) {
+        continue;
+      }
+      const std::string middle = name.substr(owner.size() + 1, name.size() - owner.size() - 6);
+      const size_t dot = middle.find('.');
+      if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
+          middle.find_first_not_of("0123456789", 0) != dot ||
+          middle.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot > 9) {
+        continue;
+      }
+      const long pid = std::stol(middle.substr(0, dot));
+      if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+          errno != ESRCH) {
+        continue;  // its writer may still be at work
+      }
+      if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) continue;
+      if (fs::remove(entry.path(), ec)) ++findings.leftoversRemoved;
+      break;
+    }
+  }
 }
 
 void Data4::RowToWindows(char* image) const {
@@ -544,6 +631,11 @@ int d4close(Data4* d) {
 }
 
 Code4& d4code(Data4* d) { return *d->code; }
+
+const Open4Findings& d4openFindings(Data4* d) {
+  static const Open4Findings none;
+  return d == nullptr ? none : d->findings;
+}
 
 std::string d4fileName(Data4* d) { return d == nullptr ? std::string() : d->path.string(); }
 

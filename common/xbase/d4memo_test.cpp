@@ -145,6 +145,52 @@ TEST_P(MemoTest, ARewriteThatFitsStaysInPlaceALongerOneMovesToTheEnd) {
   d4close(d);
 }
 
+// A rewrite in place takes only the blocks its old text holds: one that needs a single block more
+// goes to new blocks, and the text in the blocks after the old one stays as it was.
+TEST_P(MemoTest, ARewriteInPlaceNeverGrowsIntoTheNextText) {
+  struct Case {
+    size_t before;  // the old text (blocks: 8 + length over 64, rounded up)
+    size_t after;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {100, 120, true},   // two blocks, two blocks
+      {100, 121, false},  // two blocks, three
+      {56, 56, true},     // one block, one (a changed text of the same length)
+      {56, 57, false},    // one block, two
+      {120, 56, true},    // two blocks, one
+      {121, 184, true},   // three blocks, three
+      {121, 185, false},  // three blocks, four
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    const std::string name = (dir / ("FIT" + std::to_string(n++))).string();
+    Data4* d = d4create(c, name, {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}});
+    ASSERT_NE(d, nullptr);
+    code4optAll(c);
+    Field4* m = d4field(d, "M");
+    for (const std::string& text : {std::string(k.before, 'a'), std::string(200, 'b')}) {
+      d4appendStart(d);
+      f4memoAssign(m, text);
+      d4append(d);
+    }
+    d4go(d, 1);
+    const long old = d->MemoBlockOf(*m, d->Row());
+    f4memoAssign(m, std::string(k.after, 'z'));
+    d4go(d, 2);
+    EXPECT_EQ(f4memoStr(m), std::string(200, 'b')) << k.before << " to " << k.after;
+    d4go(d, 1);
+    EXPECT_EQ(f4memoStr(m), std::string(k.after, 'z')) << k.before << " to " << k.after;
+    EXPECT_EQ(d->MemoBlockOf(*m, d->Row()) == old, k.inPlace) << k.before << " to " << k.after;
+    ASSERT_EQ(d4close(d), 0);
+    d = d4open(c, name);
+    ASSERT_NE(d, nullptr);
+    d4go(d, 2);
+    EXPECT_EQ(f4memoStr(d4field(d, "M")), std::string(200, 'b')) << k.before << " to " << k.after << ", reopened";
+    d4close(d);
+  }
+}
+
 TEST_P(MemoTest, AnAppendedCopyNeverSharesTheBlocksOfItsSource) {
   const std::string name = (dir / "COPY").string();
   Data4* d = d4create(c, name, {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}});

@@ -9,6 +9,14 @@
 // held back in memory (code4optimizeWrite) reach the file at a flush or when memory runs short,
 // so after a crash each of them is found as of the last flush or as changed since.
 //
+// A row is never split between two write calls: a row written through is one call, and rows held
+// back are written back in calls that begin and end where rows begin (File4::WriteBackPages), so
+// a program stopped between two calls leaves every row whole, old or new. (A call the system
+// itself cuts short, which it may do when the program is killed inside it, is not covered: that
+// would take a journal of the rows, and a second write of every one of them.) The write-back of
+// held rows is marked in the table header from before its first row reaches the file until it is
+// complete (Data4::MarkWriteBack), so that the next open knows the writer stopped in the middle.
+//
 // The order that gives it:
 //   1. Memo blocks before the row that points to them. A changed memo text goes to new blocks at
 //      the end of the memo file, so that the row on disk points to its old text until the row
@@ -28,8 +36,13 @@
 //      to the table file at once, after the index exists.
 //   4. A packed or emptied table is written whole under a temporary name, synced and renamed
 //      over the table; before the rename the memo blocks are synced and the old index is marked,
-//      so that a stop between the rename and the new index leaves an index found damaged.
-//   5. The table header (row count, date) after the rows it counts.
+//      so that a stop between the rename and the new index leaves an index found damaged. The
+//      memo file is never renamed: its texts are copied within it, only where the table under the
+//      name points nowhere, before the table that points to the copies takes the name (twice: past
+//      the end, then to the front; RewriteTable). No order of two renames could do it: between
+//      them any other reader would pair one pack's table with another's memo file.
+//   5. The table header (row count, date) after the rows it counts; the write-back mark before
+//      the first held row, cleared after the last.
 // Syncs are placed only where an order must hold across a power cut; a flush by itself does not
 // sync the table file.
 #include <algorithm>
@@ -293,12 +306,35 @@ int Data4::WriteBackMemo(bool keepMemory) {
   return 0;
 }
 
+int Data4::MarkWriteBack() {
+  if (writeBackMarked || !file->HoldsWrites()) return 0;
+  header[kWriteBackMarkAt] = 1;
+  if (!file->WriteNow(kWriteBackMarkAt, header.data() + kWriteBackMarkAt, 1)) {
+    header[kWriteBackMarkAt] = 0;
+    return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
+  }
+  writeBackMarked = true;
+  return 0;
+}
+
+int Data4::ClearWriteBackMark() {
+  if (!writeBackMarked || file->HoldsWrites()) return 0;
+  header[kWriteBackMarkAt] = 0;
+  if (!file->WriteNow(kWriteBackMarkAt, header.data() + kWriteBackMarkAt, 1)) {
+    header[kWriteBackMarkAt] = 1;
+    return Error4(*code, e4write, Error4Kind::kOther, "Table header could not be written: " + path.string());
+  }
+  writeBackMarked = false;
+  return 0;
+}
+
 int Data4::WriteBack(bool durable) {
   if (const int rc = WriteBackMemo(); rc != 0) return rc;
+  if (const int rc = MarkWriteBack(); rc != 0) return rc;
   if (file->Flush() != 0) {
     return Error4(*code, e4write, Error4Kind::kOther, "Table could not be written: " + path.string());
   }
-  const int rc = WriteHeader();
+  int rc = WriteHeader();
   if (rc != 0) return rc;
   if (durable && tableUnsynced) {
     if (file->Sync() != 0) {
@@ -306,7 +342,8 @@ int Data4::WriteBack(bool durable) {
     }
     tableUnsynced = false;
   }
-  return 0;
+  // Every row held back is in the file, counted by the header.
+  return ClearWriteBackMark();
 }
 
 namespace {
@@ -337,8 +374,29 @@ class Stream4 {
 
 uint64_t Blocks(uint64_t bytes, uint64_t blockSize) { return (bytes + blockSize - 1) / blockSize; }
 
-// The mark that a packed table and its memo file share: the next after the table's last (never 0).
-uint32_t NextPairStamp(uint32_t last) { return last == 0xFFFFFFFFu ? 1 : last + 1; }
+// Bytes written into an existing file from an offset on, in large pieces, at once.
+class InPlace4 {
+ public:
+  InPlace4(File4* file, uint64_t at) : file_(file), at_(at) {}
+  bool Append(std::string_view bytes) {
+    buffer_.append(bytes.data(), bytes.size());
+    return buffer_.size() < kPiece || Drain();
+  }
+  bool Finish() { return Drain(); }
+
+ private:
+  static constexpr size_t kPiece = 1 << 20;
+  bool Drain() {
+    if (buffer_.empty() || file_ == nullptr) return true;
+    if (!file_->WriteNow(at_, buffer_.data(), buffer_.size())) return false;
+    at_ += buffer_.size();
+    buffer_.clear();
+    return true;
+  }
+  File4* file_;
+  uint64_t at_;
+  std::string buffer_;
+};
 
 }  // namespace
 
@@ -364,23 +422,37 @@ int Data4::RewriteTable(bool withRows) {
     unlock();
     return Error4(*code, code4, Error4Kind::kOther, text);
   };
+  // The memo file is written in place below: what it holds back goes first.
+  rc = WriteBackMemo();
+  if (rc != 0) {
+    unlock();
+    return rc;
+  }
 
-  // The new files under temporary names: the rows that are not deleted, and their memo texts
-  // copied one after another into a new memo file, the rows pointing to the copies. Both carry
-  // one new mark, so that a table and a memo file of different packs are known as such.
-  std::unique_ptr<NewFile4> tableOut;
-  std::unique_ptr<NewFile4> memoOut;
-  if (file->BeginContent(&tableOut) != 0 || (memoFile && memoFile->BeginContent(&memoOut) != 0)) {
+  // The memo file keeps its name throughout; only the table file is replaced, by a rename, so that
+  // at every moment the folder holds a table and a memo file that belong together, for any reader.
+  // First the texts of the rows kept are copied one after another past the end of the memo file,
+  // where no row points, and a new table (T1) of the rows kept, pointing to the copies, takes the
+  // table's name. Then the copies are copied again to the front of the memo file, where T1 points
+  // nowhere, a second new table (T2, the same rows pointing there) takes the name, and the memo
+  // file is cut after its last text. A stop anywhere leaves the old table, T1 or T2, each with all
+  // its texts; what is left over is room in the memo file that the next pack gives back.
+  const uint64_t bs = blockSize;
+  const uint64_t front = Blocks(memoHeaderSize, bs);
+  const uint64_t tail = memoFile ? std::max(front, Blocks(memoFile->Size(), bs)) : front;
+  std::unique_ptr<NewFile4> firstOut;
+  std::unique_ptr<NewFile4> secondOut;
+  if (file->BeginContent(&firstOut) != 0 || (memoFile && file->BeginContent(&secondOut) != 0)) {
     return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
   }
-  const uint32_t stamp = memoFile ? NextPairStamp(Le32(header.data() + kPairStampAt)) : 0;
   std::string head(header.begin(), header.end());
-  if (memoFile) PutLe32(head.data() + kPairStampAt, stamp);
-  Stream4 rows(tableOut.get());
-  Stream4 memos(memoOut.get());
-  const uint64_t bs = blockSize;
-  uint64_t memoNext = Blocks(memoHeaderSize, bs);
-  bool ok = rows.Append(head) && memos.Append(std::string(static_cast<size_t>(memoNext * bs), '\0'));
+  head[kWriteBackMarkAt] = 0;
+  PutLe32(head.data() + kPairStampAt, 0);  // the pair mark of an earlier pack: never needed again
+  Stream4 rows(firstOut.get());
+  Stream4 moved(secondOut.get());
+  InPlace4 copies(memoFile.get(), tail * bs);
+  uint64_t memoNext = tail;
+  bool ok = rows.Append(head) && moved.Append(head);
   RowScanner scanner(*this, false);  // rows and memo texts are copied as they are stored
   std::string row;
   std::string text;
@@ -391,6 +463,7 @@ int Data4::RewriteTable(bool withRows) {
     if (stored.empty()) return fail(e4read, "Rows could not be read for the pack of " + path.string());
     if (stored[0] == '*') continue;
     row.assign(stored.data(), stored.size());
+    std::string second = row;
     for (const auto& f : fields) {
       if (!f->memo) continue;
       const long from = MemoBlockOf(*f, row.data());
@@ -414,46 +487,48 @@ int Data4::RewriteTable(bool withRows) {
           PutBe32(block.data() + 4, static_cast<uint32_t>(text.size()));
           block += text;
           block.resize(static_cast<size_t>(need * bs), '\0');
-          ok = ok && memos.Append(block);
+          ok = ok && copies.Append(block);
           to = static_cast<uint32_t>(memoNext);
           memoNext += need;
         }
       }
       SetMemoBlockIn(*f, row.data(), to);
+      SetMemoBlockIn(*f, second.data(), to == 0 ? 0 : static_cast<uint32_t>(to - tail + front));
     }
-    ok = ok && rows.Append(row);
+    ok = ok && rows.Append(row) && moved.Append(second);
     ++kept;
   }
-  ok = ok && rows.Append(std::string(1, '\x1A')) && rows.Finish() && memos.Finish();
-  // The headers: the row count and the date of the change; the memo file's next free block, its
-  // block size and the mark.
+  const uint64_t live = memoNext - tail;  // blocks of the texts kept
+  ok = ok && rows.Append(std::string(1, '\x1A')) && moved.Append(std::string(1, '\x1A')) && rows.Finish() &&
+       moved.Finish() && copies.Finish();
+  // The headers: the row count and the date of the change; the memo file's next free block past
+  // the copies, so that no writer puts a text over them.
   PutLe32(head.data() + 4, static_cast<uint32_t>(kept));
   StampDate(head.data() + 1);
-  ok = ok && tableOut->Write(0, head);
-  if (memoOut) {
-    char memoHead[12] = {};
+  ok = ok && firstOut->Write(0, head) && (!secondOut || secondOut->Write(0, head));
+  ok = ok && firstOut->Sync() && (!secondOut || secondOut->Sync());
+  if (ok && memoFile) {
+    char memoHead[12] = {};  // the next free block; no pair mark
     PutBe32(memoHead, static_cast<uint32_t>(memoNext));
-    memoHead[6] = static_cast<char>(bs >> 8);
-    memoHead[7] = static_cast<char>(bs & 0xFF);
-    PutBe32(memoHead + kMemoStampAt, stamp);
-    ok = ok && memoOut->Write(0, std::string_view(memoHead, sizeof memoHead));
+    ok = memoFile->WriteNow(0, memoHead, 4) && memoFile->WriteNow(kMemoStampAt, memoHead + kMemoStampAt, 4) &&
+         memoFile->Sync() == 0;
+    if (ok) nextBlock = static_cast<uint32_t>(memoNext);
   }
-  ok = ok && tableOut->Sync() && (!memoOut || memoOut->Sync());
   if (!ok) return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
 
   // The index is marked out of date before the new table takes the name: a stop before it is
   // built again leaves an index that reports itself damaged, never the old one over renumbered
-  // rows. The table is renamed first, then its memo file: a stop between the two leaves the new
-  // memo file under its temporary name, which the next open puts in place (OpenMemo).
+  // rows.
   rc = PrepareRowChange();
   if (rc != 0) {
     unlock();
     return rc;
   }
-  if (file->Replace(*tableOut) != 0) {
+  if (file->Replace(*firstOut) != 0) {
     return fail(e4write, std::string("The ") + what + " table could not take its name: " + path.string());
   }
   std::copy(head.begin(), head.end(), header.begin());
+  writeBackMarked = false;
   recCount = kept;
   headerDirty = false;
   tableUnsynced = false;
@@ -462,20 +537,36 @@ int Data4::RewriteTable(bool withRows) {
   bof = false;
   changed = false;
   BlankRecord();
-  if (memoFile && memoFile->Replace(*memoOut) != 0) {
-    // The table is the new one; its memo file is left under its temporary name for the next open
-    // to put in place, and this table reads no memo until then.
-    memoOut->Keep();
-    unlock();
-    memoFile.reset();
-    RebuildTags();
-    return Error4(*code, e4write, Error4Kind::kOther,
-                  "The memo file of the " + std::string(what) + " table could not take its name; open the table "
-                  "again to finish: " + memoPath.string());
+
+  if (memoFile) {
+    // The copies to the front, where the table now points nowhere (they never overlap the copies
+    // past the end, unless rows shared blocks: the memo file then stays as it is).
+    bool compact = front + live <= tail;
+    for (uint64_t at = 0; compact && at < live * bs;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(live * bs - at, uint64_t(1) << 20));
+      block.resize(n);
+      compact = memoFile->Read(tail * bs + at, block.data(), n) && memoFile->WriteNow(front * bs + at, block.data(), n);
+      at += n;
+    }
+    compact = compact && memoFile->Sync() == 0;
+    if (compact && live > 0) compact = file->Replace(*secondOut) == 0;
+    if (compact) {
+      char next[4];
+      PutBe32(next, static_cast<uint32_t>(front + live));
+      compact = memoFile->WriteNow(0, next, sizeof next) && memoFile->Truncate((front + live) * bs) == 0;
+      if (compact) nextBlock = static_cast<uint32_t>(front + live);
+    }
+    memoUnsynced = true;
+    if (!compact) {
+      unlock();
+      const int built = RebuildTags();
+      if (front + live > tail) return built;
+      return Error4(*code, e4write, Error4Kind::kOther,
+                    "The memo file of the " + std::string(what) + " table could not be made smaller (the rows are " +
+                        what + "): " + memoPath.string());
+    }
   }
   unlock();
-  nextBlock = static_cast<uint32_t>(memoNext);
-  memoUnsynced = false;
   return RebuildTags();
 }
 
@@ -503,8 +594,15 @@ int Data4::StartBuffering() {
   // The table's share of memory: half for the memo file when it has one.
   const uint64_t limit = static_cast<uint64_t>(std::max<int64_t>(code->optimizeMemory, 0));
   file->SetBufferLimit(memoFile ? limit / 2 : limit);
-  // When the held-back rows fill their share, the memo blocks they may point to go first.
-  if (memoFile) file->SetWriteBackHook([this] { return WriteBackMemo(true); });
+  // When the held-back rows fill their share, the memo blocks they may point to go first, then the
+  // mark that rows are being written back.
+  file->SetWriteBackHook([this] {
+    if (memoFile) {
+      const int rc = WriteBackMemo(true);
+      if (rc != 0) return rc;
+    }
+    return MarkWriteBack();
+  });
   int rc = file->StartBuffering(code->optimizeWrite != 0);
   if (rc == 0 && memoFile) {
     memoFile->SetBufferLimit(limit / 2);

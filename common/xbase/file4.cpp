@@ -1,6 +1,11 @@
 // The file layer of the engine: open locks, the registry of this process's open files, and the
 // optional in-memory copy of a file.
+//
+// Writes held back in memory are written back in calls of about a page; in a file of rows (a
+// table file, SetRowGrid) every call begins and ends where a row begins, so that no row is ever
+// written by two calls.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -29,10 +34,11 @@ constexpr off_t kWriterLockByte = 0x7FFFFFFC;
 constexpr uint64_t kPage = File4::kPageBytes;  // pages of held-back writes
 constexpr uint64_t kPart = uint64_t(1) << File4::kPartBits;  // parts of a mapping, counted in and let go
 constexpr uint64_t kMapRoom = uint64_t(1) << 30;  // a mapping reaches this far past the file's end
-// Pages written back in one call. One: the system then takes page-sized pieces of its cache for
-// them, which it has at hand; a call of many megabytes takes large ones, which on a virtual
-// machine that gave its free memory back to the host must first be found again (8 MB in one
-// call took 2-100 ms there, in calls of a page 3-8 ms).
+// Pages written back in one call (the early write-back of a memo file). One: the system then takes
+// page-sized pieces of its cache for them, which it has at hand; a call of many megabytes takes
+// large ones, which on a virtual machine that gave its free memory back to the host must first be
+// found again (8 MB in one call took 2-100 ms there, in calls of a page 3-8 ms). The write-back of
+// what is held back writes about a page per call too.
 constexpr int kMaxRun = 1;
 constexpr uint64_t kEarlyRun = 4;            // complete pages an early write-back waits for
 
@@ -157,6 +163,9 @@ bool PassPoint(int error) {
     case Fault4::kNone: return true;
     case Fault4::kStop:
       if (n == p.at) ::_exit(fault4StopExit);
+      return true;
+    case Fault4::kKill:
+      if (n == p.at) ::kill(::getpid(), SIGKILL);
       return true;
     case Fault4::kFail:
       if (n != p.at) return true;
@@ -756,35 +765,52 @@ int File4::Flush() { return WriteBackPages(true); }
 
 int File4::WriteBackPages(bool release) {
   if (!writeBuffered_ || fd_ < 0 || pageCount_ == 0) return 0;
-  // Runs of consecutive pages, each written in one call, in the order of the file.
-  struct iovec iov[kMaxRun];
+  // Runs of consecutive pages, in the order of the file, each written in calls of about a page.
+  // In a file of rows the calls are cut where rows begin: a row written since the last write-back
+  // has every page it touches held (a row is one Write), so it lies inside one run and reaches
+  // the file in one call. The bytes of a row that a run only touches at its edge are those on
+  // disk already (the page was read from the file), written again unchanged.
   for (uint64_t p = 0; p < pages_.size();) {
-    if (pages_[p] == nullptr) {
+    const uint64_t first = p;
+    while (p < pages_.size() && pages_[p] != nullptr && p * kPage < size_) ++p;
+    if (p == first) {
       ++p;
       continue;
     }
-    const uint64_t start = p;
-    int n = 0;
-    while (p < pages_.size() && pages_[p] != nullptr && n < kMaxRun) {
-      const uint64_t at = p * kPage;
-      if (at >= size_) break;
-      iov[n].iov_base = pages_[p];
-      iov[n].iov_len = static_cast<size_t>(std::min(kPage, size_ - at));
-      ++n;
-      ++p;
+    const uint64_t end = std::min(p * kPage, size_);
+    uint64_t from = first * kPage;
+    for (uint64_t boundary = from + kPage; from < end; boundary += kPage) {
+      uint64_t to = std::min(boundary, end);
+      // A row is shorter than a page, so the cut lies past `from`.
+      if (to < end && RowStartAt(to) > from) to = RowStartAt(to);
+      if (!WriteHeld(from, to)) return e4write;
+      diskSize_ = std::max(diskSize_, to);
+      from = to;
     }
-    if (n == 0) {
-      ++p;
-      continue;
-    }
-    if (!PwritevAll(fd_, iov, n, start * kPage)) return e4write;
-    diskSize_ = std::max(diskSize_, std::min(size_, p * kPage));
   }
   FreePages(release);
   return 0;
 }
 
+bool File4::WriteHeld(uint64_t from, uint64_t to) {
+  constexpr int kMost = 4;
+  struct iovec iov[kMost];
+  while (from < to) {
+    const uint64_t start = from;
+    int n = 0;
+    for (; from < to && n < kMost; ++n) {
+      const size_t len = static_cast<size_t>(std::min<uint64_t>(to - from, kPage - from % kPage));
+      iov[n].iov_base = pages_[from / kPage] + from % kPage;
+      iov[n].iov_len = len;
+      from += len;
+    }
+    if (!PwritevAll(fd_, iov, n, start)) return false;
+  }
+  return true;
+}
+
 bool File4::WriteBackBehind(uint64_t end) {
+  if (rowLength_ != 0) return true;  // whole pages: for files without rows only
   uint64_t start = end;
   while (start > 0 && PageAt(start - 1) != nullptr) --start;
   if (end - start < kEarlyRun) return true;
@@ -928,6 +954,19 @@ int File4::ReplaceContent(std::string_view bytes) {
   if (rc != 0) return rc;
   if (!content->Write(0, bytes)) return e4write;
   return Replace(*content);
+}
+
+int File4::Truncate(uint64_t size) {
+  if (!writable_ || !fdWritable_) return e4write;
+  if (Flush() != 0) return e4write;
+  // Nothing of the mapping may be touched past the new end: buffering starts again after the cut.
+  const bool wasBuffered = buffered_;
+  const bool writes = writeBuffered_;
+  DropBuffer();
+  const bool cut = Truncate4(fd_, size);
+  RefreshSize();
+  if (wasBuffered) StartBuffering(writes);
+  return cut ? 0 : e4write;
 }
 
 }  // namespace xbase

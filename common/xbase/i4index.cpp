@@ -550,6 +550,15 @@ int Data4::CloseIndex() {
 
 // ---- operations ---------------------------------------------------------------------------------
 
+std::vector<std::pair<std::string, long>> t4leftOut(Tag4* t) {
+  std::vector<std::pair<std::string, long>> out;
+  if (t == nullptr || t->index == nullptr || t->index->data == nullptr || !t->Unique()) return out;
+  if (EnsureLeftOut(*t->index->data, *t, 0) != 0) return out;
+  out.reserve(t->leftOut.size());
+  for (const auto& [key, row] : t->leftOut) out.emplace_back(key, static_cast<long>(row));
+  return out;
+}
+
 Index4* i4open(Data4* d, const std::string& name) {
   if (d == nullptr) return nullptr;
   if (d->index) return d->index.get();

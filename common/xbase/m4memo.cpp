@@ -208,7 +208,12 @@ int Data4::WriteMemo(const Field4& f, std::string_view text, bool inPlace) {
       const uint64_t oldLen = Be32(oldHead + 4);
       if (oldLen <= size - offset - memoBlockHeader &&
           need <= CeilDiv(memoBlockHeader + oldLen, bs)) {
-        if (!memoFile->Write(offset, out.data(), out.size())) {
+        // One write call is the whole change: over blocks already on disk (a row there points to
+        // them) it goes to the file at once, not into pages that a write-back could write in two
+        // calls.
+        const bool onDisk = offset + out.size() <= memoFile->DiskSize();
+        if (!(onDisk ? memoFile->WriteNow(offset, out.data(), out.size())
+                     : memoFile->Write(offset, out.data(), out.size()))) {
           return Error4(*code, e4write, Error4Kind::kOther, "Memo could not be written: " + memoPath.string());
         }
         return 0;

@@ -14,7 +14,14 @@
 // Crash safety: every write path keeps one rule (written out with the write order in d4row.cpp):
 // after a crash, a full disk or a failed write at any point, a reopened table holds each row as
 // it was before the operation or after it, and an index that matches the rows or reports itself
-// damaged (e4index), which d4reindex or i4create repairs; never a wrong answer.
+// damaged (e4index), which d4reindex or i4create repairs; never a wrong answer. A row reaches the
+// table file in one write call, whole, also when rows held back in memory are written back. What
+// a stopped writer left is found when the table is next opened (d4openFindings): the mark of a
+// write-back it had not finished, the files it was still writing (removed), a pack of an earlier
+// engine version it had not finished (finished). Other programs that read the files meanwhile
+// (a backup, another xBase reader) find them as consistent as the engine does: the table file is
+// the only file that is ever renamed over, and its memo file holds every text that the table
+// file under the name points to at every moment.
 //
 // Sharing between programs (and contexts of one program): a table opened exclusively shuts out
 // every other open, which fails with e4open (70). A table may be opened shared by any number of
@@ -31,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xbase {
@@ -161,6 +169,26 @@ Data4* d4open(Code4& c, const std::string& name);
 Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>& fields,
                 const std::vector<Tag4Info>& tags = {});
 int d4close(Data4* d);
+// What the open of a table found that an earlier writer, stopped before it had finished (killed,
+// say), had left, and what it did about it.
+struct Open4Findings {
+  // Rows held back in memory were being written back: each row is as it was before or after the
+  // change under way (the rows are written whole); the index the writer had open is marked and
+  // opens damaged (e4index) until it is built again. The mark is cleared by an open that may write.
+  bool interrupted = false;
+  // A pack of an earlier engine version had renamed the new table but not yet its memo file: the
+  // memo file that pack wrote for the table took its name now.
+  bool packFinished = false;
+  // Such a pack's memo file was not there (or none fitted the table's rows): the memo file is the
+  // one from before that pack, and the texts it gives the table's rows may be wrong. An open that
+  // may write takes that pack's mark away, so that this is found once.
+  bool memoUnpaired = false;
+  // Temporary files of the table's writers whose process is gone (new tables, memo files and
+  // indexes they were writing), removed by an open that may write.
+  int leftoversRemoved = 0;
+  bool Any() const { return interrupted || packFinished || memoUnpaired || leftoversRemoved > 0; }
+};
+const Open4Findings& d4openFindings(Data4* d);
 Code4& d4code(Data4* d);
 std::string d4fileName(Data4* d);  // full path of the .DBF file
 
@@ -190,7 +218,10 @@ int d4blank(Data4* d);
 int d4append(Data4* d);
 int d4delete(Data4* d);   // marks the current row deleted
 int d4recall(Data4* d);   // clears the mark
-int d4pack(Data4* d);     // removes deleted rows and rebuilds every tag
+// Removes deleted rows, gives the memo file back the room of texts no row kept, and rebuilds every
+// tag. The table file is replaced (twice, by renames); the memo file is written in place, where
+// no table under the name points, and never renamed.
+int d4pack(Data4* d);
 // Rebuilds every tag (the changed row is stored first); 0 or an error. When the table's own index
 // could not be opened (damaged), builds it again from the tags its file describes.
 int d4reindex(Data4* d);
@@ -249,6 +280,11 @@ std::string t4alias(Tag4* t);                    // the tag's name
 std::string t4expr(Tag4* t);
 std::string t4filter(Tag4* t);
 long t4count(Tag4* t);  // the rows in the tag: what a walk of its order counts, without the walk
+// The rows that pass a unique tag's filter but that the tag does not hold, as (key, row number)
+// in key order: rows whose key a lower row holds, and rows that an index not matching the table
+// misses. Found by a scan of the stored rows the first time (per open of the index), kept up to
+// date afterwards. Empty for a tag that is not unique, and on an error (the context's error code).
+std::vector<std::pair<std::string, long>> t4leftOut(Tag4* t);
 
 // Seeks in the selected tag (the first tag when none is selected; the selection stays as it was).
 // Character keys: a key shorter than the tag's key matches the stored keys it begins; a longer

@@ -46,9 +46,9 @@ bool Rename4(const std::filesystem::path& from, const std::filesystem::path& to)
 // Tests count the engine's I/O points (writes, syncs, truncations, renames) and make one of them
 // go wrong: the Nth point from the arming on fails (kFail: that one only; kFailFrom: that one and
 // every later one, as a full disk does) with nothing written, or the process ends there at once
-// (kStop, exit status fault4StopExit), as a killed program does. Process-wide; forked children
-// arm it for themselves.
-enum class Fault4 { kNone, kFail, kFailFrom, kStop };
+// (kStop, exit status fault4StopExit), as a killed program does, or is killed there (kKill: by
+// SIGKILL). Process-wide; forked children arm it for themselves.
+enum class Fault4 { kNone, kFail, kFailFrom, kStop, kKill };
 inline constexpr int fault4StopExit = 86;
 void fault4Arm(long at, Fault4 mode);  // counting starts again from 0
 void fault4Disarm();                   // counting goes on, nothing fails
@@ -166,6 +166,18 @@ class File4 {
   // complete, while their bytes are still in the processor's cache: for a file whose writes may
   // reach it in any order (a memo file, whose new blocks no stored row points to yet).
   void SetEarlyWriteBack(bool on) { earlyWriteBack_ = on; }
+  // The file holds rows of `length` bytes from `first` on (a table file): every write call of a
+  // write-back then begins and ends where a row begins, so that no row is ever half written by a
+  // program that stops between two calls (the header before the first row goes with it).
+  // 0: no rows, calls of a page each.
+  void SetRowGrid(uint64_t first, uint64_t length) {
+    rowFirst_ = first;
+    rowLength_ = length;
+  }
+  // Writes are held back that have not reached the file yet.
+  bool HoldsWrites() const { return pageCount_ > 0; }
+  // The size of the file on disk (what is held back past it not counted).
+  uint64_t DiskSize() const { return diskSize_; }
   // Writes what is held back. 0 or e4write.
   int Flush();
   // The same in the middle of a run: the pages' memory stays for the writes that follow.
@@ -194,6 +206,9 @@ class File4 {
   int Replace(NewFile4& content);
   // Both at once for bytes in memory.
   int ReplaceContent(std::string_view bytes);
+  // Cuts the file at `size` (what is held back is written first; a buffered file is read afresh
+  // from then on). 0 or e4write.
+  int Truncate(uint64_t size);
 
  private:
   File4() = default;
@@ -304,6 +319,15 @@ class File4 {
   size_t pageLimit_ = 0;
   std::function<int()> writeBackHook_;
   bool earlyWriteBack_ = false;
+  uint64_t rowFirst_ = 0;
+  uint64_t rowLength_ = 0;  // 0: no row grid
+  // Where the row that holds byte `at` begins; `at` itself before the first row or without rows.
+  uint64_t RowStartAt(uint64_t at) const {
+    if (rowLength_ == 0 || at <= rowFirst_) return at;
+    return at - (at - rowFirst_) % rowLength_;
+  }
+  // Writes [from, to) of the held-back pages in one call; the range lies in held pages.
+  bool WriteHeld(uint64_t from, uint64_t to);
 };
 
 // ---- code pages ---------------------------------------------------------------------------------
@@ -356,12 +380,20 @@ struct TableLayout {
 int ParseTableHeader(std::string_view bytes, uint64_t fileSize, TableLayout* layout,
                      std::string* why);
 
-// A packed table and its memo file carry one mark of their pack: bytes 20-23 of the table header
-// (little-endian) and 8-11 of the memo header (big-endian), both reserved in FoxPro's formats. A
-// table whose mark is set and differs from its memo file's was stopped between the two renames of
-// its pack; the open finishes the pack (Data4::OpenMemo). 0: no mark.
+// Tables packed by earlier versions of the engine and their memo files carry one mark of their
+// pack: bytes 20-23 of the table header (little-endian) and 8-11 of the memo header (big-endian),
+// both reserved in FoxPro's formats. Such a pack renamed its new table and then its new memo file;
+// a table whose mark is set and differs from its memo file's was stopped between the two renames,
+// and the open finishes that pack (Data4::OpenMemo). A pack now keeps the memo file's name and
+// clears both marks. 0: no mark.
 inline constexpr int kPairStampAt = 20;
 inline constexpr int kMemoStampAt = 8;
+
+// Header byte 14 (reserved in FoxPro; dBASE's mark of an unfinished transaction): 1 while rows
+// held back in memory are being written back, from before the first of them reaches the table
+// file until all of them have (Data4::MarkWriteBack). Found set by an open, it says that the
+// table's writer stopped in the middle of a write-back.
+inline constexpr int kWriteBackMarkAt = 14;
 
 // Memo file header and blocks.
 inline constexpr int memoHeaderSize = 512;
@@ -489,6 +521,11 @@ class Data4 final : public Expr4Source {
   int WriteBackMemo(bool keepMemory = false);
   // Buffering as the context says (code4optimize, code4optimizeWrite, code4optimizeMemory).
   int StartBuffering();
+  // Before held-back rows reach the table file: the write-back mark (kWriteBackMarkAt) is set
+  // in the header, at once. Cleared by ClearWriteBackMark when nothing is held back any more.
+  // 0 or e4write.
+  int MarkWriteBack();
+  int ClearWriteBackMark();
   // Commits the index (after the rows) and closes it. 0 or the first error.
   int CloseIndex();
   // After pack and zap: every tag must be built again from the rows.
@@ -557,6 +594,8 @@ class Data4 final : public Expr4Source {
   bool memoUnsynced = false;  // the memo file was written since it was last synced
   bool tableUnsynced = false;  // the table file was written since it was last synced
   bool indexGuarded = false;  // the unopened own index was marked damaged (or there is none)
+  bool writeBackMarked = false;  // the table file carries the write-back mark
+  Open4Findings findings;        // what the open found of an earlier writer (d4openFindings)
   long recCount = 0;
   uint32_t blockSize = memoDefaultBlockSize;
   uint32_t nextBlock = 0;  // next free memo block, as written to the memo header
@@ -588,6 +627,13 @@ class Data4 final : public Expr4Source {
 
  private:
   int OpenMemo(const std::filesystem::path& folder);
+  // A memo file left under a temporary name by a pack of an earlier engine version (`bytes`)
+  // holds exactly the texts of this table's rows, laid out one after another in row order as that
+  // pack wrote them.
+  bool MemoFileFitsRows(const std::string& bytes);
+  // Removes the temporary files that writers of this table's files left behind (NewFile4 names:
+  // the file's name, a process number, a counter, ".tmp$") when their process is gone.
+  void RemoveLeftovers();
   int WriteHeader();
   int WriteMemoHeader();
   // Pack (`withRows`) and zap: the table file replaced by the rows that are not deleted (none

@@ -192,6 +192,7 @@ TSecondPassNames TVrl100200::SecondPassNames() const {
   names.statistics = files_.pass2Statistics;
   names.multipleCauseActive = files_.multipleCauseActive;
   names.messageFiles = files_.messageFiles;
+  names.noRecords = noRecords_;
   return names;
 }
 
@@ -245,14 +246,27 @@ TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
   }
 
   secondPassAllowed_ = true;
+  if (log != nullptr)
+    files_.formatFault = [this, log](long line, const std::string& fault) {
+      log->Line(kLogFormatError + std::to_string(line) + ": " + fault, currentFileName_);
+    };
   const TFirstPassResult first = firstPass_->Run(files_);
+  files_.formatFault = nullptr;
+  noRecords_ = first.noRecords;
   if (first.cancelled) {
     StopRun();
     result.cancelled = true;
     result.failed = true;
     return result;
   }
-  if (first.layoutUnknown) result.failed = true;
+  // A file whose layout is not known is not converted: the run stops with the pass's message,
+  // and nothing of the file is written.
+  if (first.layoutUnknown) {
+    if (log != nullptr) log->Line(kLogUnknownLayout, currentFileName_);
+    StopRun();
+    result.failed = true;
+    return result;
+  }
   if (first.recordsRead == 0) {
     if (log != nullptr) log->Line(kLogNoRecords, currentFileName_);
     else ShowMessage(kNoRecordsMessage);
@@ -396,7 +410,10 @@ bool ReadCertificateRange(std::FILE* file, std::string& first, std::string& last
   const long long from = fileSize - static_cast<long long>(recordLength + 20);
   if (std::fseek(file, from > 0 ? static_cast<long>(from) : 0L, SEEK_SET) != 0) return true;
   ReadCutLine(file, limit);
-  while (std::optional<std::string> next = ReadCutLine(file, limit)) last = CertificateAt(*next, offset);
+  // A line too short to hold the whole number (an empty line at the end, say) is no record, as
+  // the sequence check's own reading passes it over.
+  while (std::optional<std::string> next = ReadCutLine(file, limit))
+    if (next->size() >= offset + 6) last = CertificateAt(*next, offset);
   return true;
 }
 

@@ -45,6 +45,9 @@ inline constexpr const char* kLogNoRecords = "**Error** No records processed: ";
 inline constexpr const char* kLogFirstPassFailed = "**Error** in 100 processing file: ";
 inline constexpr const char* kLogSecondPassFailed = "**Error** in 200 processing file: ";
 inline constexpr const char* kLogProcessed = "File processed: ";
+inline constexpr const char* kLogUnknownLayout = "Unable to determine format of input file.";
+// Followed by the line number, ": " and what is wrong with the line.
+inline constexpr const char* kLogFormatError = "**Error** FORMAT ERROR, line ";
 
 class TVrl100200 : public TVorelBase {
  public:
@@ -76,9 +79,10 @@ class TVrl100200 : public TVorelBase {
   bool ProcessAll();
   // The batch mode over the program's arguments ("$" turns the message files on for the
   // arguments after it): every named batch is converted and logged in VRL2BAT.LOG of the data
-  // folder. True when every batch was converted; a batch that is missing, whose tables cannot be
-  // used, that has no records, whose layout is not known or whose first or second pass failed
-  // makes it false.
+  // folder, with a line for every line of its .10N file that is no record. True when every batch
+  // was converted; a batch that is missing, whose tables cannot be used, that has no records,
+  // whose layout is not known or whose first or second pass failed makes it false (a batch with
+  // rejected records is a converted batch).
   bool RunBatch(const std::vector<std::string>& arguments);
   // Deletes the batch's earlier outputs beside the current file: .VRJ, .QIN, .QRJ, .OIN, .OBX and
   // .QMS (the coding front end's results of the batch go with its earlier converter outputs).
@@ -138,6 +142,8 @@ class TVrl100200 : public TVorelBase {
   std::unique_ptr<ISecondPass> secondPass_;
   std::unique_ptr<xbase::Code4> xbase_;
   TFirstPassFiles files_;
+  // The .2IN records of the last first pass made of lines that were no record.
+  std::vector<long> noRecords_;
   LocalClock clock_ = SystemLocalTime;
   std::string title_;
   bool messageFiles_ = false;
@@ -152,11 +158,11 @@ class TVrl100200 : public TVorelBase {
 void FinishRunFiles(const std::filesystem::path& folder);
 
 // The first and last certificate numbers of a fixed-width text file: the 6 characters at `offset`
-// of its first line and of its last line (a line shorter than that gives its own characters,
-// blank-padded). Lines are read up to `recordLength` + 5 characters, line ends not counted (a
-// longer line is cut there, not split into two); the last line is looked for
-// from `fileSize` - (`recordLength` + 20) bytes. Both numbers are "000000" before anything is
-// read; false when the file has no line.
+// of its first line (a line shorter than that gives its own characters, blank-padded) and of its
+// last line long enough to hold them (shorter lines, an empty last line say, are no records).
+// Lines are read up to `recordLength` + 5 characters, line ends not counted (a longer line is cut
+// there, not split into two); the last line is looked for from `fileSize` - (`recordLength` + 20)
+// bytes. Both numbers are "000000" before anything is read; false when the file has no line.
 bool ReadCertificateRange(std::FILE* file, std::string& first, std::string& last, long long fileSize, size_t offset,
                           size_t recordLength);
 

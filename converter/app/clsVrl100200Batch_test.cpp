@@ -110,8 +110,9 @@ TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
       {"no records", [](StandInScript& s, ConverterFolders&) { s.recordsRead = 0; },
        "**Error** No records processed:  - NAME\r\nFile processed:  - NAME\r\n"
        "**Error** No records processed:  - NAME2\r\nFile processed:  - NAME2\r\n"},
+      // The batch is not converted: its failure message closes its lines, never "File processed:".
       {"layout unknown", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; },
-       "File processed:  - NAME\r\nFile processed:  - NAME2\r\n"},
+       "Unable to determine format of input file. - NAME\r\nUnable to determine format of input file. - NAME2\r\n"},
       // A cancelled first pass ends the whole batch.
       {"first pass cancelled", [](StandInScript& s, ConverterFolders&) { s.cancelFirstPass = true; },
        "**Error** in 100 processing file:  - NAME\r\n"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -215,6 +216,22 @@ TEST_F(ConverterTest, ProcessAllRunsBothPassesAndLeavesTheReports) {
   EXPECT_EQ(window.State().Panels()[0], "");
 }
 
+// The first pass has told that it cannot tell the layout; the window then reports the run as
+// aborted, never as completed, and no second pass runs.
+TEST_F(ConverterTest, AFileOfNoKnownLayoutIsNoCompletedProcess) {
+  Make10N("AL10001.10N", 3);
+  script.layoutUnknown = true;
+  auto controller = MakeController();
+  TStateConverterWindow window(controller->GetTitle());
+  TConverterCommands commands(*controller, window);
+  commands.FormCreate();
+  Open(commands, "AL10001.10N");
+  commands.ProcessAllClick();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Process Aborted."});
+  EXPECT_EQ(Entries(data()), std::vector<std::string>{"AL10001.10N"});
+  EXPECT_FALSE(window.State().Enabled("Reports200Stats"));
+}
+
 TEST_F(ConverterTest, WithMessageFilesTheRunKeepsThe2INAndMergesTheMessages) {
   Make10N("AL10001.10N", 2);
   auto controller = MakeController();
@@ -260,6 +277,11 @@ TEST_F(ConverterTest, EveryStopOfARunSaysWhyAndLeavesNoOutputOfIt) {
        false, {"AL10001.10N"}},
       {"first pass cancelled with message files", [](StandInScript& s, ConverterFolders&) { s.cancelFirstPass = true; },
        true, {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
+      // A file of no known layout is not converted: no statistics, no second pass.
+      {"layout unknown", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; }, false, {}, false,
+       {"AL10001.10N"}},
+      {"layout unknown with message files", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; }, true,
+       {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
       {"second pass failed", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; }, false, {}, false,
        {"AL10001.10N", "AL10001.1ST"}},
       {"second pass failed with message files", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; },
@@ -423,6 +445,44 @@ TEST_F(ConverterTest, TheSequenceCheckIsPresetWithTheFilesFirstAndLastNumbers) {
   EXPECT_EQ(dialogs.reports.size(), 1u);
 }
 
+// A file that ends in an empty line (an extra line end): the check is preset with the last
+// record's number, and its SERIES report over a duplicate and every other number lists only the
+// duplicate.
+TEST_F(ConverterTest, TheSequenceCheckOfAFileEndingInAnEmptyLineEndsAtItsLastRecord) {
+  std::string text;
+  for (int n = 1; n <= 30; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06d", n);
+    const std::string record = "2009ZA" + std::string(number) + std::string(492, ' ') + "\r\n";
+    text += record;
+    if (n == 1) text += record;  // the duplicate
+  }
+  WriteFileAtomically(data() / "AL10001.10N", text + "\r\n");
+  auto controller = MakeController();
+  controller->SetCurrentFileName((data() / "AL10001.10N").string());
+  dialogs.sequenceCheckAnswers.push_back({mrOk, std::nullopt, std::nullopt, 1});
+  EXPECT_TRUE(controller->SequenceCheck());
+  ASSERT_EQ(dialogs.sequenceChecks.size(), 1u);
+  EXPECT_EQ(dialogs.sequenceChecks[0].presetBegin, 1u);
+  EXPECT_EQ(dialogs.sequenceChecks[0].presetEnd, 30u);
+  EXPECT_EQ(FileBytes(data() / "AL10001.ESQ"),
+            "\r\n"
+            "SEQUENCE CHECK 'SERIES' REPORT\r\n"
+            "  for Shipment: " + (data() / "AL10001.10N").string() + "\r\n"
+            "\r\n"
+            "Beginning Requested Number  : 000001\r\n"
+            "Ending Requested Number     : 000030\r\n"
+            "\r\n"
+            "Beginning Certificate Number    : 000001  --------0--------\r\n"
+            "  000001  DUPLICATE RECORD\r\n"
+            "Ending Certificate Number       : 000030\r\n"
+            "Matched Records Found in Series : 000031\r\n"
+            "Missing Records in Series       : 000000\r\n"
+            "\r\n"
+            "Total Records in File       : 000031\r\n"
+            "Total Missing Records       : 000000\r\n");
+}
+
 TEST(ReadCertificateRange, FirstAndLastNumbersOfAFixedWidthFile) {
   const auto record = [](const std::string& number) { return "2009ZA" + number + std::string(492, ' ') + "\r\n"; };
   struct Case {
@@ -437,10 +497,14 @@ TEST(ReadCertificateRange, FirstAndLastNumbersOfAFixedWidthFile) {
       {"many records", record("000001") + record("000002") + record("000003") + record("000119"), true, "000001",
        "000119"},
       {"two short records", "2009ZA000005\r\n2009ZA000009\r\n", true, "000005", "000009"},
+      // A line too short to hold the whole number is no record: the last number is the last
+      // record's.
       {"a last line shorter than the offset", record("000001") + record("000002") + "2009\r\n", true, "000001",
-       "      "},
+       "000002"},
       {"a last line cut inside the number", record("000001") + record("000002") + "2009ZA0003\r\n", true, "000001",
-       "0003  "},
+       "000002"},
+      {"an empty last line", record("000001") + record("000002") + "\r\n", true, "000001", "000002"},
+      {"one record and empty lines", record("000042") + "\r\n\r\n", true, "000042", "000042"},
       {"lines longer than the limit",
        "2009ZA000001" + std::string(498, ' ') + "\r\n2009ZA000002" + std::string(498, ' ') + "\r\n", true, "000001",
        "000002"},

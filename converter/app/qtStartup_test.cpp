@@ -167,6 +167,125 @@ TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
   }
 }
 
+// A record as sample/data/make_sample_10n.py's record() writes it: the sample batch's fixed fields
+// (data year 2003, state AD, coder status 2, lot 0042, section 1, shipment 007, tobacco, manner
+// and autopsy 'N'), the given ones, and the end mark '.'.
+std::string SampleRecord(const std::string& cert, const std::string& sex, const std::string& age,
+                         const std::string& part1) {
+  std::string line(504, ' ');
+  const auto put = [&](size_t at, const std::string& text) { line.replace(at, text.size(), text); };
+  put(0, "2003AD" + cert + "200421007" + "00000000" + "1010" + "0104" + sex + age);
+  put(43, part1);
+  put(343, "N");
+  put(346, "N");
+  put(420, "NN");
+  line[503] = '.';
+  return line;
+}
+
+// A session whose table folder holds every sample table.
+void CopySampleTables(const Session& session) {
+  const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+  for (const auto& e : fs::directory_iterator(sample))
+    fs::copy_file(e.path(), session.Tables() / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> LinesOf(const fs::path& path) {
+  std::vector<std::string> lines;
+  const std::string bytes = FileBytes(path);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? bytes.size() : end + 2;
+  }
+  return lines;
+}
+
+// Rheumatic fever with a heart condition of list 09 whose duration is not stated, in a man of 40:
+// instruction 7/8 converts nothing and goes on, so rheumatic fever keeps its code and
+// instruction 12 gives the list-08 code above the list-04 code its non-rheumatic table-3 code.
+TEST(ConverterProcess, RheumaticFeverStaysWhenInstruction78ConvertsNothing) {
+  Session session;
+  session.WithoutDisplay();
+  CopySampleTables(session);
+  WriteFileAtomically(session.Data() / "B1.10N", SampleRecord("000901", "M", "1040", "200800/200900/079322/200400") + "\r\n");
+  ASSERT_EQ(session.Run({"$", "B1"}), 0);
+  const std::vector<std::string> qin = LinesOf(session.Data() / "B1.QIN");
+  ASSERT_EQ(qin.size(), 1u);
+  EXPECT_EQ(qin[0].substr(50, 20), "I341/I429/I00/I330  ");
+  std::vector<std::string> rhd;
+  for (const std::string& line : LinesOf(session.Data() / "B1.2MS")) {
+    if (line.size() > 17 && line.compare(17, 8, "   RHEUM") == 0) rhd.clear();
+    if (!rhd.empty() || (line.size() > 17 && line.compare(17, 8, "   RHEUM") == 0)) rhd.push_back(line.substr(17));
+    if (!rhd.empty() && line.size() > 17 && line.compare(17, 15, "SET N & E FLAGS") == 0) break;
+  }
+  EXPECT_EQ(rhd, (std::vector<std::string>{
+                     "   RHEUMATIC HEART DISEASES ARE INVOLVED ON THIS RECORD",
+                     "   INSTRUCTION 7 &/ OR 8 APPLICABLE",
+                     "     ANCHOR FROM LIST 09 IS 200900 ON LINE 02 TERM# 01",
+                     "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE.",
+                     "      CONDITIONS NOT APPROPRIATE TO CONVERT CODES",
+                     "   INSTRUCTION 12 APPLICABLE",
+                     "     ANCHOR FROM LIST 04 IS 200400 ON LINE 04 TERM# 01",
+                     "     SUBANCHOR IS 200800 ON LINE 01 TERM# 01",
+                     "     SUBANCHOR CODE CONVERTED TO 200803",
+                     "SET N & E FLAGS",
+                 }));
+  const std::string statistics = FileBytes(session.Data() / "B1.2ST");
+  EXPECT_TRUE(Contains(statistics, "38. RHD: RHEUMATIC FEVER DELETED                  0      0.00%")) << statistics;
+  EXPECT_TRUE(Contains(statistics, "48. RHD: VALVULAR HEART CNVT NON-RHEUM            1    100.00%")) << statistics;
+}
+
+// A .10N file with one record and four lines that are no record: a 1,500-character line, a
+// 13-character line, a NUL in a certificate number, a cause text written in UTF-8. The record's
+// QIN line is what it is alone; each other line is one reject, never in QIN; the log names them;
+// the batch is converted.
+TEST(ConverterProcess, LinesThatAreNoRecordAreRejectsOfAConvertedBatch) {
+  const std::string good = SampleRecord("000901", "M", "1040", "200800/200900/079322/200400");
+  std::string nul = SampleRecord("000904", "M", "1040", "200800");
+  nul[10] = '\0';
+  std::string utf8 = SampleRecord("000905", "M", "1040", "200800;\xC9TAT");
+  utf8.replace(50, 1, "\xC3\x89");
+  const std::string hostile = good + "\r\n" + SampleRecord("000902", "M", "1040", "200800") + std::string(996, 'Y') +
+                              "\r\n" + "2003AD0009031\r\n" + nul + "\r\n" + utf8 + "\r\n";
+  for (bool multipleCause : {true, false}) {
+    SCOPED_TRACE(multipleCause);
+    Session session;
+    session.WithoutDisplay();
+    CopySampleTables(session);
+    if (!multipleCause)
+      WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
+                                                                 "\r\nTablePath=" + session.Tables().string() +
+                                                                 "\r\nMultipleCauseActive=false\r\n");
+    WriteFileAtomically(session.Data() / "ALONE.10N", good + "\r\n");
+    WriteFileAtomically(session.Data() / "MIXED.10N", hostile);
+    ASSERT_EQ(session.Run({"ALONE", "MIXED"}), 0);
+    EXPECT_EQ(LinesOf(session.Data() / "MIXED.QIN"), LinesOf(session.Data() / "ALONE.QIN"));
+    const std::vector<std::string> rejects = LinesOf(session.Data() / (multipleCause ? "MIXED.VRJ" : "MIXED.2RJ"));
+    ASSERT_EQ(rejects.size(), 4u);
+    for (const std::string& reject : rejects) {
+      EXPECT_EQ(reject[43], '1') << reject;
+      EXPECT_EQ(reject.substr(50, 4), "R99 ") << reject;
+      EXPECT_EQ(reject.find('\0'), std::string::npos);
+    }
+    EXPECT_EQ(rejects[1].substr(0, 13), "2003AD0009031");
+    EXPECT_EQ(rejects[2].substr(0, 12), "2003AD0009 4");
+    const std::string name = (session.Data() / "MIXED.10N").string();
+    const std::string log = FileBytes(session.Data() / "VRL2BAT.LOG");
+    EXPECT_TRUE(Contains(log, "\r\n**Error** FORMAT ERROR, line 2: the line has 1500 characters; a record has 504 - " + name +
+                                  "\r\n**Error** FORMAT ERROR, line 3: the line has 13 characters; a record has 504 - " + name +
+                                  "\r\n**Error** FORMAT ERROR, line 4: a control byte (hex 00) at position 11 - " + name +
+                                  "\r\n**Error** FORMAT ERROR, line 5: a multi-byte UTF-8 character at position 51 makes the "
+                                  "line 505 bytes long; a record has 504 - " + name +
+                                  "\r\nFile processed:  - " + name + "\r\n"))
+        << log;
+    const std::string statistics = FileBytes(session.Data() / "MIXED.1ST");
+    EXPECT_TRUE(Contains(statistics, "TOTAL RECORDS READ                      5      100%")) << statistics;
+    EXPECT_TRUE(Contains(statistics, "\r\n              FORMAT ERRORS\r\n")) << statistics;
+    EXPECT_TRUE(Contains(statistics, "\r\n                 OTHER                          4     80.00\r\n")) << statistics;
+  }
+}
+
 // A file whose layout the first pass cannot tell fails its batch; the others still run.
 TEST(ConverterProcess, AFileOfUnknownLayoutFailsItsBatch) {
   Session session;
@@ -177,6 +296,13 @@ TEST(ConverterProcess, AFileOfUnknownLayoutFailsItsBatch) {
   EXPECT_EQ(session.Run({"B2", "B3"}, &errors), 1);
   EXPECT_TRUE(errors.contains("Unable to determine format of input file.")) << errors.toStdString();
   EXPECT_TRUE(fs::exists(session.Data() / "B3.1ST"));
+  EXPECT_FALSE(fs::exists(session.Data() / "B2.1ST"));
+  EXPECT_FALSE(fs::exists(session.Data() / "B2.QIN"));
+  const std::string log = FileBytes(session.Data() / "VRL2BAT.LOG");
+  EXPECT_TRUE(Contains(log, "\r\nUnable to determine format of input file. - " + (session.Data() / "B2.10N").string() +
+                                "\r\nFile processed:  - " + (session.Data() / "B3.10N").string() + "\r\n"))
+      << log;
+  EXPECT_FALSE(Contains(log, "File processed:  - " + (session.Data() / "B2.10N").string())) << log;
 }
 
 TEST(ConverterProcess, AMissingBatchFailsTheRun) {

@@ -148,6 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "   LINE 02 TERM# 01 CONVERTED TO 902422"},
                 1,
                 "recode=1 reloc=1 amp=0000 ne=0000 move=0 placed=0 y07=0 nfound=0 nefound=0"},
+        // Instruction 25 looks at the first term of the lower line only.
+        AspCase{"Instruction25PassesOverTheLowerLinesLaterTerms",
+                {{1, 1, "093890", {A}}, {2, 1, "106001"}, {2, 2, "905420"}},
+                {},
+                {"01: 093890.0@1", "02: 106001.0@2 905420.0@3"},
+                {AnchorLine(1, 1, "093890", 25)},
+                0},
         AspCase{"Instruction25AtPosition2WritesNothing",
                 {{1, 1, "106000", {D}}, {1, 2, "093890", {A}}, {2, 1, "905420"}},
                 {},

@@ -308,6 +308,22 @@ TEST(LateEffects, ReselectionWithoutChecksForTheOutputPhase) {
   EXPECT_EQ(f.Messages(), (Lines{"       LINE 01 TERM# 01 RESELECT ER# 400003 AS LATE EFFECT."}));
 }
 
+// A late-effect number that the conversion table lacks: the reselection reports reason 6 and
+// makes the entry of "999999", which the term then holds, and the line names.
+TEST(LateEffects, ALateEffectNumberMissingFromTheTableLeavesTheTermAt999999) {
+  InjuryFixture f;
+  f.Term({1, 1, "200002", {}, "I64"});
+  f.LateEffect(1, 1, '2', "400777");
+  f.Duration(1, 1, "005");
+  f.At(1, 1);
+  CheckLateEffect(*f.run.p);
+  EXPECT_EQ(f.Line(1), "999999.0@2");
+  EXPECT_EQ(f.Messages(), (Lines{"   DURATION BETWEEN 001 AND 099.",
+                                 "*ERROR: TERM(ERN) NOT IN VOREL200 DICTIONARY(CVTERN)",
+                                 "       LINE 01 TERM# 01 RESELECT ER# 999999 AS LATE EFFECT."}));
+  EXPECT_TRUE(f.Rec().flags.IsSet(GeneralFlag::kLateEffectReselected));
+}
+
 // ---- E-code position ----------------------------------------------------------------------------
 
 TEST(CheckHypothermiaAlcohol, AnNCodeAloneOnLine1WithoutPartII) {
@@ -339,6 +355,96 @@ TEST(CheckHypothermiaAlcohol, AnNETermOnLine2IsBothPositions) {
   EXPECT_FALSE(rec.flags.IsSet(GeneralFlag::kECodeMove));
   EXPECT_EQ(f.Messages().back(), "PRECEDE E-CODE WITH & ON LINE 02 TERM# 01");
 }
+
+// The positions as the N and E flags step leaves them, the flags it set, and the two positions
+// the step makes of them.
+struct PositionCase {
+  const char* name;
+  std::vector<GeneralFlag> flags;
+  TGridPosition ampersand;
+  TGridPosition firstNE;
+  TGridPosition firstNCode;
+  TGridPosition keptNCode;
+  std::vector<TGridPosition> cells;  // the record's terms (the last one on the last line)
+  std::string ampersandAfter;
+  std::string firstNEAfter;
+  Lines messages;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+class ECodePositionTest : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(ECodePositionTest, PlacesTheAmpersandAsTheCaseSays) {
+  const PositionCase& c = GetParam();
+  InjuryFixture f;
+  for (const TGridPosition& at : c.cells) f.Term({at.line, at.term, "200001", {}, "I10"});
+  TWorkRecord& rec = f.Rec();
+  for (GeneralFlag flag : c.flags) rec.flags.Set(flag);
+  rec.ampersandECodePosition = c.ampersand;
+  rec.firstNEPosition = c.firstNE;
+  rec.injury.firstNCode = c.firstNCode;
+  rec.injury.keptNCode = c.keptNCode;
+  EXPECT_EQ(CheckHypothermiaAlcohol(*f.run.p), 1);
+  EXPECT_EQ(f.Position(rec.ampersandECodePosition), c.ampersandAfter);
+  EXPECT_EQ(f.Position(rec.firstNEPosition), c.firstNEAfter);
+  EXPECT_EQ(f.Messages(), c.messages);
+  EXPECT_EQ(rec.flags.IsSet(GeneralFlag::kECodeMove), c.messages.size() == 2);
+}
+
+std::string Precede(const char* line, const char* term) {
+  return std::string("PRECEDE E-CODE WITH & ON LINE ") + line + " TERM# " + term;
+}
+std::string Move(const char* line, const char* term) {
+  return std::string("MOVE E-CODE WITH & TO LINE ") + line + " TERM# " + term;
+}
+
+using G = GeneralFlag;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ECodePositionTest,
+    ::testing::Values(
+        // An N/E code and no E-code: it takes the ampersand; on a Part I line of the first N-code
+        // it goes to the N-code's place, from line 10 on it stays.
+        PositionCase{"NEOnTheNCodesLine9GoesToTheNCode", {G::kNECodeFound, G::kNCodeFound}, {}, {9, 2}, {9, 1}, {},
+                     {{9, 1}, {9, 2}}, "9.2", "9.1", {Precede("09", "02"), Move("09", "01")}},
+        PositionCase{"NEOnTheNCodesLine10Stays", {G::kNECodeFound, G::kNCodeFound}, {}, {10, 2}, {10, 1}, {},
+                     {{1, 1}, {10, 1}, {10, 2}}, "10.2", "10.2", {Precede("10", "02")}},
+        // An N-code alone goes after the record: to line 10 when the last line is below 10, else
+        // after the last line's terms.
+        PositionCase{"NCodeWithTheLastLine9", {G::kNCodeFound}, {}, {}, {1, 1}, {}, {{1, 1}, {9, 1}}, "1.1", "10.1",
+                     {Precede("01", "01"), Move("10", "01")}},
+        PositionCase{"NCodeWithTheLastLine10", {G::kNCodeFound}, {}, {}, {1, 1}, {}, {{1, 1}, {10, 1}, {10, 2}}, "1.1",
+                     "10.3", {Precede("01", "01"), Move("10", "03")}},
+        // An E-code and an N/E code: an ampersand above the first N/E line is adjusted, one on
+        // that line is marked where it is.
+        PositionCase{"AmpersandAboveTheNELineIsAdjusted", {G::kECodePresent, G::kNECodeFound}, {2, 1}, {3, 1}, {}, {},
+                     {{2, 1}, {3, 1}}, "2.1", "2.1", {Precede("02", "01")}},
+        PositionCase{"AmpersandOnTheNELineIsMarked", {G::kECodePresent, G::kNECodeFound}, {3, 2}, {3, 1}, {}, {},
+                     {{3, 1}, {3, 2}}, "3.2", "3.1", {Precede("03", "02"), Move("03", "01")}},
+        PositionCase{"AnEmptyAmpersandTakesTheNEPosition", {G::kECodePresent, G::kNECodeFound}, {}, {3, 1}, {}, {},
+                     {{3, 1}}, "3.1", "3.1", {Precede("03", "01")}},
+        // From line 10 on: without an N-code the first N/E position follows the ampersand; with
+        // one it stays unless the ampersand's Part I line is that of an N-code.
+        PositionCase{"PartIINEWithoutAnNCodeFollowsTheAmpersand", {G::kECodePresent, G::kNECodeFound}, {11, 1},
+                     {10, 1}, {}, {}, {{10, 1}, {11, 1}}, "11.1", "11.1", {Precede("11", "01")}},
+        PositionCase{"PartIINEWithAnNCodeOnLine10Stays", {G::kECodePresent, G::kNECodeFound, G::kNCodeFound}, {10, 2},
+                     {10, 1}, {10, 2}, {10, 3}, {{10, 1}, {10, 2}, {10, 3}}, "10.2", "10.1",
+                     {Precede("10", "02"), Move("10", "01")}},
+        // Adjusting beside an N-code: an ampersand before the N-code on its line keeps its place,
+        // one at the N-code's own place goes to the kept N-code, one from line 10 on stays.
+        PositionCase{"BesideTheNCodeBeforeIt", {G::kECodePresent, G::kNCodeFound, G::kECodeBesideNCode}, {2, 1}, {},
+                     {2, 2}, {3, 1}, {{2, 1}, {2, 2}, {3, 1}}, "2.1", "2.1", {Precede("02", "01")}},
+        PositionCase{"BesideTheNCodeAtItsPlace", {G::kECodePresent, G::kNCodeFound, G::kECodeBesideNCode}, {2, 2}, {},
+                     {2, 2}, {3, 1}, {{2, 1}, {2, 2}, {3, 1}}, "2.2", "3.1", {Precede("02", "02"), Move("03", "01")}},
+        PositionCase{"BesideTheNCodeOnLine9", {G::kECodePresent, G::kNCodeFound, G::kECodeBesideNCode}, {9, 3}, {},
+                     {9, 1}, {9, 2}, {{9, 1}, {9, 2}, {9, 3}}, "9.3", "9.2", {Precede("09", "03"), Move("09", "02")}},
+        PositionCase{"BesideTheNCodeOnLine10", {G::kECodePresent, G::kNCodeFound, G::kECodeBesideNCode}, {10, 1}, {},
+                     {2, 1}, {2, 1}, {{2, 1}, {10, 1}}, "10.1", "10.1", {Precede("10", "01")}},
+        // The E-code position indicator keeps the first N/E position an R99 E-code fixed.
+        PositionCase{"TheIndicatorKeepsTheNEPosition", {G::kECodePresent, G::kECodePositionIndicator}, {2, 1}, {3, 1},
+                     {}, {}, {{2, 1}, {3, 1}}, "2.1", "3.1", {Precede("02", "01"), Move("03", "01")}}),
+    [](const ::testing::TestParamInfo<PositionCase>& c) { return std::string(c.param.name); });
 
 TEST(CheckHypothermiaAlcohol, HypothermiaStatusXNothingAndTheAsphyxiaRecode) {
   {

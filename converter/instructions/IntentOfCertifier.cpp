@@ -126,8 +126,10 @@ void HandleAnchor(TIntentStep& s, int line, int term) {
 // ---- tables and terms ---------------------------------------------------------------------------
 
 bool LookUpIntentSubanchor(TPass200& p, std::string_view ern, TSubanchorFlags& flags) {
-  const bool twoK8 = p.icstin == Pass200Table::kIcstin2K8;
-  return FindSubanchorFlags(p, p.icstin, ern, twoK8 ? k2K8Words : kW99Words, flags);
+  // The table is chosen at each look-up, as the folder stands then.
+  const bool twoK8 = p.tables.Exists(Pass200Table::kIcstin2K8);
+  return FindSubanchorFlags(p, twoK8 ? Pass200Table::kIcstin2K8 : Pass200Table::kIcstinW99, ern,
+                            twoK8 ? k2K8Words : kW99Words, flags);
 }
 
 bool IntentSubanchorTest(const TSubanchorFlags& flags, int n) {

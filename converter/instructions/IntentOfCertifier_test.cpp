@@ -138,6 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 2},
                    ' ',
                    '4'},
+        // Weeks to minutes are not allowed; months are.
+        IntentCase{"Instruction12WithAnAgeInWeeksIsNotAllowed",
+                   {{1, 1, "173102", {A}}, {2, 1, "174101", {S}}},
+                   {"173102.0@1", "174101.0@2"},
+                   {Anchor(1, 1, "173102", "12"), kNotAllowed},
+                   0,
+                   1,
+                   {1, 2},
+                   ' ',
+                   '3'},
+        IntentCase{"Instruction12WithAnAgeInMinutesIsNotAllowed",
+                   {{1, 1, "173102", {A}}, {2, 1, "174101", {S}}},
+                   {"173102.0@1", "174101.0@2"},
+                   {Anchor(1, 1, "173102", "12"), kNotAllowed},
+                   0,
+                   1,
+                   {1, 2},
+                   ' ',
+                   '6'},
+        IntentCase{"Instruction12WithAnAgeInMonthsConverts",
+                   {{1, 1, "173102", {A}}, {2, 1, "174101", {S}}},
+                   {"173202.0@3", "174101.0@2"},
+                   {Anchor(1, 1, "173102", "12"), Converted(1, 1, "173202")},
+                   1,
+                   0,
+                   {1, 2},
+                   ' ',
+                   '2'},
         IntentCase{"Instruction12WithAnAgeInYearsConverts",
                    {{1, 1, "173102", {A}}, {2, 1, "174101", {S}}},
                    {"173202.0@3", "174101.0@2"},
@@ -303,6 +331,22 @@ TEST(IntentOfCertifierSteps, TheFlagsAbove112ComeFromICSTIN2K8Only) {
   }
 }
 
+// The subanchor table is chosen at each look-up: an ICSTIN.2K8 that comes or goes during a run
+// changes the next answer.
+TEST(IntentOfCertifierSteps, EachLookUpChoosesItsSubanchorTableAnew) {
+  IntentFixture f(false);
+  f.Ready();
+  TSubanchorFlags flags;
+  ASSERT_TRUE(LookUpIntentSubanchor(*f.run.p, "174101", flags));
+  EXPECT_FALSE(IntentSubanchorTest(flags, 120)) << "ICSTIN.W99";
+  f.SampleTables({"ICSTIN.2K8"});
+  ASSERT_TRUE(LookUpIntentSubanchor(*f.run.p, "174101", flags));
+  EXPECT_TRUE(IntentSubanchorTest(flags, 120)) << "ICSTIN.2K8, there now";
+  std::filesystem::remove(f.run.dir / "ICSTIN.2K8");
+  ASSERT_TRUE(LookUpIntentSubanchor(*f.run.p, "174101", flags));
+  EXPECT_FALSE(IntentSubanchorTest(flags, 120)) << "ICSTIN.W99 again";
+}
+
 // The special instructions: the manner group, 78, 100, 60, 112, 22, 23 and 119.
 INSTANTIATE_TEST_SUITE_P(
     Special, IntentOfCertifierTest,
@@ -332,6 +376,26 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    0,
                    {1, 2},
+                   'N'},
+        // On line 9 the anchor converts by manner whatever the lines hold; on line 8 the injuries
+        // of lines 8 and 9 send it to the lower lines.
+        IntentCase{"MannerNOnLine9Converts",
+                   {{9, 1, "173106", {A, N}}, {9, 2, "100001", {N}}, {10, 1, "100001", {N}}},
+                   {"173206.0@4 100001.0@2", "100001.0@3"},
+                   {Anchor(9, 1, "173106", "26"), "     MANNER OF DEATH = 'N'", "     CONVERT BASED ON MANNER OF DEATH",
+                    Converted(9, 1, "173206")},
+                   0,
+                   0,
+                   {9, 10},
+                   'N'},
+        IntentCase{"MannerNOnLine8WithInjuriesBelowDoesNot",
+                   {{8, 1, "173106", {A, N}}, {8, 2, "100001", {N}}, {9, 1, "100001", {N}}},
+                   {"173106.0@1 100001.0@2", "100001.0@3"},
+                   {Anchor(8, 1, "173106", "26"), "     MANNER OF DEATH = 'N'", "     MULTIPLE INJURIES ENCOUNTERED",
+                    "     LINE 08 TERM# 01 INJURY NOT CONVERTED BASED ON MANNER OF DEATH.", kNoLower},
+                   0,
+                   0,
+                   {8, 9},
                    'N'},
         IntentCase{"MannerNOnLine12BeforeItsLastTermHasNoLineBelow",
                    {{1, 1, "106000"}, {12, 1, "173106", {A, N}}, {12, 2, "100001", {N}}},

@@ -110,12 +110,15 @@ bool UpperLineRules(TPass200& p, const TLateTerm& t) {
 }
 
 // The reselection of the term at (line, term) to its late-effect number: the number of the new
-// entry, 0 when the number is in no table (not even "999999") and the term stays as it was.
+// entry, 0 when the number is in no table (not even "999999") and the term stays as it was. The
+// term takes the number the reselection ended with: "999999" for a late-effect number that the
+// conversion table lacks.
 int ReselectLateEffectEntry(TPass200& p, int line, int term) {
   TWorkRecord& rec = p.rec;
-  const FixedText<6> number(EntryNumber(CellEntry(rec, line, term), entry::kLateEffectRecode));
-  const int made = ReselectRecode(p, number.View());
+  const FixedText<6> lateEffect(EntryNumber(CellEntry(rec, line, term), entry::kLateEffectRecode));
+  const int made = ReselectRecode(p, lateEffect.View());
   if (made == 0) return 0;
+  const FixedText<6> number = rec.conversion.currentNumber;
   PutRecode(rec, line, term, number.View(), made);
   rec.currentLine = line;
   rec.currentTerm = term;

@@ -33,6 +33,7 @@ struct PTerm {
   std::string code2;
   std::vector<size_t> flags = {};
   std::vector<std::pair<size_t, std::string>> columns = {};
+  char status = '0';  // the term status an earlier step left
 };
 
 // A row of the fixture's CVTERN.2K8: codes, the first two flag bytes (one character a bit, bit 0
@@ -103,6 +104,7 @@ class PoisonFixture : public StepFixture {
       columns.emplace_back(entry::kCode2, code2);
       for (const auto& [column, text] : columns)
         for (size_t i = 0; i < text.size(); ++i) e->columns.SetAt(column + i, text[i]);
+      if (t.status != '0') SetCellStatus(Rec(), t.line, t.term, t.status);
     }
   }
   // Every line with terms: "L:" and its cells, the lines separated by blanks.
@@ -252,6 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {TermLine(2, 1, " SET FLAG TO DELETE ICD10 E-CODE"), TermLine(1, 1, " 600500 POISON FOUND."),
                     "      PRECEDE E-CODE WITH &", TermLine(1, 2, " 600501 POISON FOUND."),
                     "      PREFER & WITH NON-ALCOHOL E-CODE"}},
+        // One poison besides the alcohol poisons: the X44 part marks nothing, so an alcohol
+        // poison that an earlier step flagged keeps its status and is passed over.
+        PoisonCase{"OnePoisonBesideAlcoholPoisons",
+                   {X42(1, 1), Alcohol(1, 2), {2, 1, "600501", "T510", "X45", {Poison}, {}, '2'}},
+                   {},
+                   'A',
+                   0,
+                   "1:600400.5@1 600501.X@2 2:600501.2@3",
+                   {TermLine(1, 1, " 600400 POISON FOUND."), "      PRECEDE E-CODE WITH &",
+                    TermLine(1, 2, " 600501 POISON FOUND."), "      PREFER & WITH NON-ALCOHOL E-CODE"}},
         PoisonCase{"AlcoholTheOnlyPoisonOfPartI",
                    {Alcohol(1, 1), X42(10, 1)},
                    {},
@@ -594,7 +606,9 @@ TEST(DrugComplication, TheTherapyIndex) {
     const char* code;
     int index;
   } cases[] = {{"Y450 ", 50}, {"Y300 ", -1}, {"Y410 ", 10}, {"Y000 ", 0}, {"Y600 ", 200},
-               {"Y601 ", -1}, {"Y399 ", -1}, {"Y57  ", 57}, {"", 0}};
+               {"Y601 ", -1}, {"Y399 ", -1}, {"Y57  ", 57}, {"", 0},
+               // 400 and more less 400; 200 the last index either way.
+               {"Y400 ", 0}, {"Y200 ", 200}, {"Y201 ", -1}, {"Y599 ", 199}};
   for (const Case& c : cases) EXPECT_EQ(TherapyIndex(c.code), c.index) << c.code;
 }
 

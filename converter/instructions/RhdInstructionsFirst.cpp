@@ -303,11 +303,15 @@ RhdResult HandleSubanchor3(TRhdStep& s, int line, int term, bool& anchorRecode9)
   TSubanchor3 sub;
   SetCurrent(s, line, term);
   WritePosition(s, "     SUBANCHOR FROM LIST 03 IS ", line, term);
-  if ((s.anchor9Converted && SameCell(s.anchor9, line, term)) ||
-      (s.subanchor9Converted && SameCell(s.subanchor9, line, term))) {
+  // Two tests, each with its line: a term that was both instruction 9's anchor and its
+  // subanchor is written twice.
+  const auto markRecode9 = [&](bool converted, const TGridPosition& at) {
+    if (!converted || !SameCell(at, line, term)) return;
     WritePosition(s, "     SUBANCHOR IS RECODE FROM INST 9 ", line, term);
     sub.recode9 = true;
-  }
+  };
+  markRecode9(s.anchor9Converted, s.anchor9);
+  markRecode9(s.subanchor9Converted, s.subanchor9);
   s.subanchorDuration = DurationOf(rec, line, term);
   sub.onList09 = InHandHas(rec, rhd_list::k09);
   if (s.anchorDuration.View() == "000") {

@@ -298,7 +298,12 @@ RhdResult RhdInstruction78(TRhdStep& s) {
     }
     return true;
   });
-  if (!f.IsSet(kRhdConversionMade)) Say(s, "      CONDITIONS NOT APPROPRIATE TO CONVERT CODES");
+  // Without a converted list-09 term the instruction goes on: the rheumatic fever terms and the
+  // list-05 codes are left to the instructions after it.
+  if (!f.IsSet(kRhdConversionMade)) {
+    Say(s, "      CONDITIONS NOT APPROPRIATE TO CONVERT CODES");
+    return RhdResult::kGoOn;
+  }
   ScanRhdTerms(s, 1, rec.lastLine, "    RHDST78 KEY NOT FOUND - ", [&](int line, int term) {
     if (IsRheumaticFever(CellNumber(rec, line, term))) {
       WritePosition(s, "     SUBANCHOR IS ", line, term);

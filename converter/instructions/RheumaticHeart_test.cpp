@@ -44,6 +44,10 @@ const std::vector<RhdRow> kRhdRows = {
     {1011, "0000000011000000", "201012", "000000", "000000"},  // lists 10 and 11
     {1100, "0000000001000000", "201101", "000000", "000000"},  // list 11
     {1300, "0000000000010000", "201301", "000000", "000000"},  // list 13
+    {1013, "0000000011000000", "201014", "000000", "000000"},  // lists 10 and 11, whose table-1 code
+    {1014, "0000000000000000", "201015", "000000", "000000"},  // has a table-1 code of its own
+    {1015, "1000000000000000", "000000", "000000", "000000"},  // on list 03
+    {1103, "1000000001000000", "201104", "000000", "000000"},  // lists 03 and 11
 };
 
 // The conversion table: entity number, RHD table number, list-04 mark (column 118).
@@ -64,7 +68,8 @@ const std::vector<CvRow> kCvRows = {
     {"200502", 0, false}, {"200602", 0, false}, {"200612", 0, false}, {"207301", 0, false},
     {"200803", 0, false}, {"200902", 0, false}, {"200912", 0, false}, {"201001", 0, false},
     {"201012", 0, false}, {"201101", 0, false}, {"201301", 0, false}, {"080349", 0, false},
-    {"079363", 0, false}, {"100000", 0, false},
+    {"079363", 0, false}, {"100000", 0, false}, {"201013", 1013, false}, {"201014", 1014, false},
+    {"201015", 1015, false}, {"201103", 1103, false}, {"201104", 0, false},
 };
 
 // A term: where, its number, its duration.
@@ -279,6 +284,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 03 TERM# 01",
                  "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE."},
                 {{"RHD: RHEUMATIC FEVER DELETED", 2}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 1}}},
+        // A list-03 candidate on the last Part I line goes to table 1 at once: the list-04 code
+        // of Part II below it is no "due to".
+        RhdCase{"Instruction2CandidateOnTheLastPartOneLine",
+                {{1, 1, "079322"}, {9, 1, "200300"}, {10, 1, "200400"}},
+                '0', 40, { "079322.1", "", "", "200400.0" },
+                { "   INSTRUCTION 2 APPLICABLE", "     ANCHOR IS 079322 ON LINE 01 TERM# 01", "     ------- NEITHER LIST 03 NOR 05 CODE FOUND", "     SUBANCHOR FROM LIST 03 IS 200300 ON LINE 09 TERM# 01", "     ANCHOR CODE DELETED", "     NO CODES FROM LIST 04 IN A DUE TO POSITION; THEREFORE,", "     SUBANCHOR CODE CONVERTED TO 200301 USING TABLE 1", "     SUBANCHOR DURATION NOT STATED OR STATED AS 1 YEAR OR MORE", "     ACTION 2 TAKEN, BASED UPON ANCHOR DURATION", "     INSTR 1 WAS NOT USED.  NO FURTHER ACTION." },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 1}}},
+        // An empty line below the candidate and a last Part I line of one term: the search falls
+        // back to that term, a list-04 code.
+        RhdCase{"Instruction2FallsBackToTheOneTermOfTheLastPartOneLine",
+                {{1, 1, "200300"}, {1, 2, "079322"}, {3, 1, "200400"}},
+                '0', 40, { "200300.0 079322.1", "", "200400.0", "" },
+                { "   INSTRUCTION 2 APPLICABLE", "     ANCHOR IS 079322 ON LINE 01 TERM# 02", "     SUBANCHOR FROM LIST 03 IS 200300 ON LINE 01 TERM# 01", "     ANCHOR CODE DELETED", "     LIST 04 IS 200400 ON LINE 03 TERM# 01", "     CODES FROM LIST 04 IN A DUE TO POSITION; THEREFORE, NO ACTION TAKEN", "     SUBANCHOR DURATION NOT STATED OR STATED AS 1 YEAR OR MORE", "     ACTION 2 TAKEN, BASED UPON ANCHOR DURATION", "     TABLE 1 WAS NOT USED.  NO FURTHER ACTION.", "     ------- NEITHER LIST 03 NOR 05 CODE FOUND" },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 0}}},
+        // A line of terms below the candidate is searched, however many terms the last Part I
+        // line holds.
+        RhdCase{"Instruction2SearchesTheLineBelowTheCandidate",
+                {{1, 1, "079322"}, {2, 1, "200300"}, {3, 1, "200400"}, {4, 1, "200302"}, {4, 2, "200303"}, {4, 3, "200311"}},
+                '0', 40, { "079322.1", "200300.0", "200400.0", "" },
+                { "   INSTRUCTION 2 APPLICABLE", "     ANCHOR IS 079322 ON LINE 01 TERM# 01", "     ------- NEITHER LIST 03 NOR 05 CODE FOUND", "     SUBANCHOR FROM LIST 03 IS 200300 ON LINE 02 TERM# 01", "     ANCHOR CODE DELETED", "     LIST 04 IS 200400 ON LINE 03 TERM# 01", "     CODES FROM LIST 04 IN A DUE TO POSITION; THEREFORE, NO ACTION TAKEN", "     SUBANCHOR DURATION NOT STATED OR STATED AS 1 YEAR OR MORE", "     ACTION 2 TAKEN, BASED UPON ANCHOR DURATION", "     TABLE 1 WAS NOT USED.  NO FURTHER ACTION." },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 0}}},
         RhdCase{"Instruction3BottomUpWithBothDurationsShort",
                 {{1, 1, "200300"}, {2, 1, "200500", "203"}, {3, 1, "200310"}},
                 '0', 40, { "200311.0", "200502.0", "200311.0", "" },
@@ -317,8 +343,31 @@ INSTANTIATE_TEST_SUITE_P(
         RhdCase{"Instruction78NoDurationAtForty",
                 {{1, 1, "200900"}, {2, 1, "200900", "224"}, {3, 1, "200500"}},
                 '0', 40, { "200900.0", "200900.0", "200500.0", "" },
-                { "   INSTRUCTION 7 &/ OR 8 APPLICABLE", "     ANCHOR FROM LIST 09 IS 200900 ON LINE 01 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE.", "     ANCHOR FROM LIST 09 IS 200900 ON LINE 02 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE.", "      CONDITIONS NOT APPROPRIATE TO CONVERT CODES", "     SUBANCHOR FROM LIST 05 IS 200500 ON LINE 03 TERM# 01", "     CONDITIONS NOT APPROPRIATE TO CONVERT LST 05 CODE" },
+                // No list-09 term converted: the instruction goes on, without its subanchor scan,
+                // and instruction 10 finds the list-05 code untouched.
+                { "   INSTRUCTION 7 &/ OR 8 APPLICABLE", "     ANCHOR FROM LIST 09 IS 200900 ON LINE 01 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE.", "     ANCHOR FROM LIST 09 IS 200900 ON LINE 02 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE.", "      CONDITIONS NOT APPROPRIATE TO CONVERT CODES", "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 03 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE." },
                 {}},
+        RhdCase{"Instruction78KeepsRheumaticFeverWithoutAConversion",
+                {{1, 1, "200800"}, {2, 1, "200900"}, {3, 1, "079322"}, {4, 1, "200400"}},
+                '1', 40, { "200803.0", "200900.0", "079322.0", "" },
+                { "   INSTRUCTION 7 &/ OR 8 APPLICABLE", "     ANCHOR FROM LIST 09 IS 200900 ON LINE 02 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE.", "      CONDITIONS NOT APPROPRIATE TO CONVERT CODES", "   INSTRUCTION 12 APPLICABLE", "     ANCHOR FROM LIST 04 IS 200400 ON LINE 04 TERM# 01", "     SUBANCHOR IS 200800 ON LINE 01 TERM# 01", "     SUBANCHOR CODE CONVERTED TO 200803" },
+                {{"RHD: RHEUMATIC FEVER DELETED", 0}, {"RHD: VALVULAR HEART CNVT NON-RHEUM", 1}}},
+        RhdCase{"Instruction3NamesBothInstruction9Marks",
+                {{1, 1, "201013"}, {2, 1, "200500"}},
+                '0', 40, { "201015.0", "200500.0", "", "" },
+                { "   INSTRUCTION 9 APPLICABLE", "     SUBANCHOR FROM LIST 10 IS 201013 ON LINE 01 TERM# 01", "     ANCHOR FROM LIST 11 IS 201013 ON LINE 01 TERM# 01", "     NO CODES FROM LIST 04 IN A DUE TO POSITION TO ANCHOR; THEREFORE,", "     ANCHOR CODE CONVERTED TO 201014", "     NO CODES FROM LIST 04 IN A DUE TO POSITION TO SUBANCHOR; THEREFORE,", "     SUBANCHOR CODE CONVERTED TO 201015",
+                  "   INSTRUCTION 3 APPLICABLE", "     SUBANCHOR FROM LIST 03 IS 201015 ON LINE 01 TERM# 01", "     SUBANCHOR IS RECODE FROM INST 9 201015 ON LINE 01 TERM# 01", "     SUBANCHOR IS RECODE FROM INST 9 201015 ON LINE 01 TERM# 01", "     ANCHOR IS 200500 ON LINE 02 TERM# 01", "     NO CODES FROM LIST 04 IN A DUE TO POSITION.", "     SUBANCHOR CANNOT BE CHANGED.",
+                  "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 02 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE." },
+                {{"RHD: AORTIC,MITRAL CNVT RHEUMATIC", 1}, {"RHD: RHD(LIST5)/MTRL ST,CNVT HRT RHEUM", 0}}},
+        // Instruction 9 leaves its anchor as it was (a list-04 code below it); instruction 3 takes
+        // that term as its subanchor, which is then no recode from instruction 9.
+        RhdCase{"Instruction3SubanchorOnTheUnconvertedInstruction9Anchor",
+                {{1, 1, "201103"}, {2, 1, "200400"}, {3, 1, "201000"}, {3, 2, "200500"}},
+                '0', 40, { "201103.0", "200400.0", "201001.0 200500.0", "" },
+                { "   INSTRUCTION 9 APPLICABLE", "     ANCHOR FROM LIST 11 IS 201103 ON LINE 01 TERM# 01", "     SUBANCHOR FROM LIST 10 IS 201000 ON LINE 03 TERM# 01", "     LIST 04 IS 200400 ON LINE 02 TERM# 01", "     NO CODES FROM LIST 04 IN A DUE TO POSITION TO SUBANCHOR; THEREFORE,", "     SUBANCHOR CODE CONVERTED TO 201001",
+                  "   INSTRUCTION 3 APPLICABLE", "     SUBANCHOR FROM LIST 03 IS 201103 ON LINE 01 TERM# 01", "     ANCHOR IS 200500 ON LINE 03 TERM# 02", "     LIST 04 IS 200400 ON LINE 02 TERM# 01", "     CODES FROM LIST 04 IN A DUE TO POSITION.  NO ACTION TAKEN.", "     DURATIONS NOT STATED AS LESS THAN 1 YEAR", "     ACTION A1 TAKEN", "     TABLE 1 WAS NOT USED.  NO FURTHER ACTION.",
+                  "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 03 TERM# 02", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE." },
+                {{"RHD: AORTIC,MITRAL CNVT RHEUMATIC", 1}}},
         RhdCase{"Instruction10AtFourteen",
                 {{1, 1, "200500"}, {2, 1, "201300"}, {3, 1, "079362"}},
                 '0', 14, { "200502.0", "201300.0", "079362.0", "" },

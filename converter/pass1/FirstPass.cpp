@@ -39,15 +39,15 @@ bool TRunOutput::Open(const std::filesystem::path& path, std::string& reason) {
     return false;
   }
   file_ = std::move(file);
+  // Its lines go to the system a block at a time.
+  block_ = std::make_unique<BlockWriter>(*file_);
   return true;
-}
-
-void TRunOutput::Write(std::string_view bytes) {
-  if (file_) file_->Write(bytes);
 }
 
 bool TRunOutput::Close(std::string& reason) {
   if (!file_) return true;
+  block_->Flush();
+  block_.reset();
   std::unique_ptr<AtomicFile> file = std::move(file_);
   if (std::ferror(file->Stream()) != 0) {
     reason = "write error";
@@ -129,6 +129,7 @@ TFirstPassResult TFirstPass::Run(TFirstPassFiles& files) {
   result.cancelled = !engine_->RunPass100(files);
   result.recordsRead = engine_->Counters().recordsRead;
   result.layoutUnknown = engine_->LayoutUnknown();
+  result.noRecords = engine_->NoRecords();
   return result;
 }
 

@@ -10,33 +10,38 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/base/LocalClock.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/block_writer.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/xbase/xbase.h"
 
 namespace plox::vorel200 {
 
-// One output file of a run.
+// One output file of a run, written a block at a time.
 class TRunOutput {
  public:
   // Creates the file under a temporary name beside `path`; false with the system's reason.
   bool Open(const std::filesystem::path& path, std::string& reason);
   bool IsOpen() const { return file_ != nullptr; }
-  // The stream the pass writes to; null when the file is not open (writes to it are skipped).
-  std::FILE* Stream() const { return file_ ? file_->Stream() : nullptr; }
   // Writes bytes; nothing when the file is not open.
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) {
+    if (block_) block_->Write(bytes);
+  }
+  // The writer of the open file's blocks; null when the file is not open.
+  BlockWriter* Block() { return block_.get(); }
   // Puts the file in place under its name. False, with the reason, when it could not be
   // completed (the final name then keeps what it had); true when nothing was open.
   bool Close(std::string& reason);
 
  private:
   std::unique_ptr<AtomicFile> file_;
+  std::unique_ptr<BlockWriter> block_;
 };
 
 // The file set of a run over one .10N file: every name is the run's data folder, the batch name
@@ -59,6 +64,9 @@ struct TFirstPassFiles {
   std::filesystem::path tableFolder2;
   bool multipleCauseActive = true;
   bool messageFiles = false;
+  // Told of every line of the input that is no record (the batch mode logs them): its line number
+  // in the file and what is wrong with it. Such a line is rejected with a format error.
+  std::function<void(long line, const std::string& fault)> formatFault;
 
   // The files a run opens at its start. A missing or unreadable input reads as an empty file
   // (a null stream); an output that could not be created is skipped by its writers.
@@ -92,6 +100,8 @@ struct TFirstPassResult {
   // The record layout could not be determined ("Unable to determine format of input file."):
   // in batch mode that batch counts as failed.
   bool layoutUnknown = false;
+  // The .2IN records (numbered from 1, in order) made of lines that were no record.
+  std::vector<long> noRecords;
 };
 
 class IFirstPass {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,11 +154,25 @@ class TPass100 {
   // The pass over the input of `files` into its outputs; false when Cancel was pressed.
   bool RunPass100(TFirstPassFiles& files);
   bool LayoutUnknown() const { return layoutUnknown_; }
+  // The .2IN records of the pass (numbered from 1) made of lines that were no record.
+  const std::vector<long>& NoRecords() const { return noRecords_; }
   // 2002, 2003, or 0 with "Unable to determine format of input file.".
   static int DetectInputLayout(std::string_view line);
   void SetLayoutOffsets(int layout);
   // One record of the input, padded to 504 characters.
   void ProcessRecord100(const std::string& record);
+  // What makes a line of the input no record of `recordLength` characters, or "" for a sound
+  // one: a control byte or a byte that the file's single-byte character set (Windows-1252) does
+  // not hold among its first `recordLength` characters, a multi-byte UTF-8 character among them
+  // in a line longer than that (blanks past them included), characters other than blanks past
+  // them, or fewer characters than a record has.
+  // `text` holds the line's first characters (at least `recordLength` of them when the line has
+  // them), `length` its length and `usedLength` its length without the blanks at its end.
+  static std::string RecordLineFault(std::string_view text, size_t length, size_t usedLength, size_t recordLength);
+  // A line of the input that is no record, padded or cut to 504 characters: it is rejected with a
+  // format error, its control and foreign bytes made blanks, and none of its fields is checked or
+  // coded.
+  void ProcessFormatError100(const std::string& record);
   // The .1ST of the pass; false when it could not be written (and said why).
   bool WriteStats100(const std::filesystem::path& path);
   // The .3MS listing `listing` merged from the message files of both passes; `batchFileName` is
@@ -220,8 +235,6 @@ class TPass100 {
   char ReadTerm(int end, std::string& term);
   void WriteTermError(const std::string& termAsTyped);
   bool MatchNumber(std::string& term, std::string& result);
-  // "LINE nn TERM# nn" followed by `rest`.
-  std::string PositionMessage(std::string_view rest) const;
 
   // ---- the variant search (Pass100Variants.cpp) ----
   bool MatchText(std::string& term, std::string& result);
@@ -237,7 +250,9 @@ class TPass100 {
   void CopyRecordHeader();
   void BuildCodesArea();
   void WritePass200Input();
-  void WriteMessage100(const std::string& text);
+  void WriteMessage100(std::string_view text) { WriteMessageParts(&text, 1); }
+  // The message whose text is the pieces one after the other.
+  void WriteMessageParts(const std::string_view* pieces, size_t count);
   void WriteFirstMessage();
   char& Status() { return out_[387]; }
 
@@ -250,16 +265,28 @@ class TPass100 {
   // The code and duration grids, bounded: a code is kept in 6 characters, a duration in 3
   // (blank-padded, cut); outside the grid nothing is kept and "" is read.
   void SetCode(int line, int position, std::string_view code);
-  std::string_view Code(int line, int position) const;
+  std::string_view Code(int line, int position) const {
+    if (!InGrid(line, position)) return {};
+    const auto& slot = codes_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+    return std::string_view(slot.data(), slot.size());
+  }
   void SetDuration(int line, int position, std::string_view duration);
-  std::string_view Duration(int line, int position) const;
+  std::string_view Duration(int line, int position) const {
+    if (!InGrid(line, position)) return {};
+    const auto& slot = durations_[static_cast<size_t>(line)][static_cast<size_t>(position)];
+    return std::string_view(slot.data(), slot.size());
+  }
+  static bool InGrid(int line, int position) {
+    return line >= 0 && line <= kLines && position >= 0 && position <= kPositions;
+  }
   // Whether message texts go anywhere (message files on, or a collector): they are built only
   // then.
   bool MessagesWanted() const { return collected_ != nullptr || (files_ != nullptr && files_->messageFiles); }
-  // "LINE nn TERM# nn" and `rest` as a message line.
-  void WritePositionMessage(std::string_view rest) {
-    if (MessagesWanted()) WriteMessage100(PositionMessage(rest));
+  // "LINE nn TERM# nn" and the pieces of `rest` as a message line.
+  void WritePositionMessage(std::initializer_list<std::string_view> rest) {
+    if (MessagesWanted()) WritePositionParts(rest);
   }
+  void WritePositionParts(std::initializer_list<std::string_view> rest);
 
   // The run.
   TFirstPassFiles* files_ = nullptr;
@@ -277,6 +304,7 @@ class TPass100 {
   // text in ernTexts_.
   std::vector<int32_t> ernAnswers_;
   std::vector<std::string> ernTexts_;
+  std::string ernText_;  // the text of the number being matched
   TWordFiles words_;
   LocalClock clock_ = SystemLocalTime;
   std::vector<std::string>* collected_ = nullptr;
@@ -285,6 +313,7 @@ class TPass100 {
   // The pass.
   int layout_ = 0;
   bool layoutUnknown_ = false;
+  std::vector<long> noRecords_;
   TLayoutOffsets offsets_;
   TPass100Counters counters_;
   std::string previousIdentification_;

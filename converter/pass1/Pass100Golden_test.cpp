@@ -7,6 +7,7 @@
 // reviewed change of a format).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -147,6 +148,50 @@ TEST_F(MessageFilesGolden, AMissingCertificateCutsTheMergeShort) {
   for (const std::string& line : FileLines(GoldenPath("THREE01.2MS")))
     if (line.compare(6, 6, "000002") != 0) twoMs += line + "\r\n";
   ExpectGolden("THREE01CUT.3MS", Merge(twoMs));
+}
+
+// Message files far larger than the blocks the merge reads and writes: 3,000 certificates, each
+// the lines of one of the three recorded certificates under its own number, give the recorded
+// listing's blocks in turn under the new numbers, none lost, doubled or cut at a block's edge.
+TEST_F(MessageFilesGolden, ALargeBatchMergesWhole) {
+  auto renumbered = [](const std::string& line, const std::string& number) {
+    std::string out = line;
+    out.replace(6, 6, number);
+    return out;
+  };
+  const std::vector<std::string> one = FileLines(messages);
+  const std::vector<std::string> two = FileLines(GoldenPath("THREE01.2MS"));
+  const std::string golden = FileBytes(GoldenPath("THREE01.3MS"));
+  const std::string heading = "YEAR STATE CERT_#  * FREE FORMAT TERMS\r\n";
+  const size_t bodyStart = golden.find(heading) + heading.size();
+  std::vector<size_t> starts;  // where the listing's block of each recorded certificate begins
+  for (const char* cert : {"000001", "000002", "000003"}) {
+    starts.push_back(golden.find("\r\n2003  AD  " + std::string(cert) + " 0", bodyStart));
+    ASSERT_NE(starts.back(), std::string::npos);
+  }
+  starts.push_back(golden.size());
+  std::vector<std::string> blocks;
+  for (size_t i = 0; i < 3; ++i) blocks.push_back(golden.substr(starts[i], starts[i + 1] - starts[i]));
+  std::string oneMs;
+  std::string twoMs;
+  std::string expected = golden.substr(0, bodyStart);
+  for (int k = 1; k <= 3000; ++k) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06d", k);
+    const std::string cert(1, static_cast<char>('1' + (k - 1) % 3));
+    for (const std::string& line : one)
+      if (line.compare(6, 6, "00000" + cert) == 0) oneMs += renumbered(line, number) + "\r\n";
+    for (const std::string& line : two)
+      if (line.compare(6, 6, "00000" + cert) == 0) twoMs += renumbered(line, number) + "\r\n";
+    std::string block = blocks[static_cast<size_t>((k - 1) % 3)];
+    for (size_t at = block.find("AD  00000" + cert); at != std::string::npos; at = block.find("AD  00000" + cert, at + 10))
+      block.replace(at + 4, 6, number);
+    expected += block;
+  }
+  WriteFileAtomically(messages, oneMs);
+  const std::string merged = Merge(twoMs);
+  ASSERT_EQ(merged.size(), expected.size());
+  EXPECT_TRUE(merged == expected);
 }
 
 TEST_F(MessageFilesGolden, AFileThatCannotBeOpenedMakesNoListing) {

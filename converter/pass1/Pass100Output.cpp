@@ -1,8 +1,10 @@
 // The .2IN record of a kept record (its header fields in one layout whichever layout the input
 // had, the codes and durations areas, the counts and last lines, the first-pass flags) and the
 // message lines of the .1MS file.
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include "converter/pass1/Pass100.h"
 #include "converter/pass1/Pass100Text.h"
@@ -79,13 +81,18 @@ void TPass100::CopyRecordHeader() {
   const bool old = layout_ == 2002;
   out_.assign(k2InLength, ' ');
   auto put = [&](size_t column, std::string_view text) {
-    for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
+    if (column < out_.size()) std::memcpy(out_.data() + column, text.data(), std::min(text.size(), out_.size() - column));
   };
-  // A field of the record copied to its column; a field the layout lacks leaves blanks.
+  // A field of the record copied to its column; a field the layout lacks leaves blanks, and
+  // characters past the record's end read as blanks.
   auto copy = [&](size_t column, int position, int width) {
-    if (position < 0) return;
-    for (int i = 0; i < width && column + static_cast<size_t>(i) < out_.size(); ++i)
-      out_[column + static_cast<size_t>(i)] = At(position + i);
+    if (position < 0 || column >= out_.size()) return;
+    const size_t n = std::min(static_cast<size_t>(width), out_.size() - column);
+    if (static_cast<size_t>(position) + n <= record_.size()) {
+      std::memcpy(out_.data() + column, record_.data() + position, n);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) out_[column + i] = At(position + static_cast<int>(i));
   };
 
   copy(0, 0, 21);
@@ -136,7 +143,7 @@ void TPass100::BuildCodesArea() {
   std::fill(out_.begin() + 43, out_.begin() + 298, '0');
   std::fill(out_.begin() + 357, out_.begin() + 381, '0');
   auto put = [&](size_t column, std::string_view text) {
-    for (size_t i = 0; i < text.size() && column + i < out_.size(); ++i) out_[column + i] = text[i];
+    if (column < out_.size()) std::memcpy(out_.data() + column, text.data(), std::min(text.size(), out_.size() - column));
   };
   put(381, TwoDigits(lastPart1Line_));
   put(383, TwoDigits(lastLine_));
@@ -148,12 +155,19 @@ void TPass100::BuildCodesArea() {
   for (int line = 1; line <= kLines; ++line) {
     const int count = countOf(line);
     if (count <= 0) continue;
-    if (MessagesWanted())
-      WriteMessage100(Format("%5s%02d%5s%02d%6s%s", "LINE ", line, " HAS ", count % 100, " CODES", " "));
+    if (MessagesWanted()) {
+      // "%5s%02d%5s%02d%6s%s" of "LINE ", the line, " HAS ", the count, " CODES" and " ".
+      std::string message = "LINE ";
+      AppendTwoDigits(message, line);
+      message += " HAS ";
+      AppendTwoDigits(message, count % 100);
+      message += " CODES ";
+      WriteMessage100(message);
+    }
     put(357 + 2 * static_cast<size_t>(line - 1), TwoDigits(count));
     for (int position = 1; position <= kPositions; ++position) {
       const std::string_view code = Code(line, position);
-      if (code == kEmptyCode) continue;
+      if (code.size() == 6 && std::memcmp(code.data(), "000000", 6) == 0) continue;
       if (entries >= kCodesAreaEntries) break;
       const size_t entry = 43 + 10 * static_cast<size_t>(entries);
       put(entry, TwoDigits(line));
@@ -173,10 +187,19 @@ void TPass100::BuildCodesArea() {
 
   // 5. The last lines, 6. the record.
   if (MessagesWanted()) {
-    WriteMessage100(Format("%28s%02d%5s%02d%6s%s", "LOWEST USED LINE IN PART I: ", lastPart1Line_ % 100, " HAS ",
-                           countOf(lastPart1Line_) % 100, " CODES", " "));
-    WriteMessage100(Format("%18s%02d%5s%02d%6s", "LOWEST USED LINE: ", lastLine_ % 100, " HAS ",
-                           countOf(lastLine_) % 100, " CODES"));
+    // "%28s%02d%5s%02d%6s%s" and "%18s%02d%5s%02d%6s" of texts that fill their widths.
+    std::string message = "LOWEST USED LINE IN PART I: ";
+    AppendTwoDigits(message, lastPart1Line_ % 100);
+    message += " HAS ";
+    AppendTwoDigits(message, countOf(lastPart1Line_) % 100);
+    message += " CODES ";
+    WriteMessage100(message);
+    message = "LOWEST USED LINE: ";
+    AppendTwoDigits(message, lastLine_ % 100);
+    message += " HAS ";
+    AppendTwoDigits(message, countOf(lastLine_) % 100);
+    message += " CODES";
+    WriteMessage100(message);
   }
   if (primaryUnknown_) out_[385] = '1';
   if (injuryWithoutPart2_) out_[386] = '1';
@@ -185,28 +208,72 @@ void TPass100::BuildCodesArea() {
 
 void TPass100::WritePass200Input() {
   if (collectedRecords_ != nullptr) collectedRecords_->push_back(out_);
-  if (files_ != nullptr) files_->pass1OutputFile.Write(out_ + "\r\n");
+  if (files_ != nullptr) {
+    files_->pass1OutputFile.Write(out_);
+    files_->pass1OutputFile.Write("\r\n");
+  }
   ++counters_.recordsWritten;
 }
 
-void TPass100::WriteMessage100(const std::string& text) {
-  if (collected_ != nullptr) collected_->push_back(text);
+void TPass100::WriteMessageParts(const std::string_view* pieces, size_t count) {
+  if (collected_ != nullptr) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += pieces[i];
+    collected_->push_back(std::move(text));
+  }
   if (files_ == nullptr || !files_->messageFiles) return;
   if (messageNumber_ < 99) ++messageNumber_;
-  std::string line = ident_ + Format("%02d1  ", messageNumber_) + text.substr(0, kMessageLimit);
-  line += "\r\n";
-  files_->messagesFile.Write(line);
+  // The identification, the message number, the pass digit, two blanks, the text cut at its
+  // limit and the line end, made in the file's block.
+  if (BlockWriter* block = files_->messagesFile.Block()) {
+    size_t textSize = 0;
+    for (size_t i = 0; i < count; ++i) textSize += pieces[i].size();
+    textSize = std::min(textSize, kMessageLimit);
+    const size_t size = ident_.size() + 5 + textSize + 2;
+    if (char* at = block->Room(size)) {
+      std::memcpy(at, ident_.data(), ident_.size());
+      at += ident_.size();
+      const std::string_view number = TwoDigits(messageNumber_);
+      *at++ = number[0];
+      *at++ = number[1];
+      *at++ = '1';
+      *at++ = ' ';
+      *at++ = ' ';
+      size_t left = textSize;
+      for (size_t i = 0; i < count && left > 0; ++i) {
+        const size_t n = std::min(left, pieces[i].size());
+        if (n > 0) std::memcpy(at, pieces[i].data(), n);
+        at += n;
+        left -= n;
+      }
+      *at++ = '\r';
+      *at = '\n';
+      block->Took(size);
+    }
+  }
   ++counters_.messageLines;
 }
 
 void TPass100::WriteFirstMessage() {
   if (files_ == nullptr || !files_->messageFiles) return;
   if (messageNumber_ < 99) ++messageNumber_;
-  std::string line(UpToNul(record_));
-  line.resize(std::max<size_t>(line.size(), 15), ' ');
-  line.replace(12, 3, Format("%02d1", messageNumber_));
-  line += "\r\n";
-  files_->messagesFile.Write(line);
+  // The record up to its first NUL, at least 15 characters, with the message number and the
+  // pass digit in its characters 13 to 15.
+  const std::string_view record = UpToNul(record_);
+  const size_t length = std::max<size_t>(record.size(), 15);
+  if (BlockWriter* block = files_->messagesFile.Block()) {
+    if (char* at = block->Room(length + 2)) {
+      std::memcpy(at, record.data(), record.size());
+      std::memset(at + record.size(), ' ', length - record.size());
+      const std::string_view number = TwoDigits(messageNumber_);
+      at[12] = number[0];
+      at[13] = number[1];
+      at[14] = '1';
+      at[length] = '\r';
+      at[length + 1] = '\n';
+      block->Took(length + 2);
+    }
+  }
   ++counters_.messageLines;
 }
 

@@ -2,7 +2,9 @@
 // duplicate, no-conditions, tobacco and pregnancy checks, the reject reasons of a record, the
 // state table and the processing tables.
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -19,6 +21,9 @@ namespace fs = std::filesystem;
 using namespace pass100;
 
 namespace {
+
+// The end-of-file mark of older text files (Ctrl-Z).
+constexpr char kEndOfFileMark = 26;
 
 long FileSize(std::FILE* file) {
   if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -236,6 +241,7 @@ void TPass100::ClearPassState() {
   lastRecord_.clear();
   layout_ = 0;
   layoutUnknown_ = false;
+  noRecords_.clear();
   offsets_ = TLayoutOffsets();
 }
 
@@ -247,11 +253,8 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
   // The estimate: reads of at most 499 characters up to the end of the input.
   long estimate = 0;
   const long size = FileSize(in);
-  {
-    TLineReader counter(in);
-    while (counter.Read(kEstimateReadLimit)) ++estimate;
-    if (in != nullptr) std::fseek(in, 0, SEEK_SET);
-  }
+  estimate = CountLineReads(in, kEstimateReadLimit);
+  if (in != nullptr) std::fseek(in, 0, SEEK_SET);
   if (estimate < 1) estimate = 1;
 
   TProgressDialog progress;
@@ -262,13 +265,17 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
   progress.SetProgressTextVisible(true);
   progress.Execute();
 
-  TLineReader reader(in);
+  // Whole lines, whatever their length: the rest of a long line is never read as a record.
+  TWholeLineReader reader(in, kReadLimit);
+  TWholeLine line;
   bool first = true;
   std::string certificate;
-  while (std::optional<std::string> line = reader.Read(kReadLimit)) {
-    if (!line->empty()) {
+  while (reader.Read(line)) {
+    // The end-of-file mark that older editors write on a line of its own after the last record.
+    const bool endOfFileMark = line.length == 1 && line.text[0] == kEndOfFileMark;
+    if (line.length > 0 && !endOfFileMark) {
       ++counters_.recordsRead;
-      std::string& record = *line;
+      std::string& record = line.text;
       if (first) {
         first = false;
         const int layout = DetectInputLayout(record);
@@ -282,11 +289,18 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
         // 506 bytes a record with its line end; never below one record.
         if (layout == 2003) estimate = size / 506 > 0 ? size / 506 : 1;
       }
+      const std::string fault = RecordLineFault(record, line.length, line.usedLength,
+                                                layout_ == 2002 ? kVorel100Length2002 : kVorel100Length);
       record.resize(kVorel100Length, ' ');
       // What the statistics print of the last record: its year, lot and coder status.
       lastRecord_.assign(record, 0, 17);
       certificate.assign(record, 6, 6);
-      ProcessRecord100(record);
+      if (fault.empty()) {
+        ProcessRecord100(record);
+      } else {
+        ProcessFormatError100(record);
+        if (files.formatFault) files.formatFault(line.number, fault);
+      }
     }
     progress.setPosition(static_cast<int>(counters_.recordsRead * 100 / estimate));
     if (progress.Cancelled()) {
@@ -303,6 +317,98 @@ bool TPass100::RunPass100(TFirstPassFiles& files) {
 
 // ---- one record -------------------------------------------------------------------------------
 
+namespace {
+
+// Bytes that Windows-1252 leaves without a character.
+bool UndefinedIn1252(unsigned char c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+bool ControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Whether the text holds a control byte or one that Windows-1252 leaves without a character (a
+// record seldom does: one table look-up a byte before the search for which and where).
+bool HoldsFaultyByte(std::string_view text) {
+  static const std::array<bool, 256> faulty = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+      t[static_cast<size_t>(c)] = ControlByte(static_cast<unsigned char>(c)) || UndefinedIn1252(static_cast<unsigned char>(c));
+    return t;
+  }();
+  // Eight characters at a time: only a word that holds a byte below a blank or above '~' is
+  // looked at byte by byte.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t belowBlank = (word - kOnes * 0x20) & ~word & kHighs;
+    const uint64_t aboveTilde = ((word + kOnes * (127 - 126)) | word) & kHighs;
+    if ((belowBlank | aboveTilde) == 0) continue;
+    for (size_t j = i; j < i + 8; ++j)
+      if (faulty[static_cast<unsigned char>(text[j])]) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (faulty[static_cast<unsigned char>(text[i])]) return true;
+  return false;
+}
+
+// The length of the well-formed multi-byte UTF-8 character at the start of `text`, 0 for none.
+size_t Utf8CharacterAt(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t size = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) size = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) size = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) size = 4;
+  if (size == 0 || text.size() < size) return 0;
+  for (size_t i = 1; i < size; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return size;
+}
+
+std::string Hex(unsigned char c) { return Format("%02X", static_cast<unsigned>(c)); }
+std::string Characters(size_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); }
+
+}  // namespace
+
+std::string TPass100::RecordLineFault(std::string_view text, size_t length, size_t usedLength, size_t recordLength) {
+  const std::string_view record = text.substr(0, std::min(text.size(), recordLength));
+  const bool faulty = HoldsFaultyByte(record);
+  for (size_t i = 0; faulty && i < record.size(); ++i) {
+    const auto c = static_cast<unsigned char>(record[i]);
+    if (ControlByte(c)) return "a control byte (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
+    if (UndefinedIn1252(c))
+      return "a byte outside the character set (hex " + Hex(c) + ") at position " + std::to_string(i + 1);
+  }
+  const auto lengths = [&] { return "; a record has " + std::to_string(recordLength); };
+  // A line longer than a record that holds a UTF-8 character has every field after that character
+  // moved, even when only blanks are past the record's length.
+  if (length > recordLength)
+    for (size_t i = 0; i < record.size(); ++i)
+      if (Utf8CharacterAt(record.substr(i)) != 0)
+        return "a multi-byte UTF-8 character at position " + std::to_string(i + 1) + " makes the line " +
+               std::to_string(length) + " bytes long" + lengths();
+  if (usedLength > recordLength) return "the line has " + Characters(length) + lengths();
+  if (length < recordLength) return "the line has " + Characters(length) + lengths();
+  return {};
+}
+
+void TPass100::ProcessFormatError100(const std::string& record) {
+  record_.assign(record);
+  if (record_.size() < kVorel100Length) record_.resize(kVorel100Length, ' ');
+  for (char& c : record_)
+    if (ControlByte(static_cast<unsigned char>(c)) || UndefinedIn1252(static_cast<unsigned char>(c))) c = ' ';
+  ident_ = record_.substr(0, 12);
+  messageNumber_ = 0;
+  CopyRecordHeader();
+  WriteFirstMessage();
+  ClearRecordState();
+  // Its identification is not taken as the previous one: the next record is compared with the
+  // last record that was one.
+  ReportRecordError(13);
+  SetRejectedCode();
+  BuildCodesArea();
+  noRecords_.push_back(counters_.recordsWritten);
+}
+
 std::string TPass100::Field(int position, int width) const {
   std::string out(static_cast<size_t>(width), ' ');
   if (position < 0) return out;
@@ -311,10 +417,10 @@ std::string TPass100::Field(int position, int width) const {
 }
 
 void TPass100::ClearRecordState() {
-  for (auto& line : codes_)
-    for (auto& slot : line) slot.fill('0');
-  for (auto& line : durations_)
-    for (auto& slot : line) slot.fill('0');
+  // Every slot of both grids '0' (the grids are arrays of characters, one block each).
+  static_assert(sizeof codes_ == (kLines + 1) * (kPositions + 1) * 6 && sizeof durations_ == (kLines + 1) * (kPositions + 1) * 3);
+  std::memset(codes_.data(), '0', sizeof codes_);
+  std::memset(durations_.data(), '0', sizeof durations_);
   termCounts_.fill(0);
   lastPart1Line_ = 0;
   lastLine_ = 0;
@@ -415,9 +521,8 @@ void TPass100::CheckRecord() {
 
 void TPass100::WriteRawReject() {
   if (files_ == nullptr || !files_->messageFiles) return;
-  std::string line(UpToNul(record_));
-  line += "\r\n";
-  files_->rawRejectsFile.Write(line);
+  files_->rawRejectsFile.Write(UpToNul(record_));
+  files_->rawRejectsFile.Write("\r\n");
 }
 
 void TPass100::ReportRecordError(int reason) {

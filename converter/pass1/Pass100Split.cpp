@@ -1,6 +1,11 @@
 // The splitting of a record's coded cause text into lines and terms: the text end, the
 // parentheses, the trailing separators, the line limit, the bounds and counts of the text, and
 // the three walks (Part I, Part II, the injury description) that code the terms and durations.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "converter/pass1/Pass100.h"
 #include "converter/pass1/Pass100Text.h"
 
@@ -12,6 +17,65 @@ void TPass100::SetRejectedCode() {
   SetCode(1, 1, kNotFound);
   termCounts_[1] = 1;
 }
+
+namespace {
+
+// The first position from `from` (up to `to`) that holds `a` or `b`, or `to`; eight characters
+// are looked at a time while none of them is either.
+int FindEither(const std::string& text, int from, int to, char a, char b) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t aa = kOnes * static_cast<unsigned char>(a);
+  const uint64_t bb = kOnes * static_cast<unsigned char>(b);
+  const char* data = text.data();
+  int p = std::max(from, 0);
+  for (uint64_t word; p + 8 <= to; p += 8) {
+    std::memcpy(&word, data + p, 8);
+    const uint64_t xa = word ^ aa;
+    const uint64_t xb = word ^ bb;
+    if ((((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb)) & kHighs) break;
+  }
+  for (; p < to; ++p)
+    if (data[p] == a || data[p] == b) return p;
+  return to;
+}
+
+// The first position from `from` (up to `to`) that holds a term separator, or `to`.
+int NextTermSeparator(const std::string& text, int from, int to) {
+  static const std::array<bool, 256> kSeparator = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = IsTermSeparator(static_cast<char>(c));
+    return t;
+  }();
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  int p = std::max(from, 0);
+  // The text is blanks for the most part: eight of them are passed over at once.
+  for (uint64_t word; p + 8 <= to; p += 8) {
+    std::memcpy(&word, data + p, 8);
+    if (word == kEightBlanks) continue;
+    for (int i = p; i < p + 8; ++i)
+      if (kSeparator[data[i]]) return i;
+  }
+  while (p < to && !kSeparator[data[p]]) ++p;
+  return p;
+}
+
+// The last position from `from` up to `to` (exclusive) that holds no blank, or -1.
+int LastNotBlank(const std::string& text, int from, int to) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  const char* data = text.data();
+  const int first = std::max(from, 0);
+  int end = to;
+  for (uint64_t word; end - 8 >= first; end -= 8) {
+    std::memcpy(&word, data + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (end > first && data[end - 1] == ' ') --end;
+  return end > first ? end - 1 : -1;
+}
+
+}  // namespace
 
 int TPass100::SplitTerms() {
   // 1. The record buffer's limit, and a duration written after a separator.
@@ -46,8 +110,10 @@ int TPass100::SplitTerms() {
   // 5. The line limit: nine lines in Part I, Part II and the injury description up to line 12.
   int line = 1;
   bool star = false;
-  for (int p = start; p < textEnd_; ++p) {
-    const char c = At(p);
+  const int textLimit = std::min(textEnd_, static_cast<int>(record_.size()));
+  for (int p = FindEither(record_, start, textLimit, '*', '/'); p < textLimit;
+       p = FindEither(record_, p + 1, textLimit, '*', '/')) {
+    const char c = record_[static_cast<size_t>(p)];
     if (c == '*' && !star) {
       star = true;
       line = 10;
@@ -121,14 +187,18 @@ int TPass100::SplitTerms() {
     }
     return true;
   };
-  bool counting = true;
-  for (int p = start; p < textEnd_ && counting; ++p) {
-    counting = count(p, true);
-    if (textEnd_ > 359 && p == 359) {
-      if (endPart1_ < 0) endPart1_ = lastNonBlank_;
-      else endPart2_ = lastNonBlank_;
-    }
+  // The cause text ends before part 2 (at 360 at most), so over it the count needs only the
+  // separators and the last character that is not a blank; the text past the record reads as
+  // blanks.
+  for (int p = NextTermSeparator(record_, start, textLimit); p < textLimit; p = NextTermSeparator(record_, p + 1, textLimit))
+    count(p, false);
+  if (const int last = LastNotBlank(record_, start, textLimit); last >= 0) lastNonBlank_ = last;
+  // The end of part 1, or of part 2 after a '*', when the text runs to its last character.
+  if (textEnd_ > 359 && start <= 359) {
+    if (endPart1_ < 0) endPart1_ = lastNonBlank_;
+    else endPart2_ = lastNonBlank_;
   }
+  bool counting = true;
   for (int p = kPart2Start; p <= kPart2End && counting; ++p) counting = count(p, false);
 
   // 9. Unset ends.
@@ -226,10 +296,17 @@ char TPass100::CodeDuration(int end) {
     ReportRecordError(5);
     SetDuration(line_, term, "888");
   } else {
-    const std::string message =
-        MessagesWanted()
-            ? Format("%5s%02d%7s%02d%16s%.70s", "LINE ", line_, "TERM# ", term, " DURATION CODE: ", text.c_str())
-            : std::string();
+    // "%5s%02d%7s%02d%16s%.70s" of "LINE ", the line, "TERM# ", the term, " DURATION CODE: " and
+    // the code.
+    std::string message;
+    if (MessagesWanted()) {
+      message = "LINE ";
+      AppendTwoDigits(message, line_);
+      message += " TERM# ";
+      AppendTwoDigits(message, term);
+      message += " DURATION CODE: ";
+      message += UpToNul(text).substr(0, 70);
+    }
     const std::string_view slot = Duration(line_, term);
     if (slot == "771" || slot == "772") {
       WriteMessage100(message);
@@ -245,8 +322,6 @@ char TPass100::CodeDuration(int end) {
 // ---- the grids --------------------------------------------------------------------------------
 
 namespace {
-bool InGrid(int line, int position) { return line >= 0 && line <= kLines && position >= 0 && position <= kPositions; }
-
 template <size_t N>
 void Store(std::array<char, N>& slot, std::string_view text) {
   for (size_t i = 0; i < N; ++i) slot[i] = i < text.size() ? text[i] : ' ';
@@ -257,20 +332,9 @@ void TPass100::SetCode(int line, int position, std::string_view code) {
   if (InGrid(line, position)) Store(codes_[static_cast<size_t>(line)][static_cast<size_t>(position)], code);
 }
 
-std::string_view TPass100::Code(int line, int position) const {
-  if (!InGrid(line, position)) return {};
-  const auto& slot = codes_[static_cast<size_t>(line)][static_cast<size_t>(position)];
-  return std::string_view(slot.data(), slot.size());
-}
-
 void TPass100::SetDuration(int line, int position, std::string_view duration) {
   if (InGrid(line, position)) Store(durations_[static_cast<size_t>(line)][static_cast<size_t>(position)], duration);
 }
 
-std::string_view TPass100::Duration(int line, int position) const {
-  if (!InGrid(line, position)) return {};
-  const auto& slot = durations_[static_cast<size_t>(line)][static_cast<size_t>(position)];
-  return std::string_view(slot.data(), slot.size());
-}
 
 }  // namespace plox::vorel200

@@ -1,11 +1,20 @@
 // The statistical summary .1ST of the pass, and the listing .3MS merged from the message files
 // of both passes.
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
 
+#include "common/base/LineReader.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/block_writer.h"
 #include "common/platform/paths.h"
 #include "converter/pass1/Pass100.h"
 #include "converter/pass1/Pass100Text.h"
@@ -44,6 +53,89 @@ std::string WithCrLf(const std::string& text) {
 }
 
 std::string Cut(const std::string& text, size_t from, size_t n) { return from < text.size() ? text.substr(from, n) : std::string(); }
+
+// The same as a view of the text.
+std::string_view Piece(std::string_view text, size_t from, size_t n) {
+  return from < text.size() ? std::string_view(text.data() + from, std::min(n, text.size() - from)) : std::string_view();
+}
+
+// The text without the blanks at its end, looked at eight characters at a time while they are
+// all blanks (message lines end in long runs of them).
+std::string_view TrimmedRight(std::string_view text) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  size_t end = text.size();
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word == kEightBlanks) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The blanks at the end of these eight: the highest bytes of the word that match.
+      return std::string_view(text.data(), end - static_cast<size_t>(std::countl_zero(word ^ kEightBlanks)) / 8);
+    }
+    break;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return std::string_view(text.data(), end);
+}
+
+// The text without the characters of `set` at its start and end.
+// The text without the blanks and CRs at its start and end.
+std::string_view TrimmedOfBlanksAndCrs(std::string_view text) {
+  const size_t from = text.find_first_not_of(" \r");
+  if (from == std::string_view::npos) return {};
+  std::string_view kept = text;
+  for (;;) {
+    kept = TrimmedRight(kept);
+    if (kept.empty() || kept.back() != '\r') break;
+    kept.remove_suffix(1);
+  }
+  return kept.substr(from);
+}
+
+// The indent of a message's lines after the first in the .3MS listing.
+constexpr std::string_view kDetailIndent = "                  ";
+static_assert(kDetailIndent.size() == 18);
+
+// Text written to a file as a text-mode writer writes it ("\n" becomes CR LF), a block at a
+// time; a failed write is kept by the file, whose Commit then fails.
+class TextModeWriter {
+ public:
+  explicit TextModeWriter(AtomicFile& file) : block_(file) {}
+  TextModeWriter& operator+=(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t newline = text.find('\n', at);
+      const size_t end = newline == std::string_view::npos ? text.size() : newline;
+      block_.Write(text.substr(at, end - at));
+      if (newline == std::string_view::npos) break;
+      block_.Write("\r\n");
+      at = newline + 1;
+    }
+    return *this;
+  }
+  // Text that holds no "\n", and a line end.
+  void Text(std::string_view text) { block_.Write(text); }
+  void EndLine() { block_.Write("\r\n"); }
+  // The detail line of a message: the indent, the text and the line end.
+  void Detail(std::string_view text) {
+    const size_t size = kDetailIndent.size() + text.size() + 2;
+    char* at = block_.Room(size);
+    if (at == nullptr) {
+      Text(kDetailIndent);
+      Text(text);
+      EndLine();
+      return;
+    }
+    std::memcpy(at, kDetailIndent.data(), kDetailIndent.size());
+    std::memcpy(at + kDetailIndent.size(), text.data(), text.size());
+    at[size - 2] = '\r';
+    at[size - 1] = '\n';
+    block_.Took(size);
+  }
+  void Flush() { block_.Flush(); }
+
+ private:
+  BlockWriter block_;
+};
 
 }  // namespace
 
@@ -159,41 +251,81 @@ bool TPass100::MergeMessageFiles(const fs::path& messages1, const fs::path& mess
     if (in2 != nullptr) std::fclose(in2);
     return false;
   }
-  auto readLine = [](std::FILE* f) { return read_line(f, 700); };
-  auto certificate = [](const std::optional<std::string>& line) -> std::string {
-    return line ? Cut(*line, 6, 6) : std::string("\n");  // no line: no certificate matches it
+  // Both message files are read a block at a time and the listing is written as it is made, so
+  // that the merge holds a few lines and one block of output whatever the size of the batch.
+  // A line read is a view into its reader's block, good until that reader reads again.
+  auto reader1 = std::make_unique<TLineReader>(in1);
+  auto reader2 = std::make_unique<TLineReader>(in2);
+  std::string_view line1;
+  std::string_view line2;
+  bool have1 = reader1->ReadView(700, line1);
+  bool have2 = reader2->ReadView(700, line2);
+  // The certificate number of a line (6 characters at offset 6); no line has none that matches.
+  auto certificate = [](bool have, std::string_view line) -> std::string_view {
+    return have ? Piece(line, 6, 6) : std::string_view("\n");
   };
-  std::string s;
+  // Whether two numbers are the same: six characters most often, compared at once.
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() != 6) return a == b;
+    uint32_t a4, b4;
+    uint16_t a2, b2;
+    std::memcpy(&a4, a.data(), 4);
+    std::memcpy(&b4, b.data(), 4);
+    std::memcpy(&a2, a.data() + 4, 2);
+    std::memcpy(&b2, b.data() + 4, 2);
+    return a4 == b4 && a2 == b2;
+  };
+  TextModeWriter s(out);
   s += Format("%s%s\n", Blanks(25).c_str(), "VOREL PROCESSING SEQUENCE & ERROR MESSAGE LISTING.");
   s += Format("FILE: %s %sRUN DATE %s\n\n", batchFileName.c_str(), Blanks(25).c_str(), ShortDate(clock()).c_str());
   s += Format("%s\n", "YEAR STATE CERT_#  * FREE FORMAT TERMS");
 
-  std::optional<std::string> line1 = readLine(in1);
-  std::optional<std::string> line2 = readLine(in2);
-  while (line2) {
-    if (certificate(line1) != certificate(line2)) {
+  // Every line read has its line end removed, so the pieces below hold no line end; a piece
+  // printed with "%.Ns" ends at its first NUL.
+  std::string cert;
+  std::string head;
+  while (have2) {
+    if (!same(certificate(have1, line1), certificate(have2, line2))) {
       s += Format("%s\n", "ERROR: Cert number missmatch - merge aborted.");
       break;
     }
-    const std::string cert = certificate(line1);
-    const std::string& first = *line1;
-    std::string head = Format("\n%.4s  %.2s  %.6s %.27s %.100s\n", Cut(first, 0, 4).c_str(), Cut(first, 4, 2).c_str(),
-                              cert.c_str(), Cut(first, 15, 27).c_str(), Cut(first, 43, 100).c_str());
-    const size_t from = head.find_first_not_of(" \r\n");
-    const size_t to = head.find_last_not_of(" \r\n");
-    head = from == std::string::npos ? std::string() : head.substr(from, to - from + 1);
-    s += "\n" + head + "\n";
-    for (line1 = readLine(in1); line1 && certificate(line1) == cert; line1 = readLine(in1))
-      s += Blanks(18) + TrimRight(Cut(*line1, 17, 100)) + "\n";
-    const std::string& second = *line2;
-    s += Format("\n%.4s  %.2s  %.6s  %s\n", Cut(second, 0, 4).c_str(), Cut(second, 4, 2).c_str(), cert.c_str(),
-                Cut(second, 15, std::string::npos).c_str());
-    for (line2 = readLine(in2); line2 && certificate(line2) == cert; line2 = readLine(in2))
-      s += Blanks(18) + TrimRight(Cut(*line2, 17, std::string::npos)) + "\n";
+    cert.assign(certificate(have1, line1));
+    const std::string_view shown = UpToNul(cert);
+    // "%.4s  %.2s  %.6s %.27s %.100s" without the blanks that begin and end it.
+    head.assign(UpToNul(Piece(line1, 0, 4)));
+    head += "  ";
+    head += UpToNul(Piece(line1, 4, 2));
+    head += "  ";
+    head += shown;
+    head += ' ';
+    head += UpToNul(Piece(line1, 15, 27));
+    head += ' ';
+    head += UpToNul(Piece(line1, 43, 100));
+    s.EndLine();
+    s.Text(TrimmedOfBlanksAndCrs(head));
+    s.EndLine();
+    for (have1 = reader1->ReadView(700, line1); have1 && same(certificate(have1, line1), cert);
+         have1 = reader1->ReadView(700, line1))
+      s.Detail(TrimmedRight(Piece(line1, 17, 100)));
+    // "\n%.4s  %.2s  %.6s  %s\n".
+    const std::string_view second = line2;
+    s.EndLine();
+    s.Text(UpToNul(Piece(second, 0, 4)));
+    s.Text("  ");
+    s.Text(UpToNul(Piece(second, 4, 2)));
+    s.Text("  ");
+    s.Text(shown);
+    s.Text("  ");
+    s.Text(UpToNul(Piece(second, 15, std::string::npos)));
+    s.EndLine();
+    for (have2 = reader2->ReadView(700, line2); have2 && same(certificate(have2, line2), cert);
+         have2 = reader2->ReadView(700, line2))
+      s.Detail(TrimmedRight(Piece(line2, 17, std::string::npos)));
   }
   std::fclose(in1);
   std::fclose(in2);
-  out.Write(WithCrLf(s));
+  s.Flush();
   if (!out.Commit()) {
     ShowMessage("Cannot write " + listing.string() + " " + out.Error());
     return false;

@@ -3,6 +3,9 @@
 // external-cause term through the dictionary with and without its '>', each with its message
 // lines, counts and reject reasons.
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "converter/pass1/Pass100.h"
@@ -12,18 +15,46 @@ namespace plox::vorel200 {
 
 using namespace pass100;
 
-std::string TPass100::PositionMessage(std::string_view rest) const {
+void TPass100::WritePositionParts(std::initializer_list<std::string_view> rest) {
   // "%5s%02d%7s%02d" of "LINE ", the line, "TERM# " and the position.
-  std::string message = "LINE " + Format("%02d", line_) + " TERM# " + Format("%02d", position_);
-  message += rest;
-  return message;
+  char head[48];
+  size_t length = 0;
+  auto put = [&](std::string_view text) {
+    std::memcpy(head + length, text.data(), text.size());
+    length += text.size();
+  };
+  auto putNumber = [&](int number) {
+    if (number >= 0 && number < 100) {
+      head[length++] = static_cast<char>('0' + number / 10);
+      head[length++] = static_cast<char>('0' + number % 10);
+    } else {
+      length += static_cast<size_t>(std::snprintf(head + length, sizeof head - length, "%02d", number));
+    }
+  };
+  put("LINE ");
+  putNumber(line_);
+  put(" TERM# ");
+  putNumber(position_);
+  std::array<std::string_view, 8> pieces;
+  size_t count = 0;
+  pieces[count++] = std::string_view(head, length);
+  for (std::string_view piece : rest)
+    if (count < pieces.size()) pieces[count++] = piece;
+  WriteMessageParts(pieces.data(), count);
 }
 
 char TPass100::ReadTerm(int end, std::string& term) {
   while (cursor_ <= end && At(cursor_) == ' ') ++cursor_;
-  while (cursor_ <= end && !IsTermSeparator(At(cursor_))) {
-    if (term.size() < kTermLimit) term += At(cursor_);
-    ++cursor_;
+  const int from = cursor_;
+  while (cursor_ <= end && !IsTermSeparator(At(cursor_))) ++cursor_;
+  // The term keeps its first characters, up to its limit.
+  if (term.size() < kTermLimit) {
+    const int count = std::min(cursor_ - from, static_cast<int>(kTermLimit - term.size()));
+    if (from >= 0 && static_cast<size_t>(from + count) <= record_.size()) {
+      term.append(record_, static_cast<size_t>(from), static_cast<size_t>(count));
+    } else {
+      for (int p = from; p < from + count; ++p) term += At(p);
+    }
   }
   return cursor_ <= end ? At(cursor_) : '\0';
 }
@@ -43,8 +74,8 @@ char TPass100::CodeTerm(int end) {
     return CodeExternalTerm(end);
   }
   if (at == '?') {
-    WritePositionMessage(": ?");
-    WritePositionMessage(": CANCER, PRIMARY SITE UNKNOWN ");
+    WritePositionMessage({": ?"});
+    WritePositionMessage({": CANCER, PRIMARY SITE UNKNOWN "});
     ++counters_.termsEntered;
     ++counters_.enteredAsQuestion;
     primaryUnknown_ = true;
@@ -70,11 +101,11 @@ char TPass100::CodeTerm(int end) {
   }
   // 4. Terms of 900181 are dropped.
   if (StartsWith(term, "900181")) {
-    WritePositionMessage(": " + term + " - DELETED");
+    WritePositionMessage({": ", term, " - DELETED"});
     return separator;
   }
   // 5. The echo, and the self-inflicted words as their number.
-  WritePositionMessage(": " + term);
+  WritePositionMessage({": ", term});
   const std::string asTyped = term;
   if (term == "SELF INFLICTED" || term == "SELF-INFLICTED") {
     term = "900276";
@@ -96,7 +127,7 @@ char TPass100::CodeTerm(int end) {
     // 7. Too long for an entity number.
     ReportRecordError(10);
     code = kNotFound;
-    WritePositionMessage(" WAS INVALID ERN;  999999 SUBSTITUTED");
+    WritePositionMessage({" WAS INVALID ERN;  999999 SUBSTITUTED"});
   } else if (!text && term.size() == 6 && term[0] == '9' && term != kNotFound) {
     // 8. An external-cause number. A match counts as an external-cause match, as one through
     // its '>' does: the statistics count these numbers among the external-cause terms and would
@@ -104,7 +135,7 @@ char TPass100::CodeTerm(int end) {
     if (MatchTermInDictionary(term, result)) {
       code = result;
       ++counters_.externalMatches;
-      WritePositionMessage(": " + term);
+      WritePositionMessage({": ", term});
     } else {
       code = kNotFound;
       ReportRecordError(11);
@@ -115,11 +146,11 @@ char TPass100::CodeTerm(int end) {
     const bool matched = MatchTermInDictionary(term, result);
     if (matched && !text) {
       code = result;
-      WritePositionMessage(": " + term);
+      WritePositionMessage({": ", term});
       ++counters_.dictionaryMatches;
     } else if (matched) {
       code = result;
-      WritePositionMessage(" ERN: " + code.substr(0, 6));
+      WritePositionMessage({" ERN: ", std::string_view(code).substr(0, 6)});
       if (qualifiers_.degree) ++counters_.degreeWithBurns;
       if (qualifiers_.history) {
         ++counters_.oldRemoteHealed;
@@ -127,12 +158,12 @@ char TPass100::CodeTerm(int end) {
       }
       if (chronicDuration_ && code != kNotFound) {
         SetDuration(line_, position_, "772");
-        WritePositionMessage(" DURATION CODE: 772");
+        WritePositionMessage({" DURATION CODE: 772"});
       }
       ++counters_.dictionaryMatches;
     } else if (!text) {
       code = asTyped.size() < 6 ? std::string(6 - asTyped.size(), '0') + asTyped : asTyped;
-      WritePositionMessage(" WAS ARTIFICIAL ERN;  " + term);
+      WritePositionMessage({" WAS ARTIFICIAL ERN;  ", term});
     } else {
       code = result == kEmptiedTerm ? kEmptiedTerm : kNotFound;
       ReportRecordError(9);
@@ -164,7 +195,7 @@ char TPass100::CodeExternalTerm(int end) {
     --counters_.termsEntered;
     return separator;
   }
-  WritePositionMessage(" : " + term.substr(0, 80));
+  WritePositionMessage({" : ", std::string_view(term).substr(0, 80)});
   // 3. The two place codes, and no blanks.
   auto squeeze = [](std::string& t) { t.erase(std::remove(t.begin(), t.end(), ' '), t.end()); };
   for (const auto& [from, to] : {std::pair<const char*, const char*>{">L01SS", ">L0199"}, {">L02SS", ">L0299"}}) {
@@ -184,7 +215,7 @@ char TPass100::CodeExternalTerm(int end) {
   std::string code;
   if (found) {
     code = ern;
-    WritePositionMessage(" ERN: " + code.substr(0, 6));
+    WritePositionMessage({" ERN: ", std::string_view(code).substr(0, 6)});
     ++counters_.externalMatches;
     ++counters_.firstAttemptMatches;
   } else {
@@ -211,10 +242,20 @@ bool TPass100::MatchTermInDictionary(std::string& term, std::string& result) {
 }
 
 bool TPass100::MatchNumber(std::string& term, std::string& result) {
-  const std::string six = term.substr(0, 6);
-  const long number = six.empty() ? 0 : std::stol(six);
+  // The number of the term's first six characters (the term is all digits).
+  long number = 0;
+  const size_t digits = std::min<size_t>(term.size(), 6);
+  bool allDigits = true;
+  for (size_t i = 0; i < digits && allDigits; ++i) {
+    allDigits = IsDigit(term[i]);
+    number = number * 10 + (term[i] - '0');
+  }
+  if (!allDigits) {
+    const std::string six = term.substr(0, 6);
+    number = std::stol(six);
+  }
   if (number == 0 || number >= 999999) return false;
-  std::string text;
+  std::string& text = ernText_;
   const bool inTable = LookUpErn(number, text);
   const std::optional<long> substitute = SearchSubernFile(number);
   auto converted = [&](long to) {
@@ -235,7 +276,7 @@ bool TPass100::MatchNumber(std::string& term, std::string& result) {
       converted(*substitute);
     }
   }
-  term = Padded(term, 80);
+  term.resize(80, ' ');
   ++counters_.firstAttemptMatches;
   return true;
 }

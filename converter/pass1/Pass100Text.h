@@ -75,6 +75,21 @@ bool Singular(std::string& text, bool every);
 int IsLungTerm(const std::string& text);
 
 // "%06ld".
-inline std::string SixDigits(long number) { return Format("%06ld", number); }
+inline std::string SixDigits(long number) {
+  if (number < 0 || number > 999999) return Format("%06ld", number);
+  std::string text(6, '0');
+  for (size_t i = 6; i-- > 0 && number > 0; number /= 10) text[i] = static_cast<char>('0' + number % 10);
+  return text;
+}
+
+// "%02d" appended to the text (line, term and message numbers, most often 0 to 99).
+inline void AppendTwoDigits(std::string& text, int number) {
+  if (number >= 0 && number < 100) {
+    text += static_cast<char>('0' + number / 10);
+    text += static_cast<char>('0' + number % 10);
+  } else {
+    text += Format("%02d", number);
+  }
+}
 
 }  // namespace plox::vorel200::pass100

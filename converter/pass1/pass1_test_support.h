@@ -107,6 +107,7 @@ struct PassOutput {
   std::vector<std::string> rawRejects;
   std::string statistics;             // .1ST
   std::vector<std::string> shown;     // message boxes
+  std::vector<std::string> faults;    // lines that are no record: "line: what is wrong"
 };
 
 // Runs of the pass in a folder of its own: Data for the batch's files, and the sample tables (or
@@ -157,6 +158,9 @@ class PassRunner {
     files.messageFiles = messageFiles;
     files.OpenForRun();
     PassOutput out;
+    files.formatFault = [&out](long line, const std::string& fault) {
+      out.faults.push_back(std::to_string(line) + ": " + fault);
+    };
     EXPECT_TRUE(pass_.PrepareDictionary(files));
     xbase::Code4 code;
     EXPECT_GT(pass_.OpenDictionaryTable(code, tables_), 0);

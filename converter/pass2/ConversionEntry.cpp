@@ -114,19 +114,53 @@ bool ExpandCvternRecord2K8(TPass200& p, TConversionEntry& e, std::span<const cha
   return true;
 }
 
+namespace {
+
+static_assert(sizeof(TConversionAnswer::record) == kCvtern2K8Size);
+
+// The table's answer for the number: asked of the table the first time and kept for the run,
+// once the table has been read (a table that cannot be opened is asked, and says so, each
+// time); `spare` holds an answer that is not kept.
+TConversionAnswer& AnswerFor(TPass200& p, std::string_view number, TConversionAnswer& spare) {
+  auto& kept = p.conversionAnswers.bySet[p.use2K8 ? 1 : 0];
+  const int32_t key = ErnKey(number);
+  if (const auto it = kept.find(key); it != kept.end()) return it->second;
+  spare = TConversionAnswer{};
+  spare.found = p.use2K8 ? ReadCvternRecord2K8(p, spare.record, number) : ReadCvternRecord(p, spare.record, number);
+  std::string reason;
+  if (kept.size() < TConversionAnswers::kKept &&
+      p.tables.Bytes(p.use2K8 ? Pass200Table::kCvtern2K8 : Pass200Table::kCvternW99, reason) != nullptr)
+    return kept.emplace(key, spare).first->second;
+  return spare;
+}
+
+// The entry of a found record, with its code slots and age recodes; false (after reject reason 9)
+// when its numbers do not fit.
+bool Expand(TPass200& p, TConversionEntry& e, const std::array<char, kCvtern2K8Size>& record) {
+  const bool expanded = p.use2K8 ? ExpandCvternRecord2K8(p, e, record)
+                                 : ExpandCvternRecord(p, e, std::span<const char>(record).first(kCvternW99Size));
+  if (!expanded) return false;
+  for (size_t slot = 0; slot < entry::kAgeRecodes.size(); ++slot)
+    e.ageRecodes[slot] = EntryNumber(e, entry::kAgeRecodes[slot]);
+  for (size_t slot = 1; slot < entry::kCodes.size(); ++slot)
+    e.codeSlots[slot] = EntryField(e, entry::kCodes[slot], entry::kCodeWidth);
+  return true;
+}
+
+}  // namespace
+
 int ReselectErn(TPass200& p) {
   TWorkRecord& rec = p.rec;
   TConversionState& c = rec.conversion;
-  std::array<char, kCvtern2K8Size> record{};
-  TConversionEntry made;
+  TConversionAnswer spare;
+  TConversionAnswer* answer = nullptr;
   for (;;) {
     c.reselecting = '1';
     c.notFound = '0';
     auto read = [&] {
-      const bool found = p.use2K8 ? ReadCvternRecord2K8(p, record, c.currentNumber.View())
-                                  : ReadCvternRecord(p, record, c.currentNumber.View());
-      c.notFound = found ? '0' : '1';
-      return found;
+      answer = &AnswerFor(p, c.currentNumber.View(), spare);
+      c.notFound = answer->found ? '0' : '1';
+      return answer->found;
     };
     if (!read()) {
       WriteRejectReason(p, 6);
@@ -141,7 +175,7 @@ int ReselectErn(TPass200& p) {
     }
     if (c.newbornRevert == '1') {
       c.newbornRevert = '0';
-      if (!CodeBeginsWithP(record)) {
+      if (!CodeBeginsWithP(answer->record)) {
         if (TEntityCell* cell = rec.entities.Mutable(rec.currentLine, rec.currentTerm))
           cell->Set(c.previousNumber.View(), cell->Status());
         c.currentNumber = c.previousNumber.View();
@@ -152,8 +186,18 @@ int ReselectErn(TPass200& p) {
     }
     break;
   }
-  const bool expanded = p.use2K8 ? ExpandCvternRecord2K8(p, made, record)
-                                 : ExpandCvternRecord(p, made, std::span<const char>(record).first(kCvternW99Size));
+  // The record's entry: expanded the first time, then as kept; a record whose numbers do not
+  // fit is expanded (and rejected) each time.
+  const TConversionEntry* made = &answer->entry;
+  TConversionEntry unkept;
+  bool expanded = answer->expanded;
+  if (!answer->expandTried) {
+    answer->expandTried = true;
+    expanded = answer->expanded = Expand(p, answer->entry, answer->record);
+  } else if (!answer->expanded) {
+    expanded = Expand(p, unkept, answer->record);
+    made = &unkept;
+  }
   // A record whose numbers do not fit, or a 144th entry (a cycle in the table's recodes), makes no
   // entry: the not-found flag ends every repetition that would reselect again.
   TConversionEntry* e = expanded ? rec.entries.Append() : nullptr;
@@ -163,11 +207,7 @@ int ReselectErn(TPass200& p) {
     c.reselecting = '0';
     return 1;
   }
-  *e = made;
-  for (size_t slot = 0; slot < entry::kAgeRecodes.size(); ++slot)
-    e->ageRecodes[slot] = EntryNumber(*e, entry::kAgeRecodes[slot]);
-  for (size_t slot = 1; slot < entry::kCodes.size(); ++slot)
-    e->codeSlots[slot] = EntryField(*e, entry::kCodes[slot], entry::kCodeWidth);
+  *e = *made;
   if (EntryFlag(*e, entry::kSurgery)) CountRule(p, "SURGERY: REPORTED ON INPUT RECORD");
   SetRhdFlags(p);  // the flags of a new entry, the late-effect E-code entry flag among them
   c.reselecting = '0';

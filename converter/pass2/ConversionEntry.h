@@ -3,7 +3,9 @@
 // A flag column holds '1' or '0'; a number column holds six decimal digits ("000000" none).
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -95,8 +97,12 @@ inline constexpr size_t kCvtern2K8Size = 100;
 
 // The characters of an entry from `column`, `width` of them (fewer at the end of the entry).
 inline std::string_view EntryField(const TConversionEntry& e, size_t column, size_t width) {
-  const std::string_view all = e.columns.View();
-  return column < all.size() ? all.substr(column, width) : std::string_view();
+  // The entry ends at its first NUL: only the columns up to the field's end are looked at.
+  if (column >= kEntryLength) return {};
+  const size_t end = std::min(kEntryLength, column + std::min(width, kEntryLength));
+  const void* nul = std::memchr(e.columns.data, '\0', end);
+  const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - e.columns.data) : end;
+  return column < length ? std::string_view(e.columns.data + column, length - column) : std::string_view();
 }
 inline char EntryAt(const TConversionEntry& e, size_t column) { return e.columns.At(column); }
 inline bool EntryFlag(const TConversionEntry& e, size_t column) { return e.columns.At(column) == '1'; }

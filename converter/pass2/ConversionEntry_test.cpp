@@ -237,5 +237,52 @@ TEST_F(ConversionTest, AFullEntryTableMakesNoFurtherEntryAndRaisesReasonNine) {
   EXPECT_TRUE(reason9);
 }
 
+// A run asks the table once per number and keeps its answer: every later reselection of the
+// number makes the same entry and raises the same reasons as the first, a record whose numbers
+// do not fit is rejected each time, and a new table folder is asked afresh.
+TEST_F(ConversionTest, EveryReselectionOfANumberAnswersAsTheFirst) {
+  CvternRow kept, tooWide, unknown;
+  kept.ern = "100001";
+  kept.code1 = "J189";
+  kept.numbers[1] = 100003;
+  tooWide.ern = "100002";
+  tooWide.numbers[0] = 1234567;
+  unknown.ern = "999999";
+  Tables({kept, tooWide, unknown});
+  auto count = [&](int reason) {
+    int n = 0;
+    for (const std::string& t : run.MessageTexts()) n += t.find(RejectReasonText(reason)) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const std::string first = Reselect("100001").columns.Str();
+  for (int i = 0; i < 2; ++i) {
+    const TConversionEntry& again = Reselect("100001");
+    EXPECT_EQ(again.columns.Str(), first);
+    EXPECT_EQ(again.codeSlots[1].Str(), "J189 ");
+    EXPECT_EQ(again.ageRecodes[0].Str(), "100003");
+  }
+  const int entries = run.p->rec.entries.Count();
+  for (int i = 0; i < 2; ++i) {
+    Reselect("100002");
+    EXPECT_EQ(run.p->rec.conversion.notFound, '1');
+    EXPECT_EQ(EntryNumber(Reselect("123456"), kErn), "999999");
+  }
+  EXPECT_EQ(run.p->rec.entries.Count(), entries + 2) << "two entries of 999999, none of the record that does not fit";
+
+  CvternRow changed = kept;
+  changed.code1 = "I10";
+  TestFolder other;
+  const std::string source = CvternSource({changed});
+  std::string bytes;
+  ASSERT_EQ(BuildFixedTableFromText(*FindFixedTableLayout("CVTERN.W99"), source, "CVTERN.W99", bytes).status,
+            RowReadResult::kRead);
+  ASSERT_TRUE(WriteFileAtomically(other.path() / "CVTERN.W99", bytes));
+  SetTableFolder(*run.p, other.path());
+  EXPECT_EQ(Reselect("100001").codeSlots[1].Str(), "I10  ");
+  run.Close();
+  EXPECT_EQ(count(9), 2);
+  EXPECT_EQ(count(6), 2);
+}
+
 }  // namespace
 }  // namespace plox::vorel200

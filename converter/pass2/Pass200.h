@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/base/FixedText.h"
 #include "common/base/LocalClock.h"
@@ -65,6 +66,28 @@ struct TPass200Counts {
   long Record(RecordCount which) const { return records[static_cast<size_t>(which)]; }
 };
 
+// The conversion table's answer for a number, as the reselection step asks it: whether the table
+// holds the number, its record (72 or 100 bytes), and once the step has expanded the record,
+// whether that made an entry and the entry made (with its code slots and age recodes).
+struct TConversionAnswer {
+  bool found = false;
+  std::array<char, 100> record{};
+  bool expandTried = false;
+  bool expanded = false;
+  TConversionEntry entry;
+};
+
+// The answers of one run by the table's key, for each of the two sets of the conversion table
+// (W99 and 2K8): its records do not change while the run lasts. At most kKept numbers are kept;
+// beyond them a number is asked of the table each time.
+struct TConversionAnswers {
+  static constexpr size_t kKept = 1u << 15;
+  std::array<std::unordered_map<int32_t, TConversionAnswer>, 2> bySet;
+  void Clear() {
+    for (auto& answers : bySet) answers.clear();
+  }
+};
+
 // The state of a second-pass run: the work record, the counters, the run's switches, its output
 // files and its table files.
 struct TPass200 {
@@ -73,11 +96,14 @@ struct TPass200 {
   TRunHeading heading;
   TPass200Files files;
   TTableFiles tables;
+  TConversionAnswers conversionAnswers;  // cleared with the table folder
 
   bool multipleCauseActive = true;  // the converter's setting: rejects to .VRJ (else .2RJ)
   bool messageFiles = false;        // .2MS, .2ER and .ECHO are written
   bool use2K8 = false;              // CVTERN.2K8 was in the table folder at the start of the run
-  Pass200Table icstin = Pass200Table::kIcstin2K8;  // ICSTIN.2K8 when present, else ICSTIN.W99
+  // The record in hand was made of a line of the .10N file that was no record: the reject file
+  // takes it, QIN never does.
+  bool noRecord = false;
   // A QIN or reject record could not be written: the run ends as failed.
   bool outputFailed = false;
   LocalClock clock = SystemLocalTime;  // the date of the statistics
@@ -133,8 +159,16 @@ std::string_view RejectReasonText(int reason);
 int RejectReasonLine(int reason);
 
 // A number written "%02d" or "%06ld" (more digits when it needs them, a '-' before a negative).
-FixedText<12> Digits2(long value);
-FixedText<12> Digits6(long value);
+FixedText<12> DigitsOf(long value, int width);
+inline FixedText<12> Digits2(long value) {
+  if (value < 0 || value >= 100) return DigitsOf(value, 2);
+  // Line, term and message numbers: two digits without the formatter.
+  FixedText<12> text;
+  text.data[0] = static_cast<char>('0' + value / 10);
+  text.data[1] = static_cast<char>('0' + value % 10);
+  return text;
+}
+inline FixedText<12> Digits6(long value) { return DigitsOf(value, 6); }
 
 // ---- table files (Pass200Tables.cpp) ---------------------------------------------------------
 

@@ -1,8 +1,10 @@
 // Three tests that several steps of the second pass share: the duration-against-age comparison,
 // the mitral stenosis numbers and the count of records whose entity numbers the pass changed.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/base/strfuns.h"
 #include "converter/pass2/Pass200.h"
@@ -126,13 +128,27 @@ bool IsMitralStenosis(std::string_view ern) {
 
 int CountCodingChange(TPass200& p) {
   const TWorkRecord& rec = p.rec;
+  // A cell empty before or after counts as a change only with an ampersand E-code position or a
+  // record rejected with a reason.
+  const bool emptyCounts = !(rec.ampersandECodePosition.line == 0 && rec.OutputAt(43) != '3');
+  // A cell's seven characters are looked at as one word: empty is seven '0', and the same seven
+  // characters are the same cell (other words are compared as texts, up to their first NUL).
+  static_assert(sizeof(TEntityCell) == 8);
+  constexpr uint64_t kSeven = std::bit_cast<uint64_t>(std::array<unsigned char, 8>{255, 255, 255, 255, 255, 255, 255, 0});
+  constexpr uint64_t kEmpty = std::bit_cast<uint64_t>(std::array<char, 8>{'0', '0', '0', '0', '0', '0', '0', 0});
   for (int line = 1; line <= kLastGridLine; ++line) {
     for (int term = 1; term <= kLastGridLine; ++term) {
       const TEntityCell& now = rec.entities.At(line, term);
       const TEntityCell& initial = rec.initialEntities.At(line, term);
-      if (!now.Empty() && !initial.Empty()) {
-        if (now == initial) continue;
-      } else if (rec.ampersandECodePosition.line == 0 && rec.OutputAt(43) != '3') {
+      uint64_t a;
+      uint64_t b;
+      std::memcpy(&a, now.text.data, 8);
+      std::memcpy(&b, initial.text.data, 8);
+      a &= kSeven;
+      b &= kSeven;
+      if (a != kEmpty && b != kEmpty) {
+        if (a == b || now == initial) continue;
+      } else if (!emptyCounts) {
         continue;
       }
       ++p.counts.Record(RecordCount::kCodingChange);

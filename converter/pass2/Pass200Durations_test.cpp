@@ -60,6 +60,33 @@ TEST(DurationComparison, EdgeCasesAndOnePairFromEachRegion) {
   for (const Comparison& c : cases) EXPECT_EQ(Compare(c, rec), c.greater) << c.first << " against " << c.second;
 }
 
+// Every place of the comparison matrix that a comparison reads, from a duration of each class:
+// row the class of the second duration, column that of the first; '0' the first is the longer.
+TEST(DurationComparison, EveryPlaceOfTheMatrix) {
+  const char* const matrix[18] = {
+      "100001111000001110", "110001111100001110", "111001111110001110", "111101111111001110",
+      "111111111111101110", "111111111111111111", "111111111111111111", "111111111111111111",
+      "100001111111111110", "110001111111111110", "111001111111111110", "111101111111111110",
+      "111111111111111110", "111111111111111111", "111111111111111110", "111111111111111110",
+      "111111111111111111", "111111111111111111",
+  };
+  // A duration of each class 1 to 18.
+  const char* const ofClass[18] = {"600", "500", "400", "300", "200", "707", "702", "703", "605",
+                                   "505", "405", "305", "205", "010", "704", "705", "706", "999"};
+  TWorkRecord rec;
+  for (int second = 1; second <= 18; ++second) {
+    for (int first = 1; first <= 18; ++first) {
+      // Two durations of classes 9 to 14 compare by their minutes; 999 against years by its own rule.
+      if (first >= 9 && first <= 14 && second >= 9 && second <= 14) continue;
+      if (first == 18 && second == 14) continue;
+      const char expected = matrix[second - 1][first - 1] == '0' ? '1' : '0';
+      EXPECT_EQ(Compare({ofClass[first - 1], ofClass[second - 1], expected}, rec), expected)
+          << "first " << ofClass[first - 1] << " (class " << first << "), second " << ofClass[second - 1] << " (class "
+          << second << ")";
+    }
+  }
+}
+
 TEST(DurationComparison, SevenOhOneTakesTheAgeNumber) {
   TWorkRecord rec;
   EXPECT_EQ(Compare({"701", "065", '0', "1065"}, rec), '0');
@@ -101,6 +128,13 @@ TEST(SharedTests, CountCodingChange) {
       {"reject code 3", [](TWorkRecord& rec) { rec.SetOutput(43, '3'); }, 1},
       {"reject code 2", [](TWorkRecord& rec) { rec.SetOutput(43, '2'); }, 0},
       {"a cell emptied", [](TWorkRecord& rec) { *rec.entities.Mutable(2, 1) = TEntityCell{}; }, 0},
+      {"the same text, other bytes after its end",
+       [](TWorkRecord& rec) {
+         rec.entities.Mutable(1, 2)->text.SetAt(3, '\0');
+         rec.initialEntities.Mutable(1, 2)->text.SetAt(3, '\0');
+         rec.initialEntities.Mutable(1, 2)->text.SetAt(4, 'X');
+       },
+       0},
   };
   for (const Case& c : cases) {
     Pass2Run run;

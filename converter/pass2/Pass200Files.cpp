@@ -23,6 +23,7 @@ bool TPass200Output::Open(const std::filesystem::path& path, std::string& reason
     return false;
   }
   file_ = std::move(file);
+  block_ = std::make_unique<BlockWriter>(*file_);
   return true;
 }
 
@@ -33,6 +34,13 @@ void TPass200Output::UseStream(std::FILE* stream) {
   failure_.clear();
 }
 
+bool TPass200Output::Refused(std::string& reason) {
+  failed_ = true;
+  failure_ = SystemReason(errno);
+  reason = failure_;
+  return false;
+}
+
 bool TPass200Output::Write(std::string_view bytes, std::string& reason) {
   if (!IsOpen()) return true;
   if (failed_) {
@@ -41,27 +49,39 @@ bool TPass200Output::Write(std::string_view bytes, std::string& reason) {
   }
   errno = 0;
   bool written = true;
-  if (file_ != nullptr) written = file_->Write(bytes);
+  if (block_ != nullptr) written = block_->Write(bytes);
   else if (!bytes.empty()) written = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
-  if (!written) {
-    failed_ = true;
-    failure_ = SystemReason(errno);
-    reason = failure_;
-  }
-  return written;
+  return written || Refused(reason);
 }
 
-bool TPass200Output::WriteLine(std::string_view line, std::string& reason) {
+bool TPass200Output::WriteLine(std::string_view line, std::string& reason) { return WriteLine({line}, reason); }
+
+bool TPass200Output::WriteLine(std::span<const std::string_view> pieces, std::string& reason) {
   if (!IsOpen()) return true;
-  // One write of the line and its end, so that a line is never half counted.
-  char buffer[512];
-  if (line.size() + 2 <= sizeof buffer) {
-    std::memcpy(buffer, line.data(), line.size());
-    buffer[line.size()] = '\r';
-    buffer[line.size() + 1] = '\n';
-    return Write(std::string_view(buffer, line.size() + 2), reason);
+  if (failed_) {
+    reason = failure_;
+    return false;
   }
-  return Write(line, reason) && Write("\r\n", reason);
+  size_t size = 2;
+  for (std::string_view piece : pieces) size += piece.size();
+  // One write of the line and its end, so that a line is never half counted.
+  char small[512];
+  char* at = block_ != nullptr ? block_->Room(size) : (size <= sizeof small ? small : nullptr);
+  if (at == nullptr) {
+    for (std::string_view piece : pieces)
+      if (!Write(piece, reason)) return false;
+    return Write("\r\n", reason);
+  }
+  char* const start = at;
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  at[0] = '\r';
+  at[1] = '\n';
+  errno = 0;
+  const bool written = block_ != nullptr ? block_->Took(size) : std::fwrite(start, 1, size, stream_) == size;
+  return written || Refused(reason);
 }
 
 bool TPass200Output::Close(std::string& reason) {
@@ -76,6 +96,9 @@ bool TPass200Output::Close(std::string& reason) {
     return true;
   }
   if (file_ == nullptr) return true;
+  errno = 0;
+  if (!failed_ && !block_->Flush()) Refused(reason);
+  block_.reset();
   std::unique_ptr<AtomicFile> file = std::move(file_);
   if (failed_) {
     reason = failure_;
@@ -91,6 +114,7 @@ bool TPass200Output::Close(std::string& reason) {
 }
 
 void TPass200Output::Discard() {
+  block_.reset();
   if (file_ != nullptr) file_->Discard();
   file_.reset();
   stream_ = nullptr;

@@ -3,13 +3,17 @@
 // it in place when the pass ends (Close); a file it did not open is skipped by its writers.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/platform/atomic_file.h"
+#include "common/platform/block_writer.h"
 
 namespace plox::vorel200 {
 
@@ -26,6 +30,27 @@ class TPass200Output {
   bool Write(std::string_view bytes, std::string& reason);
   // The line and its line end (CR LF, as text mode writes it).
   bool WriteLine(std::string_view line, std::string& reason);
+  // The same, of the pieces that make the line.
+  bool WriteLine(std::initializer_list<std::string_view> pieces, std::string& reason) {
+    return WriteLine(std::span<const std::string_view>(pieces.begin(), pieces.size()), reason);
+  }
+  bool WriteLine(std::span<const std::string_view> pieces, std::string& reason);
+  // Room at the end of the file's block for a line of at most `most` characters, to be filled
+  // and then put there with PutLine; null when the output is a caller's stream, is not open or
+  // has failed (WriteLine then says what becomes of the line).
+  char* LineRoom(size_t most) {
+    if (block_ == nullptr || failed_) return nullptr;
+    errno = 0;
+    room_ = block_->Room(most + 2);
+    return room_;
+  }
+  // The `length` characters written into the room, and the line end.
+  bool PutLine(size_t length, std::string& reason) {
+    room_[length] = '\r';
+    room_[length + 1] = '\n';
+    room_ = nullptr;
+    return block_->Took(length + 2) || Refused(reason);
+  }
   // Puts the file in place under its name (a stream of the caller's is flushed). False, with the
   // reason, when it could not be completed: the final name then keeps what it had. True when
   // nothing was open.
@@ -34,8 +59,14 @@ class TPass200Output {
   void Discard();
 
  private:
+  bool Refused(std::string& reason);
+
   std::unique_ptr<AtomicFile> file_;
+  // The file's bytes go to the system a block at a time; a caller's stream gets each write as
+  // it comes.
+  std::unique_ptr<BlockWriter> block_;
   std::FILE* stream_ = nullptr;
+  char* room_ = nullptr;
   bool failed_ = false;
   std::string failure_;
 };

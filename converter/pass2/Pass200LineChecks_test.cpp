@@ -59,6 +59,10 @@ TEST_F(LineChecksTest, TheDurationSequenceEdgeCases) {
       {"701 of a younger decedent", {{"I219", "402"}, {"I10", "701"}}, ' '},
       {"special durations are unknown", {{"I219", "999"}, {"I10", "402"}}, ' '},
       {"minutes against hours", {{"I219", "510"}, {"I10", "630"}}, '1'},
+      // The same length is no contradiction, in the same unit or another.
+      {"equal durations", {{"I219", "203"}, {"I10", "203"}}, ' '},
+      {"two weeks above fourteen days", {{"I219", "302"}, {"I10", "414"}}, ' '},
+      {"three equal durations", {{"I219", "203"}, {"I10", "203"}, {"E119", "203"}}, ' '},
       {"a category of the table", {{"I219", "600"}, {"I10", "402"}}, ' '},
       {"a violation of the table", {{"I219", "099"}, {"I10", "600"}}, '1'},
       {"a chain with two violations", {{"I219", "001"}, {"I10", "005"}, {"E119", "003"}, {"J189", "002"}}, '5'},
@@ -140,6 +144,8 @@ TEST(Pass200LineChecks, CategoriesAndTheirComparison) {
   EXPECT_FALSE(DurationsContradict("001", "105"));
   EXPECT_TRUE(DurationsContradict("105", "001"));
   EXPECT_FALSE(DurationsContradict("7AB", "001"));
+  EXPECT_FALSE(DurationsContradict("203", "203"));
+  EXPECT_TRUE(DurationsContradict("204", "203"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The message lines of the second pass, its seventeen reject reasons and its 60 rule counters.
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -114,10 +116,11 @@ constexpr std::array<TRejectReason, kRejectReasonCount> kReasons = {{
     {"*ERROR: 'S' OR 'T' CODE WITH NO 'V'-'Y'", 7},
 }};
 
-FixedText<12> Digits(long value, int width) {
+}  // namespace
+
+FixedText<12> DigitsOf(long value, int width) {
   char text[24];
   if (value >= 0 && value < 100 && width == 2) {
-    // The common case, line and term numbers, without the formatter.
     text[0] = static_cast<char>('0' + value / 10);
     text[1] = static_cast<char>('0' + value % 10);
     return FixedText<12>(std::string_view(text, 2));
@@ -125,11 +128,6 @@ FixedText<12> Digits(long value, int width) {
   std::snprintf(text, sizeof text, "%0*ld", width, value);
   return FixedText<12>(text);
 }
-
-}  // namespace
-
-FixedText<12> Digits2(long value) { return Digits(value, 2); }
-FixedText<12> Digits6(long value) { return Digits(value, 6); }
 
 std::string_view RuleName(int n) { return n >= 1 && n <= kRuleCount ? kRules[static_cast<size_t>(n - 1)].name : std::string_view(); }
 
@@ -158,20 +156,44 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   ++rec.messageNumber;
   const FixedText<12> number = Digits2(rec.messageNumber);
   // The identification stays; the number (its first two characters), the pass digit, two blanks
-  // and the text follow it.
-  FixedText<kMessageLineLimit>& line = rec.messageLine;
-  char head[kMessageTextStart];
-  for (size_t i = 0; i < kMessageTextStart; ++i) head[i] = i < line.Length() ? line.At(i) : ' ';
+  // and the text follow it. The line is made in one buffer as the line's text would take it:
+  // each piece up to its first NUL, the whole cut at the line's limit.
+  std::array<char, kMessageTextStart>& head = rec.messageHead;
   head[kMessageNumberColumn] = number.At(0);
   head[kMessageNumberColumn + 1] = number.At(1);
   head[kPassDigitColumn] = '2';
   head[kPassDigitColumn + 1] = ' ';
   head[kPassDigitColumn + 2] = ' ';
-  line.Set(std::string_view(head, kMessageTextStart));
-  for (std::string_view piece : pieces) line.Append(piece);
+  // The line is made where the file's block will hold it (in a buffer of its own for a stream).
+  char buffer[kMessageLineLimit];
+  char* const room = p.files.messages.LineRoom(kMessageLineLimit);
+  char* const text = room != nullptr ? room : buffer;
+  std::memcpy(text, head.data(), kMessageTextStart);
+  size_t used = kMessageTextStart;
+  for (std::string_view piece : pieces) {
+    const size_t end = std::min(piece.size(), kMessageLineLimit - used);
+    if (end <= 16) {
+      // A short piece is copied a character at a time up to its first NUL.
+      const char* from = piece.data();
+      char* to = text + used;
+      size_t n = 0;
+      while (n < end && from[n] != '\0') {
+        to[n] = from[n];
+        ++n;
+      }
+      used += n;
+      continue;
+    }
+    const void* nul = std::memchr(piece.data(), '\0', end);
+    const size_t n = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece.data()) : end;
+    std::memcpy(text + used, piece.data(), n);
+    used += n;
+  }
 
   std::string reason;
-  if (!p.files.messages.WriteLine(line.View(), reason)) ShowErrorMessage("Error writing to message file " + reason);
+  const bool written = room != nullptr ? p.files.messages.PutLine(used, reason)
+                                       : p.files.messages.WriteLine(std::string_view(buffer, used), reason);
+  if (!written) ShowErrorMessage("Error writing to message file " + reason);
   ++p.counts.messageLines;
   return 1;
 }

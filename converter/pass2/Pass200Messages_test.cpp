@@ -159,5 +159,25 @@ TEST(Pass200Messages, AFailedMessageWriteIsShownForEachLine) {
   EXPECT_EQ(run.p->counts.messageLines, 2);
 }
 
+// Each piece is written up to its first NUL, wherever it stands in a piece of any length, and
+// the line ends at its limit of 400 characters.
+TEST(Pass200Messages, APieceEndsAtItsFirstNulAndTheLineAtItsLimit) {
+  using namespace std::string_view_literals;
+  Pass2Run run;
+  run.Open();
+  run.Load(Pass2In().Set("cert", "123456").Line());
+  const std::string seventy(70, 'S');
+  const std::string seventyThenNul = seventy + std::string(1, '\0') + "T";
+  WriteMessage200(*run.p, {"\0HIDDEN"sv, "ABCDEFG\0H"sv, "|"sv, "ABCDEFGH\0I"sv, "|"sv, "ABCDEFGHIJKLMNOP\0Q"sv, "|"sv,
+                           std::string_view(seventyThenNul), "|"sv, "END"sv});
+  const std::string long500(500, 'M');
+  WriteMessage200(*run.p, {"AB"sv, std::string_view(long500)});
+  run.Close();
+  const std::vector<std::string> lines = run.Lines("B1.2MS");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "2003AD123456022  ABCDEFG|ABCDEFGH|ABCDEFGHIJKLMNOP|" + seventy + "|END");
+  EXPECT_EQ(lines[2], "2003AD123456032  AB" + std::string(381, 'M'));
+}
+
 }  // namespace
 }  // namespace plox::vorel200

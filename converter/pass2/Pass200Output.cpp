@@ -1,5 +1,9 @@
 // The QIN record of a converted certificate and its writers: the QIN file, the reject file, the
 // .2ER lines and the echo of the record into the message file.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "converter/pass2/Pass200.h"
 
 namespace plox::vorel200 {
@@ -34,31 +38,33 @@ void WriteAttentionLine(TPass200& p) {
 }
 
 int PackCodesField(FixedText<kQinLength>& image) {
-  char field[kCodesFieldLength];
-  size_t length = 0;
+  // The field as the image holds it, blanks past the image's end.
   const size_t imageLength = image.Length();
-  for (size_t i = 0; i < kCodesFieldLength; ++i) {
-    const size_t column = kCodesFieldStart + i;
-    field[i] = column < imageLength ? image.At(column) : ' ';
+  const size_t held = imageLength > kCodesFieldStart ? std::min(kCodesFieldLength, imageLength - kCodesFieldStart) : 0;
+  char* const column = image.data + kCodesFieldStart;
+  size_t end = held;
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, column + end - 8, 8);
+    if (word != kEightBlanks) break;
   }
-  size_t end = kCodesFieldLength;
-  while (end > 0 && field[end - 1] == ' ') --end;
+  while (end > 0 && column[end - 1] == ' ') --end;
+  // A blank before a blank, a '/' or a '*' goes; the blanks past the end of the codes too.
   char packed[kCodesFieldLength];
+  size_t length = 0;
   for (size_t i = 0; i < end; ++i) {
-    const char next = i + 1 < end ? field[i + 1] : '\0';
-    if (field[i] == ' ' && (next == ' ' || next == '/' || next == '*')) continue;
-    packed[length++] = field[i];
+    const char next = i + 1 < end ? column[i + 1] : '\0';
+    if (column[i] == ' ' && (next == ' ' || next == '/' || next == '*')) continue;
+    packed[length++] = column[i];
   }
-  for (size_t i = 0; i < kCodesFieldLength; ++i) {
-    const size_t column = kCodesFieldStart + i;
-    if (column < imageLength) image.SetAt(column, i < length ? packed[i] : ' ');
-  }
+  if (length > 0) std::memcpy(column, packed, length);
+  if (held > length) std::memset(column + length, ' ', held - length);
   return 1;
 }
 
 RecordWrite WriteOutput(TPass200& p) {
   TWorkRecord& rec = p.rec;
-  if (rec.header.firstPassStatus == '1' && p.multipleCauseActive) {
+  if (rec.header.firstPassStatus == '1' && (p.multipleCauseActive || p.noRecord)) {
     WriteAttentionLine(p);
     rec.SetOutput(kRejectColumn, '1');
     return WriteReject(p) == RecordWrite::kFailed ? RecordWrite::kFailed : RecordWrite::kToReject;
@@ -74,7 +80,7 @@ RecordWrite WriteReject(TPass200& p) {
   TWorkRecord& rec = p.rec;
   PutStateData(rec);
   if (!WriteImage(p, p.files.reject, "Error writing to reject file - ")) return RecordWrite::kFailed;
-  if (!p.multipleCauseActive) {
+  if (!p.multipleCauseActive && !p.noRecord) {
     std::string r99(kCodesFieldLength, ' ');
     r99.replace(0, 3, "R99");
     rec.SetOutput(kCodesFieldStart, r99);

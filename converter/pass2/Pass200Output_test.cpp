@@ -40,6 +40,7 @@ TEST(Pass200Output, RoutingByFirstPassStatusRejectAndMultipleCause) {
     const char* qin;     // reject code and codes of the QIN record, empty: none
     const char* reject;  // the same of the reject record
     bool attention;      // a .2ER line
+    bool noRecord = false;  // made of a line of the .10N file that was no record
   };
   const Case cases[] = {
       {"0", false, true, RecordWrite::kToQin, "0I21 J189", "", false},
@@ -52,12 +53,17 @@ TEST(Pass200Output, RoutingByFirstPassStatusRejectAndMultipleCause) {
       {"1", false, false, RecordWrite::kToQin, "1I21 J189", "", false},
       {"1", true, false, RecordWrite::kToReject, "2R99", "1I21 J189", true},
       {"2", false, false, RecordWrite::kToReject, "2R99", "2I21 J189", true},
+      // A line that was no record: the reject file alone, with either setting.
+      {"1", false, false, RecordWrite::kToReject, "", "1I21 J189", true, true},
+      {"1", true, false, RecordWrite::kToReject, "", "1I21 J189", true, true},
+      {"1", false, true, RecordWrite::kToReject, "", "1I21 J189", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("status ") + c.status + (c.rejected ? " rejected" : "") +
-                 (c.multipleCause ? " MultipleCauseActive" : ""));
+                 (c.multipleCause ? " MultipleCauseActive" : "") + (c.noRecord ? " no record" : ""));
     Pass2Run run;
     run.Open(true, c.multipleCause);
+    run.p->noRecord = c.noRecord;
     run.Load(Pass2In().Set("status", c.status).Set("stateData", "STATE-SPECIFIC").Line());
     run.p->rec.SetOutput(kCodesFieldStart, "I21  J189");
     EXPECT_EQ(Finish(*run.p, c.rejected), c.result);

@@ -5,6 +5,7 @@
 // Part I lines 1 to 9 are output lines of their own; the Part II lines 10 to 12 share output
 // line 10, whose codes are numbered on across the three lines.
 #include <cstdio>
+#include <cstring>
 
 #include "common/base/strfuns.h"
 #include "converter/pass2/ConversionEntry.h"
@@ -70,10 +71,18 @@ void PutSlot(TWorkRecord& rec, int position, std::string_view slot) {
 
 // A five-character code field: the code blank-padded or cut.
 FixedText<5> Code5(std::string_view code) {
-  std::string text(code.substr(0, 5));
-  text.resize(5, ' ');
-  return FixedText<5>(text);
+  FixedText<5> out;
+  std::memcpy(out.data, "     ", 5);
+  const size_t n = code.size() < 5 ? code.size() : 5;
+  for (size_t i = 0; i < n; ++i) out.data[i] = code[i];
+  return out;
 }
+
+// Blanks for a whole codes line or codes field.
+constexpr std::string_view kBlanks =
+    "                                                                                                    "
+    "                                                                                                    ";
+static_assert(kBlanks.size() >= kCodesLineLength && kBlanks.size() >= kCodesFieldLength);
 
 // The cancer code n (1 to 8) of a cancer entry.
 std::string_view CancerCode(const TWorkRecord& rec, int cancerIndex, int n) {
@@ -225,9 +234,9 @@ int MarkSurgeryOutput(TPass200& p) {
 int StartOutputCodes(TPass200& p) {
   TWorkRecord& rec = p.rec;
   rec.workLine = 0;
-  rec.codesLine.Set(std::string(kCodesLineLength, ' '));
+  rec.codesLine.Set(kBlanks.substr(0, kCodesLineLength));
   rec.nextSlot = 1;
-  rec.SetOutput(kCodesFieldStart, std::string(kCodesFieldLength, ' '));
+  rec.SetOutput(kCodesFieldStart, kBlanks.substr(0, kCodesFieldLength));
   rec.codesOnLine = 0;
   return 1;
 }
@@ -452,9 +461,21 @@ int AppendOutputCode(TPass200& p) {
     return 0;
   }
   ++rec.codesOnLine;
-  char head[16];
-  std::snprintf(head, sizeof head, "%04d", rec.currentLine * 100 + rec.codesOnLine);
-  PutSlot(rec, rec.nextSlot, std::string(head, 4) + " " + std::string(code.View()));
+  // "%04d" of line and count, a blank, the code.
+  char slot[16];
+  const int place = rec.currentLine * 100 + rec.codesOnLine;
+  if (place >= 0 && place <= 9999) {
+    slot[0] = static_cast<char>('0' + place / 1000);
+    slot[1] = static_cast<char>('0' + place / 100 % 10);
+    slot[2] = static_cast<char>('0' + place / 10 % 10);
+    slot[3] = static_cast<char>('0' + place % 10);
+  } else {
+    std::snprintf(slot, sizeof slot, "%04d", place);
+  }
+  slot[4] = ' ';
+  const std::string_view codeText = code.View();
+  for (size_t i = 0; i < codeText.size(); ++i) slot[5 + i] = codeText[i];
+  PutSlot(rec, rec.nextSlot, std::string_view(slot, 5 + codeText.size()));
   const size_t ampersandAt = static_cast<size_t>(rec.nextSlot) + 4;
   const char status = WorkCell(rec).Status();
   const auto precededBy = [&] {

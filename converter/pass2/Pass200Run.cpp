@@ -191,7 +191,8 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
   bool failed = false;
   TLineReader reader(run.input);
   const fs::path inputFolder = names.pass1Output.parent_path();
-  while (std::optional<std::string> line = reader.Read(kReadLimit)) {
+  std::string_view line;
+  while (reader.ReadView(kReadLimit, line)) {
     const long long free = run.freeSpace ? run.freeSpace(inputFolder) : 1;
     if (free == 0) {
       ShowErrorMessage("Out of disk space.  Clear space on drive and reprocess.");
@@ -200,9 +201,10 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
       failed = true;
       break;
     }
-    if (!line->empty()) {
+    if (!line.empty()) {
       ++records;
-      SetPass200Input(p.rec, *line);
+      p.noRecord = std::binary_search(names.noRecords.begin(), names.noRecords.end(), records);
+      SetPass200Input(p.rec, line);
       ++p.counts.recordsRead;
       run.convert(p);
       if (p.outputFailed) {
@@ -216,10 +218,14 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
       FinishStatistics(p);
       return 0;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12s   Record # %.5d of %.5d", ("Cert# " + p.rec.header.certificate.Str()).c_str(),
-                  static_cast<int>(records), static_cast<int>(estimate));
-    progress.setProgressText(text);
+    // The text of a progress form that is shown (none in batch mode).
+    if (ProgressDlg() != nullptr) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.12s   Record # %.5d of %.5d",
+                    ("Cert# " + p.rec.header.certificate.Str()).c_str(), static_cast<int>(records),
+                    static_cast<int>(estimate));
+      progress.setProgressText(text);
+    }
   }
   if (failed) {
     DiscardOutputs(p, run);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -164,6 +165,7 @@ int ExpandFlagBits(std::span<char> destination, uint16_t word, int count) {
 void TTableFiles::SetFolder(const fs::path& folder) {
   folder_ = folder;
   for (Loaded& t : tables_) t = Loaded{};
+  existsTimeKnown_ = false;
 }
 
 std::string TTableFiles::PathText(Pass200Table table) const {
@@ -173,7 +175,20 @@ std::string TTableFiles::PathText(Pass200Table table) const {
 }
 
 bool TTableFiles::Exists(Pass200Table table) const {
-  return FindFileNoCase(folder_, TableFileOf(table).name).has_value();
+  const size_t i = static_cast<size_t>(table) < exists_.size() ? static_cast<size_t>(table) : 0;
+  std::error_code ec;
+  const fs::file_time_type time = fs::last_write_time(folder_.empty() ? fs::path(".") : folder_, ec);
+  // A folder changed in the last moments may change again within the same tick of its clock: the
+  // answers are kept only for a folder that has stood still for a while.
+  if (ec || fs::file_time_type::clock::now() - time < std::chrono::seconds(2))
+    return FindFileNoCase(folder_, TableFileOf(table).name).has_value();
+  if (!existsTimeKnown_ || time != existsTime_) {
+    exists_.fill(0);
+    existsTime_ = time;
+    existsTimeKnown_ = true;
+  }
+  if (exists_[i] == 0) exists_[i] = FindFileNoCase(folder_, TableFileOf(table).name).has_value() ? 1 : -1;
+  return exists_[i] == 1;
 }
 
 const std::string* TTableFiles::Bytes(Pass200Table table, std::string& reason) {
@@ -228,8 +243,8 @@ long SearchText(TPass200& p, std::string_view key, Pass200Table table, int width
 
 void SetTableFolder(TPass200& p, const fs::path& folder) {
   p.tables.SetFolder(folder);
+  p.conversionAnswers.Clear();
   p.use2K8 = p.tables.Exists(Pass200Table::kCvtern2K8);
-  p.icstin = p.tables.Exists(Pass200Table::kIcstin2K8) ? Pass200Table::kIcstin2K8 : Pass200Table::kIcstinW99;
 }
 
 int32_t ErnKey(std::string_view ern) { return to_long(ern.substr(0, 6)); }

@@ -90,7 +90,10 @@ class TTableFiles {
   const std::filesystem::path& Folder() const { return folder_; }
   // The table's path as messages show it: the folder, a separator and the file name.
   std::string PathText(Pass200Table table) const;
-  // Whether the folder holds the file (any letter case).
+  // Whether the folder holds the file (any letter case), as the folder stands now. The answers
+  // are kept while the folder's modification time stays the same (a file that comes, goes or is
+  // renamed changes it) and lies a while back, so that a look-up that asks each time reads no
+  // directory each time.
   bool Exists(Pass200Table table) const;
   // The table's bytes, or nullptr when it could not be opened (`reason` then says why).
   const std::string* Bytes(Pass200Table table, std::string& reason);
@@ -108,6 +111,11 @@ class TTableFiles {
   };
   std::filesystem::path folder_;
   std::array<Loaded, static_cast<size_t>(Pass200Table::kCount)> tables_{};
+  // The answers of Exists, for the folder's modification time they were found at: 0 not asked,
+  // 1 there, -1 not there.
+  mutable std::filesystem::file_time_type existsTime_{};
+  mutable bool existsTimeKnown_ = false;
+  mutable std::array<signed char, static_cast<size_t>(Pass200Table::kCount)> exists_{};
 };
 
 }  // namespace plox::vorel200

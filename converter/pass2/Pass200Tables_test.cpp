@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/platform/atomic_file.h"
+#include "common/platform/test_folder.h"
 #include "common/tables/FixedTable.h"
 #include "common/xbase/bytes4.h"
 #include "converter/pass2/pass2_test_support.h"
@@ -257,13 +260,53 @@ TEST_F(TableTest, DrugComplications) {
   EXPECT_EQ(ReadDrugComplication(*run.p, record, "110201"), 0);
 }
 
+// Whether the folder holds a table is the answer of the moment, also for a folder that has
+// stood still long enough for the answers to be kept.
+TEST(TableFiles, ExistsFollowsTheFolder) {
+  TestFolder dir;
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  TTableFiles tables;
+  tables.SetFolder(dir.path());
+  std::filesystem::last_write_time(dir.path(), longAgo);
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+  ASSERT_TRUE(WriteFileAtomically(dir.path() / "icstin.2k8", ""));
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8));
+  std::filesystem::last_write_time(dir.path(), longAgo + std::chrono::minutes(1));
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8));
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstinW99));
+  std::filesystem::remove(dir.path() / "icstin.2k8");
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+}
+
+// A folder whose clock keeps coarse times may show the same time before and after a change made
+// within the same tick: a folder changed a moment ago is read anew at each question. And another
+// folder is another folder, even with the same modification time (a copy that kept its times).
+TEST(TableFiles, ExistsTrustsNoFreshFolderTimeNorAnotherFoldersAnswers) {
+  namespace fs = std::filesystem;
+  TestFolder dir;
+  TTableFiles tables;
+  tables.SetFolder(dir.path());
+  const auto aMomentAgo = fs::file_time_type::clock::now() - std::chrono::milliseconds(100);
+  fs::last_write_time(dir.path(), aMomentAgo);
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8));
+  ASSERT_TRUE(WriteFileAtomically(dir.path() / "ICSTIN.2K8", ""));
+  fs::last_write_time(dir.path(), aMomentAgo);
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8)) << "the same time, a moment ago";
+
+  TestFolder other;
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(dir.path(), longAgo);
+  fs::last_write_time(other.path(), longAgo);
+  EXPECT_TRUE(tables.Exists(Pass200Table::kIcstin2K8));
+  tables.SetFolder(other.path());
+  EXPECT_FALSE(tables.Exists(Pass200Table::kIcstin2K8)) << "the folder without the file";
+}
+
 TEST_F(TableTest, TheTableSetIsTakenAsTheFolderStandsAtTheStart) {
   EXPECT_FALSE(run.p->use2K8);
-  EXPECT_EQ(run.p->icstin, Pass200Table::kIcstinW99);
   Write("CVTERN.2K8", "");
-  Write("ICSTIN.2K8", "");
   EXPECT_TRUE(run.p->use2K8);
-  EXPECT_EQ(run.p->icstin, Pass200Table::kIcstin2K8);
   EXPECT_EQ(ErnKey("106000"), 106000);
   EXPECT_EQ(ErnKey("1060001"), 106000) << "the first six characters";
   EXPECT_EQ(ErnKey("abc"), 0);

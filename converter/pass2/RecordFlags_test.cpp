@@ -60,6 +60,13 @@ TEST(RecordFlags, CancerTermsByListAndPrimarySite) {
        {CancerFlag::kCancerOnRecord, CancerFlag::kList17, CancerFlag::kList17Part2}, '0', false},
       {"list 22 with the primary site unknown", "600065", 1, '1', {}, '3', false},
       {"list 11 with the primary site unknown", "600061", 1, '1', {}, '0', true},
+      {"list 17 with the primary site unknown", "600064", 1, '1', {}, '0', true},
+      // Lists 13 and 23 are among the secondary lists of a site unknown, 14 is not.
+      {"list 23 with the primary site unknown", "600067", 1, '1', {}, '3', false},
+      {"list 13 with the primary site unknown", "600069", 1, '1', {}, '3', false},
+      {"list 14 with the primary site unknown", "600068", 1, '1', {}, '0', false},
+      {"list 23", "600067", 1, '0', {CancerFlag::kCancerOnRecord, CancerFlag::kList23}, '0', false},
+      {"list 14", "600068", 1, '0', {CancerFlag::kCancerOnRecord}, '0', false},
   };
   for (const CancerCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/base/LocalClock.h"
 
@@ -23,6 +24,10 @@ struct TSecondPassNames {
   std::filesystem::path statistics;       // .2ST
   bool multipleCauseActive = true;
   bool messageFiles = false;              // .2MS, .2ER and .ECHO as well
+  // The .2IN records (numbered from 1, ascending) that the first pass made of lines of its input
+  // that were no record: they go to the reject file alone, never to QIN, whatever
+  // MultipleCauseActive says.
+  std::vector<long> noRecords;
 };
 
 class ISecondPass {

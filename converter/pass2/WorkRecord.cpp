@@ -1,6 +1,10 @@
 // Loading a .2IN record into the work record and the reset that follows it.
 #include "converter/pass2/WorkRecord.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
 #include "common/base/strfuns.h"
 #include "converter/pass2/Pass200.h"
 
@@ -26,6 +30,17 @@ constexpr size_t kOutRecordCode = 29, kOutFixed = 33, kOutAge = 37, kOutManner =
 // A field of digits only (the common case) is read here; any other as to_long reads it. A record
 // reads some eighty of these.
 int Number(const TWorkRecord& rec, size_t column, size_t width) {
+  // Within a record of all its characters the field is read where it stands.
+  if (column + width <= kPass200InputLength && width <= 9 && rec.input.At(kPass200InputLength - 1) != '\0') {
+    const char* const field = rec.input.c_str() + column;
+    int value = 0;
+    for (size_t i = 0; i < width; ++i) {
+      const char c = field[i];
+      if (c < '0' || c > '9') return to_long(std::string_view(field, width));
+      value = value * 10 + (c - '0');
+    }
+    return width == 0 ? to_long(std::string_view()) : value;
+  }
   const std::string_view field = rec.Field(column, width);
   if (field.empty() || field.size() > 9) return to_long(field);
   int value = 0;
@@ -49,10 +64,12 @@ void TEntityCell::Set(std::string_view number, char status) {
 
 void SetPass200Input(TWorkRecord& rec, std::string_view line) {
   char buffer[kPass200InputLength];
-  for (size_t i = 0; i < kPass200InputLength; ++i) {
-    const char c = i < line.size() ? line[i] : ' ';
-    buffer[i] = c == '\0' ? ' ' : c;
-  }
+  const size_t n = std::min(line.size(), kPass200InputLength);
+  std::memcpy(buffer, line.data(), n);
+  std::memset(buffer + n, ' ', kPass200InputLength - n);
+  for (char* nul = static_cast<char*>(std::memchr(buffer, '\0', n)); nul != nullptr;
+       nul = static_cast<char*>(std::memchr(nul, '\0', static_cast<size_t>(buffer + n - nul))))
+    *nul = ' ';
   rec.input.Set(std::string_view(buffer, kPass200InputLength));
 }
 
@@ -108,8 +125,13 @@ int LoadPass200Record(TPass200& p) {
   TWorkHeader& h = rec.header;
 
   // 1. The output image of blanks; the message line of blanks.
-  rec.output.Set(std::string(kQinLength, ' '));
-  rec.messageLine.Clear();
+  static constexpr std::string_view kBlankImage(
+      "                                                                                                    "
+      "                                                                                                    "
+      "                                                             ");
+  static_assert(kBlankImage.size() == kQinLength);
+  rec.output.Set(kBlankImage);
+  rec.messageHead = BlankMessageHead();
 
   // 2. The header fields.
   h.year = rec.Field(kYear, 4);
@@ -152,10 +174,23 @@ int LoadPass200Record(TPass200& p) {
   h.auxFile = rec.Field(kAuxFile, 12);
   h.stateData = rec.Field(kStateData, 30);
 
+  // Stores into the output image as SetOutput does, with its length measured once: a store
+  // changes the length only when it stores a NUL before the end.
+  size_t outputLength = rec.output.Length();
+  auto setOutput = [&](size_t column, auto value) {
+    std::string_view text;
+    if constexpr (std::is_same_v<decltype(value), char>) text = std::string_view(&value, 1);
+    else text = value;
+    for (size_t i = 0; i < text.size() && column + i < outputLength; ++i) {
+      rec.output.SetAt(column + i, text[i]);
+      if (text[i] == '\0') outputLength = column + i;
+    }
+  };
+
   // 3. The age code into output columns 37 to 40; a second character other than '1' or '9'
   // becomes '0'.
-  rec.SetOutput(kOutAge, h.ageCode.View());
-  if (rec.OutputAt(kOutAge + 1) != '1' && rec.OutputAt(kOutAge + 1) != '9') rec.SetOutput(kOutAge + 1, '0');
+  setOutput(kOutAge, h.ageCode.View());
+  if (rec.OutputAt(kOutAge + 1) != '1' && rec.OutputAt(kOutAge + 1) != '9') setOutput(kOutAge + 1, '0');
 
   // 4. The entity and duration entries, the counts and the first-pass flags.
   for (int n = 1; n <= kTermEntryCount; ++n) {
@@ -194,39 +229,45 @@ int LoadPass200Record(TPass200& p) {
   rec.echo.Clear();
 
   // 8. The output image.
-  rec.SetOutput(0, rec.Field(0, 21));
-  rec.SetOutput(kOutRecordCode, rec.Field(kRecordCode, 4));
-  rec.SetOutput(kOutFixed, "1010");
-  rec.SetOutput(kOutManner, h.manner);
-  rec.SetOutput(kOutPlace, ' ');
-  rec.SetOutput(kOutAutopsy, OrWhenBlank(h.autopsy, 'U'));
-  rec.SetOutput(kOutAutopsyFindings, OrWhenBlank(h.autopsyFindings, 'U'));
-  rec.SetOutput(kOutTobacco, OrWhenBlank(h.tobacco, 'U'));
-  rec.SetOutput(kOutPregnancy, OrWhenBlank(h.pregnancy, '9'));
-  rec.SetOutput(kOutFemaleEdit, h.femaleEdit);
-  rec.SetOutput(kOutInjuryDate, h.injuryDate.View());
-  rec.SetOutput(kOutInjuryTime, h.injuryTime.View());
-  rec.SetOutput(kOutInjuryAtWork, h.injuryAtWork);
-  rec.SetOutput(kOutCertifier, h.certifier.View());
-  rec.SetOutput(kOutActivity, h.activity);
-  rec.SetOutput(kOutAuxFile, h.auxFile.View());
+  setOutput(0, rec.Field(0, 21));
+  setOutput(kOutRecordCode, rec.Field(kRecordCode, 4));
+  setOutput(kOutFixed, "1010");
+  setOutput(kOutManner, h.manner);
+  setOutput(kOutPlace, ' ');
+  setOutput(kOutAutopsy, OrWhenBlank(h.autopsy, 'U'));
+  setOutput(kOutAutopsyFindings, OrWhenBlank(h.autopsyFindings, 'U'));
+  setOutput(kOutTobacco, OrWhenBlank(h.tobacco, 'U'));
+  setOutput(kOutPregnancy, OrWhenBlank(h.pregnancy, '9'));
+  setOutput(kOutFemaleEdit, h.femaleEdit);
+  setOutput(kOutInjuryDate, h.injuryDate.View());
+  setOutput(kOutInjuryTime, h.injuryTime.View());
+  setOutput(kOutInjuryAtWork, h.injuryAtWork);
+  setOutput(kOutCertifier, h.certifier.View());
+  setOutput(kOutActivity, h.activity);
+  setOutput(kOutAuxFile, h.auxFile.View());
 
   // 9. A place of injury on input.
   if (h.placeDigit != ' ') ++p.counts.Record(RecordCount::kPlaceOnInput);
 
   // 10. The reject code: the first-pass status.
-  rec.SetOutput(kOutReject, h.firstPassStatus);
+  setOutput(kOutReject, h.firstPassStatus);
 
   // 11. The message line's identification and number, and the record's first message.
-  rec.messageLine.Set(rec.Field(0, 12));
-  rec.messageLine.Append("00");
+  const std::string_view identification = rec.Field(0, 12);
+  std::copy(identification.begin(), identification.end(), rec.messageHead.begin());
+  rec.messageHead[identification.size()] = '0';
+  rec.messageHead[identification.size() + 1] = '0';
   WriteMessage200(p, "*** START PROCESSING WITH VOREL200");
   return 1;
 }
 
 int ResetWorkRecord(TPass200& p) {
   TWorkRecord& rec = p.rec;
-  rec.codesLine.Set(std::string(kCodesLineLength, ' '));
+  static constexpr std::string_view kBlankCodesLine(
+      "                                                                                                    "
+      "                                                   ");
+  static_assert(kBlankCodesLine.size() == kCodesLineLength);
+  rec.codesLine.Set(kBlankCodesLine);
   rec.nextSlot = 1;
   rec.codesOnLine = 0;
   rec.lineStart = 1;
@@ -241,12 +282,27 @@ int ResetWorkRecord(TPass200& p) {
   rec.rhdFlags.Clear();
   rec.cancerFlags.Clear();
 
-  const TEntityCell empty{};
-  rec.entities.Fill(empty);
-  rec.initialEntities.Fill(empty);
-  rec.durations.Fill(TDurationCell{});
-  rec.entryIndex.Fill(0);
-  rec.cancerIndex.Fill(0);
+  // The grids start from copies of empty grids made once.
+  static const TGrid<TEntityCell> kEmptyEntities = [] {
+    TGrid<TEntityCell> grid;
+    grid.Fill(TEntityCell{});
+    return grid;
+  }();
+  static const TGrid<TDurationCell> kEmptyDurations = [] {
+    TGrid<TDurationCell> grid;
+    grid.Fill(TDurationCell{});
+    return grid;
+  }();
+  static const TGrid<int> kZeros = [] {
+    TGrid<int> grid;
+    grid.Fill(0);
+    return grid;
+  }();
+  rec.entities = kEmptyEntities;
+  rec.initialEntities = kEmptyEntities;
+  rec.durations = kEmptyDurations;
+  rec.entryIndex = kZeros;
+  rec.cancerIndex = kZeros;
   rec.durationCount = 0;
   for (auto& code : rec.termCodes) code = "00000";
   for (auto& code : rec.outputCodes) code = "00000";

@@ -10,8 +10,10 @@
 // and is never written.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "common/base/FixedText.h"
@@ -51,7 +53,8 @@ struct TEntityCell {
 
   std::string_view Number() const { return text.View().substr(0, 6); }
   char Status() const { return text.At(6); }
-  bool Empty() const { return text == std::string_view("0000000"); }
+  // Seven '0' characters (the text then ends there: it holds seven at most).
+  bool Empty() const { return std::memcmp(text.data, "0000000", 7) == 0; }
   // The number blank-padded or cut to 6 characters, then the status.
   void Set(std::string_view number, char status);
   void SetStatus(char status) { text.SetAt(6, status); }
@@ -485,6 +488,12 @@ struct TPoisonTerm {
 };
 inline constexpr int kPoisonTableSize = 7;
 
+inline constexpr std::array<char, kMessageTextStart> BlankMessageHead() {
+  std::array<char, kMessageTextStart> head{};
+  for (char& c : head) c = ' ';
+  return head;
+}
+
 struct TWorkRecord {
   // The .2IN record being converted: always 430 characters, a short line padded with blanks and
   // a NUL byte read as a blank.
@@ -537,9 +546,11 @@ struct TWorkRecord {
   int illDefinedCount = 0;
   FixedText<5> convertedCode;
 
-  // The message line of the .2MS file and the message number of the record; whether a reject
-  // reason of the record has been raised; the name of the rule being counted.
-  FixedText<kMessageLineLimit> messageLine;
+  // The start of the last message line of the .2MS file (its identification, number and pass
+  // digit, blank-padded), which the next line begins with, and the message number of the
+  // record; whether a reject reason of the record has been raised; the name of the rule being
+  // counted.
+  std::array<char, kMessageTextStart> messageHead = BlankMessageHead();
   int messageNumber = 0;
   bool reasonRaised = false;
   FixedText<kRuleNameLimit> ruleName;
@@ -631,7 +642,7 @@ struct TWorkRecord {
   // Copies `text` into the output image from `column`, never past its end.
   void SetOutput(size_t column, std::string_view text) {
     const size_t length = output.Length();
-    for (size_t i = 0; i < text.size() && column + i < length; ++i) output.SetAt(column + i, text[i]);
+    if (column < length && !text.empty()) std::memcpy(output.data + column, text.data(), std::min(text.size(), length - column));
   }
   // The codes field of the output image (columns 50 to 169).
   std::string_view CodesField() const { return output.View().substr(kCodesFieldStart, kCodesFieldLength); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/base/FakeSharedDialogs.h"
+#include "common/base/ProgressDialog.h"
 #include "common/base/ScriptedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/dialogs/StartedBackupDlg_test.h"
@@ -29,6 +30,17 @@
 #include "entry/literal/engine_state.h"
 
 namespace plox::testing_support {
+
+// Scripted boxes that also note each text shown while the program's progress form is visible.
+class ProgressWatchingDialogs : public ScriptedDialogs {
+ public:
+  int Ask(const DialogRequest& request) override {
+    const IProgressView* form = ProgressDlg();
+    if (form != nullptr && form->Visible()) underProgress.push_back(request.text);
+    return ScriptedDialogs::Ask(request);
+  }
+  std::vector<std::string> underProgress;
+};
 
 inline constexpr const char* kTestHeader = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
 

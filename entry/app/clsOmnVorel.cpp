@@ -117,6 +117,12 @@ std::optional<fs::path> TOmnVorel::StateTablePath() const {
   return FindFileNoCase(folder, kStateTableName);
 }
 
+std::string TOmnVorel::DataFolderTableName(const std::string& name) const {
+  const std::string fileName = FileNameOf(name);
+  const std::optional<fs::path> found = FindFileNoCase(fs::path(dataPath_), fileName);
+  return found ? found->string() : dataPath_ + kSeparator + fileName;
+}
+
 bool TOmnVorel::DataPathUsable() const {
   std::error_code ec;
   return !dataPath_.empty() && fs::is_directory(dataPath_, ec);
@@ -149,6 +155,7 @@ bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bo
     if (MainFile) CloseDatabase();
     MainFile = std::make_unique<TVorelFile>(XbaseContext, name, folder, kMainFile);
     if (MainFile->IsOpen()) {
+      LogOpenRepairs(*MainFile);
       MainFile->SelectTag(1);
       std::string stem = trim(name);
       const size_t dot = stem.find('.');
@@ -157,6 +164,7 @@ bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bo
       AIFilePath = (folder / AIFileName).string();
       if (ExistsNoCase(folder, AIFileName)) {
         AIFile = std::make_unique<TVorelFile>(XbaseContext, AIFileName, folder, kMainFile);
+        if (AIFile->IsOpen()) LogOpenRepairs(*AIFile);
       } else {
         AIFile = std::make_unique<TVorelFile>(XbaseContext, folder, kMainFile);
       }
@@ -246,15 +254,15 @@ bool TOmnVorel::FileOpen() {
   if (!openingLastFile_) {
     chosen = TVorelBase::FileOpen();
   } else {
-    currentFileName_ = lastFileOpened_;
-    if (currentFileName_.empty()) return false;
+    if (lastFileOpened_.empty()) return false;
     // The batch is opened in the data folder, where a missing table would be made: a name the
     // data folder does not hold is not opened.
-    if (!ExistsNoCase(fs::path(dataPath_), FileNameOf(currentFileName_))) {
-      ShowMessage("Previous File " + currentFileName_ + " Not Found!");
+    if (!ExistsNoCase(fs::path(dataPath_), FileNameOf(lastFileOpened_))) {
+      ShowMessage("Previous File " + lastFileOpened_ + " Not Found!");
       currentFileName_.clear();
       return false;
     }
+    currentFileName_ = DataFolderTableName(lastFileOpened_);
     chosen = true;
   }
 
@@ -301,7 +309,7 @@ bool TOmnVorel::FileOpen(const std::string& fileName, bool open) {
     ShowMessage("Previous File " + fileName + " Not Found!");
     return false;
   }
-  currentFileName_ = fileName;
+  currentFileName_ = open ? DataFolderTableName(fileName) : fileName;
   AIFileName.clear();
   const bool opened = OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), true, open);
   fileOpen_ = opened;
@@ -361,6 +369,13 @@ bool TOmnVorel::ViewReportFile(const std::string& path) {
 
 
 bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }
+
+void TOmnVorel::LogOpenRepairs(const TVorelFile& file) {
+  if (file.RepairReport().empty()) return;
+  std::string text = file.RepairReport();
+  for (char& ch : text) ch = ch == '\n' ? ' ' : ch;
+  LogAction(std::string(action_text::kFileOpen) + " -- " + text);
+}
 
 // ---- certificates -----------------------------------------------------------------------------
 

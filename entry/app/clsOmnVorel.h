@@ -260,6 +260,10 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // ---- action log ----
   // One line into the .EEL beside the batch named by the current file name. Always true.
   bool LogAction(const std::string& text);
+  // When the open of one of the batch's tables repaired what a stopped program had left, the
+  // action log records it: "File|Open -- " and the open's words (TVorelFile::RepairReport) on
+  // one line.
+  void LogOpenRepairs(const TVorelFile& file);
   // The clock of every dated line the controller writes: the action log, the merge log and the
   // coder statistics.
   void SetActionLogClock(LocalClock clock) {
@@ -319,6 +323,10 @@ class TOmnVorel : public TVorelBase, public IShellController {
   void SetMenuState(int state);
   void UpdateCaption(const std::string& name);
   bool DataPathUsable() const;
+  // The data folder's table of a batch given by name, file name or path, named as the folder
+  // holds it: a batch opened by name is always the data folder's, whatever folder the name came
+  // with.
+  std::string DataFolderTableName(const std::string& name) const;
   void TidyUpAfterDeletion();
   // Asks whether to delete the files of the merged-in batches (`question`) and deletes them on
   // Yes, with the closing message of each answer.

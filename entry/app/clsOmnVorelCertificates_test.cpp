@@ -82,7 +82,8 @@ TEST_F(CertificatesCommandTest, WithoutABatchTheTableIsInvalid) {
   EXPECT_EQ(dialogs.TypesOf(kInvalidTableMessage), (std::vector<DlgType>{DlgType::Error}));
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(window->State().Menu().Enabled("EditAdd"), false);  // state 1: no batch
-  EXPECT_FALSE(fs::exists(".EEL"));
+  // No action log for a batch without a name, here or anywhere else.
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
 
 TEST_F(CertificatesCommandTest, TheFormShowsTheBatchWhileItIsTheEntryFormAndTheCommandIsLogged) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "common/base/FakeProgressView.h"
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/MessagePump.h"
 #include "common/base/ProgressView.h"
@@ -99,6 +100,19 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
   EXPECT_EQ(trim_right(r.codedEntity.View()).substr(0, 6), "093870");
   EXPECT_TRUE(r.HasFlag(kCertProcessed)) << r.flags;
   EXPECT_NE(FileBytes(data() / "SAMPLE1.EEL").find("Process|All_Records"), std::string::npos);
+}
+
+// The import's progress form is gone when "Import Complete..." is shown.
+TEST_F(FileImportTest, TheProgressFormIsGoneBeforeImportComplete) {
+  FakeProgress progress;
+  testing_support::ProgressWatchingDialogs watched;
+  ScopedUserDialogs scopedWatched(watched);
+  ChooseSample("SAMPLE1.E10");
+  commands->FileImportClick();
+  ASSERT_EQ(progress.Record().formsCreated, 1);
+  ASSERT_FALSE(watched.texts.empty());
+  EXPECT_EQ(watched.texts.back().rfind("Import Complete", 0), 0u) << watched.texts.back();
+  EXPECT_EQ(watched.underProgress, std::vector<std::string>{});
 }
 
 TEST_F(FileImportTest, AnImportWhoseReopenFailsLeavesMenuStateOne) {

@@ -642,5 +642,28 @@ TEST_F(MergeIntoTest, AFullDiskLeavesTheOpenBatchAsItWas) {
   EXPECT_EQ(Additional("BATCHAA"), aExtra);
 }
 
+// The merge log's time line in the short date and long time of the default settings, round the
+// clock: midnight and noon are 12, the morning AM and the afternoon PM; the names upper-cased.
+TEST_F(MergeTest, TheMergeLogsTimeLineRoundTheClock) {
+  struct Case {
+    LocalDateTime when;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{2010, 3, 18, 0, 5, 9}, "3/18/2010 12:05:09 AM"},   {{2010, 3, 18, 1, 0, 0}, "3/18/2010 1:00:00 AM"},
+      {{2010, 3, 18, 11, 59, 59}, "3/18/2010 11:59:59 AM"}, {{2010, 3, 18, 12, 0, 0}, "3/18/2010 12:00:00 PM"},
+      {{2010, 3, 18, 13, 30, 0}, "3/18/2010 1:30:00 PM"},  {{2010, 12, 31, 23, 7, 45}, "12/31/2010 11:07:45 PM"},
+  };
+  controller->SetCurrentFileName(Path("BATCHAA.DBF"));
+  std::string expected;
+  for (const Case& c : cases) {
+    const LocalDateTime when = c.when;
+    controller->SetActionLogClock([when] { return when; });
+    controller->WriteMergeLog({"batchbb.dbf", "BatchCc.Dbf"});
+    expected += std::string(c.line) + "\r\nBATCHBB.DBF\r\nBATCHCC.DBF\r\n\r\n";
+  }
+  EXPECT_EQ(FileBytes(data() / "BATCHAA.MLF"), expected);
+}
+
 }  // namespace
 }  // namespace plox

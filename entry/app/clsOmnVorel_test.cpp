@@ -299,10 +299,11 @@ TEST_F(OmnVorelTest, FileNewAsksBeforeClosingTheOpenBatchAndBeforeCreating) {
   window.SetMenuState(0);
 
   // No to the close question: the batch stays open, no name is asked.
-  dialogs.answers["Close File: "] = {mrNo, mrYes};
+  dialogs.answers["The File "] = {mrNo, mrYes};
   const int asked = shared.newFileShown;
   EXPECT_FALSE(controller->FileNew());
-  EXPECT_TRUE(dialogs.Saw("Close File: " + open));
+  EXPECT_TRUE(dialogs.Saw("The File " + open + " is still open. Close it?"));
+  EXPECT_EQ(dialogs.requests.back().caption, "Close File: " + open);
   EXPECT_EQ(shared.newFileShown, asked);
   EXPECT_TRUE(controller->FileIsOpen());
   EXPECT_TRUE(window.State().Menu().Enabled("FileClose"));
@@ -358,6 +359,31 @@ TEST_F(OmnVorelTest, CloseThenOpenInOtherLettersLogIntoTheSameActionLog) {
   controller->AttachWindow(nullptr);
 }
 
+// A batch whose index a stopped program left unwritten: the open shows what it repaired and the
+// batch's action log keeps it, before the open itself.
+TEST_F(OmnVorelTest, WhatTheOpenRepairedIsShownAndKeptInTheActionLog) {
+  MakeBatch("AL10001", 2);
+  std::filesystem::remove(data() / "AL10001.EEL");
+  std::string cdx = FileBytes(data() / "AL10001.CDX");
+  cdx.replace(16, 4, "PLX!");
+  Write(data() / "AL10001.CDX", cdx);
+  dialogs.texts.clear();
+  Shell shell(MakeController());
+  shared.openAnswers.push_back((data() / "AL10001.DBF").string());
+  shell.commands.FileOpenClick();
+  ASSERT_TRUE(shell.controller->FileIsOpen());
+  EXPECT_EQ(shell.controller->LiveCertificateCount(), 2);
+  const std::string words =
+      "The index of the batch AL10001.DBF did not match its rows: a program stopped while writing the batch, or "
+      "another program changed it.\nRepaired: its index was built again.\nEvery certificate is as it was before or "
+      "after the change under way; Process > All Records codes them all again.";
+  EXPECT_TRUE(dialogs.Saw(words));
+  std::string line = words;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  EXPECT_EQ(FileBytes(data() / "AL10001.EEL"),
+            std::string(kStamp) + "File|Open -- " + line + "\r\n" + kStamp + "File|Open\r\n");
+}
+
 TEST_F(OmnVorelTest, OpenFromAnotherFolderMovesTheDataPathWhenAsked) {
   std::filesystem::create_directories(dir / "other");
   MakeBatch("AL10001");
@@ -398,6 +424,55 @@ TEST_F(OmnVorelTest, TheLastBatchIsReopenedAtStartUp) {
   auto controller = MakeController();
   EXPECT_FALSE(controller->FileIsOpen());
   EXPECT_TRUE(dialogs.Saw("Previous File " + (data() / "GONE001.DBF").string() + " Not Found!"));
+}
+
+// A batch opened by name is the data folder's table of that file name: the reopen at start-up
+// and an open by path both name it in the data folder, however the name came, and its run, its
+// logs and the stored last file go there, not to the folder the name pointed at.
+TEST_F(OmnVorelTest, ABatchNamedInAnotherFolderIsTheDataFoldersBatch) {
+  MakeBatch("AL10001", 2);
+  const std::filesystem::path other = dir / "other";
+  std::filesystem::create_directories(other);
+  Write(other / "AL10001.DBF", "not a table");
+  const std::string inData = (data() / "AL10001.DBF").string();
+  struct Case {
+    const char* what;
+    std::string lastFileOpened;
+  };
+  const Case cases[] = {
+      {"a path into another folder", (other / "al10001.dbf").string()},
+      {"a path into a folder that does not exist", (dir / "gone" / "AL10001.DBF").string()},
+      {"a relative path", "../Data/AL10001.DBF"},
+      {"a file name", "Al10001.Dbf"},
+  };
+  for (const Case& c : cases) {
+    Write(program() / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                          "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" + c.lastFileOpened + "\r\n");
+    runs = RunLog();
+    {
+      Shell shell(MakeController());
+      TOmnVorel& controller = *shell.controller;
+      ASSERT_TRUE(controller.FileIsOpen()) << c.what;
+      EXPECT_EQ(controller.CurrentFileName(), inData) << c.what;
+      EXPECT_EQ(controller.LiveCertificateCount(), 2) << c.what;
+      EXPECT_EQ(TStateShellWindow(controller).State().Caption(), "OmniVOREL-" + inData) << c.what;
+      EXPECT_TRUE(controller.ProcessAllRecords()) << c.what;
+      EXPECT_EQ(runs.paths, std::vector<std::string>{inData}) << c.what;
+      EXPECT_TRUE(std::filesystem::exists(data() / "AL10001.TBO")) << c.what;
+
+      // Opening by a path elsewhere names the data folder's table too.
+      controller.FileClose();
+      ASSERT_TRUE(controller.FileOpen(c.lastFileOpened, true)) << c.what;
+      EXPECT_EQ(controller.CurrentFileName(), inData) << c.what;
+      controller.MainWindowClosing();
+    }
+    EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("LastFileOpened=" + inData + "\r\n"), std::string::npos)
+        << c.what;
+    EXPECT_EQ(testing_support::FolderNames(other), std::vector<std::string>{"AL10001.DBF"}) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone")) << c.what;
+    std::filesystem::remove(data() / "AL10001.TBO");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
 TEST_F(OmnVorelTest, ExitAsksAndThenStoresTheOpenBatchAndClosesIt) {
@@ -711,7 +786,7 @@ TEST_F(OmnVorelTest, ProcessAllWithoutABatchRunsNothing) {
   EXPECT_TRUE(runs.modes.empty());
   EXPECT_EQ(generated, 0);
   EXPECT_TRUE(DataFiles().empty());
-  EXPECT_FALSE(std::filesystem::exists(".EEL"));
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));  // no log without a batch
   EXPECT_FALSE(window.State().Menu().Enabled("FileClose"));  // state 1
   controller->AttachWindow(nullptr);
 }

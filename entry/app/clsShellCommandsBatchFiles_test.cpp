@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/FakeProgressView.h"
 #include "common/base/strfuns.h"
 #include "common/tables/clsStateList.h"
 #include "entry/app/HeaderDialog.h"
@@ -173,6 +174,27 @@ TEST_F(BatchFilesCommandTest, FileExportWritesTheFileLogsItAndReopensTheBatch) {
 }
 
 // ---- the QC sample ---------------------------------------------------------------------------------
+
+// The progress form of the export, of the VOREL200 file and of the QC sample's QIN file is gone
+// when each run's closing message is shown.
+TEST_F(BatchFilesCommandTest, TheProgressFormIsGoneBeforeEachClosingMessage) {
+  FakeProgress progress;
+  testing_support::ProgressWatchingDialogs watched;
+  ScopedUserDialogs scopedWatched(watched);
+  MakeNumbered("ZAPRG01", Range(1, 30));
+  ASSERT_TRUE(controller->FileOpen(Data("ZAPRG01.DBF").string()));
+
+  commands->FileExportClick();
+  EXPECT_TRUE(watched.Saw("Export Complete"));
+  EXPECT_TRUE(commands->Process200Click());
+  EXPECT_TRUE(watched.Saw(".10N File Complete"));
+  FillAndGet("000001", "000030", "5", "10");
+  Name("ZAPRG02");
+  commands->ToolsQCClick();
+  EXPECT_TRUE(watched.Saw(".QIN file generation complete."));
+  EXPECT_GE(progress.Record().formsCreated, 3);
+  EXPECT_EQ(watched.underProgress, std::vector<std::string>{});
+}
 
 TEST_F(BatchFilesCommandTest, TheSelectionRule) {
   std::vector<int> without104 = Range(105, 200);

@@ -81,12 +81,14 @@ TEST_F(ToolsFilterCommandTest, TheNewBatchOpensWithoutGenerateVorel200) {
   shared.newFileAnswers = {{mrOk, "males01"}};
   commands->ToolsFilterClick();
   EXPECT_EQ(dialogsShown, 1);
-  const std::string made = (data() / "MALES01").string() + ".dbf";
+  // Named as the data folder holds the new table.
+  const std::string made = (data() / "MALES01.DBF").string();
   EXPECT_EQ(controller->CurrentFileName(), made);
   EXPECT_TRUE(controller->FileIsOpen());
   EXPECT_EQ(controller->LiveCertificateCount(), 2);
   EXPECT_FALSE(window->State().Menu().Enabled("Process200"));
-  EXPECT_EQ(window->State().Caption(), "OmniVOREL-" + made);
+  // The caption shows the table as the filter named it.
+  EXPECT_EQ(window->State().Caption(), "OmniVOREL-" + (data() / "MALES01").string() + ".dbf");
   // The header dialog opened on the new batch with its shipment number emptied.
   EXPECT_EQ(shownShipments, std::vector<std::string>{""});
   EXPECT_EQ(FileBytes(data() / "MALES01.HDR").substr(0, 5), "T77\r\n");
@@ -147,7 +149,7 @@ TEST_F(RejectDatabaseCommandTest, TheListedCertificatesBecomeANewBatchThatOpens)
   EXPECT_EQ(captions, std::vector<std::string>{kRejectsSourceDatabaseCaption});
   EXPECT_EQ(shownShipments, std::vector<std::string>{""});
   ASSERT_TRUE(controller->FileIsOpen());
-  EXPECT_EQ(fs::path(controller->CurrentFileName()).filename().string(), "REJ0001.dbf");
+  EXPECT_EQ(fs::path(controller->CurrentFileName()).filename().string(), "REJ0001.DBF");
   controller->FileClose();
   EXPECT_EQ(Numbers(ReadTable(data() / "REJ0001")), (std::vector<std::string>{"000001", "000003"}));
   EXPECT_EQ(Numbers(ReadTable(data() / "REJ0001A")), (std::vector<std::string>{"000003"}));

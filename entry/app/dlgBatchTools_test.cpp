@@ -7,10 +7,12 @@
 #include "entry/literal/engine_state.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +124,46 @@ TEST_F(BatchToolDialogsTest, TheDeleteDialogTakesARangeAndEscDeletesNothing) {
   EXPECT_EQ(TableCauses(dir.path(), "DLGBAT1.DBF"), (std::map<std::string, std::string>{{"000007", "SEVEN"},
                                                                                        {"000042", "FORTY-TWO"}}));
   EXPECT_TRUE(TableCauses(dir.path(), "DLGBAT1A.DBF").empty());
+}
+
+// Six digits in each edit take the focus on to OK; Enter there deletes the range, as a click
+// does.
+TEST_F(BatchToolDialogsTest, EnterOnTheFocusedOkDeletesTheRange) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    const std::string batch = key == Qt::Key_Return ? "DLGBAT2" : "DLGBAT3";
+    MakeFixtureBatch(dir.path(), batch, {{"000005", "FIVE"}, {"000006", "SIX"}, {"000007", "SEVEN"}});
+    messages = FakeUserDialogs();
+    messages.Plan(mrOk);
+    messages.Plan(mrNo);  // no other range
+    {
+      xbase::Code4 code;
+      TVorelFile certs(code, batch + ".DBF", dir.path(), kMainFile);
+      TVorelFile additional(code, dir.path(), kMainFile);
+      CertRecord buffer;
+      TDeleteCertRules rules(buffer, &additional, certs);
+      ModalDriver driver;
+      driver.Then([key](QWidget* shown) {
+        auto* dlg = dynamic_cast<TDeleteCertDlg*>(shown);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(FocusReaches(dlg, dlg->BegCertifNumEc()));
+        QTest::keyClicks(QApplication::focusWidget(), "000006");
+        ASSERT_TRUE(FocusReaches(dlg, dlg->EndCertifNumEc()));
+        QTest::keyClicks(QApplication::focusWidget(), "000006");
+        ASSERT_TRUE(FocusReaches(dlg, dlg->OkBtn()));
+        ASSERT_EQ(QApplication::focusWidget(), dlg->OkBtn());
+        QTest::keyClick(QApplication::focusWidget(), key);
+        // A dialog still open after the key is closed, so that the run ends either way.
+        if (dlg->isVisible()) QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+      });
+      RunDeleteCertDialog(rules);
+    }
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"All database certificates within the specified range have been deleted.",
+                                                          "Do you want to delete other certificates?"}))
+        << batch;
+    EXPECT_EQ(TableCauses(dir.path(), batch + ".DBF"),
+              (std::map<std::string, std::string>{{"000005", "FIVE"}, {"000007", "SEVEN"}}))
+        << batch;
+  }
 }
 
 TEST_F(BatchToolDialogsTest, TheCoderStatisticsRangeDialog) {

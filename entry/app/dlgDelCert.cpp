@@ -81,6 +81,7 @@ TDeleteCertDlg::TDeleteCertDlg(TDeleteCertRules& rules, QWidget* owner) : QDialo
   setTabOrder(endEdit_, okBtn_);
   begEdit_->installEventFilter(this);
   endEdit_->installEventFilter(this);
+  okBtn_->installEventFilter(this);
   connect(begEdit_, &TMaskEdit::changed, this, [this] { EditChange(DelCertControl::BeginEdit); });
   connect(endEdit_, &TMaskEdit::changed, this, [this] { EditChange(DelCertControl::EndEdit); });
   connect(okBtn_, &QPushButton::clicked, this, &TDeleteCertDlg::OkBtnClick);
@@ -151,6 +152,15 @@ void TDeleteCertDlg::OkBtnClick() {
 }
 
 bool TDeleteCertDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The focused OK takes Enter as a click: it is no default button, and the edits take Enter as
+  // a move on.
+  if (watched == okBtn_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (Plain(key) && KeyOf(key->key()) == SeqCheckKey::Enter) {
+      okBtn_->click();
+      return true;
+    }
+  }
   const DelCertControl edit =
       watched == begEdit_ ? DelCertControl::BeginEdit : watched == endEdit_ ? DelCertControl::EndEdit : DelCertControl::None;
   if (edit != DelCertControl::None) {
@@ -324,26 +334,28 @@ bool TCoderStatsDlg::eventFilter(QObject* watched, QEvent* event) {
 // ---- installation -----------------------------------------------------------------------------
 
 void InstallToolDialogs(QWidget* mainWindow) {
+  // Each dialog belongs to the window that opens it: the main window (or a certificate window in
+  // front of it), so that it opens in front of that window.
   QPointer<QWidget> main(mainWindow);
   SetDeleteCertDialogRunner([main](TDeleteCertRules& rules) {
-    TDeleteCertDlg dialog(rules, main.data());
+    TDeleteCertDlg dialog(rules, DialogOwner(main.data()));
     dialog.ShowModal();
   });
-  SetDigitChangeRunner([](CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
+  SetDigitChangeRunner([main](CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
     TDigitChangeRules rules(buffer, aiFile, certFile);
-    TDigitChange dialog(rules, nullptr);
+    TDigitChange dialog(rules, DialogOwner(main.data()));
     dialog.ShowModal();
   });
-  SetRejectsSourceRunner([](TRejectsSource& source) {
-    TfrmRejectsSource dialog(nullptr);
+  SetRejectsSourceRunner([main](TRejectsSource& source) {
+    TfrmRejectsSource dialog(DialogOwner(main.data()));
     dialog.Run(source);
   });
   SetIllegibleChoiceRunner([main]() -> std::optional<int> {
-    TfrmIllegible dialog(main.data());
+    TfrmIllegible dialog(DialogOwner(main.data()));
     return dialog.Run();
   });
-  SetCoderStatsDialogRunner([](TCoderStatsDlgRules& rules) {
-    TCoderStatsDlg dialog(rules, nullptr);
+  SetCoderStatsDialogRunner([main](TCoderStatsDlgRules& rules) {
+    TCoderStatsDlg dialog(rules, DialogOwner(main.data()));
     return dialog.ShowModal();
   });
 }

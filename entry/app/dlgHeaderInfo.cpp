@@ -155,16 +155,27 @@ void THeaderInfoDlg::FormShow() {
   EnableOk(FieldsComplete());
 }
 
-void THeaderInfoDlg::FieldEnter(HeaderField field) {
-  QPalette palette = Field(field)->palette();
-  palette.setColor(QPalette::Base, kEnteredColor);
-  Field(field)->setPalette(palette);
+void THeaderInfoDlg::PaintFocusColour() {
+  // The field the dialog's focus is in wears the entered colour, every other one the window
+  // colour. The dialog's focus moves also while another window (a message box) is active, when
+  // the fields see no focus events; so the colours follow the focus, not the events.
+  for (int i = 0; i < kHeaderFieldCount; ++i) {
+    TMaskEdit* edit = Field(FieldAt(i));
+    if (edit == focusWidget()) {
+      QPalette palette = edit->palette();
+      palette.setColor(QPalette::Base, kEnteredColor);
+      edit->setPalette(palette);
+    } else {
+      edit->setPalette(QPalette());
+    }
+  }
 }
 
 void THeaderInfoDlg::ReturnTo(HeaderField field) {
   if (focusWidget() == Field(field)) return;  // still there
   returningTo_ = static_cast<int>(field);
   Field(field)->setFocus();
+  PaintFocusColour();
 }
 
 void THeaderInfoDlg::FieldExit(HeaderField field) {
@@ -221,7 +232,7 @@ void THeaderInfoDlg::RunStatePicker() {
   TMaskEdit* state = Field(HeaderField::StateCode);
   TfrmStateList* picker = frmStateList();
   std::string chosen;
-  if (picker != nullptr && picker->ShowModal() == mrOk) chosen = picker->SelectedAlphaCode();
+  if (picker != nullptr && picker->ShowModal(this) == mrOk) chosen = picker->SelectedAlphaCode();
   if (chosen.empty()) {
     PutText(HeaderField::StateCode, RestoreValue(HeaderField::StateCode));
     ReturnTo(HeaderField::StateCode);
@@ -254,12 +265,12 @@ bool THeaderInfoDlg::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::FocusIn:
         if (returningTo_ == index) returningTo_ = -1;
-        FieldEnter(field);
+        PaintFocusColour();
         break;
       case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;  // not left
-        Field(field)->setPalette(QPalette());
+        PaintFocusColour();
         if (returningTo_ >= 0) break;  // on the way back to a field whose check failed
         // The check runs once the focus has arrived where it was going.
         QPointer<THeaderInfoDlg> self(this);
@@ -301,7 +312,7 @@ void InstallHeaderInfoDialog(QWidget* mainWindow) {
   SetHeaderDialogRunner([main](const HeaderDialogRequest& request) {
     THeaderInfo unused;
     THeaderInfo& info = request.info != nullptr ? *request.info : unused;
-    THeaderInfoDlg dialog(main.data(), request.target, *request.currentHeader, info, request.tablePath);
+    THeaderInfoDlg dialog(DialogOwner(main.data()), request.target, *request.currentHeader, info, request.tablePath);
     dialog.SetMode(request.browse ? THeaderInfoDlg::Mode::Browse : THeaderInfoDlg::Mode::Edit);
     return dialog.ShowModal();
   });

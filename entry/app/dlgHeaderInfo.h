@@ -59,7 +59,7 @@ class THeaderInfoDlg : public QDialog {
 
  private:
   void FormShow();
-  void FieldEnter(HeaderField field);
+  void PaintFocusColour();
   void FieldExit(HeaderField field);
   void FieldChange(HeaderField field);
   void StateCodeEcChange();

@@ -3,6 +3,7 @@
 #include "entry/app/dlgHeaderInfo.h"
 
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 
 #include "common/base/UserDialogs.h"
+#include "common/base/qtUserDialogs.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/frmStateList.h"
 #include "common/dialogs/qtDialogSupport.h"
@@ -101,6 +103,53 @@ TEST_F(HeaderDlgTest, TypedValuesAreWrittenIntoTheHeaderAndItsFile) {
   EXPECT_EQ(ValuesOf(current), ValuesOf(fileRecord));
   EXPECT_EQ(current.numericState, "51");
   EXPECT_EQ(HdrText(), "007\r\n0042\r\n1\r\n2003\r\nZA\r\n3\r\n0\r\n");
+}
+
+// A refused value shown in its message box, answered with OK: the focus back in the refused
+// field, which alone wears the entered colour; the field the focus had moved on to wears none.
+TEST_F(HeaderDlgTest, AFailedCheckLeavesNoEnteredColourBehind) {
+  THeaderInfoDlg dialog(nullptr, Target(), current, Tables());
+  dialog.SetPresentYear(2010);
+  dialog.SetMode(THeaderInfoDlg::Mode::Edit);
+  QtUserDialogs boxes(&dialog);
+  ScopedUserDialogs shownBoxes(boxes);
+  const QColor entered(122, 198, 214);
+  const auto colour = [&](F field) { return dialog.Field(field)->palette().color(QPalette::Base); };
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget*) {
+        EXPECT_TRUE(FocusReaches(&dialog, dialog.Field(F::Shipment)));
+        QTest::keyClicks(dialog.Field(F::Shipment), "A5");
+        QTest::keyClick(dialog.Field(F::Shipment), Qt::Key_Return);  // the box opens here
+        EXPECT_TRUE(FocusReaches(&dialog, dialog.Field(F::Shipment)));
+        EXPECT_EQ(colour(F::Shipment), entered);
+        for (F other : {F::Lot, F::Section, F::DataYear, F::StateCode, F::CoderStatus}) {
+          EXPECT_NE(colour(other), entered) << static_cast<int>(other);
+        }
+        // The dialog active again, as the window manager leaves it once the box is closed; once
+        // more, the refused field left by a click into another field.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(colour(F::Shipment), entered);
+        EXPECT_NE(colour(F::Lot), entered);
+        QTest::keyClicks(dialog.Field(F::Shipment), "A5");
+        QTest::mouseClick(dialog.Field(F::DataYear), Qt::LeftButton);
+        EXPECT_TRUE(FocusReaches(&dialog, dialog.Field(F::Shipment)));
+        EXPECT_EQ(colour(F::Shipment), entered);
+        EXPECT_NE(colour(F::DataYear), entered);
+        EXPECT_NE(colour(F::Lot), entered);
+        dialog.reject();
+      })
+      .Then([](QWidget* box) {
+        ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+        EXPECT_EQ(static_cast<QMessageBox*>(box)->text().toStdString(), "Shipment number must be 1-999 or A01-Z99");
+        QTest::keyClick(box, Qt::Key_Return);
+      })
+      .Then([](QWidget* box) {
+        ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+      });
+  dialog.ShowModal();
 }
 
 TEST_F(HeaderDlgTest, RefusedValuesArePutBackAndThePickerChoosesAState) {

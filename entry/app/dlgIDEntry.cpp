@@ -1,14 +1,13 @@
 #include "entry/app/dlgIDEntry.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 
 #include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "entry/app/clsMainWindowState.h"
 
 namespace plox {
@@ -39,10 +38,7 @@ TIDEntryDlg::TIDEntryDlg(QWidget* owner) : QDialog(owner) {
   });
   connect(userIdVal_, &QLineEdit::returnPressed, this, &TIDEntryDlg::UserIDValExit);
 
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
+  CenterOnScreen(this);
 }
 
 std::string TIDEntryDlg::UserId() const { return ToLatin(userIdVal_->text().trimmed()); }

@@ -1,27 +1,22 @@
 #include "entry/app/dlgMessage.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "entry/app/qtCopyAnimation.h"
 
 namespace plox {
 
 TMsgDialog::TMsgDialog(QWidget* owner) : QDialog(owner) {
   Build();
-  if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
+  CenterOnScreen(this);
   show();
 }
 
 TMsgDialog::TMsgDialog(const QWidget& form) : QDialog(nullptr) {
   Build();
-  QRect f = form.frameGeometry();
-  move(f.left() + f.width() / 2 - width() / 2, f.top() + f.height() / 2 - height() / 2);
+  CenterOverMainWindow(this, const_cast<QWidget*>(&form));
   show();
 }
 

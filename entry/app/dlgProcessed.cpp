@@ -2,11 +2,9 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -14,6 +12,7 @@
 #include "common/base/SharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 
 namespace plox {
 
@@ -88,10 +87,7 @@ TProcessedDlg::TProcessedDlg(QWidget* owner) : QDialog(owner) {
   connect(yes, &QPushButton::clicked, this, [this] { done(mrYes); });
   connect(no, &QPushButton::clicked, this, [this] { done(mrNo); });
 
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
+  CenterOnScreen(this);
 }
 
 QLabel* TProcessedDlg::Value(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }

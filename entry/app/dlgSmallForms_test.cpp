@@ -7,10 +7,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/DialogFit_test.h"
 #include "entry/app/dlgIDEntry.h"
 #include "entry/app/dlgMessage.h"
 #include "entry/app/dlgProcessed.h"
@@ -41,8 +44,12 @@ TEST(dlgMessage, CentredOverAFormThatIsNotCentred) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   TMsgDialog dialog(form);
-  QRect f = form.frameGeometry();
-  EXPECT_EQ(dialog.pos(), QPoint(f.left() + f.width() / 2 - 178, f.top() + f.height() / 2 - 77));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  // The window's frame centred on the form's.
+  const QRect f = form.frameGeometry();
+  const QRect d = dialog.frameGeometry();
+  EXPECT_LE(std::abs(d.center().x() - f.center().x()), 1);
+  EXPECT_LE(std::abs(d.center().y() - f.center().y()), 1);
   EXPECT_EQ(dialog.parentWidget(), nullptr);
 }
 
@@ -104,6 +111,17 @@ TEST(frmFuncKey, CardClosesOnItsKeysAndWhenAnotherWindowIsActivated) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
   certificateForm.activateWindow();
   QTRY_VERIFY(!card.isVisible());
+}
+
+// Every line of the card whole in the card's font, "F1  --  Context Sensitive Help" the widest.
+TEST(frmFuncKey, EveryLineShowsWhole) {
+  TFuncKeyFrm card;
+  card.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+  EXPECT_EQ(testing::CutTexts(&card), std::vector<std::string>{});
+  EXPECT_GE(card.width(), 189);
+  EXPECT_GE(card.height(), 151);
+  EXPECT_EQ(testing::OffScreen(&card), "");
 }
 
 TEST(dlgProcessed, ShowsTheResultsAndAsks) {

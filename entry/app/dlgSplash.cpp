@@ -1,12 +1,11 @@
 #include "entry/app/dlgSplash.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtStyledLabel.h"
 #include "entry/app/qtCopyAnimation.h"
 
@@ -48,10 +47,7 @@ TSplashForm::TSplashForm(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt:
   layout->addWidget(
       StyledLabel(bvlPnl, "StaticText1", QStringLiteral("Opening Files, Please Wait..."), Qt::blue, 24, false, arial));
 
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
+  CenterOnScreen(this);
 }
 
 void TSplashForm::SetTitle(const std::string& text) { titleLbl_->setText(FromLatin(text)); }

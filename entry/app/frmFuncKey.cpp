@@ -1,11 +1,11 @@
 #include "entry/app/frmFuncKey.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include "common/dialogs/qtDialogSupport.h"
 
 namespace plox {
 
@@ -20,7 +20,6 @@ TFuncKeyFrm::TFuncKeyFrm(QWidget* owner)
                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("FuncKeyFrm"));
   setWindowTitle(QStringLiteral("Function Keys (Alt-F1)"));
-  setFixedSize(189, 151);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
   layout->setSpacing(2);
@@ -29,10 +28,10 @@ TFuncKeyFrm::TFuncKeyFrm(QWidget* owner)
     label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
     layout->addWidget(label);
   }
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
+  // A single border: the card is as large as its lines need in its font (at least the designed
+  // 189 x 151), and the operator cannot resize it.
+  setFixedSize(sizeHint().expandedTo(QSize(189, 151)));
+  CenterOnScreen(this);
 }
 
 void TFuncKeyFrm::keyPressEvent(QKeyEvent* event) {

@@ -15,12 +15,14 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtMenuBar.h"
 #include "common/dialogs/qtStatusClock.h"
 #include "common/dialogs/qtStyledLabel.h"
@@ -47,6 +49,27 @@ ShellKey KeyOf(const QKeyEvent* e) {
   return ShellKey::Other;
 }
 
+
+// The window's key preview: a window key pressed in any control inside the window reaches the
+// window's key handler before the control does. The menu bar keeps the focus once a menu was
+// opened from the keyboard, and would take Esc for itself from then on.
+class WindowKeyPreview : public QObject {
+ public:
+  WindowKeyPreview(QWidget* window, std::function<bool(QWidget*, QKeyEvent*)> handle)
+      : QObject(window), window_(window), handle_(std::move(handle)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    // The window itself has its key handler; menus, dialogs and other windows keep their keys.
+    if (widget == window_ || !window_->isAncestorOf(widget)) return false;
+    return handle_(widget, static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  QWidget* window_;
+  std::function<bool(QWidget*, QKeyEvent*)> handle_;
+};
 
 }  // namespace
 
@@ -103,12 +126,16 @@ TfrmMainForm::TfrmMainForm(IShellController& controller, QWidget* parent)
       {"BackupRestore", &TfrmMainForm::BackupRestoreClick},
       {"ExportCoderStatistics1", &TfrmMainForm::ExportCoderStatistics1Click},
   };
-  askUserId_ = [] { return TIDEntryDlg::Ask(nullptr); };
+  askUserId_ = [this] { return TIDEntryDlg::Ask(this); };
 
   BuildControls();
   BuildMenu();
   BuildFileDialogs();
   RefreshFromState();
+
+  qApp->installEventFilter(new WindowKeyPreview(this, [this](QWidget* control, QKeyEvent* event) {
+    return PreviewKey(control, event);
+  }));
 
   connect(&timer_, &QTimer::timeout, this, &TfrmMainForm::TimerTimer);
   timer_.start(1000);
@@ -175,13 +202,7 @@ void TfrmMainForm::BuildFileDialogs() {
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(FromLatin(spec.defaultExtension));
-    QStringList filters;
-    for (const TFilterPart& part : SplitDialogFilter(spec.filter)) {
-      QStringList patterns;
-      for (const std::string& p : part.patterns) patterns << FromLatin(p);
-      filters << FromLatin(part.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    dialog->setNameFilters(filters);
+    SetDialogNameFilters(dialog, spec.filter);
     return dialog;
   };
   importDialog_ = make(ImportDialogSpec(), "ImportDialog");
@@ -247,25 +268,25 @@ void TfrmMainForm::BeginLongCommand() {
   state_.BeginLongCommand();
   RefreshMenu();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const Qt::WindowStates states = windowState();
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
-  setWindowFlag(Qt::WindowSystemMenuHint, false);
-  setWindowState(states);
-  if (visible) show();
+  SetCloseButton(false);
   speedButton1_->show();
 }
 
 void TfrmMainForm::EndLongCommand() {
   speedButton1_->hide();
-  const Qt::WindowStates states = windowState();
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowSystemMenuHint, true);
-  setWindowFlag(Qt::WindowCloseButtonHint, true);
-  setWindowState(states);
-  if (visible) show();
+  SetCloseButton(true);
   QApplication::restoreOverrideCursor();
   state_.EndLongCommand();
+}
+
+void TfrmMainForm::SetCloseButton(bool on) {
+  // Only the frame's buttons change: the window is not made anew (a window manager would take a
+  // new window for one shown again and drop its maximised state and place).
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowCloseButtonHint, on);
+  flags.setFlag(Qt::WindowSystemMenuHint, on);
+  overrideWindowFlags(flags);
+  if (QWindow* window = windowHandle()) window->setFlags(flags);
 }
 
 void TfrmMainForm::RestoreFromRequest() {
@@ -336,6 +357,20 @@ void TfrmMainForm::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
     return;
   }
+  HandleWindowKey(key);
+}
+
+bool TfrmMainForm::PreviewKey(QWidget* control, QKeyEvent* event) {
+  const ShellKey key = KeyOf(event);
+  if (key == ShellKey::Other) return false;
+  // Esc also ends the menu bar's keyboard navigation, so that no menu title stays highlighted
+  // when the exit is refused.
+  if (key == ShellKey::Escape && control == menuBar()) menuBar()->clearFocus();
+  HandleWindowKey(key);
+  return true;
+}
+
+void TfrmMainForm::HandleWindowKey(ShellKey key) {
   KeyEffect effect = state_.HandleKey(key);
   RefreshFromState();
   if (effect == KeyEffect::Close) close();

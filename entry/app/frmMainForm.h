@@ -87,6 +87,11 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void FormCreate();
   void ScaleBy(int percent);
   void PromptUserId();
+  // A window key pressed in a control inside the window: handled by the window, not the control.
+  bool PreviewKey(QWidget* control, QKeyEvent* event);
+  void HandleWindowKey(ShellKey key);
+  // The frame's close button and system menu on or off while the window stays as it is shown.
+  void SetCloseButton(bool on);
 
   // Menu commands.
   void FileNewClick();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,22 @@
 
 namespace plox {
 namespace {
+
+// Counts the events of one type a widget receives while it lives.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget* widget, QEvent::Type type, int& count) : type_(type), count_(count) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  int& count_;
+};
 
 TEST(frmMainForm, ShowsItsControlsOffscreen) {
   FakeUserDialogs dialogs;
@@ -164,6 +181,70 @@ TEST(frmMainForm, EscapeAsksBeforeClosing) {
             (std::vector<std::string>{"Are you sure you want to exit OmniVOREL?", "Are you sure you want to exit OmniVOREL?"}));
 }
 
+// The menu bar keeps the focus once a menu was opened from the keyboard and closed with Esc;
+// Esc there still asks before the window closes, and so does every Esc after it.
+TEST(frmMainForm, EscapeAfterAMenuClosedWithEscapeStillAsks) {
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  ClosingController controller(false);
+  TfrmMainForm form(controller);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto focused = [&form]() -> QWidget* {
+    QWidget* widget = QApplication::focusWidget();
+    return widget != nullptr ? widget : &form;
+  };
+
+  QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_EQ(popup, form.Menu("FileMenu"));
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(dialogs.requests.empty());  // closing the menu asks nothing
+  ASSERT_EQ(QApplication::focusWidget(), form.menuBar());
+
+  dialogs.Plan(mrNo);
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Are you sure you want to exit OmniVOREL?"});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.menuBar()->activeAction(), nullptr);
+
+  // The same after a menu was opened and left again.
+  QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  dialogs.Plan(mrYes);
+  QTest::keyClick(focused(), Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(controller.closings, 1);
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{"Are you sure you want to exit OmniVOREL?", "Are you sure you want to exit OmniVOREL?"}));
+}
+
+// The window takes its own keys from the controls inside it and leaves them every other key: with
+// the menu bar in its keyboard navigation after a menu closed with Esc, Down opens the
+// highlighted menu again.
+TEST(frmMainForm, TheMenuBarKeepsTheKeysThatAreNotTheWindows) {
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  ClosingController controller(false);
+  TfrmMainForm form(controller);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form, Qt::Key_F,
+                  Qt::AltModifier);
+  ASSERT_EQ(QApplication::activePopupWidget(), form.Menu("FileMenu"));
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), form.menuBar());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::activePopupWidget(), form.Menu("FileMenu"));
+  if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
 TEST(frmMainForm, LongCommandFrame) {
   FakeUserDialogs dialogs;
   ScopedUserDialogs scoped(dialogs);
@@ -193,6 +274,31 @@ TEST(frmMainForm, LongCommandFrame) {
   EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(form.Action("FileExit")->isEnabled());
+}
+
+TEST(frmMainForm, ALongCommandKeepsTheWindowMaximizedOnTheScreen) {
+  // The close button goes off and on again: the maximised window is never hidden and made anew
+  // (a window manager would show it again unmaximised, its title bar above the screen), and
+  // stays maximised with its frame on the screen.
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  ClosingController controller(false);
+  TfrmMainForm form(controller);
+  if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
+  form.showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const WId window = form.winId();
+  int hidden = 0;
+  EventCounter hides(&form, QEvent::Hide, hidden);
+  form.BeginLongCommand();
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  form.EndLongCommand();
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+  QApplication::processEvents();
+  EXPECT_EQ(hidden, 0);
+  EXPECT_EQ(form.winId(), window);
+  EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
 }
 
 TEST(frmMainForm, UserIdAskedAtFirstActivation) {

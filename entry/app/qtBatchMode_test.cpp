@@ -74,8 +74,10 @@ class BatchSession : public testing::Session {
     int status = -1;
     std::string error;
   };
-  Run Start(const QStringList& arguments) {
+  // `workingFolder`: the folder the program starts in (empty: the test's own).
+  Run Start(const QStringList& arguments, const fs::path& workingFolder = {}) {
     QProcess process;
+    if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
     testing::Session::Start(process, arguments);
     Run run;
     if (!process.waitForFinished(60000)) {
@@ -158,6 +160,47 @@ TEST(BatchMode, ExitStatuses) {
     for (const char* name : c.batches) EXPECT_TRUE(session.Has(std::string(name) + ".10N")) << c.what << " " << name;
     // Nothing was made for a batch that was not there.
     for (const std::string& file : session.DataFiles()) EXPECT_NE(file.rfind("MISSING", 0), 0u) << c.what << " " << file;
+  }
+}
+
+// Whatever folder an argument names, the batch is the data folder's: its listing, VOREL200 file
+// and sequence check go there, and the named folder, which holds a batch of the same name with
+// its own listing, is left as it was. A relative path is not read from the working folder either.
+TEST(BatchMode, ABatchNamedByAPathIsTheDataFoldersBatch) {
+  struct Case {
+    const char* what;
+    std::string argument;  // "<other>" stands for the other folder
+  };
+  const Case cases[] = {
+      {"a path into another folder", "<other>/GOOD001.DBF"},
+      {"a path into a folder that does not exist", "<other>/missing/GOOD001.DBF"},
+      {"a relative path from a working folder without that folder", "../Data/GOOD001.DBF"},
+  };
+  for (const Case& c : cases) {
+    BatchSession session;
+    session.MakeBatch("GOOD001");
+    const fs::path other = session.Folder() / "other";
+    const fs::path working = session.Folder() / "elsewhere" / "work";
+    fs::create_directories(working);
+    fs::create_directories(other);
+    ASSERT_TRUE(WriteFileAtomically(other / "GOOD001.DBF", "not a table"));
+    ASSERT_TRUE(WriteFileAtomically(other / "GOOD001.EER", "the other folder's own listing"));
+    std::string argument = c.argument;
+    if (argument.rfind("<other>", 0) == 0) argument = other.string() + argument.substr(7);
+
+    const auto run = session.Start({QString::fromStdString(argument)}, working);
+    EXPECT_EQ(run.status, kExitDone) << c.what << "\n" << run.error;
+    for (const char* kind : {".EER", ".10N", ".ESQ"}) EXPECT_TRUE(session.Has(std::string("GOOD001") + kind)) << c.what << " " << kind;
+    EXPECT_EQ(FileBytes(session.Data() / "GOOD001.10N").size(), 3u * 506) << c.what;
+    const std::string listing = FileBytes(session.Data() / "GOOD001.EER");
+    EXPECT_NE(listing.find("FILE: " + (session.Data() / "GOOD001.DBF").string()), std::string::npos) << c.what << "\n" << listing;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(other)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"GOOD001.DBF", "GOOD001.EER"})) << c.what;
+    EXPECT_EQ(FileBytes(other / "GOOD001.DBF"), "not a table") << c.what;
+    EXPECT_EQ(FileBytes(other / "GOOD001.EER"), "the other folder's own listing") << c.what;
+    EXPECT_TRUE(fs::is_empty(working)) << c.what;
   }
 }
 

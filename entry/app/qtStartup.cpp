@@ -13,7 +13,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
-#include "common/dialogs/dlgVorelMergeFiles.h"
+#include "common/dialogs/clsVorelMergeFiles.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtHelp.h"
 #include "common/dialogs/qtInstanceServer.h"
@@ -23,41 +23,16 @@
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
 #include "entry/app/clsStartup.h"
-#include "entry/app/ToolDialogs.h"
-#include "entry/app/dlgCertSearch.h"
-#include "entry/app/dlgDelCert.h"
 #include "entry/app/dlgHeaderInfo.h"
 #include "entry/app/dlgMessage.h"
-#include "entry/app/dlgProcessed.h"
 #include "entry/app/dlgSplash.h"
-#include "entry/app/frmFuncKey.h"
 #include "entry/app/frmMainForm.h"
-#include "entry/batchfiles/dlgQCSample.h"
-#include "entry/batchfiles/frmBuildQRJ.h"
-#include "entry/tools/clsListingFrame.h"
-#include "entry/tools/dlgFilter.h"
-#include "entry/certificate/clsCertPickers.h"
-#include "entry/certificate/clsSpellChk.h"
-#include "entry/certificate/frmCodeList.h"
-#include "entry/certificate/frmEditBrowseCert.h"
-#include "entry/certificate/frmExternCList.h"
-#include "entry/certificate/frmSpellClass.h"
+#include "entry/app/qtOmnVorelForms.h"
 #include "entry/literal/access.h"
-#include "entry/tools/frmProcOutput.h"
-#include "entry/tools/qtReportPrinting.h"
 
 namespace plox {
 
 namespace {
-// The forms that live until the program ends, in the order they are made: the eight long-lived
-// code-list pickers, the function-key card, the spelling checker.
-struct LongLivedForms {
-  std::unique_ptr<TQtCertPickerWindows> pickerWindows;
-  std::unique_ptr<TCertPickers> pickers;
-  std::unique_ptr<TFuncKeyFrm> funcKeyFrm;
-  std::unique_ptr<TfrmSpellClass> frmSpellClass;
-  std::unique_ptr<TSpellChk> spellChecker;
-};
 
 // Batch mode: the named batches (or "*", every batch of the data folder) processed with no
 // window and no question, through the controller and the state-only window. The single-instance
@@ -153,86 +128,24 @@ int RunOmnVorel(int argc, char** argv) {
     TShellCommands commands(controller, mainForm);
     commands.SetGenerateVorel200([&commands] { commands.Process200Click(); });
     mainForm.SetCommands(&commands);
-    InstallMergeFilesForm(&mainForm);
     // Once the controller has closed its batch, the coding engine's dictionary tables close.
     mainForm.State().AddCloseStep([] { close_dictionary_tables(); });
     qtDialogs.SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
-    InstallHeaderInfoDialog(&mainForm);
-    InstallToolDialogs(&mainForm);
-    InstallQCSampleDialog(&mainForm);
-    InstallBuildQrjDialog(&mainForm);
-    InstallFilterDialog(&mainForm);
-    // A processing run shows its results over the main window.
-    TProcessedResultsView processResults(&mainForm);
-    SetProcessResults(&processResults);
     SetDialogHelpOpener([](int context) { ShowHelp(context); });
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
-
-    LongLivedForms forms;
-    forms.pickerWindows = std::make_unique<TQtCertPickerWindows>(&mainForm);
-    forms.pickers = std::make_unique<TCertPickers>(*forms.pickerWindows);
-    forms.funcKeyFrm = std::make_unique<TFuncKeyFrm>();
-    forms.frmSpellClass = std::make_unique<TfrmSpellClass>(&mainForm);
-    // The speller reads the word list of the table folder as it is known now; the library's
-    // message when it cannot.
-    forms.spellChecker = TSpellChk::Create(controller.TablePath(), forms.frmSpellClass.get());
-    // The spelling scan's progress window steps aside when the checker shows the scan's form.
-    forms.spellChecker->SetHideProgress(&HideProgressWindow);
-    // The certificate form's window, over the main window, and the function-key card beside it.
-    TCertFormServices& certForms = controller.CertFormServices();
-    certForms.makeView = [&mainForm](TEditBrowseCert& form) {
-      return std::make_unique<TfrmEditBrowseCert>(form, &mainForm);
-    };
-    // The cause lines' prompts open over the window that has the focus (the certificate form).
-    certForms.makeExternCListView = [](TExternCList& picker) {
-      return std::make_unique<TfrmExternCList>(picker, QApplication::activeWindow());
-    };
-    certForms.makeR88TextView = [](TR88Text& box) {
-      return std::make_unique<TfrmR88Text>(box, QApplication::activeWindow());
-    };
-    certForms.pickers = forms.pickers.get();
-    certForms.speller = forms.spellChecker.get();
-    certForms.keyCardVisible = [&forms] { return forms.funcKeyFrm->isVisible(); };
-    certForms.closeKeyCard = [&forms] { forms.funcKeyFrm->close(); };
-    certForms.showKeyCard = [&forms] {
-      forms.funcKeyFrm->show();
-      forms.funcKeyFrm->raise();
-      forms.funcKeyFrm->activateWindow();
-    };
-    // F5: the certificate search over the open batch, from the form that asks.
-    certForms.findCertificate = [&controller] {
-      return TCertSearchFrm::Find(controller.MainFile.get(), QApplication::activeWindow());
-    };
-    // F6: the processed output, centred over the certificate form (the active window while it is
-    // shown), else over the main window.
-    certForms.showProcessedOutput = [&controller, &mainForm](const CertRecord& record) {
-      QWidget* entry = controller.EntryForm != nullptr ? QApplication::activeWindow() : nullptr;
-      ShowProcessedOutput(record, entry != nullptr ? entry : &mainForm);
-    };
-    // The printouts print on the default printer over the main window.
-    InstallReportViewerServices(&mainForm);
-
-    splash.reset();
-    // Without a window manager "maximised" means nothing: cover the screen's free area as well.
-    if (QScreen* screen = mainForm.screen()) mainForm.setGeometry(screen->availableGeometry());
-    mainForm.showMaximized();
-    QApplication::exec();
-    certForms = TCertFormServices{};
+    {
+      TOmnVorelForms forms(controller, mainForm);
+      splash.reset();
+      // Without a window manager "maximised" means nothing: cover the screen's free area as well.
+      if (QScreen* screen = mainForm.screen()) mainForm.setGeometry(screen->availableGeometry());
+      mainForm.showMaximized();
+      QApplication::exec();
+    }
     mainForm.SetCommands(nullptr);
     controller.AttachWindow(nullptr);
     raiseServer.SetWindow({});
-    SetHeaderDialogRunner({});
-    SetDeleteCertDialogRunner({});
-    SetCoderStatsDialogRunner({});
-    SetQCSampleDialogRunner({});
-    SetBuildQrjDialogRunner({});
-    SetFilterDialogRunner({});
-    SetIllegibleChoiceRunner({});
-    RemoveReportViewerServices();
-    SetProcessResults(nullptr);
     SetDialogHelpOpener({});
-    SetMergeFilesDlgFactory({});
   } catch (const std::exception& e) {
     ShowMessage(e.what());
   }

@@ -1,5 +1,9 @@
 #include "entry/batchfiles/E10Layout.h"
 
+#include <stdio.h>
+
+#include <cstdlib>
+
 #include "common/platform/paths.h"
 
 namespace plox {
@@ -51,8 +55,9 @@ std::string CleanE10Line(std::string_view raw) {
   std::string line(raw.substr(0, e10::kLineLength));
   if (raw.size() != e10::kDemographicLength && raw.size() != e10::kOlderLength) {
     for (char& c : line) {
+      // 32 to 126 is the one range for which b - 32 is at most 94.
       const auto b = static_cast<unsigned char>(c);
-      if (b < 32 || b > 126) c = ' ';
+      c = static_cast<unsigned char>(b - 32) > 94 ? ' ' : c;
     }
   }
   return line;
@@ -66,20 +71,17 @@ std::string PadE10Line(std::string_view cleaned) {
 
 bool IsSeparatorLine(std::string_view cleaned) { return cleaned.substr(0, 3) == e10::kSeparatorMark; }
 
+E10LineReader::~E10LineReader() { std::free(buffer_); }
+
 std::optional<std::string> E10LineReader::Next() {
   if (file_ == nullptr) return std::nullopt;
-  std::string line;
-  bool any = false;
-  for (;;) {
-    const int c = std::getc(file_);
-    if (c == EOF) break;
-    any = true;
-    if (c == '\n') break;
-    if (line.size() < e10::kReadLimit) line.push_back(static_cast<char>(c));
-  }
-  if (!any) return std::nullopt;
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  return line;
+  const ssize_t n = ::getline(&buffer_, &capacity_, file_);
+  if (n <= 0) return std::nullopt;
+  size_t length = static_cast<size_t>(n);
+  if (buffer_[length - 1] == '\n') --length;
+  if (length > e10::kReadLimit) length = e10::kReadLimit;
+  while (length > 0 && (buffer_[length - 1] == '\r' || buffer_[length - 1] == '\n')) --length;
+  return std::string(buffer_, length);
 }
 
 void E10LineWriter::Put(const E10Field& field, std::string_view text) {

@@ -137,11 +137,16 @@ bool IsSeparatorLine(std::string_view cleaned);
 class E10LineReader {
  public:
   explicit E10LineReader(std::FILE* file) : file_(file) {}
+  ~E10LineReader();
+  E10LineReader(const E10LineReader&) = delete;
+  E10LineReader& operator=(const E10LineReader&) = delete;
   // The next line; nothing at the end of the input or on a read error.
   std::optional<std::string> Next();
 
  private:
   std::FILE* file_;
+  char* buffer_ = nullptr;  // the whole line as read, whatever its length
+  size_t capacity_ = 0;
 };
 
 // Builds one line of the 2003 layout field by field over a line of blanks. A field takes its text

@@ -94,12 +94,17 @@ int TImportExport::IsBlankRecord(std::string_view line) {
 
 std::string TImportExport::Today() const {
   if (today_) return today_();
+  // The date of the clock's second, worked out again when the second changes (an import asks
+  // for it three times a certificate).
   const std::time_t now = std::time(nullptr);
+  if (now == todayAt_ && !todayText_.empty()) return todayText_;
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return "99999999";
   char text[48];
   std::snprintf(text, sizeof text, "%02d%02d%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-  return text;
+  todayAt_ = now;
+  todayText_ = text;
+  return todayText_;
 }
 
 int TImportExport::CheckImportDate(std::string_view date, std::string_view comparison) const {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -278,6 +279,8 @@ class TImportExport {
   HeaderRecord* header_ = &ownHeader_;
   std::function<void(const std::string&)> actionLog_;
   std::function<std::string()> today_;
+  mutable std::time_t todayAt_ = -1;  // the second todayText_ is the date of
+  mutable std::string todayText_;
   TExportServices services_;
 };
 

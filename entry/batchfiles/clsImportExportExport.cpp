@@ -165,6 +165,7 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
     }
   }
 
+  progress.Close();
   if (!writing || !CommitReplacing(out)) {
     ShowMessage("The export file " + path.string() + " could not be written (" + out.Error() + ").");
     return false;

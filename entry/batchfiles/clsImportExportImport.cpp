@@ -327,6 +327,8 @@ void TImportExport::LoadCertificate(ImportRun& run, const std::string& cleaned, 
 }
 
 int TImportExport::FinishRun(ImportRun& run) {
+  // The gauge is gone before the messages that end the run.
+  run.progress.Close();
   // The batch header.
   HeaderRecord& header = *header_;
   run.mainFile.Header() = header;

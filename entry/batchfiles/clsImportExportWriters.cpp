@@ -67,6 +67,9 @@ class GaugedWalk {
     progress_.SetProgressTextVisible(true);
   }
 
+  // The gauge closed before the run's closing message.
+  void Close() { progress_.Close(); }
+
   void StartGauge() {
     if (!started_) progress_.Execute();
     started_ = true;
@@ -281,6 +284,7 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
     (fromAi ? aiFile : mainFile).Update(record, record.certNumber.View());
   });
 
+  walk.Close();
   if (!writing || !CommitReplacing(out)) {
     ShowMessage(std::string(kVorel200NotWritten) + " (" + out.Error() + ")");
     return false;
@@ -348,6 +352,7 @@ bool TImportExport::CreateQuilInputFile(TVorelFile& mainFile, const std::string&
     writing = writing && out.Write(line);
   });
 
+  walk.Close();
   if (!writing || !CommitReplacing(out)) {
     ShowMessage(std::string(kQuilNotWritten) + " (" + out.Error() + ")");
     return false;

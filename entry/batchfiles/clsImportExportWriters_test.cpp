@@ -97,6 +97,9 @@ TEST(Vorel100Record, EdgeCasesOfTheFieldRules) {
   const Case cases[] = {
       {"month and day out of range", [](CertRecord& r) { r.dateOfDeath = "13/45/2003"; }, 33, 4, "9999"},
       {"only the ranges are tested", [](CertRecord& r) { r.dateOfDeath = "02/29/2003"; }, 33, 4, "0229"},
+      {"month 12 and day 31 are in range", [](CertRecord& r) { r.dateOfDeath = "12/31/2003"; }, 33, 4, "1231"},
+      {"day 32 is not", [](CertRecord& r) { r.dateOfDeath = "01/32/2003"; }, 33, 4, "0199"},
+      {"month and day 00 are not", [](CertRecord& r) { r.dateOfDeath = "00/00/2003"; }, 33, 4, "9999"},
       {"a month with a leading blank keeps it", [](CertRecord& r) { r.dateOfDeath = " 3/ 9/2003"; }, 33, 4, " 3 9"},
       {"an empty date", [](CertRecord& r) { r.dateOfDeath = ""; }, 33, 4, "9999"},
       {"sex 1", [](CertRecord& r) { r.sex = "1"; }, 37, 1, "M"},

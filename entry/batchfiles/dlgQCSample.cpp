@@ -207,7 +207,7 @@ bool TQCSampleDlg::eventFilter(QObject* watched, QEvent* event) {
 void InstallQCSampleDialog(QWidget* owner) {
   QPointer<QWidget> parent(owner);
   SetQCSampleDialogRunner([parent](TQCSampleRules& rules) {
-    TQCSampleDlg dialog(rules, parent.data());
+    TQCSampleDlg dialog(rules, DialogOwner(parent.data()));
     return dialog.ShowModal();
   });
 }

@@ -109,7 +109,7 @@ TfrmBuildQRJ::TfrmBuildQRJ(TBuildQrjRules& rules, const std::string& tableFolder
   // The picker's choice: the alpha code and the name of its selected row.
   rules_.SetStatePicker([this]() -> std::optional<TBuildQrjRules::PickedState> {
     TfrmStateList& picker = picker_->Picker();
-    if (picker.ShowModal() != mrOk) return std::nullopt;
+    if (picker.ShowModal(this) != mrOk) return std::nullopt;
     const int row = picker.SelectedIndex();
     if (row < 0 || static_cast<size_t>(row) >= picker.AlphaCodes().size()) return std::nullopt;
     return TBuildQrjRules::PickedState{picker.AlphaCodes()[static_cast<size_t>(row)],
@@ -299,7 +299,7 @@ bool TfrmBuildQRJ::eventFilter(QObject* watched, QEvent* event) {
 void InstallBuildQrjDialog(QWidget* owner) {
   QPointer<QWidget> parent(owner);
   SetBuildQrjDialogRunner([parent](TBuildQrjRules& rules) {
-    TfrmBuildQRJ dialog(rules, rules.TableFolder(), parent.data());
+    TfrmBuildQRJ dialog(rules, rules.TableFolder(), DialogOwner(parent.data()));
     return dialog.ShowModal();
   });
 }

@@ -103,7 +103,7 @@ TEST_F(CauseLineTest, OnTheMainScreenTheChevronsGoWithAMessage) {
   OpenLine(false, "FELL ");
   Type(">>");
   EXPECT_EQ(host.externCListRuns, 0);
-  EXPECT_EQ(Boxes(), Texts{kPromptsMainScreenMessage});
+  EXPECT_EQ(Boxes(), Texts{"Prompts are only available on the Additional Information screen."});
   EXPECT_EQ(Text(kCause1aVal), "FELL");
   EXPECT_EQ(Caret(), 5u);
 }
@@ -112,15 +112,15 @@ TEST_F(CauseLineTest, ACancelledPickerLeavesTheLineWithoutTheChevrons) {
   OpenLine(true, "HIT ");
   Picker({TypeInto<TExternCList>("A"), TypeInto<TExternCList>("", vk::Escape)});
   Type(">>");
-  EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
-  EXPECT_EQ(dialogs.TypesOf(kTermBlankMessage), std::vector<DlgType>{DlgType::Information});
+  EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
+  EXPECT_EQ(dialogs.TypesOf("Term cannot be blank"), std::vector<DlgType>{DlgType::Information});
   EXPECT_EQ(Text(kCause1aVal), "HIT");
   EXPECT_EQ(Caret(), 4u);
   // A picker that cannot be shown cancels.
   host.externCListFactory = [](TExternCList&) { return std::unique_ptr<ICertDialogView>(); };
   ClearBoxes();
   Type(">>");
-  EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
+  EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
 }
 
 TEST_F(CauseLineTest, AMissingOrEmptyPromptFileGivesAnEmptyPicker) {
@@ -130,14 +130,14 @@ TEST_F(CauseLineTest, AMissingOrEmptyPromptFileGivesAnEmptyPicker) {
   Picker({[&](TExternCList& p) { empty = p.ListLines().empty(); }, TypeInto<TExternCList>("", vk::Escape)});
   Type(">>");
   EXPECT_TRUE(empty);
-  EXPECT_EQ(Boxes(), (Texts{"File could not be opened.", kTermBlankMessage}));
+  EXPECT_EQ(Boxes(), (Texts{"File could not be opened.", "Term cannot be blank"}));
   EXPECT_EQ(Text(kCause1aVal), "X");
 
   WritePromptFile({"@TITLE=MAIN"});
   ClearBoxes();
   Picker({TypeInto<TExternCList>("", vk::Escape)});
   Type(">>");
-  EXPECT_EQ(Boxes(), (Texts{"File is empty.", kTermBlankMessage}));
+  EXPECT_EQ(Boxes(), (Texts{"File is empty.", "Term cannot be blank"}));
 }
 
 TEST_F(CauseLineTest, ATermToNameIsAskedForInFull) {
@@ -164,7 +164,7 @@ TEST_F(CauseLineTest, ATermToNameIsAskedForInFull) {
     Type(">>");
     EXPECT_EQ(Text(kCause1aVal), "STRUCK BY >R88");
     EXPECT_EQ(Caret(), 10u);
-    EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
+    EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
   }
 }
 
@@ -172,10 +172,10 @@ TEST_F(CauseLineTest, ACodeOrATermNeverCutsTheLine) {
   // A code that does not fit the line is handled as a Cancel of the picker.
   OpenLine(true, std::string(116, 'A') + " ");
   Picker({TypeInto<TExternCList>("A"), TypeInto<TExternCList>("05")});
-  dialogs.answers[kIncompleteQuestion] = {mrNo};
+  dialogs.answers["Maximum field length reached. Do you want to set the incomplete flag?"] = {mrNo};
   Type(">>");
   EXPECT_EQ(Text(kCause1aVal), std::string(116, 'A'));
-  EXPECT_EQ(Boxes(), Texts{kTermBlankMessage});
+  EXPECT_EQ(Boxes(), Texts{"Term cannot be blank"});
 
   // The full-text box takes what the line has left: 120 - 100 - ">R".
   Model().SetText(kCause1aVal, std::string(99, 'B') + " ");
@@ -215,11 +215,11 @@ TEST_F(CauseLineTest, ChevronsInALoadedCertificateAreLeftAlone) {
 
 TEST_F(CauseLineTest, AFullLineAsksForTheIncompleteMarkOnce) {
   OpenLine(false, "");
-  dialogs.answers[kIncompleteQuestion] = {mrYes};
+  dialogs.answers["Maximum field length reached. Do you want to set the incomplete flag?"] = {mrYes};
   Type(std::string(119, 'X'));
   EXPECT_TRUE(Boxes().empty());
   Type("X");
-  EXPECT_EQ(Boxes(), Texts{kIncompleteQuestion});
+  EXPECT_EQ(Boxes(), Texts{"Maximum field length reached. Do you want to set the incomplete flag?"});
   EXPECT_TRUE(form->Label(kIncLbl).visible);
   EXPECT_EQ(Active(), kDur1aVal);
   // With "(INC)" shown the focus simply moves on; Part II is full at 240.
@@ -298,9 +298,75 @@ TEST_F(ExternCListTest, ScrollKeysTheListAndCancel) {
         },
         TypeInto<TExternCList>("", vk::Escape)});
   EXPECT_EQ(result, mrCancel);
-  EXPECT_EQ(dialogs.texts, (Texts{kUseKeyboardMessage, kUseKeyboardMessage}));
+  EXPECT_EQ(dialogs.texts, (Texts{"Please enter the prompts using the keyboard", "Please enter the prompts using the keyboard"}));
   EXPECT_TRUE(picker.ListLines().empty());  // the close empties the list
   EXPECT_FALSE(prompt_file_is_open());
+}
+
+// ---- the sample prompt file -----------------------------------------------------------------
+
+// The picker over sample/tables/EXTERN10.DAT, as the coder keys it: a letter first, then two
+// digits (or one and Enter) for each menu below.
+class SamplePromptTest : public ExternCListTest {
+ protected:
+  SamplePromptTest() {
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "EXTERN10.DAT",
+                  fs::path(host.tablePath) / "EXTERN10.DAT", fs::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(SamplePromptTest, EveryWalkOfTheSampleGoesFromTheFirstLetterToACode) {
+  const struct {
+    std::vector<Step> keys;
+    const char* code;
+  } walks[] = {
+      {{TypeInto<TExternCList>("A"), TypeInto<TExternCList>("1", vk::Return)}, ">O01"},
+      {{TypeInto<TExternCList>("a"), TypeInto<TExternCList>("03")}, ">O03"},
+      {{TypeInto<TExternCList>("A"), TypeInto<TExternCList>("99")}, ">O99"},
+      {{TypeInto<TExternCList>("B"), TypeInto<TExternCList>("04"), TypeInto<TExternCList>("2", vk::Return)}, ">I0402"},
+      {{TypeInto<TExternCList>("B"), TypeInto<TExternCList>("05"), TypeInto<TExternCList>("01")}, ">I0501"},
+      {{TypeInto<TExternCList>("C"), TypeInto<TExternCList>("01"), TypeInto<TExternCList>("02"),
+        TypeInto<TExternCList>("1", vk::Return)},
+       ">K010201"},
+      // R, the last letter of the first answer, is taken at once as the others are.
+      {{TypeInto<TExternCList>("R")}, ">R88"},
+  };
+  for (const auto& walk : walks) {
+    script.clear();
+    for (const Step& k : walk.keys) script.push_back(k);
+    picker.Open(prompt_file_in(host.tablePath));
+    view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
+    result = picker.ShowModal(view.get());
+    EXPECT_EQ(result, mrOk) << walk.code;
+    EXPECT_EQ(picker.SelectedCode(), walk.code);
+  }
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+TEST_F(CauseLineTest, TheSampleFileBuildsTheCodesOfTheReadme) {
+  // sample/README.md: A, 01 gives >O01; B, 04, 02 gives >I0402; C, 01, 01, 01 gives >K010101;
+  // R gives >R88, whose term is then asked for in full.
+  OpenLine(true, "FELL ");
+  fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "EXTERN10.DAT",
+                fs::path(host.tablePath) / "EXTERN10.DAT", fs::copy_options::overwrite_existing);
+  Picker({TypeInto<TExternCList>("A"), TypeInto<TExternCList>("01")});
+  Type(">>");
+  EXPECT_EQ(Text(kCause1aVal), "FELL >O01");
+  for (const auto& [keys, line] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"B", "04", "02"}, "FELL >I0402"}, {{"C", "01", "01", "01"}, "FELL >K010101"}}) {
+    Model().SetText(kCause1aVal, "FELL ");
+    Engine(kCause1aVal).SetCaret(5);
+    for (const std::string& k : keys) Picker({TypeInto<TExternCList>(k)});
+    Type(">>");
+    EXPECT_EQ(Text(kCause1aVal), line);
+  }
+  Model().SetText(kCause1aVal, "STRUCK BY ");
+  Engine(kCause1aVal).SetCaret(10);
+  Picker({TypeInto<TExternCList>("R")});
+  Box({TypeInto<TR88Text>("truck tire", vk::Return)});
+  Type(">>");
+  EXPECT_EQ(Text(kCause1aVal), "STRUCK BY >RTRUCK TIRE");
+  EXPECT_TRUE(Boxes().empty());
 }
 
 // ---- leaving a cause line -----------------------------------------------------------------
@@ -339,10 +405,24 @@ TEST_F(CauseLineTest, LeavingAChangedLineChecksItsSpelling) {
   EXPECT_EQ(Text(kCause1bVal), "CHANGED'");
 }
 
+TEST_F(CauseLineTest, AFormThatHasClosedChecksNoSpelling) {
+  OpenLine(false, "");
+  Focus(kCause1aVal);
+  Engine(kCause1aVal).SetText("ZZQX ARREST");
+  Engine(kPOIVal).SetText("ZZQX YARD");
+  form->Close();
+  ASSERT_TRUE(form->Closed());
+  // (The close saved as Esc does, the focused line's exit with it, while the form was shown.)
+  host.speller.calls.clear();
+  Model().Control(kCause1aVal).onExit();
+  Model().Control(kPOIVal).onExit();
+  EXPECT_TRUE(host.speller.calls.empty());
+}
+
 TEST_F(CauseLineTest, APromptCodeOnTheMainScreenAndNoSpeller) {
   OpenLine(false, "");
   SetAndLeave(kCause1aVal, "FELL >BFROM");
-  EXPECT_EQ(Boxes(), Texts{kExternalPromptsMessage});
+  EXPECT_EQ(Boxes(), Texts{"External Prompts allowed only on the Additional Information screen."});
   EXPECT_EQ(Active(), kCause1aVal);
   EXPECT_EQ(Caret(), 6u);  // just after the ">"
   EXPECT_EQ(host.speller.calls.size(), 1u);  // the check goes on
@@ -356,7 +436,7 @@ TEST_F(CauseLineTest, APromptCodeOnTheMainScreenAndNoSpeller) {
     host.withSpeller = loaded;
     host.speller.canSpell = false;
     SetAndLeave(kCause1aVal, "HEART'S FAILURE");
-    EXPECT_EQ(Boxes(), Texts{kNoSpellerMessage});
+    EXPECT_EQ(Boxes(), Texts{"Spell checker is not loaded"});
     EXPECT_EQ(Text(kCause1aVal), "HEARTS FAILURE");
     EXPECT_EQ(Active(), kDur1aVal);
   }

@@ -305,7 +305,7 @@ void TCertFieldEntry::POIValExit() {
   }
   if (Trimmed(model_.Text(kPOIVal)) == Trimmed(form_.LoadedRecord.placeOfInjury.View())) return;
   ICertSpeller* speller = form_.Host().Speller();
-  if (speller != nullptr && speller->CanSpell()) {
+  if (speller != nullptr && speller->CanSpell() && !form_.Closed()) {
     speller->CheckText(model_.Text(kPOIVal), form_, form_.AIScreen, static_cast<size_t>(CertField(kPOIVal).maxLength));
     SetChecked(kPOIVal, speller->ResultText());
   }
@@ -455,6 +455,8 @@ void TCertFieldEntry::Cause1aValExit(CertControl sender) {
     }
   }
   if (Trimmed(text) == Trimmed(FieldText(form_.LoadedRecord, sender))) return;
+  // The spelling check belongs to the form on the screen; a form that has closed checks nothing.
+  if (form_.Closed()) return;
   ICertSpeller* speller = form_.Host().Speller();
   if (speller == nullptr || !speller->CanSpell()) {
     ShowMessage(kNoSpellerMessage);

@@ -88,9 +88,9 @@ TEST_F(CheckTest, Sex) {
                    {"1", "1", {}, false},
                    {"2", "2", {}, false},
                    {"9", "9", {}, false},
-                   {"X", "F", {kSexMessage}, true},
+                   {"X", "F", {"Sex must be M, F, or U"}, true},
                });
-  EXPECT_EQ(dialogs.TypesOf(kSexMessage), std::vector<DlgType>{DlgType::Information});  // once
+  EXPECT_EQ(dialogs.TypesOf("Sex must be M, F, or U"), std::vector<DlgType>{DlgType::Information});  // once
   // A lower-case m typed arrives as M.
   Reopen();
   Focus(kSexVal);
@@ -111,7 +111,7 @@ TEST_F(CheckTest, DateOfDeath) {
   current_header_copy.dataYear = "2004";
   Run(kDODVal, {{"02/29", "02/29", {}, false}});
   current_header_copy.dataYear = "2010";  // the clock says 18 March 2010
-  Run(kDODVal, {{"12/31", "05/14", {kDateAfterTodayMessage}, true}, {"03/18", "03/18", {}, false}});
+  Run(kDODVal, {{"12/31", "05/14", {"Date cannot be after today."}, true}, {"03/18", "03/18", {}, false}});
   current_header_copy.dataYear = "2003";
   // A date refused is checked again once the coder leaves the field next time.
   Reopen();
@@ -136,34 +136,34 @@ TEST_F(CheckTest, AgeAndUnitMatrix) {
       {"", "", kAgeVal, "999", "UNKNOWN", {}, kUnitVal},
       {"", "YEARS", kAgeVal, "999", "UNKNOWN", {}, kUnitVal},
       {"", "MONTHS", kAgeVal, "999", "MONTHS", {}, kUnitVal},
-      {"0", "YEARS", kAgeVal, "45", "YEARS", {kInvalidAgeMessage}, kAgeVal},
-      {"00", "YEARS", kAgeVal, "45", "YEARS", {kInvalidAgeMessage}, kAgeVal},
-      {"000", "YEARS", kAgeVal, "45", "YEARS", {kInvalidAgeMessage}, kAgeVal},
-      {"4 5", "YEARS", kAgeVal, "45", "YEARS", {kInvalidAgeMessage}, kAgeVal},
+      {"0", "YEARS", kAgeVal, "45", "YEARS", {"Invalid Age"}, kAgeVal},
+      {"00", "YEARS", kAgeVal, "45", "YEARS", {"Invalid Age"}, kAgeVal},
+      {"000", "YEARS", kAgeVal, "45", "YEARS", {"Invalid Age"}, kAgeVal},
+      {"4 5", "YEARS", kAgeVal, "45", "YEARS", {"Invalid Age"}, kAgeVal},
       {"135", "YEARS", kAgeVal, "135", "YEARS", {}, kUnitVal},
-      {"136", "YEARS", kAgeVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"136", "YEARS", kAgeVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
       {"23", "MONTHS", kAgeVal, "23", "MONTHS", {}, kUnitVal},
-      {"24", "MONTHS", kAgeVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"24", "MONTHS", kAgeVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
       {"47", "WEEKS", kAgeVal, "47", "WEEKS", {}, kUnitVal},
-      {"48", "WEEKS", kAgeVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"48", "WEEKS", kAgeVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
       {"60", "DAYS", kAgeVal, "60", "DAYS", {}, kUnitVal},
-      {"61", "DAYS", kAgeVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"61", "DAYS", kAgeVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
       {"72", "HOURS", kAgeVal, "72", "HOURS", {}, kUnitVal},
-      {"73", "HOURS", kAgeVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"73", "HOURS", kAgeVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
       {"95", "MINUTES", kAgeVal, "95", "MINUTES", {}, kUnitVal},
-      {"96", "MINUTES", kAgeVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"96", "MINUTES", kAgeVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
       {"999", "MINUTES", kAgeVal, "999", "MINUTES", {}, kUnitVal},
       {"45", "UNKNOWN", kAgeVal, "45", "UNKNOWN", {}, kUnitVal},  // the age's check takes it
       // Leaving the unit.
-      {"45", "UNKNOWN", kUnitVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"45", "UNKNOWN", kUnitVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
       {"999", "UNKNOWN", kUnitVal, "999", "UNKNOWN", {}, kCause1aVal},
       {"45", "", kUnitVal, "45", "YEARS", {}, kCause1aVal},
       {"45", "D", kUnitVal, "45", "DAYS", {}, kCause1aVal},
-      {"61", "D", kUnitVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
-      {"45", "M", kUnitVal, "45", "YEARS", {kInvalidUnitMessage}, kUnitVal},
-      {"45", " Y", kUnitVal, "45", "YEARS", {kInvalidUnitMessage}, kUnitVal},
-      {"", "DAYS", kUnitVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},  // an age not a number
-      {"4 5", "DAYS", kUnitVal, "999", "UNKNOWN", {kAgeUnitMessage}, kAgeVal},
+      {"61", "D", kUnitVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
+      {"45", "M", kUnitVal, "45", "YEARS", {"Invalid time unit. Enter ? for list."}, kUnitVal},
+      {"45", " Y", kUnitVal, "45", "YEARS", {"Invalid time unit. Enter ? for list."}, kUnitVal},
+      {"", "DAYS", kUnitVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},  // an age not a number
+      {"4 5", "DAYS", kUnitVal, "999", "UNKNOWN", {"Invalid Age Value/Unit combination"}, kAgeVal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.age) + "/" + c.unit + (c.left == kAgeVal ? " leaving the age" : " leaving the unit"));
@@ -176,8 +176,8 @@ TEST_F(CheckTest, AgeAndUnitMatrix) {
     EXPECT_EQ(Boxes(), c.boxes);
     EXPECT_EQ(Active(), c.focus);
   }
-  EXPECT_EQ(dialogs.TypesOf(kAgeUnitMessage).at(0), DlgType::Custom);
-  EXPECT_EQ(dialogs.TypesOf(kInvalidUnitMessage).at(0), DlgType::Information);
+  EXPECT_EQ(dialogs.TypesOf("Invalid Age Value/Unit combination").at(0), DlgType::Custom);
+  EXPECT_EQ(dialogs.TypesOf("Invalid time unit. Enter ? for list.").at(0), DlgType::Information);
 }
 
 TEST_F(CheckTest, UnitWordsAbbreviationsAndThePicker) {
@@ -204,7 +204,7 @@ TEST_F(CheckTest, UnitWordsAbbreviationsAndThePicker) {
   Model().SetText(kAgeVal, "140");
   SetAndLeave(kUnitVal, "?");
   EXPECT_EQ(Text(kUnitVal), "UNKNOWN");
-  EXPECT_EQ(Boxes(), Texts{kAgeUnitMessage});
+  EXPECT_EQ(Boxes(), Texts{"Invalid Age Value/Unit combination"});
   EXPECT_EQ(Active(), kAgeVal);
 }
 
@@ -213,8 +213,8 @@ TEST_F(CheckTest, MannerOfDeath) {
                    {"", "", {}, false},
                    {"N", "N", {}, false},
                    {"C", "C", {}, false},
-                   {"X", "N", {kMannerMessage}, true},
-                   {"U", "N", {kMannerMessage}, true},  // a U that did not come through the keyboard
+                   {"X", "N", {"Invalid Manner of Death Entered. Press ? for List"}, true},
+                   {"U", "N", {"Invalid Manner of Death Entered. Press ? for List"}, true},  // a U that did not come through the keyboard
                });
   const std::pair<const char*, const char*> picked[] = {
       {"U: Undetermined (same as C)", "C"}, {"H: Homicide", "H"}, {"     Blank", ""}};
@@ -235,7 +235,7 @@ TEST_F(CheckTest, ActivityCode) {
   Run(kActCodeVal, {
                        {"8", "8", {}, false},
                        {"0", "0", {}, false},
-                       {"5", "8", {kActivityMessage}, true},
+                       {"5", "8", {"Invalid Activity Code. Press ? for List"}, true},
                        {"", "", {}, false},
                    });
   Reopen();
@@ -271,7 +271,7 @@ TEST_F(CheckTest, ActivityCode) {
 
 TEST_F(CheckTest, DatesOfSurgeryAndInjuryAgainstTheDateOfDeath) {
   for (CertControl field : {kDOIVal, kDOSVal}) {
-    const char* after = field == kDOIVal ? kInjuryAfterDeathMessage : kSurgeryAfterDeathMessage;
+    const char* after = field == kDOIVal ? "Injury date cannot be after date of death." : "Date of surgery cannot be after date of death.";
     const char* restored = field == kDOIVal ? "05/10/2003" : "  /  /    ";
     Run(field, {
                    {"  /  /    ", "  /  /    ", {}, false},
@@ -283,7 +283,7 @@ TEST_F(CheckTest, DatesOfSurgeryAndInjuryAgainstTheDateOfDeath) {
                    {"99/01/2003", "99/01/2003", {}, false},  // an unknown month in the year of death
                    {"05/99/2003", "05/99/2003", {}, false},
                    {"02/30/2003", restored, {"02/30/2003 is not a valid date."}, true},
-                   {"05/01/2011", restored, {kDateAfterTodayMessage}, true},
+                   {"05/01/2011", restored, {"Date cannot be after today."}, true},
                });
     EXPECT_EQ(dialogs.TypesOf(after).at(0), DlgType::Information);
   }
@@ -291,12 +291,12 @@ TEST_F(CheckTest, DatesOfSurgeryAndInjuryAgainstTheDateOfDeath) {
   Reopen();
   Model().SetText(kDODVal, {});
   SetAndLeave(kDOIVal, "01/02/2003");
-  EXPECT_EQ(Boxes(), Texts{kInjuryAfterDeathMessage});
+  EXPECT_EQ(Boxes(), Texts{"Injury date cannot be after date of death."});
   // A refused date of injury is checked again when the field is left next time.
   ClearBoxes();
   Model().SetText(kDOIVal, "01/03/2003");
   Press(vk::Tab);
-  EXPECT_EQ(Boxes(), Texts{kInjuryAfterDeathMessage});
+  EXPECT_EQ(Boxes(), Texts{"Injury date cannot be after date of death."});
 }
 
 TEST_F(CheckTest, InjuryAtWork) {
@@ -305,7 +305,7 @@ TEST_F(CheckTest, InjuryAtWork) {
                    {"X", "X", {}, false},
                    {"U", "U", {}, false},
                    {"", "", {}, false},
-                   {"Z", "N", {kYesNoUnknownMessage}, true},
+                   {"Z", "N", {"Value must be Y, N, U (for Unknown) or blank"}, true},
                });
 }
 
@@ -357,7 +357,7 @@ TEST_F(CheckTest, AutopsyPerformedAndFindings) {
                        {"", "", {}, false},  // stays empty
                        {"Y", "Y", {}, false},
                        {"U", "U", {}, false},
-                       {"X", "Y", {kYesNoUnknownMessage}, true},
+                       {"X", "Y", {"Value must be Y, N, U (for Unknown) or blank"}, true},
                    });
   // The findings against autopsy performed.
   struct Case {
@@ -376,7 +376,7 @@ TEST_F(CheckTest, AutopsyPerformedAndFindings) {
     Model().SetText(kAutPerfVal, c.performed);
     SetAndLeave(kAutFindVal, c.findings);
     if (c.refused) {
-      EXPECT_EQ(Boxes(), Texts{kAutopsyMessage});
+      EXPECT_EQ(Boxes(), Texts{"'Findings Available' is inconsistent with 'Autopsy Performed'."});
       EXPECT_EQ(Text(kAutFindVal), "");
       EXPECT_EQ(Active(), kAutPerfVal);
     } else {
@@ -385,15 +385,15 @@ TEST_F(CheckTest, AutopsyPerformedAndFindings) {
       EXPECT_EQ(Active(), kTobUseVal);
     }
   }
-  EXPECT_EQ(dialogs.TypesOf(kAutopsyMessage).at(0), DlgType::Error);
-  Run(kAutFindVal, {{"Z", "Y", {kYesNoUnknownMessage}, true}});
+  EXPECT_EQ(dialogs.TypesOf("'Findings Available' is inconsistent with 'Autopsy Performed'.").at(0), DlgType::Error);
+  Run(kAutFindVal, {{"Z", "Y", {"Value must be Y, N, U (for Unknown) or blank"}, true}});
 
   // A pick is checked again: "Y - Yes" while autopsy performed is "N" is refused at once.
   Reopen();
   Model().SetText(kAutPerfVal, "N");
   Answer(CertPickerKind::Aut, "Y - Yes");
   SetAndLeave(kAutFindVal, "?");
-  EXPECT_EQ(Boxes(), Texts{kAutopsyMessage});
+  EXPECT_EQ(Boxes(), Texts{"'Findings Available' is inconsistent with 'Autopsy Performed'."});
   EXPECT_EQ(Active(), kAutPerfVal);
   Reopen();
   Answer(CertPickerKind::Aut, "U - Unknown");
@@ -412,12 +412,12 @@ TEST_F(CheckTest, TobaccoPregnancyTransportAndCertifier) {
                       {"", "", {}, false},
                       {"P", "P", {}, false},
                       {"C", "C", {}, false},
-                      {"Z", "N", {kTobaccoMessage}, true},
+                      {"Z", "N", {"Invalid Tobacco Use Code Entered. Press ? for List"}, true},
                   });
   Run(kIfFemVal, {
                      {"", "", {}, false},
                      {"7", "7", {}, false},
-                     {"5", "8", {kPregnancyMessage}, true},
+                     {"5", "8", {"Invalid Pregnancy Code Entered. Press ? for List"}, true},
                  });
   Run(kTransInjVal, {
                         {"", "", {}, false},
@@ -464,20 +464,20 @@ TEST_F(CheckTest, TimeOfInjuryAndItsUnit) {
     CertControl focus;
   };
   const Case cases[] = {
-      {"13:30", "P", kTimeUnitVal, "P", {kTimeUnitInconsistentMessage}, kTimeInjVal},
+      {"13:30", "P", kTimeUnitVal, "P", {"Time and 'unit' are inconsistent. Please change."}, kTimeInjVal},
       {"13:30", "M", kTimeUnitVal, "M", {}, kIAWVal},
-      {"00:15", "A", kTimeUnitVal, "A", {kTimeUnitInconsistentMessage}, kTimeInjVal},
+      {"00:15", "A", kTimeUnitVal, "A", {"Time and 'unit' are inconsistent. Please change."}, kTimeInjVal},
       {"12:15", "A", kTimeUnitVal, "A", {}, kIAWVal},
       {"99:99", "A", kTimeUnitVal, "A", {}, kIAWVal},
-      {"  :  ", "A", kTimeUnitVal, "A", {kTimeMissingMessage}, kTimeInjVal},
-      {"10:30", "X", kTimeUnitVal, "A", {kTimeUnitMessage}, kTimeUnitVal},
+      {"  :  ", "A", kTimeUnitVal, "A", {"Time 'unit' is non-blank and time is not specified."}, kTimeInjVal},
+      {"10:30", "X", kTimeUnitVal, "A", {"Value must be A, P, M (for Military Time) or blank"}, kTimeUnitVal},
       {"  :  ", "", kTimeUnitVal, "", {}, kIAWVal},
-      {"24:00", "M", kTimeInjVal, "M", {kTimeInvalidMessage}, kTimeInjVal},
-      {"12:60", "M", kTimeInjVal, "M", {kTimeInvalidMessage}, kTimeInjVal},
-      {"12:  ", "M", kTimeInjVal, "M", {kTimeInvalidMessage}, kTimeInjVal},
+      {"24:00", "M", kTimeInjVal, "M", {"Time of Injury is invalid."}, kTimeInjVal},
+      {"12:60", "M", kTimeInjVal, "M", {"Time of Injury is invalid."}, kTimeInjVal},
+      {"12:  ", "M", kTimeInjVal, "M", {"Time of Injury is invalid."}, kTimeInjVal},
       {"23:59", "M", kTimeInjVal, "M", {}, kTimeUnitVal},
       {"99:99", "A", kTimeInjVal, "A", {}, kTimeUnitVal},
-      {"  :  ", "A", kTimeInjVal, "", {kUnitWithoutTimeMessage}, kTimeInjVal},
+      {"  :  ", "A", kTimeInjVal, "", {"Time 'unit' not valid if no time is specified."}, kTimeInjVal},
       {"  :  ", "", kTimeInjVal, "", {}, kTimeUnitVal},
   };
   for (const Case& c : cases) {
@@ -496,12 +496,12 @@ TEST_F(CheckTest, TimeOfInjuryAndItsUnit) {
   Focus(kTimeInjVal);
   Model().SetText(kTimeInjVal, "25:00");
   Press(vk::Up);
-  EXPECT_EQ(Boxes(), Texts{kTimeInvalidMessage});
+  EXPECT_EQ(Boxes(), Texts{"Time of Injury is invalid."});
   EXPECT_EQ(Active(), kTimeInjVal);
   ClearBoxes();
   Model().SetText(kTimeInjVal, "26:00");
   Press(vk::Tab);
-  EXPECT_EQ(Boxes(), Texts{kTimeInvalidMessage});
+  EXPECT_EQ(Boxes(), Texts{"Time of Injury is invalid."});
 }
 
 TEST_F(CheckTest, UpSkipsTheChecksOfMostFields) {

@@ -124,7 +124,7 @@ TEST_F(EntryTest, FullFieldsMoveOnAfterTheKeystroke) {
 TEST_F(EntryTest, ARefusedOrRestoredValueDoesNotMoveOn) {
   Open(kSexVal);
   Retype("X");
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{kSexMessage}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Sex must be M, F, or U"}));
   EXPECT_EQ(Text(kSexVal), "F");  // the stored sex again
   EXPECT_EQ(Active(), kSexVal);
   EXPECT_FALSE(form->SkipNextAdvance);
@@ -176,11 +176,11 @@ TEST_F(EntryTest, TheIncompleteQuestionAtTheLastPositionOfThePlaceAndTheTranspor
     Focus(field);
     ClearBoxes();
     const size_t length = static_cast<size_t>(CertField(field).maxLength);
-    dialogs.answers[kIncompleteQuestion] = {mrYes};
+    dialogs.answers["Maximum field length reached. Do you want to set the incomplete flag?"] = {mrYes};
     Retype(std::string(length - 1, 'X'));
     EXPECT_TRUE(Boxes().empty());
     Type("X");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{kIncompleteQuestion}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Maximum field length reached. Do you want to set the incomplete flag?"}));
     EXPECT_TRUE(form->Label(kIncLbl).visible);
     EXPECT_EQ(Active(), Model().NextTabStop(field, true));
     // With "(INC)" shown there is no question; the field still moves on.
@@ -193,7 +193,7 @@ TEST_F(EntryTest, TheIncompleteQuestionAtTheLastPositionOfThePlaceAndTheTranspor
   // No makes no mark.
   form->Label(kIncLbl).visible = false;
   Focus(kPOIVal);
-  dialogs.answers[kIncompleteQuestion] = {mrNo};
+  dialogs.answers["Maximum field length reached. Do you want to set the incomplete flag?"] = {mrNo};
   Retype(std::string(50, 'Z'));
   EXPECT_FALSE(form->Label(kIncLbl).visible);
   EXPECT_EQ(Active(), kInjuryDescVal);
@@ -253,11 +253,11 @@ TEST_F(EntryTest, EnterAndDownMoveOnUpMovesBackWithoutTheCheck) {
   // Up out of the date of injury still checks it.
   Focus(kDOIVal);
   Retype("05152003");  // after the date of death
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{kInjuryAfterDeathMessage}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Injury date cannot be after date of death."}));
   ClearBoxes();
   Model().SetText(kDOIVal, "05/15/2003");
   Press(vk::Up);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{kInjuryAfterDeathMessage}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Injury date cannot be after date of death."}));
   EXPECT_EQ(Active(), kDOIVal);
   EXPECT_EQ(Text(kDOIVal), "05/10/2003");
 }
@@ -318,7 +318,7 @@ TEST_F(EntryTest, ALockedFormRefusesTheEditingKeys) {
                                  std::tuple{int{'W'}, kCtrl, '\x17'}}) {
     ClearBoxes();
     Press(key, shift, ch);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{kLockedFieldsMessage})) << key;
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Editing of fields is disallowed on the 'parent' record when there's an AI record available."})) << key;
     EXPECT_EQ(Text(kCause1aVal), "CARDIAC ARREST");
   }
   EXPECT_FALSE(form->EraseToEndPending);

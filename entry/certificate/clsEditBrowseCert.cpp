@@ -521,8 +521,10 @@ void TEditBrowseCert::Close() {
   visible_ = false;
   closed_ = true;
   closing_ = false;
-  // Moves that the keys queued have no form to go to.
+  // Moves that the keys queued have no form to go to, and what is left of the key that closed
+  // the form reaches no field.
   model_.DropQueuedFocus();
+  model_.EndKeystroke();
   if (view_) view_->Close();
 }
 

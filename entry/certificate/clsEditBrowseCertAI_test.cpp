@@ -99,7 +99,7 @@ TEST_F(AIKeysTest, AChangedRecordIsWrittenByEscAndLocksTheParent) {
     TypeText(screen, kSexVal, "");
     Press(screen, vk::Escape);
   });
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(AILine("000001"), "AI LINE");
   EXPECT_EQ(Line(*host.main, "000001"), "LINE 000001");
   // Back on the parent, reloaded: the certificate has additional information, so it is locked.
@@ -126,9 +126,9 @@ TEST_F(AIKeysTest, AChangedRecordIsWrittenByEscAndLocksTheParent) {
     EXPECT_TRUE(screen.Closed());
     EXPECT_TRUE(screen.ClosedByPageKey);
   });
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kRequiredFieldsMessage, kRequiredFieldsMessage,
-                                                     kRequiredFieldsMessage, kRequiredFieldsMessage,
-                                                     kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Some Required Fields Do Not Have A Value,\nCurrent record will not be saved.", "Some Required Fields Do Not Have A Value,\nCurrent record will not be saved.",
+                                                     "Some Required Fields Do Not Have A Value,\nCurrent record will not be saved.", "Some Required Fields Do Not Have A Value,\nCurrent record will not be saved.",
+                                                     "Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(Row(*host.ai, "000001").sex, "M");
 }
 
@@ -139,7 +139,7 @@ TEST_F(AIKeysTest, InAddModeF9StoresTheNewCertificateFirstAndItsNextSaveOverwrit
   // A required field blank: the message, nothing opens.
   TypeText(*form, kSexVal, "F");
   Press(*form, vk::F(9));
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kAIRequiredMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Some Required Fields Do Not Have A Value,\nPlease provide this information before attempting to add AI."}));
   EXPECT_EQ(host.main->Count(kCountLive), 1);
 
   dialogs.texts.clear();
@@ -154,7 +154,7 @@ TEST_F(AIKeysTest, InAddModeF9StoresTheNewCertificateFirstAndItsNextSaveOverwrit
     TypeText(screen, kCause1aVal, "AI OF THE NEW ONE");
     Press(screen, vk::Next);  // in add mode the page key writes without asking
   });
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(AILine("000002"), "AI OF THE NEW ONE");
   // Back in add mode on the certificate; its next save overwrites its row without the question.
   EXPECT_FALSE(form->EditMode);
@@ -177,7 +177,7 @@ TEST_F(AIKeysTest, AnF9ThatStoredNothingLeavesTheDuplicateQuestionForTheNextSave
   dialogs.answers["Duplicate certificate number"] = {mrNo};
   Press(*form, vk::F(9));
   // No to the duplicate question: nothing written, no screen, and no silent overwrite after.
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDuplicateNumberQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Duplicate certificate number. Do you want to overwrite the existing record."}));
   EXPECT_EQ(Line(*host.main, "000002"), "LINE 000002");
   EXPECT_FALSE(form->OverwriteSilently);
   EXPECT_TRUE(form->Visible());
@@ -191,7 +191,7 @@ TEST_F(AIKeysTest, AnF9ThatStoredNothingLeavesTheDuplicateQuestionForTheNextSave
   bool shown = false;
   OnAIScreen(*form, [&](TEditBrowseCert&) { shown = true; });
   EXPECT_FALSE(shown);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(form->Text(kCertVal), "000002");
   EXPECT_EQ(form->Text(kSexVal), "M");
   EXPECT_EQ(Line(*host.main, "000002"), "LINE 000002");
@@ -205,7 +205,7 @@ TEST_F(AIKeysTest, F9OnARenumberedCertificateAsksBeforeOverwritingAndMovesIt) {
   dialogs.answers["Data Has Changed"] = {mrYes};
   dialogs.answers["Duplicate certificate number"] = {mrNo};
   Press(*form, vk::F(9));
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion, kDuplicateNumberQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?", "Duplicate certificate number. Do you want to overwrite the existing record."}));
   EXPECT_EQ(Numbers(*host.main), (std::vector<std::string>{"000001", "000002", "000003"}));
   EXPECT_EQ(Line(*host.main, "000003"), "LINE 000003");
 
@@ -269,7 +269,7 @@ TEST_F(AIKeysTest, F3GoesToTheNextCertificateWithAnAIRowPassingRowsWithoutACerti
   EXPECT_EQ(form->Panels[2], "Record 4 of 5");
   EXPECT_TRUE(dialogs.texts.empty());
   Press(*form, vk::F(3));
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kNoLaterAIMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"No AI records exist after this certificate number."}));
   EXPECT_EQ(form->Text(kCertVal), "000005");
   EXPECT_EQ(form->Panels[2], "Record 4 of 5");
   // From a certificate without a row the search starts after its number.
@@ -284,7 +284,7 @@ TEST_F(AIKeysTest, F3GoesToTheNextCertificateWithAnAIRowPassingRowsWithoutACerti
     EXPECT_FALSE(screen.Closed());
     Press(screen, vk::Escape);
   });
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kF3ParentOnlyMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"F3 key is available only from the 'parent' record."}));
 }
 
 TEST_F(AIKeysTest, F8DeletesTheLoadedCertificateWithItsAIRowAndShowsTheNextOrTheNewLast) {
@@ -312,7 +312,7 @@ TEST_F(AIKeysTest, F8DeletesTheLoadedCertificateWithItsAIRowAndShowsTheNextOrThe
   // The only one: the message, an empty batch's menu, and the form closes.
   dialogs.texts.clear();
   Press(*form, vk::F(8));
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDeleteQuestion, kNoMoreRecordsClosing}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Are You Sure You Want To Delete This Record?", "No More Records, Closing Form..."}));
   EXPECT_EQ(host.menuStates.back(), 2);
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(host.main->Count(kCountAll), 0);
@@ -343,7 +343,7 @@ TEST_F(AIKeysTest, F8OnTheScreenDeletesTheRowAndTheScreenWritesNothingBack) {
     EXPECT_TRUE(screen.AIDeleteDone);
   });
   EXPECT_EQ(Numbers(*host.ai), (std::vector<std::string>{"000002"}));
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 0);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 0);
   EXPECT_FALSE(form->HasAIRecord);
   EXPECT_TRUE(fs::exists(dir.path() / "TESTBATA.DBF"));
 
@@ -362,7 +362,7 @@ TEST_F(AIKeysTest, F8OnTheScreenDeletesTheRowAndTheScreenWritesNothingBack) {
     Press(screen, vk::F(8));
     EXPECT_TRUE(screen.Closed());
   });
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDeleteAIQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Are You Sure You Want To Delete This Additional Information?"}));
   EXPECT_FALSE(fs::exists(dir.path() / "TESTBATA.DBF"));
 }
 
@@ -371,7 +371,7 @@ TEST_F(AIKeysTest, AFailedAIDeleteSaysSoAndTheScreenCloses) {
   auto form = ShownForm();
   dialogs.answers["Are You Sure You Want To Delete This Additional Information?"] = {mrYes};
   OnAIScreen(*form, [&](TEditBrowseCert& screen) { Press(screen, vk::F(8)); });
-  EXPECT_EQ(dialogs.texts.back(), std::string(kAIDeleteFailedMessage) + "000001");
+  EXPECT_EQ(dialogs.texts.back(), std::string("Couldn't delete Additional Information for Certificate #") + "000001");
   EXPECT_EQ(Numbers(*host.ai), (std::vector<std::string>{"000009"}));
 }
 

@@ -124,7 +124,7 @@ TEST_F(FiltersTest, TypingIntoALockedParentShowsTheLockOncePerCharacterAndTheFor
     dialogs.texts.clear();
     for (char ch : std::string("A5 .")) Type(*form, ch);
     Press(*form, vk::Back);
-    EXPECT_EQ(dialogs.texts, std::vector<std::string>(5, kLockedMessage)) << CertField(field).name;
+    EXPECT_EQ(dialogs.texts, std::vector<std::string>(5, "Editing of fields is disallowed on the 'parent' record when there's an AI record available.")) << CertField(field).name;
     EXPECT_EQ(form->Text(field), before) << CertField(field).name;
   }
   // The form keys act on the locked parent: Alt+I toggles, PgDn saves the toggle and moves on.
@@ -151,7 +151,7 @@ TEST_F(FiltersTest, OnTheScreenTheNumberRefusesTypingAndTheOtherFieldsTakeIt) {
     screen.Model().SetFocus(kCertVal);
     dialogs.texts.clear();
     Type(screen, '7');
-    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kAINumberMessage}));
+    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"You cannot change the certificate number on the AI screen. First delete the AI record,\nthen change the certificate number on the 'parent' record, then recreate the AI and update."}));
     EXPECT_EQ(screen.Text(kCertVal), "000001");
     TypeText(screen, kCause1aVal, "AI TEXT");
     EXPECT_EQ(screen.Text(kCause1aVal), "AI TEXT");

@@ -36,19 +36,19 @@ struct KeyRow {
 
 std::string Tag(const std::string& text) {
   static const std::map<std::string, std::string> tags = {
-      {kDataChangedQuestion, "changed?"},
-      {kDuplicateNumberQuestion, "duplicate?"},
-      {kDeleteQuestion, "delete?"},
-      {kDeleteAIQuestion, "delete AI?"},
-      {kF3ParentOnlyMessage, "F3 parent only"},
-      {kNoLaterAIMessage, "no later AI"},
-      {kNoFindOnAIMessage, "no find on AI"},
-      {kNoProcessedOnAIMessage, "no processed on AI"},
-      {kNoPrintOnAIMessage, "no print on AI"},
-      {kRequiredFieldsMessage, "required"},
-      {kFirstCertificateMessage, "first"},
-      {kNoMoreRecordsMessage, "no more"},
-      {kAddRecordsQuestion, "add records?"},
+      {"Data Has Changed,\nDo You Want To Save It?", "changed?"},
+      {"Duplicate certificate number. Do you want to overwrite the existing record.", "duplicate?"},
+      {"Are You Sure You Want To Delete This Record?", "delete?"},
+      {"Are You Sure You Want To Delete This Additional Information?", "delete AI?"},
+      {"F3 key is available only from the 'parent' record.", "F3 parent only"},
+      {"No AI records exist after this certificate number.", "no later AI"},
+      {"Cannot perform a 'find' while in the AI screen.", "no find on AI"},
+      {"Cannot view processed information from the AI screen.", "no processed on AI"},
+      {"Cannot print from the AI screen. Print from the 'parent' record instead.", "no print on AI"},
+      {"Some Required Fields Do Not Have A Value,\nCurrent record will not be saved.", "required"},
+      {"You are at the first certificate.", "first"},
+      {"No More Records", "no more"},
+      {"No More Records.\nDo You Want To Add Records?", "add records?"},
   };
   const auto found = tags.find(text);
   if (found != tags.end()) return found->second;

@@ -60,10 +60,10 @@ TEST_F(KeysTest, HelpTypingModeAndTheCardActInEveryModeAndOnTheScreen) {
     for (ShiftState shift : {ShiftState{}, kShiftKey, kCtrlKey}) {
       Press(f, vk::Insert, shift);
       EXPECT_FALSE(f.TypingModeOvr) << where;
-      EXPECT_EQ(f.Panels[4], kTypingIns) << where;
+      EXPECT_EQ(f.Panels[4], "Typing Mode: INS") << where;
       Press(f, vk::Insert, shift);
       EXPECT_TRUE(f.TypingModeOvr) << where;
-      EXPECT_EQ(f.Panels[4], kTypingOvr) << where;
+      EXPECT_EQ(f.Panels[4], "Typing Mode: OVR") << where;
     }
   };
   check(*form, "edit mode");
@@ -93,7 +93,7 @@ TEST_F(KeysTest, AltIAndAltDToggleTheFlagsAndTheLabelsWithoutWriting) {
   Press(*form, 'I', kAltKey);
   dialogs.answers["Data Has Changed"] = {mrYes};
   Press(*form, vk::Prior);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_TRUE(Row(*host.main, "000002").HasFlag(kCertIncomplete));
 
   // Alt+D in the lines Ib to II: the continuation bit and the label; elsewhere nothing.
@@ -137,7 +137,7 @@ TEST_F(KeysTest, CtrlEnterSavesAndStaysInEditModeAndIsTheFieldsKeyInAddMode) {
   EXPECT_EQ(form->Text(kCertVal), "000001");  // it stays
   EXPECT_EQ(form->Text(kCause1aVal), "ACUTE INFARCTION");
   EXPECT_FALSE(form->TypingModeOvr);  // the free-text fields are left in insert typing
-  EXPECT_EQ(form->Panels[4], kTypingIns);
+  EXPECT_EQ(form->Panels[4], "Typing Mode: INS");
   // In insert typing Ctrl+Enter leaves the mode as it is.
   Press(*form, vk::Return, kCtrlKey);
   EXPECT_FALSE(form->TypingModeOvr);
@@ -166,6 +166,48 @@ TEST_F(KeysTest, CtrlEnterSavesAndStaysInEditModeAndIsTheFieldsKeyInAddMode) {
   EXPECT_TRUE(dialogs.texts.empty());
 }
 
+TEST_F(KeysTest, EachMarkAloneIsAChangeThatTheNextMoveSaves) {
+  // Alt+I, or Alt+D in line Ib, Ic, Id or Part II, and nothing else: PgDn asks and Yes writes
+  // the mark.
+  Batch({"000001", "000002", "000003", "000004", "000005", "000006"});
+  auto form = ShownForm();
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  const struct {
+    CertControl field;
+    int key;
+    uint32_t bit;
+  } cases[] = {{kCertVal, 'I', kCertIncomplete},
+               {kCause1bVal, 'D', kCertContinuedIb},
+               {kCause1cVal, 'D', kCertContinuedIc},
+               {kCause1dVal, 'D', kCertContinuedId},
+               {kCause2Val, 'D', kCertContinuedPartII}};
+  for (const auto& c : cases) {
+    const std::string number = form->Text(kCertVal);
+    form->Model().SetFocus(c.field);
+    Press(*form, c.key, kAltKey);
+    dialogs.texts.clear();
+    Press(*form, vk::Next);
+    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"})) << number;
+    const CertRecord saved = Row(*host.main, number);
+    EXPECT_EQ(static_cast<uint32_t>(saved.flags), c.bit | kCertEdited) << number;
+    EXPECT_NE(form->Text(kCertVal), number);
+  }
+}
+
+TEST_F(KeysTest, CtrlEnterInEditModeWithARequiredFieldBlankSavesNothingAndSaysNothing) {
+  Batch({"000001"});
+  auto form = ShownForm();
+  TypeText(*form, kCause1aVal, "ACUTE INFARCTION");
+  form->Model().Control(kSexVal).engine.SetText("");
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  Press(*form, vk::Return, kCtrlKey);
+  EXPECT_TRUE(dialogs.texts.empty());
+  const CertRecord stored = Row(*host.main, "000001");
+  EXPECT_EQ(trim_right(stored.lines[0].text.View()), "LINE 000001");
+  EXPECT_EQ(trim_right(stored.sex.View()), "F");
+  EXPECT_FALSE(form->Closed());
+}
+
 TEST_F(KeysTest, CtrlEnterOnAOneCertificateFormSavesAndCloses) {
   Batch({"000001", "000002"});
   TEditBrowseCert form(host, "000002", true);
@@ -176,7 +218,7 @@ TEST_F(KeysTest, CtrlEnterOnAOneCertificateFormSavesAndCloses) {
   Press(form, vk::Return, kCtrlKey);
   EXPECT_TRUE(form.Closed());
   EXPECT_EQ(trim_right(Row(*host.main, "000002").lines[0].text.View()), "REVIEWED");
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1);  // the close does not save again
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);  // the close does not save again
 }
 
 TEST_F(KeysTest, CtrlHomeAndCtrlEndGoToTheFirstAndLastField) {
@@ -216,22 +258,26 @@ TEST_F(KeysTest, EscAndAltF9SaveAndCloseInEveryModeAndAltF9NeverOpensTheScreen) 
     EXPECT_TRUE(form->Closed()) << c.name;
     EXPECT_EQ(modalRuns, 0) << c.name;  // no additional-information screen
     host.script.clear();
-    EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1) << c.name;
+    EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1) << c.name;
     EXPECT_EQ(trim_right(Row(*host.main, c.addMode ? "000002" : "000001").lines[0].text.View()), "TYPED") << c.name;
     EXPECT_FALSE(form->SaveOnClose) << c.name;
     EXPECT_TRUE(form->ClosingByEsc) << c.name;
   }
 }
 
-TEST_F(KeysTest, EscHandsEnterToTheFieldAndTypesNothing) {
+TEST_F(KeysTest, TheKeyThatClosesTheFormReachesNoField) {
   Batch({"000001"});
   auto form = ShownForm();
   std::vector<int> fieldKeys;
+  std::vector<char> fieldCharacters;
   form->Model().Control(kCause1aVal).onKeyDown = [&](int& key, ShiftState) { fieldKeys.push_back(key); };
+  form->Model().Control(kCause1aVal).onKeyPress = [&](char& ch) { fieldCharacters.push_back(ch); };
   form->Model().SetFocus(kCause1aVal);
   Press(*form, vk::Escape);
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(fieldKeys, (std::vector<int>{vk::Return}));
+  // Neither the Enter that the close hands on nor the key's character gets to the field.
+  EXPECT_TRUE(fieldKeys.empty());
+  EXPECT_TRUE(fieldCharacters.empty());
   EXPECT_EQ(form->Text(kCause1aVal), "LINE 000001");
   EXPECT_TRUE(dialogs.texts.empty());  // nothing changed, nothing asked
 }
@@ -257,7 +303,7 @@ TEST_F(KeysTest, TheCloseBoxSavesAsEscOnce) {
   dialogs.answers["Data Has Changed"] = {mrYes};
   form->Close();
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "TYPED");
 }
 
@@ -314,7 +360,7 @@ TEST_F(KeysTest, ProcessedOutputAndPrintingOnTheParentAndTheirRefusalsOnTheScree
     Press(screen, vk::F(6));
     Press(screen, vk::F(7));
     Press(screen, vk::F(9));  // nothing on the screen
-    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kNoFindOnAIMessage, kNoProcessedOnAIMessage, kNoPrintOnAIMessage}));
+    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Cannot perform a 'find' while in the AI screen.", "Cannot view processed information from the AI screen.", "Cannot print from the AI screen. Print from the 'parent' record instead."}));
     EXPECT_EQ(host.searches, 0);
     EXPECT_FALSE(screen.Closed());
     Press(screen, vk::Escape);
@@ -343,7 +389,7 @@ TEST_F(KeysTest, TheEndOfAKeyClearsTheQuietSaveAndThePageKeysClose) {
   EXPECT_TRUE(adding->SaveQuiet);
   dialogs.answers["Duplicate certificate number"] = {mrNo};
   Press(*adding, vk::Next, kCtrlKey);
-  EXPECT_EQ(dialogs.Count(kDuplicateNumberQuestion), 1);
+  EXPECT_EQ(dialogs.Count("Duplicate certificate number. Do you want to overwrite the existing record."), 1);
   EXPECT_FALSE(adding->SaveQuiet);
 }
 
@@ -397,7 +443,7 @@ TEST_F(KeysTest, EscOnAOneCertificateFormSavesAndCloses) {
   Press(form, vk::Escape);
   EXPECT_TRUE(form.Closed());
   EXPECT_EQ(trim_right(Row(*host.main, "000002").lines[0].text.View()), "REVIEWED BY ESC");
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 1);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);
 }
 }  // namespace
 }  // namespace plox

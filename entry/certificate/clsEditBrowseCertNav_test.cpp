@@ -59,7 +59,7 @@ TEST_F(NavTest, PageUpOnTheFirstCertificateSavesItAndSaysSo) {
   TypeText(*form, kCause1aVal, "FIRST CHANGED");
   dialogs.answers["Data Has Changed"] = {mrYes};
   Press(*form, vk::Prior);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion, kFirstCertificateMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?", "You are at the first certificate."}));
   EXPECT_EQ(form->Text(kCertVal), "000001");
   EXPECT_EQ(form->Text(kCause1aVal), "FIRST CHANGED");
   EXPECT_EQ(Line("000001"), "FIRST CHANGED");
@@ -72,7 +72,7 @@ TEST_F(NavTest, PageUpWithARequiredFieldBlankBringsBackTheCertificateAsShown) {
   TypeText(*form, kCause1aVal, "DROPPED");
   form->Model().SetText(kAgeVal, "");  // blank, and not left (no exit check puts it back)
   Press(*form, vk::Prior);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kRequiredFieldsMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Some Required Fields Do Not Have A Value,\nCurrent record will not be saved."}));
   EXPECT_TRUE(form->EditMode);
   EXPECT_EQ(form->Text(kCertVal), "000002");
   EXPECT_EQ(form->Text(kCause1aVal), "LINE 000002");
@@ -86,7 +86,7 @@ TEST_F(NavTest, PageDownPastTheLastAsksAndStartsANewCertificateOnYes) {
   Press(*form, vk::Next);
   dialogs.answers["No More Records."] = {mrNo, mrYes};
   Press(*form, vk::Next);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kAddRecordsQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"No More Records.\nDo You Want To Add Records?"}));
   EXPECT_TRUE(form->EditMode);
   EXPECT_EQ(form->Text(kCertVal), "000002");
   EXPECT_EQ(form->Caption, "Edit Certificates: TESTBAT.DBF");
@@ -111,7 +111,7 @@ TEST_F(NavTest, PageDownPastTheLastAsksAndStartsANewCertificateOnYes) {
   EXPECT_EQ(form->Panels[2], "Adding Record 4");
   // PgDn on the blank new one: its stage finds the required fields blank and says so once.
   Press(*form, vk::Next);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kRequiredFieldsMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Some Required Fields Do Not Have A Value,\nCurrent record will not be saved."}));
   EXPECT_EQ(form->Text(kCertVal), "000004");
 }
 
@@ -182,8 +182,8 @@ TEST_F(NavTest, FirstAndLastOnAnEmptyBatchOnlySaySoAndKeepWhatWasTyped) {
   dialogs.answers["Data Has Changed"] = {mrNo};
   Press(*form, vk::Prior, kCtrlKey);
   Press(*form, vk::Next, kCtrlKey);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion, kFirstCertificateMessage,
-                                                     kDataChangedQuestion, kNoMoreRecordsMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?", "You are at the first certificate.",
+                                                     "Data Has Changed,\nDo You Want To Save It?", "No More Records"}));
   EXPECT_FALSE(form->EditMode);
   EXPECT_EQ(form->Text(kCause1aVal), "STILL HERE");
   EXPECT_EQ(form->Text(kCertVal), "000001");
@@ -203,7 +203,7 @@ TEST_F(NavTest, LastInAddModeKeepsAddModeAndItsStagePassesTheCertificateToTheSav
   EXPECT_EQ(form->Text(kCertVal), "000002");
   EXPECT_FALSE(form->EditMode);
   EXPECT_EQ(form->Caption, "Add Certificates: TESTBAT.DBF");
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDuplicateNumberQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Duplicate certificate number. Do you want to overwrite the existing record."}));
   // First in add mode goes back to edit mode.
   Press(*form, vk::Prior, kCtrlKey);
   EXPECT_TRUE(form->EditMode);
@@ -223,7 +223,7 @@ TEST_F(NavTest, OnAOneCertificateFormThePageKeysSaveAndClose) {
     EXPECT_TRUE(form.Closed());
     EXPECT_EQ(Line("000002"), key == vk::Prior ? "UP" : "DOWN");
   }
-  EXPECT_EQ(dialogs.Count(kDataChangedQuestion), 2);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 2);
 }
 
 // ---- the faults of the page keys ---------------------------------------------------------------
@@ -308,7 +308,7 @@ TEST_F(NavTest, TheQuickSaveStoresANewCertificateAndMovesARenumberedOne) {
   dialogs.texts.clear();
   dialogs.answers["Duplicate certificate number"] = {mrYes};
   Press(*form, vk::Next, kCtrlKey);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion, kDuplicateNumberQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?", "Duplicate certificate number. Do you want to overwrite the existing record."}));
   EXPECT_EQ(Numbers(*host.main), (std::vector<std::string>{"000002", "000003", "000004"}));
   EXPECT_EQ(Line("000003"), "LINE 000001");
   EXPECT_EQ(form->Text(kCertVal), "000004");

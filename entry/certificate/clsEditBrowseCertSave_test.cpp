@@ -66,7 +66,7 @@ TEST_F(SaveTest, AChangedCauseLineIsSavedOnYesAndDroppedOnNo) {
   TypeText(*form, kCause1aVal, "ACUTE MYOCARDIAL INFARCTION");
   dialogs.answers["Data Has Changed"] = {mrYes};
   SaveKey(*form);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   CertRecord saved = Row("000001");
   EXPECT_EQ(trim_right(saved.lines[0].text.View()), "ACUTE MYOCARDIAL INFARCTION");
   EXPECT_TRUE(saved.HasFlag(kCertEdited));
@@ -89,7 +89,7 @@ TEST_F(SaveTest, RenumberingToANumberInUseAsksTwiceAndMovesTheCertificateOnYes) 
   dialogs.answers["Data Has Changed"] = {mrYes, mrYes};
   dialogs.answers["Duplicate certificate number"] = {mrNo, mrYes};
   SaveKey(*form);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion, kDuplicateNumberQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?", "Duplicate certificate number. Do you want to overwrite the existing record."}));
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"000001", "000002", "000005"}));
   EXPECT_EQ(trim_right(Row("000002").lines[0].text.View()), "PNEUMONIA");  // No wrote nothing
 
@@ -104,7 +104,7 @@ TEST_F(SaveTest, RenumberingToAFreeNumberAppendsItAndDeletesTheOldRow) {
   TypeText(*form, kCertVal, "000003");
   dialogs.answers["Data Has Changed"] = {mrYes};
   SaveKey(*form);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"000002", "000003", "000005"}));
   EXPECT_EQ(trim_right(Row("000003").lines[0].text.View()), "CARDIAC ARREST");
 }
@@ -129,7 +129,7 @@ TEST_F(SaveTest, AnAgeCodeLeftAloneAndADateOfDeathTypedIntoABlankOneAreNoChange)
   form->AgeFromCode = false;
   dialogs.answers["Data Has Changed"] = {mrNo};
   SaveKey(*form);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
 }
 
 TEST_F(SaveTest, AddingWithPageDownAppendsWithoutAQuestionAndOffersTheNextNumber) {
@@ -186,14 +186,14 @@ TEST_F(SaveTest, EscOnABlankNewCertificateAsksAndClosesWithoutWritingOnNo) {
   form.ClosingByEsc = true;
   form.StateSpecValExit(kCertVal);
   // The required fields are missing: Esc in add mode reports them first.
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kRequiredFieldsMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Some Required Fields Do Not Have A Value,\nCurrent record will not be saved."}));
   EXPECT_FALSE(form.Closed());
 
   TypeRequiredFields(form, "000001");
   dialogs.texts.clear();
   form.SaveQuiet = false;
   form.StateSpecValExit(kCertVal);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_TRUE(form.Closed());
   EXPECT_EQ(host.main->Count(kCountLive), 0);
   EXPECT_TRUE(form.ClosingByEsc);  // never cleared
@@ -208,7 +208,7 @@ TEST_F(SaveTest, AddingANumberInUseAsksAndOverwritesOnYesKeepingTheCertificateSh
   TypeText(*form, kCause1aVal, "STROKE");
   dialogs.answers["Duplicate certificate number"] = {mrYes};
   SaveKey(*form);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDuplicateNumberQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Duplicate certificate number. Do you want to overwrite the existing record."}));
   EXPECT_EQ(trim_right(Row("000002").lines[0].text.View()), "STROKE");
   EXPECT_EQ(form->Text(kCertVal), "000002");
   EXPECT_EQ(form->Text(kCause1aVal), "STROKE");
@@ -233,18 +233,18 @@ TEST_F(SaveTest, TheMissingFieldsMessageIsShownOncePerKey) {
   TypeText(form, kSexVal, "F");  // no date of death, age or unit
   form.AddNext = true;
   SaveKey(form);
-  EXPECT_EQ(dialogs.Count(kRequiredFieldsMessage), 1);
+  EXPECT_EQ(dialogs.Count("Some Required Fields Do Not Have A Value,\nCurrent record will not be saved."), 1);
   EXPECT_TRUE(form.RequiredMessageShown);
   EXPECT_FALSE(form.RequiredOk);
   // The general path within the same key, once a pass has ended, stays silent.
   form.AddNext = false;
   form.SaveQuiet = true;
   SaveKey(form);
-  EXPECT_EQ(dialogs.Count(kRequiredFieldsMessage), 1);
+  EXPECT_EQ(dialogs.Count("Some Required Fields Do Not Have A Value,\nCurrent record will not be saved."), 1);
   // The next key (the key handler clears SaveQuiet when it completes a key) shows it again.
   form.SaveQuiet = false;
   SaveKey(form);
-  EXPECT_EQ(dialogs.Count(kRequiredFieldsMessage), 2);
+  EXPECT_EQ(dialogs.Count("Some Required Fields Do Not Have A Value,\nCurrent record will not be saved."), 2);
   EXPECT_EQ(host.main->Count(kCountLive), 0);
 }
 
@@ -326,7 +326,7 @@ TEST_F(SaveTest, ARefusedWriteIsReportedAndTheFormStaysOnTheCertificate) {
   host.main->Close();  // the table refuses every write now
   dialogs.answers["Data Has Changed"] = {mrYes};
   SaveKey(*form);
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion,
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?",
                                                      "Certificate 000001 could not be written to " + path + "."}));
   EXPECT_TRUE(form->SaveFailed);
   EXPECT_EQ(form->Text(kCause1aVal), "CHANGED");

@@ -191,11 +191,14 @@ void TSpellChk::ScanText(std::string& text, size_t maxLength) {
       } else if (is_number_text(word) != 0) {
         category = 2;
       } else {
-        Token entry;
-        entry.word = word;
-        if (lookup_by_kind(entry, ' ') == 1) {
-          word = Trimmed(entry.word.View());
-          category = entry.category;
+        // The coding dictionary's look-up of a word (kind blank), over the word's whole length:
+        // the dictionary entry holds 34 characters where the coding engine's token holds 32.
+        if (!table_is_open(DictTable::DICT)) open_dict_table();
+        std::string key = word;
+        while (key.size() < 3) key.push_back('_');
+        if (const DictEntry* hit = seek_dictionary(DictTable::DICT, key)) {
+          word = Trimmed(hit->LITERAL.View());
+          category = hit->CATEGORY;
         }
         if (word == "DUE1" || word == "DUE2") word = "DUE";
       }
@@ -246,6 +249,11 @@ bool TSpellChk::CheckToken(std::string& word) {
 std::string TSpellChk::CheckWord(const std::string& word) {
   CurrentWord = UpperCase(word);
   if (speller_ == nullptr || speller_->Check(CurrentWord) || word.find(' ') != std::string::npos) {
+    ChosenWord = word;
+    return word;
+  }
+  if (CallingForm != nullptr && CallingForm->Closed()) {
+    // A form that has closed is not shown again: the word stays as it is.
     ChosenWord = word;
     return word;
   }

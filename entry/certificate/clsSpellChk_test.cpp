@@ -72,7 +72,9 @@ class SpellScanTest : public ::testing::Test {
     rows->SetRows(DictTable::DICT, {{"AND", "AND", "0", "0", "0", "0"},
                                     {"CANCER", "CANCER", "8", "0", "0", "0"},
                                     {"DT_", "DUE1", "-1", "0", "0", "0"},
-                                    {"SEC", "DUE2", "0", "0", "0", "0"}});
+                                    {"SEC", "DUE2", "0", "0", "0", "0"},
+                                    {"DUETO", "DUE2", "-1", "0", "0", "0"},
+                                    {std::string(33, 'K'), std::string(33, 'K'), "9", "0", "0", "0"}});
     set_dictionary_row_source(rows);
     auto owned = std::make_unique<WordSpeller>(kKnown);
     speller = owned.get();
@@ -140,7 +142,12 @@ TEST_F(SpellScanTest, WordsReachTheSpellerInTheirNormalForm) {
       {"DUE1 >AB FALL 2ND 12", {"FALL"}},                // digits and prompt codes passed over
       {"(SEPSIS) ?", {"SEPSIS", "?"}},                   // parentheses never asked
       {std::string(40, 'L') + " NEXT", {std::string(33, 'L'), "NEXT"}},
-      {"DT SEPSIS", {"DUE", "SEPSIS"}},  // DUE1 from the table is checked as DUE
+      // A word of 33 letters is looked up in the table as any other; one letter more and it is
+      // cut to 33 and asked about without a look-up.
+      {std::string(33, 'K') + " NEXT", {"NEXT"}},
+      {std::string(34, 'K') + " NEXT", {std::string(33, 'K'), "NEXT"}},
+      {"DT SEPSIS", {"DUE", "SEPSIS"}},     // DUE1 from the table is checked as DUE
+      {"DUETO SEPSIS", {"DUE", "SEPSIS"}},  // and DUE2 as well
       {"O'BRIEN'S-HEART", {"OBRIENS", "HEART"}},
       // A text beginning with a delimiter gives an empty word, asked as the walk gives it.
       {",SEPSIS", {"", "SEPSIS"}},
@@ -289,6 +296,19 @@ TEST_F(SpellFormTest, AHiddenCallingFormIsShownBeforeTheDialog) {
   EXPECT_EQ(progressHidden, 1);
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(spellDialog.shown, Texts{"XYZZY"});
+}
+
+TEST_F(SpellFormTest, AClosedCallingFormIsNotShownAgainAndTheWordStays) {
+  Open(kCertVal);
+  ScriptedSpellDialog spellDialog;
+  TSpellChk checker(std::make_unique<WordSpeller>(kKnown), &spellDialog);
+  form->ShowNonBlocking();
+  form->Close();
+  ASSERT_TRUE(checker.CheckText("XYZZY SEPSIS", *form, true, 120));
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(spellDialog.shown.empty());
+  EXPECT_FALSE(checker.TakeDialogShown());
+  EXPECT_EQ(checker.ResultText(), "XYZZY SEPSIS");
 }
 
 // ---- the linked library over a word list of our own ----

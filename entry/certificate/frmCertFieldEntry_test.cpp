@@ -149,7 +149,7 @@ TEST_F(FieldWindowTest, TheExternalCausePickerDrivenByKeysBuildsACodeIntoACauseL
   QTest::keyClicks(shown->Edit(kCause1aVal), ">>");
   EXPECT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
   EXPECT_EQ(form->Text(kCause1aVal), "FELL >O05 >RLADDER");
-  EXPECT_EQ(dialogs.texts, std::vector<std::string>{kTermBlankMessage});
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{"Term cannot be blank"});
 }
 
 }  // namespace

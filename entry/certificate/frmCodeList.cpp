@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 
 namespace plox {
 
@@ -52,6 +53,7 @@ void TfrmCodeList::Place(const Rect& over) {
 std::optional<int> TfrmCodeList::Run(const Rect& over) {
   over_ = over;
   chosen_ = -1;
+  const TDialogOwner owner(this);
   Place(over);
   if (exec() != QDialog::Accepted || chosen_ < 0) return std::nullopt;
   return chosen_;
@@ -106,6 +108,7 @@ TfrmCertifierList::TfrmCertifierList(QWidget* parent) : QDialog(parent), ok_(new
 }
 
 std::optional<int> TfrmCertifierList::Run() {
+  const TDialogOwner owner(this);
   const ScreenSize screen = ScreenOf(this);
   adjustSize();
   move((screen.width - width()) / 2, (screen.height - height()) / 2);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/dialogs/ModalDriver_test.h"
@@ -173,18 +175,21 @@ TEST_F(SpellDialogTest, ASuggestionByDoubleClickOrEnterInTheList) {
   EXPECT_TRUE(a.retyped);  // the way passed through the retype box
 }
 
-TEST(SpellDialogPlacementTest, CentredOverTheFormAndMovedAtTheKnownWidths) {
+TEST(SpellDialogPlacementTest, CentredOverTheFormAndMovedAtTheKnownWidthsWhollyOnTheScreen) {
   TfrmSpellClass form;
   for (int screenWidth : {640, 1024}) {
     form.SetScreenWidthForPlacement(screenWidth);
     ModalDriver driver;
     driver.Then([&](QWidget* dialog) {
-      const Rect expected = SpellDialogPlacement(
-          {QApplication::primaryScreen()->geometry().x(), QApplication::primaryScreen()->geometry().y(),
-           QApplication::primaryScreen()->geometry().width(), QApplication::primaryScreen()->geometry().height()},
-          dialog->width(), dialog->height(), screenWidth);
+      const QRect screen = QApplication::primaryScreen()->geometry();
+      const Rect expected =
+          SpellDialogPlacement({screen.x(), screen.y(), screen.width(), screen.height()}, dialog->width(), dialog->height(), screenWidth);
       EXPECT_EQ(dialog->x(), expected.left) << screenWidth;
-      EXPECT_EQ(dialog->y(), expected.top) << screenWidth;
+      // Toward the lower right of a form as large as the screen the dialog would end below the
+      // screen: it stands at the screen's foot.
+      const QRect area = QApplication::primaryScreen()->availableGeometry();
+      EXPECT_EQ(dialog->y(), std::min(expected.top, area.bottom() + 1 - dialog->frameGeometry().height())) << screenWidth;
+      EXPECT_TRUE(area.contains(dialog->frameGeometry())) << screenWidth;
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     form.Run("XYZZY", {}, nullptr);

@@ -7,10 +7,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <filesystem>
+
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/base/strfuns.h"
 #include "entry/certificate/cert_test_support.h"
+#include "common/base/qtUserDialogs.h"
+#include "entry/certificate/clsCertPickers.h"
+#include "entry/certificate/clsSpellChk.h"
+#include "entry/certificate/frmCodeList.h"
 
 namespace plox {
 namespace {
@@ -234,6 +242,133 @@ TEST_F(CertWindowTest, F9OpensTheScreenOverTheHiddenParentAndEscReturnsToThePare
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
 }
 
+// A speller that knows no word, and a spelling dialog that counts its runs and keeps the word.
+class NoWordSpeller : public ISpeller {
+ public:
+  bool Check(std::string_view) override { return false; }
+  std::vector<std::string> Suggest(std::string_view) override { return {}; }
+};
+class CountingSpellDialog : public ISpellDialog {
+ public:
+  SpellDialogAnswer Run(const std::string& word, const std::vector<std::string>&, TEditBrowseCert*) override {
+    ++runs;
+    return {word, false};
+  }
+  int runs = 0;
+};
+
+TEST_F(CertWindowTest, EscOnTheAdditionalInformationScreenClosesItOnceAndADeclinedRecordStaysOut) {
+  // The caret in a changed cause line holding a word the speller does not know; Esc, and No to
+  // the change question: the screen closes once, no spelling dialog comes, the screen does not
+  // come back, and the additional-information table holds nothing of the record.
+  Batch({"000001"}, {}, true);
+  CountingSpellDialog spellDialog;
+  TSpellChk checker(std::make_unique<NoWordSpeller>(), &spellDialog);
+  host.realSpeller = &checker;
+  TEditBrowseCert form(host);
+  host.entryForm = &form;
+  form.SetEditMode(*host.main);
+  std::vector<TfrmEditBrowseCert*> windows;
+  host.viewFactory = [&](TEditBrowseCert& f) {
+    auto window = std::make_unique<TfrmEditBrowseCert>(f);
+    windows.push_back(window.get());
+    return window;
+  };
+  dialogs.answers["Data Has Changed"] = {mrNo};
+  int screenRuns = 0;
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget*) {
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == windows[0]->Edit(kCertVal); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        // Back on the parent, which shows its certificate as stored.
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_TRUE(windows[0]->isVisible());
+        EXPECT_EQ(Shown(windows[0]->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == windows[0]->Edit(kCertVal); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      })
+      .Then([&](QWidget* dialog) {
+        ++screenRuns;
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_EQ(dialog, windows[1]);
+        QTest::mouseClick(windows[1]->Edit(kCause1aVal), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), windows[1]->Edit(kCause1aVal));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClicks(QApplication::focusWidget(), "ZZQX");
+        EXPECT_EQ(form.AIScreenForm()->Text(kCause1aVal), "ZZQX 000001");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_EQ(screenRuns, 1);
+  EXPECT_EQ(spellDialog.runs, 0);
+  EXPECT_EQ(dialogs.Count("Data Has Changed,\nDo You Want To Save It?"), 1);
+  // The table was left without a row and went with its files.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TESTBATA.DBF"));
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
+}
+
+TEST_F(CertWindowTest, TheBoxesAndPickersTheFormOpensBelongToIt) {
+  // The program's message boxes and pickers belong to the main window; while the certificate
+  // window is shown they open over it and hand it the focus back.
+  QWidget mainWindow;
+  mainWindow.setObjectName(QStringLiteral("MainWindow"));
+  mainWindow.resize(800, 600);
+  mainWindow.show();
+  QtUserDialogs boxes(&mainWindow);
+  ScopedUserDialogs qtBoxes(boxes);
+  TQtCertPickerWindows pickerWindows(&mainWindow);
+  TCertPickers pickers(pickerWindows);
+  host.realPickers = &pickers;
+  host.viewFactory = [this, &mainWindow](TEditBrowseCert& form) {
+    auto window = std::make_unique<TfrmEditBrowseCert>(form, &mainWindow);
+    shown = window.get();
+    return window;
+  };
+  Batch({"000001", "000002"}, {"000001"});
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  std::vector<std::string> owners;
+  auto ownerOf = [&](QWidget* dialog) {
+    owners.push_back(dialog->parentWidget() != nullptr ? dialog->parentWidget()->objectName().toStdString() : "none");
+  };
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget*) {
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == shown->Edit(kCertVal); }));
+        // The locked parent's message box. (Without a window manager nothing gives the focus back
+        // when a box closes: the test hands it to the form as the window manager does.)
+        auto refocus = [&] {
+          shown->activateWindow();
+          return QTest::qWaitForWindowActive(shown);
+        };
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        ASSERT_TRUE(refocus());
+        // The manner-of-death picker on the next certificate.
+        QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
+        ASSERT_EQ(form.Text(kCertVal), "000002");
+        QTest::mouseClick(shown->Edit(kMODVal), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), "?");
+        ASSERT_TRUE(refocus());
+        QTest::keyClick(shown->focusWidget(), Qt::Key_Escape);
+      })
+      .Then([&](QWidget* box) {
+        ownerOf(box);
+        QTest::keyClick(box, Qt::Key_Return);
+      })
+      .Then([&](QWidget* picker) {
+        ownerOf(picker);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      });
+  ASSERT_TRUE(form.ShowModal());
+  EXPECT_EQ(owners, (std::vector<std::string>{"frmEditBrowseCert", "frmEditBrowseCert"}));
+  // Afterwards the long-lived picker belongs to the main window again, and so do the boxes.
+  for (QDialog* picker : mainWindow.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_EQ(picker->parentWidget(), &mainWindow);
+  }
+  EXPECT_EQ(mainWindow.findChildren<QDialog*>(QStringLiteral("frmMODList")).size(), 1u);
+}
+
 TEST_F(CertWindowTest, TypingIntoALockedParentShowsTheLockMessage) {
   Batch({"000001"}, {"000001"});
   TEditBrowseCert form(host);
@@ -242,7 +377,7 @@ TEST_F(CertWindowTest, TypingIntoALockedParentShowsTheLockMessage) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
   QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
   QTest::keyClicks(shown->Edit(kCause1aVal), "X");
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kLockedMessage}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Editing of fields is disallowed on the 'parent' record when there's an AI record available."}));
   EXPECT_EQ(Shown(shown->Edit(kCause1aVal)).substr(0, 11), "LINE 000001");
   form.Close();
 }
@@ -261,7 +396,7 @@ TEST_F(CertWindowTest, TheCloseBoxSavesAsEsc) {
     dialog->close();
   });
   ASSERT_TRUE(form.ShowModal());
-  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{kDataChangedQuestion}));
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "PINE 000001");
 }
 

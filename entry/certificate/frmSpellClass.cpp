@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
@@ -70,6 +72,7 @@ SpellDialogAnswer TfrmSpellClass::Run(const std::string& currentWord, const std:
   change_->setEnabled(suggest_->count() > 0);
   notFound_->setText(FromLatin(currentWord));
   setWindowTitle(FromLatin(SpellDialogCaption(currentWord)));
+  const TDialogOwner owner(this);
   Place(callingForm);
   accept_->setDefault(true);
   accept_->setFocus();
@@ -88,7 +91,25 @@ void TfrmSpellClass::Place(TEditBrowseCert* callingForm) {
   }
   const int screenWidth = screenWidth_ != 0 ? screenWidth_ : geometry.width();
   const Rect placed = SpellDialogPlacement(over, width(), height(), screenWidth);
-  move(placed.left, placed.top);
+  wanted_ = QPoint(placed.left, placed.top);
+  KeepOnScreen();
+}
+
+void TfrmSpellClass::KeepOnScreen() {
+  // The place toward the form's lower right, moved only as far as the whole frame (with a window
+  // manager's frame once it is known) lies on the screen's free area.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    move(wanted_);
+    return;
+  }
+  QSize frame = size().expandedTo(minimumSizeHint());
+  if (const QWindow* window = windowHandle()) {
+    const QMargins margins = window->frameMargins();
+    frame += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+  }
+  placed_ = CentredFramePosition(frame, QRect(wanted_, frame), screen->availableGeometry());
+  move(placed_);
 }
 
 void TfrmSpellClass::Finish(const QString& word) {
@@ -162,6 +183,12 @@ bool TfrmSpellClass::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmSpellClass::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The frame is known now (a window manager may put its frame around the window a little
+  // later): the dialog stays on the screen with it, unless the coder moved it meanwhile.
+  KeepOnScreen();
+  QTimer::singleShot(200, this, [this] {
+    if (isVisible() && pos() == placed_) KeepOnScreen();
+  });
   // Opening clears the retype flag and puts the focus on Accept.
   accept_->setDefault(true);
   accept_->setFocus(Qt::OtherFocusReason);

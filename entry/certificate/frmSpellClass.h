@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 
 #include "entry/certificate/clsSpellChk.h"
 
@@ -38,6 +39,7 @@ class TfrmSpellClass : public QDialog, public ISpellDialog {
   void Finish(const QString& word);
   void TakeSuggestion();
   void Place(TEditBrowseCert* callingForm);
+  void KeepOnScreen();
 
   QPushButton* accept_;
   QLineEdit* notFound_;
@@ -47,6 +49,9 @@ class TfrmSpellClass : public QDialog, public ISpellDialog {
   std::string currentWord_;
   SpellDialogAnswer answer_;
   int screenWidth_ = 0;
+  // Where the placement puts the frame, and where it stands on the screen.
+  QPoint wanted_;
+  QPoint placed_;
 };
 
 }  // namespace plox

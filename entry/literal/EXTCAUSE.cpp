@@ -435,8 +435,8 @@ bool is_ext_ern(std::string_view ern) {
 
 bool is_external_term(std::string_view term, std::string_view ern) {
   if (ern == kExternErn) return true;
-  TokenArray tokens;
   if (is_ext_ern(ern)) {
+    TokenArray tokens;
     bool result = true;
     TokensOf(term, tokens);
     for (int i = 0; i < kTokenCount && tokens[static_cast<size_t>(i)].category != -1; ++i)
@@ -445,6 +445,7 @@ bool is_external_term(std::string_view term, std::string_view ern) {
     return result;
   }
   if (ern.empty() || ern[0] != '9') return false;
+  TokenArray tokens;
   TokensOf(term, tokens);
   const int end = count_tokens(tokens);
   for (int i = 0; i < end; ++i)

@@ -209,6 +209,15 @@ TEST_F(ExternalPassTest, CodesCompatible) {
     EXPECT_EQ(codes_compatible(a, b), c.compatible) << "'" << c.a << "' '" << c.b << "'";
     EXPECT_EQ(a.View().find_last_not_of(' ') + 1, a.Length()) << c.a;
   }
+  // O goes with exactly B, C, D, F, G, K, M and N (and with itself), either way round.
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string other = std::string(">") + letter;
+    const bool partner = std::string_view("BCDFGKMNO").find(letter) != std::string_view::npos;
+    ExternalCode o1(">O"), x1(other);
+    EXPECT_EQ(codes_compatible(o1, x1), partner) << letter;
+    ExternalCode x2(other), o2(">O");
+    EXPECT_EQ(codes_compatible(x2, o2), partner) << letter;
+  }
 }
 
 TEST_F(ExternalPassTest, ExternalTermTests) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,42 +57,50 @@ TEST_F(PromptFileTest, WalkThroughTheSampleFile) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(prompt_current_section(), 0);
   EXPECT_EQ(picker.display, (Lines{"  EXTERNAL CAUSE OF INJURY", " ", "A. FALL", "B. FIREARM",
-                                   "C. DROWNING OR SUBMERSION", "  TYPE THE LETTER OF THE ANSWER"}));
+                                   "C. DROWNING OR SUBMERSION", "R. OTHER: TYPE THE TERM IN FULL",
+                                   "  TYPE THE LETTER OF THE ANSWER"}));
+  // The first answers are the letters; each appends its category letter to the ">" the picker
+  // starts with.
   EXPECT_EQ(prompt_link_at(0).key.View(), ">A");
-  EXPECT_EQ(prompt_link_at(0).code.View(), ">O");
+  EXPECT_EQ(prompt_link_at(0).code.View(), "O");
   EXPECT_EQ(prompt_link_at(0).target.View(), "FALLS");
-  EXPECT_TRUE(prompt_link_at(3).target.Empty());
+  EXPECT_EQ(prompt_link_at(3).key.View(), ">R");
+  EXPECT_EQ(prompt_link_at(3).code.View(), "R88");
+  EXPECT_TRUE(prompt_link_at(4).target.Empty());
   EXPECT_EQ(prompt_line(2), " A. FALL");  // the definition is cut out of the stored line
 
+  picker.answer = ">";
   picker.selection = "A";
   EXPECT_EQ(prompt_answer("A"), 0);
-  EXPECT_EQ(prompt_chosen_code(), ">O");
+  EXPECT_EQ(prompt_chosen_code(), "O");
   EXPECT_EQ(picker.answer, ">O");
   EXPECT_TRUE(picker.selection.empty());
-  EXPECT_EQ(picker.list_box, (Lines{"  HOW DID THE FALL HAPPEN?", "A. FROM A LADDER", "B. FROM A ROOF",
-                                    "C. ON STAIRS   D. OTHER OR NOT STATED"}));
+  EXPECT_EQ(picker.list_box, (Lines{"  HOW DID THE FALL HAPPEN?", "01. FROM A LADDER", "02. FROM A ROOF",
+                                    "03. ON STAIRS   99. OTHER OR NOT STATED"}));
   EXPECT_EQ(picker.modal_result, mrNone);
 
-  // A lower-case answer is its own key: nothing is found and the section stays.
-  EXPECT_EQ(prompt_answer("a"), -1);
+  // The later answers are two digits; a letter is no key there.
+  EXPECT_EQ(prompt_answer("A"), -1);
   EXPECT_EQ(Messages(), (Lines{"Invalid selection. Please choose again."}));
   EXPECT_EQ(picker.answer, ">O");
   EXPECT_EQ(picker.list_box.size(), 4u);
 
-  EXPECT_EQ(prompt_answer("A"), 0);
+  EXPECT_EQ(prompt_answer("01"), 0);
   EXPECT_EQ(picker.modal_result, mrOk);
   EXPECT_EQ(picker.answer, ">O01");
   EXPECT_EQ(picker.caption, "Select External Cause: >O01");
 
   // Two links on one line.
   picker = PromptPicker{};
+  picker.answer = ">";
   ASSERT_EQ(open_prompt_file(prompt_file_in(kSampleFolder)), 1);  // reopened and rewound
-  for (const char* a : {"B", "A", "B"}) EXPECT_GE(prompt_answer(a), 0) << a;
+  for (const char* a : {"B", "04", "02"}) EXPECT_GE(prompt_answer(a), 0) << a;
   EXPECT_EQ(picker.answer, ">I0402");
   picker = PromptPicker{};
+  picker.answer = ">";
   ASSERT_EQ(open_prompt_file(prompt_file_in(kSampleFolder)), 1);
   EXPECT_EQ(prompt_answer("A"), 0);
-  EXPECT_EQ(prompt_answer("D"), 3);
+  EXPECT_EQ(prompt_answer("99"), 3);
   EXPECT_EQ(picker.answer, ">O99");
   EXPECT_TRUE(Messages().empty());
 }
@@ -212,12 +221,14 @@ TEST_F(SamplePromptCodes, WalksEndInKnownCodes) {
     const char* answers;
     const char* code;
     const char* ern;
-  } walks[] = {{"AA", ">O01", "905201"}, {"BAB", ">I0402", "905210"}, {"CAAA", ">K010101", "905202"}};
+  } walks[] = {{"A 01", ">O01", "905201"}, {"B 04 02", ">I0402", "905210"}, {"C 01 01 01", ">K010101", "905202"}};
   for (const Walk& w : walks) {
     PromptPicker picker;
+    picker.answer = ">";
     set_prompt_picker(&picker);
     ASSERT_EQ(open_prompt_file(prompt_file_in(kSampleFolder)), 1);
-    for (const char* a = w.answers; *a != '\0'; ++a) EXPECT_GE(prompt_answer(std::string(1, *a)), 0) << w.answers;
+    std::istringstream answers(w.answers);
+    for (std::string a; answers >> a;) EXPECT_GE(prompt_answer(a), 0) << w.answers;
     EXPECT_EQ(picker.modal_result, mrOk) << w.answers;
     EXPECT_EQ(picker.answer, w.code);
     FixedText<80> term(picker.answer);

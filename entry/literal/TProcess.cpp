@@ -3,13 +3,12 @@
 // and the order of the steps up to the assembly and the post rules.
 #include "entry/literal/TProcess.h"
 
-#include <memory>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "common/base/strfuns.h"
+#include "common/tables/FieldText.h"
 #include "entry/literal/EXTCAUSE.h"
 #include "entry/literal/WORDUTIL.h"
 #include "entry/literal/access.h"
@@ -56,6 +55,14 @@ std::array<std::string_view, kCauseLineCount> LineViews(const PreparedLines& lin
   std::array<std::string_view, kCauseLineCount> v;
   for (size_t i = 0; i < lines.size(); ++i) v[i] = lines[i].View();
   return v;
+}
+
+// The text as trim_right (trim_left (text)) leaves it, without making a string: the blanks at
+// both ends go and the text is cut at the helpers' general limit.
+std::string_view TrimmedAsHelpersDo(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return TrimRightBlanks(text.substr(start, kGeneralLimit));
 }
 
 // The number in the first characters of the field, read as the runtime reads a number: leading
@@ -129,9 +136,27 @@ void TProcessCoder::BuildDeathDateText() {
   if (month < 1 || month > 12) month = 99;
   if (day < 1 || day > 31) day = 99;
   char text[40];
-  std::snprintf(text, sizeof text, "%02d/%02d/%4d", static_cast<int>(month), static_cast<int>(day),
-                static_cast<int>(year));
-  death_date_text = text;
+  if (year >= 0 && year <= 9999) {
+    // "%02d/%02d/%4d" written out: month and day are 1-31 or 99 here.
+    auto two = [&text](size_t at, int32_t v) {
+      text[at] = static_cast<char>('0' + v / 10);
+      text[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, month);
+    text[2] = '/';
+    two(3, day);
+    text[5] = '/';
+    int32_t y = year;
+    for (size_t at = 9; at >= 6; --at) {
+      text[at] = at == 9 || y > 0 ? static_cast<char>('0' + y % 10) : ' ';
+      y /= 10;
+    }
+    death_date_text = std::string_view(text, 10);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%4d", static_cast<int>(month), static_cast<int>(day),
+                  static_cast<int>(year));
+    death_date_text = text;
+  }
 }
 
 // --- The coding passes ------------------------------------------------------------------------
@@ -303,8 +328,7 @@ void TProcessCoder::CodeInjuryText(std::string_view text) {
 }
 
 void TProcessCoder::MarkLinkWords(std::string_view text, int n, TokenArray& tokens) {
-  std::string t = trim_right(trim_left(text));
-  if (t.size() > 250) t.resize(250);
+  const std::string_view t = TrimmedAsHelpersDo(text).substr(0, 250);
   if (starts_with_any_word(t, kLinkWords) != 0) mark_token_linked(0, tokens);
   if (n > 0 && ends_with_any_word(t, kLinkWords) != 0) mark_token_linked(n - 1, tokens);
 }
@@ -408,10 +432,13 @@ int TProcessCoder::CountIncompleteTerms() {
 // --- Text operations --------------------------------------------------------------------------
 
 void TProcessCoder::PadLine(std::string_view source, PreparedLine& destination) {
-  std::string t = trim_right(trim_left(source));
-  if (t.size() > kPreparedLineWidth) t.resize(kPreparedLineWidth);
+  const std::string_view t = TrimmedAsHelpersDo(source).substr(0, kPreparedLineWidth);
   if (!t.empty() && t.size() <= kPreparedLineWidth - 1) {
-    destination = " " + t + " ";
+    char framed[kPreparedLineWidth + 1];
+    framed[0] = ' ';
+    t.copy(framed + 1, t.size());
+    framed[t.size() + 1] = ' ';
+    destination = std::string_view(framed, t.size() + 2);
   } else {
     destination = source.substr(0, kPreparedLineWidth);
   }

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_all_data.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/clsVorelTables.h"
 #include "common/xbase/xbase.h"
+#include "entry/literal/position_lookup.h"
 #include "entry/literal/process_test_support.h"
 
 namespace plox::testing_support {
@@ -169,6 +171,33 @@ TEST_F(EndToEndTest, RepeatedDatesCodeInAMomentWithTheAnswerOfTheWholeSearch) {
     EXPECT_EQ(Part2(out), "") << c.ia;
     EXPECT_EQ(out.HasFlag(kCertRejected), c.rejected) << c.ia;
   }
+}
+
+// Certificates of many optional words before their conditions, some of which end in a word of
+// several words: coded with every search ruling candidates out by the ends of the keys (as the
+// searches of more than 4096 candidates do) and with every search walking its candidates as a
+// small search does, each certificate codes the same, byte for byte and flag for flag.
+TEST_F(EndToEndTest, TheLargeSearchCodesCertificatesAsTheWholeWalkDoes) {
+  struct Checks {
+    explicit Checks(double from) { set_search_word_checks_from(from); }
+    ~Checks() { set_search_word_checks_from(-1); }
+  };
+  int certificates = 0;
+  int differ = 0;
+  bench_data::ForEachLongSearchCertificate(500, 63, [&](const CertRecord& r) {
+    std::string coded[2];
+    for (int run = 0; run < 2; ++run) {
+      Checks checks(run == 0 ? 0.0 : 1e300);
+      TProcessCoder coder;
+      const CertRecord out = Code(coder, r);
+      coded[run] = std::string(out.codedEntity.View()) + " | " + std::to_string(out.flags);
+    }
+    ++certificates;
+    if (coded[0] != coded[1] && ++differ <= 5)
+      ADD_FAILURE() << r.lines[0].text.View() << "\n  large: " << coded[0] << "\n  whole: " << coded[1];
+  });
+  EXPECT_EQ(certificates, 500);
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// A golden run: the benchmark's typical and harder certificates coded from the sample dictionary,
-// read from a batch table and written back, compared byte for byte with the recorded run in
-// sample/golden/process_all.txt (every coded entity string, flag byte and place code, and the
-// error listing). Speed work on the coding engine must leave every byte of it unchanged.
+// Golden runs: the benchmark's typical and harder certificates, and its varied ones, coded from
+// the sample dictionary, read from a batch table and written back, compared byte for byte with
+// the recorded runs in sample/golden/process_all.txt and process_all_varied.txt (every coded
+// entity string, flag byte and place code, and the error listing). Speed work on the coding
+// engine must leave every byte of them unchanged.
 //
 // PLOX_UPDATE_GOLDEN=1 rewrites the recorded run from the current engine (after a deliberate
 // change of the coding, checked by hand).
@@ -23,7 +24,7 @@
 namespace plox::testing_support {
 namespace {
 
-const std::filesystem::path kGolden = std::filesystem::path(PLOX_SOURCE_DIR) / "sample" / "golden" / "process_all.txt";
+const std::filesystem::path kGoldenFolder = std::filesystem::path(PLOX_SOURCE_DIR) / "sample" / "golden";
 
 class GoldenRunTest : public ProcessTest {
  protected:
@@ -32,6 +33,60 @@ class GoldenRunTest : public ProcessTest {
 
   TestFolder dir;
   xbase::Code4 code;
+
+  // Codes every certificate of the batch as Process All does, writes it back, and compares the
+  // batch and the error listing with the recorded run of that name.
+  void ExpectRecordedRun(TVorelFile& f, const std::filesystem::path& path, long certificates, const char* recorded) {
+    const std::filesystem::path kGolden = kGoldenFolder / recorded;
+    TProcessCoder coder;
+    coder.BuildListingHeading(path, "05/14/03");
+    ASSERT_TRUE(coder.CreateListing(path));
+    coder.WriteListingHeading();
+    long processed = 0;
+    for (int rc = f.First(work_record); rc != -1; rc = f.Next(work_record)) {
+      ++processed;
+      coder.ProcessRecord(&f, nullptr, false, false, kProcessAll);
+      work_record.placeOfInjuryCode = TProcess::PlaceOfInjuryCode(work_record.placeOfInjury.View());
+      ASSERT_EQ(f.Update(work_record, work_record.certNumber.View()), 0);
+    }
+    ASSERT_TRUE(coder.FinishListing(processed));
+    ASSERT_EQ(processed, certificates);
+
+    std::ostringstream run;
+    run << "# The golden run of TProcess_golden_test: number | flag byte | place code | coded entity.\n";
+    CertRecord r;
+    for (int rc = f.First(r); rc != -1; rc = f.Next(r))
+      run << r.certNumber.View() << " | " << r.flags << " | " << r.placeOfInjuryCode.View() << " | "
+          << trim_right(r.codedEntity.View()) << "\n";
+    run << "# The error listing (its FILE line, which names the temporary folder, left out; LF for CR LF).\n";
+    std::string listing;
+    ASSERT_TRUE(ReadWholeFile(TProcessCoder::ListingPath(path), listing));
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("FILE: ", 0) != 0) run << line << "\n";
+    }
+    run << "# Terms " << coder.TermsProcessed << ", incomplete terms " << coder.IncompleteTerms
+        << ", incomplete records " << coder.IncompleteRecords << "\n";
+
+    if (std::getenv("PLOX_UPDATE_GOLDEN") != nullptr) {
+      std::filesystem::create_directories(kGolden.parent_path());
+      ASSERT_TRUE(WriteFileAtomically(kGolden, run.str()));
+      GTEST_SKIP() << "golden run rewritten: " << kGolden;
+    }
+    std::string golden;
+    ASSERT_TRUE(ReadWholeFile(kGolden, golden)) << kGolden;
+    // Line by line first, so that a difference names its certificate.
+    std::istringstream want(golden);
+    std::istringstream got(run.str());
+    std::string a;
+    std::string b;
+    for (int n = 1; std::getline(want, a); ++n) {
+      ASSERT_TRUE(std::getline(got, b)) << "the run ends before line " << n << " of the recorded run";
+      ASSERT_EQ(b, a) << "line " << n;
+    }
+    EXPECT_EQ(run.str(), golden);
+  }
 };
 
 TEST_F(GoldenRunTest, TypicalAndHarderBatchesCodeAsRecorded) {
@@ -51,54 +106,18 @@ TEST_F(GoldenRunTest, TypicalAndHarderBatchesCodeAsRecorded) {
       true);
   ASSERT_TRUE(f.SelectTag(1));
 
-  TProcessCoder coder;
-  coder.BuildListingHeading(path, "05/14/03");
-  ASSERT_TRUE(coder.CreateListing(path));
-  coder.WriteListingHeading();
-  long processed = 0;
-  for (int rc = f.First(work_record); rc != -1; rc = f.Next(work_record)) {
-    ++processed;
-    coder.ProcessRecord(&f, nullptr, false, false, kProcessAll);
-    work_record.placeOfInjuryCode = TProcess::PlaceOfInjuryCode(work_record.placeOfInjury.View());
-    ASSERT_EQ(f.Update(work_record, work_record.certNumber.View()), 0);
-  }
-  ASSERT_TRUE(coder.FinishListing(processed));
-  ASSERT_EQ(processed, static_cast<long>(2 * kEach));
+  ExpectRecordedRun(f, path, static_cast<long>(2 * kEach), "process_all.txt");
+}
 
-  std::ostringstream run;
-  run << "# The golden run of TProcess_golden_test: number | flag byte | place code | coded entity.\n";
-  CertRecord r;
-  for (int rc = f.First(r); rc != -1; rc = f.Next(r))
-    run << r.certNumber.View() << " | " << r.flags << " | " << r.placeOfInjuryCode.View() << " | "
-        << trim_right(r.codedEntity.View()) << "\n";
-  run << "# The error listing (its FILE line, which names the temporary folder, left out; LF for CR LF).\n";
-  std::string listing;
-  ASSERT_TRUE(ReadWholeFile(TProcessCoder::ListingPath(path), listing));
-  std::istringstream lines(listing);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("FILE: ", 0) != 0) run << line << "\n";
-  }
-  run << "# Terms " << coder.TermsProcessed << ", incomplete terms " << coder.IncompleteTerms
-      << ", incomplete records " << coder.IncompleteRecords << "\n";
-
-  if (std::getenv("PLOX_UPDATE_GOLDEN") != nullptr) {
-    std::filesystem::create_directories(kGolden.parent_path());
-    ASSERT_TRUE(WriteFileAtomically(kGolden, run.str()));
-    GTEST_SKIP() << "golden run rewritten: " << kGolden;
-  }
-  std::string golden;
-  ASSERT_TRUE(ReadWholeFile(kGolden, golden)) << kGolden;
-  // Line by line first, so that a difference names its certificate.
-  std::istringstream want(golden);
-  std::istringstream got(run.str());
-  std::string a;
-  std::string b;
-  for (int n = 1; std::getline(want, a); ++n) {
-    ASSERT_TRUE(std::getline(got, b)) << "the run ends before line " << n << " of the recorded run";
-    ASSERT_EQ(b, a) << "line " << n;
-  }
-  EXPECT_EQ(run.str(), golden);
+// Mostly distinct lines, as a registry's year brings them.
+TEST_F(GoldenRunTest, VariedBatchCodesAsRecorded) {
+  const std::filesystem::path path = dir.path() / "GOLDEN2.DBF";
+  TVorelFile f(code, "GOLDEN2.DBF", dir.path(), kMainFile);
+  ASSERT_TRUE(f.IsOpen());
+  constexpr long kCertificates = 1500;
+  bench_data::ForEachVariedCertificate(kCertificates, 44, [&](const CertRecord& r) { ASSERT_EQ(f.Append(r), 0); });
+  ASSERT_TRUE(f.SelectTag(1));
+  ExpectRecordedRun(f, path, kCertificates, "process_all_varied.txt");
 }
 
 }  // namespace

@@ -68,9 +68,15 @@ bool TProcessCoder::HasLeadingNineCode(std::string_view text) {
 bool TProcessCoder::HasNonCodeChar(std::string_view text) { return !AllInSet(text, kCodeSet); }
 
 bool TProcessCoder::HasUnspecifiedCode(std::string_view text) {
-  if (text.find("900126") != std::string_view::npos) return true;
-  for (int n = 900639; n <= 900662; ++n)
-    if (text.find(std::to_string(n)) != std::string_view::npos) return true;
+  // The six characters from each place where 900 begins: 900126, or 9006 followed by 39 to 62.
+  for (size_t i = text.find("900"); i != std::string_view::npos && i + 6 <= text.size(); i = text.find("900", i + 1)) {
+    const std::string_view rest = text.substr(i + 3, 3);
+    if (rest == "126") return true;
+    if (rest[0] == '6' && rest[1] >= '0' && rest[1] <= '9' && rest[2] >= '0' && rest[2] <= '9') {
+      const int n = (rest[1] - '0') * 10 + (rest[2] - '0');
+      if (n >= 39 && n <= 62) return true;
+    }
+  }
   return false;
 }
 

@@ -2,7 +2,9 @@
 // 000017 and 000008, the injury part placed at 300, the record count and the flags.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "entry/literal/coded_entity.h"
 #include "entry/literal/process_test_support.h"
@@ -37,6 +39,39 @@ TEST_F(PostRulesTest, CodeTests) {
   EXPECT_TRUE(TProcessCoder::HasUnspecifiedCode("113872/900650"));
   EXPECT_TRUE(TProcessCoder::HasUnspecifiedCode("900126"));
   EXPECT_FALSE(TProcessCoder::HasUnspecifiedCode("900638;900663"));
+  EXPECT_TRUE(TProcessCoder::HasUnspecifiedCode("1900639"));  // anywhere in the text
+  EXPECT_TRUE(TProcessCoder::HasUnspecifiedCode("900662"));
+  EXPECT_FALSE(TProcessCoder::HasUnspecifiedCode("90066"));
+}
+
+// The unspecified codes as the test names them, one search for each: the reference of the scan.
+bool HoldsAnUnspecifiedCode(std::string_view text) {
+  if (text.find("900126") != std::string_view::npos) return true;
+  for (int n = 900639; n <= 900662; ++n)
+    if (text.find(std::to_string(n)) != std::string_view::npos) return true;
+  return false;
+}
+
+TEST_F(PostRulesTest, UnspecifiedCodesAsTheSearchesFindThem) {
+  std::mt19937 rng(61);
+  // Texts of the digits and separators of a coded entity string, each of them holding a number
+  // near the unspecified ones now and then.
+  const std::string near[] = {"900126", "900639", "900662", "900638", "900663", "900650", "90012", "9006", "900"};
+  std::uniform_int_distribution<int> piece(0, 14);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (int k = piece(rng) + 2; k > 0; --k) {
+      const int p = piece(rng);
+      if (p < 9)
+        text += near[p];
+      else if (p < 11)
+        text += (p == 9 ? ';' : '/');
+      else
+        text += static_cast<char>('0' + digit(rng));
+    }
+    ASSERT_EQ(TProcessCoder::HasUnspecifiedCode(text), HoldsAnUnspecifiedCode(text)) << text;
+  }
 }
 
 TEST_F(PostRulesTest, MvaRule) {

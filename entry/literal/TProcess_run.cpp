@@ -227,8 +227,10 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
     return false;
   }
 
-  // Elapsed time, percentages, results.
+  // Elapsed time, percentages, results. The gauge closes only where it stops at 99; the results
+  // stand alone, with no progress form left over them.
   const std::string elapsed = FormatElapsed(startTime, Now());
+  Progress->Close();
   if (!ProcessShell().MultipleFileRun()) ShowResults(mode, elapsed);
 
   // The listing and the XML file are completed.

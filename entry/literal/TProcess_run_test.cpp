@@ -346,6 +346,19 @@ TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
   EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.QDW"));  // externals off
 }
 
+TEST_F(RunTest, TheProgressFormIsGoneWhenTheResultsAreShown) {
+  // Ten records take the gauge from 90 to 100: it never stops at 99, where it would close.
+  MakeBatch();
+  TProcess p;
+  FixClock(p);
+  bool progressShown = true;
+  results.onShow = [&] { progressShown = ProgressDlg() != nullptr; };
+  ASSERT_TRUE(Run(p, kProcessAll));
+  ASSERT_EQ(results.shown.size(), 1u);
+  EXPECT_FALSE(progressShown);
+  EXPECT_EQ(progress.positions.back(), 100);
+}
+
 TEST_F(RunTest, AnEmptyBatchReadsNothingAndIsComplete) {
   MakeBatch({});
   TProcess p;

@@ -64,6 +64,27 @@ TEST_F(CodingTest, DeathDateTextTakesTheHeaderYearAndNinetyNineForWhatIsNotAMont
   }
 }
 
+// The year is the header's data year read as a number, right-aligned in four places (more digits
+// are cut at the text's ten characters).
+TEST_F(CodingTest, DeathDateTextWritesTheDataYearInFourPlaces) {
+  struct Case {
+    const char* year;
+    const char* text;
+  } cases[] = {
+      {"2003", "05/14/2003"}, {"9999", "05/14/9999"}, {"5", "05/14/   5"},   {"10", "05/14/  10"},
+      {"0", "05/14/   0"},    {"", "05/14/   0"},     {"-7", "05/14/  -7"},  {"10000", "05/14/1000"},
+      {"12345", "05/14/1234"}, {" 42", "05/14/  42"},  {"X1", "05/14/   0"},
+  };
+  for (const Case& c : cases) {
+    current_header_copy.dataYear = c.year;
+    CertRecord r = MakeCertificate("000001", {"PNEUMONIA"});
+    r.dateOfDeath = "05/14/2001";
+    Code(coder, r);
+    EXPECT_EQ(death_date_text, c.text) << c.year;
+  }
+  current_header_copy.dataYear = "2003";
+}
+
 TEST_F(CodingTest, LinePreparation) {
   PreparedLine line;
   TProcessCoder::PadLine("  PNEUMONIA  ", line);
@@ -187,6 +208,17 @@ TEST_F(CodingTest, AChronicIntervalGivesTheChronicModifier) {
   CertRecord r = MakeCertificate("000001", {"PNEUMONIA"});
   r.lines[0].duration = "CHRONIC";
   EXPECT_EQ(Part1(Code(coder, r)), "093870&703");
+}
+
+// A position of many optional words whose condition is one token of several words (PULMONARY
+// DISEASE): a search of more than 4096 candidates finds the term without the optional words, and
+// PREVIOUS, a word of the unit class 772, gives the modifier.
+TEST_F(CodingTest, ALongSearchFindsATermEndingInAWordOfSeveralWords) {
+  const CertRecord r = MakeCertificate(
+      "000001", {"SEVERE ACUTE LEFT UPPER RIGHT CONGESTIVE PREVIOUS CHRONIC OBSTRUCTIVE PULMONARY DISEASE"});
+  const CertRecord coded = Code(coder, r);
+  EXPECT_EQ(Part1(coded), "110500&772");
+  EXPECT_FALSE(coded.HasFlag(kCertRejected));
 }
 
 // Every certificate is standardized as the run's first one: what the token stage kept from the

@@ -214,26 +214,59 @@ bool word_kept_whole_in_lookup_keys(std::string_view word) {
   return true;
 }
 
+namespace {
+
+// The tails of the patterns (each pattern without its first character, without its first two,
+// ...), told apart by their first character: where one stands at a border, the text a rewrite
+// changed may go on to its end.
+struct PatternTails {
+  std::array<std::vector<std::string_view>, 256> byFirst;
+  PatternTails() {
+    for (const Rewrite& r : kRewrites) {
+      for (size_t n = 1; n < r.from.size(); ++n) {
+        const std::string_view tail = r.from.substr(r.from.size() - n);
+        std::vector<std::string_view>& list = byFirst[static_cast<unsigned char>(tail[0])];
+        if (std::find(list.begin(), list.end(), tail) == list.end()) list.push_back(tail);
+      }
+    }
+  }
+};
+
+const PatternTails& Tails() {
+  static const PatternTails tails;
+  return tails;
+}
+
+}  // namespace
+
 size_t rewrite_reach(std::string_view keyEnd) {
   // A rewrite changes text where its pattern stands. In the end text a pattern stands wholly, or
   // it goes on from text before the end (or from text an earlier rewrite changed) as one of its
   // tails: each place where changed text may meet the end text is a border, and the reach is the
   // furthest border.
-  std::vector<size_t> borders = {0};
-  for (const Rewrite& r : kRewrites)
-    for (size_t at = keyEnd.find(r.from); at != std::string_view::npos; at = keyEnd.find(r.from, at + 1))
-      borders.push_back(at + r.from.size());
-  std::vector<bool> seen(keyEnd.size() + 1, false);
+  thread_local std::vector<size_t> borders;
+  thread_local std::vector<uint8_t> seen;
+  borders.clear();
+  borders.push_back(0);
+  for (size_t i = 0; i < keyEnd.size(); ++i) {
+    for (uint32_t m = kRewriteStarts[static_cast<unsigned char>(keyEnd[i])]; m != 0; m &= m - 1) {
+      const std::string_view from = kRewrites[std::countr_zero(m)].from;
+      if (keyEnd.substr(i).starts_with(from)) borders.push_back(i + from.size());
+    }
+  }
+  seen.assign(keyEnd.size() + 1, 0);
+  const PatternTails& tails = Tails();
   size_t reach = 0;
   while (!borders.empty()) {
     const size_t at = borders.back();
     borders.pop_back();
-    if (seen[at]) continue;
-    seen[at] = true;
+    if (seen[at] != 0) continue;
+    seen[at] = 1;
     reach = std::max(reach, at);
-    for (const Rewrite& r : kRewrites)
-      for (size_t n = 1; n < r.from.size(); ++n)
-        if (keyEnd.substr(at, n) == r.from.substr(r.from.size() - n) && at + n <= keyEnd.size()) borders.push_back(at + n);
+    if (at == keyEnd.size()) continue;
+    const std::string_view rest = keyEnd.substr(at);
+    for (std::string_view tail : tails.byFirst[static_cast<unsigned char>(rest[0])])
+      if (rest.starts_with(tail)) borders.push_back(at + tail.size());
   }
   return reach;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,6 +249,51 @@ TEST(ReplaceEach, AgreesWithEachReplacementInTurn) {
     ASSERT_EQ(replace_each(each, kPairs), changed) << text;
     ASSERT_EQ(each.View(), inTurn.View()) << text;
   }
+}
+
+// The reach of the rewrites into the end of a key: every border where changed text may meet the
+// end text (after a pattern that stands in it, after a tail of a pattern that begins it, and
+// after a tail that follows such a border), walked as the definition reads over the patterns of
+// LookupTerm's rewrites.
+size_t ReachAsDefined(std::string_view end) {
+  static const std::vector<std::string> patterns = {
+      "CEREBRAL",      "ARTERY",        "ARTERIES",         "ARTERIAL",         "SMALLBOWEL",
+      "LARGEBOWEL",    "SMALLINTESTIN", "LARGEINTESTIN",    "ACIDFASTBACILLUS", "SELFINFLICTED",
+      "HOMICIDE",      "HOMICIDAL",     "INTENTIONALLY",    "INTENTIONAL",      "SELFADMINISTERED",
+      "SELFADMINISTRATION", "SUICIDE",  "SUICIDAL",         "W/",               "METASTATIC"};
+  std::vector<size_t> borders = {0};
+  for (const std::string& p : patterns)
+    for (size_t at = end.find(p); at != std::string_view::npos; at = end.find(p, at + 1)) borders.push_back(at + p.size());
+  std::vector<bool> seen(end.size() + 1, false);
+  size_t reach = 0;
+  while (!borders.empty()) {
+    const size_t at = borders.back();
+    borders.pop_back();
+    if (seen[at]) continue;
+    seen[at] = true;
+    reach = std::max(reach, at);
+    for (const std::string& p : patterns)
+      for (size_t n = 1; n < p.size(); ++n)
+        if (at + n <= end.size() && end.substr(at, n) == std::string_view(p).substr(p.size() - n)) borders.push_back(at + n);
+  }
+  return reach;
+}
+
+TEST(RewriteReach, AgreesWithItsDefinition) {
+  EXPECT_EQ(rewrite_reach(""), 0u);
+  EXPECT_EQ(rewrite_reach("XYZ"), 0u);
+  EXPECT_EQ(rewrite_reach("METASTATICXYZ"), 10u);  // after the pattern
+  EXPECT_EQ(rewrite_reach("ERYXYZ"), 3u);          // after the tail of ARTERY
+  EXPECT_EQ(rewrite_reach("CIDALXYZ"), 5u);        // after the tail of HOMICIDAL (and SUICIDAL)
+  // Texts of the letters of the patterns, where patterns and their tails meet often.
+  std::mt19937 rng(1105);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = testing_support::RandomText(rng, "ACDEILMNORSTWY/", 30);
+    ASSERT_EQ(rewrite_reach(text), ReachAsDefined(text)) << text;
+  }
+  for (const char* text : {"ARTERYDISEASE", "PULMONARYDISEASE", "SMALLBOWELOBSTRUCTION", "CEREBRALARTERIES",
+                           "SELFINFLICTEDSUICIDALHOMICIDE", "W/W/W/", "TERIALTERIES"})
+    EXPECT_EQ(rewrite_reach(text), ReachAsDefined(text)) << text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "entry/literal/access.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -462,6 +463,73 @@ const ExtErnEntry* seek_ext_ern(uint32_t number) { return FindNumber(T().extErn,
 
 namespace detail {
 
+namespace {
+
+// The rule texts of the table rewrites (rows <word>900, <word>901, ...), found through their first
+// three characters.
+struct RewritePhrases {
+  uint64_t generation = UINT64_MAX;
+  std::vector<std::string> phrases;
+  std::array<uint64_t, 4096 / 64> starts{};  // bit h: a phrase begins with three characters of hash h
+
+  static unsigned StartHash(const char* t) {
+    const auto u = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)); };
+    return (u(t[0]) * 961u + u(t[1]) * 31u + u(t[2])) & 4095u;
+  }
+  bool MayStartAt(const char* t) const {
+    const unsigned h = StartHash(t);
+    return ((starts[h / 64] >> (h % 64)) & 1u) != 0;
+  }
+};
+
+// The key ends in a run of digits whose number is 900 or more. A key that rule_text finds for a
+// word and a number n of 900 or more ends in n's digits, and the run of digits they end holds
+// a number at least n.
+bool EndsInNumberFrom900(std::string_view key) {
+  size_t start = key.size();
+  while (start > 0 && key[start - 1] >= '0' && key[start - 1] <= '9') --start;
+  std::string_view digits = key.substr(start);
+  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+  return digits.size() > 3 || (digits.size() == 3 && digits.front() == '9');
+}
+
+RewritePhrases& Phrases() {
+  static RewritePhrases phrases;
+  if (phrases.generation != Generation()) {
+    phrases.generation = Generation();
+    phrases.phrases.clear();
+    phrases.starts.fill(0);
+    const auto& rows = T().rule.rows;
+    if (T().rule.open) {
+      rows.ForEachRow([&](std::string_view key, const RuleEntry& e) {
+        if (!EndsInNumberFrom900(key)) return;
+        // The rule text as rule_text gives it.
+        FixedText<120> rule = e.RULE.View();
+        if (!rule.Empty() && rule.View().back() == '\n') rule.SetAt(rule.Length() - 1, '\0');
+        if (rule.Length() <= 2) return;
+        const unsigned h = RewritePhrases::StartHash(rule.View().data());
+        phrases.starts[h / 64] |= uint64_t{1} << (h % 64);
+        phrases.phrases.emplace_back(rule.View());
+      });
+    }
+  }
+  return phrases;
+}
+
+}  // namespace
+
+bool text_holds_rewrite_phrase(std::string_view text) {
+  const RewritePhrases& p = Phrases();
+  if (p.phrases.empty()) return false;
+  for (size_t i = 0; i + 3 <= text.size(); ++i) {
+    if (!p.MayStartAt(text.data() + i)) continue;
+    const std::string_view rest = text.substr(i);
+    for (const std::string& phrase : p.phrases)
+      if (rest.substr(0, phrase.size()) == phrase) return true;
+  }
+  return false;
+}
+
 bool key_texts_may_hold(std::string_view text) {
   BbdStore& bbd = T().bbd;
   if (!bbd.open) return false;
@@ -522,17 +590,20 @@ int lookup_by_kind(Token& entry, char kind) {
     return seek_ext_ern(number) != nullptr ? 1 : 0;
   }
   trim(entry.word);
+  // The key in a buffer of its own (a word holds at most 32 characters).
+  char key[TokenWord::kCapacity + 2];
+  const std::string_view word = entry.word.View();
+  word.copy(key, word.size());
+  size_t n = word.size();
   if (kind == ' ') {
     if (!table_is_open(DictTable::DICT)) open_dict_table();
-    std::string key(entry.word.View());
-    while (key.size() < 3) key.push_back('_');
-    hit = seek_dictionary(DictTable::DICT, key);
+    while (n < 3) key[n++] = '_';
+    hit = seek_dictionary(DictTable::DICT, std::string_view(key, n));
   } else {
     if (!table_is_open(DictTable::THESAUR)) open_thesaur_table();
-    std::string key(entry.word.View());
-    key.push_back('#');
-    key.push_back(kind);
-    hit = seek_dictionary(DictTable::THESAUR, key);
+    key[n++] = '#';
+    key[n++] = kind;
+    hit = seek_dictionary(DictTable::THESAUR, std::string_view(key, n));
   }
   if (hit == nullptr) return 0;
   entry.word = hit->LITERAL.View();
@@ -544,7 +615,19 @@ int lookup_by_kind(Token& entry, char kind) {
 }
 
 int rule_text(std::string_view prefix, int32_t n, FixedText<120>& rule) {
-  std::string key = std::string(prefix) + std::to_string(n);
+  // The key in a buffer of its own when it fits (a word and a number always do).
+  char buffer[64];
+  const std::string number = std::to_string(n);
+  std::string longKey;
+  std::string_view key;
+  if (prefix.size() + number.size() <= sizeof buffer) {
+    prefix.copy(buffer, prefix.size());
+    number.copy(buffer + prefix.size(), number.size());
+    key = std::string_view(buffer, prefix.size() + number.size());
+  } else {
+    longKey = std::string(prefix) + number;
+    key = longKey;
+  }
   const RuleEntry* hit = seek_rule(TrimBlanks(key));
   if (hit == nullptr) return 0;
   rule = hit->RULE.View();

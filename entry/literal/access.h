@@ -94,6 +94,11 @@ bool entity_lookup(std::string_view trimmedWord, EntityHit& hit);
 bool key_texts_may_hold(std::string_view text);
 // True when a key text of the open BBD table ends with the text. False when BBD is not open.
 bool some_key_text_ends_with(std::string_view text);
+// True when the text holds, anywhere, the rule text (as rule_text gives it, of three characters
+// or more) of a RULEDATA row whose key ends in a number of 900 or more: the phrases of the table
+// rewrites. A text that holds none of them takes no table rewrite. False when RULEDATA is not
+// open.
+bool text_holds_rewrite_phrase(std::string_view text);
 }  // namespace detail
 
 template <size_t N>

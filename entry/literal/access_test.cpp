@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "entry/literal/literal_test_support.h"
 
@@ -236,6 +239,56 @@ TEST_F(AccessTest, RuleTextErnAttributeAndQueryLevel) {
   EXPECT_EQ(ern_attribute("999999", attribute), 0);
   EXPECT_EQ(term_query_level("ACUTE MYOCARDIAL INFARCTION", level), 1);
   EXPECT_EQ(level, 4100);
+}
+
+// The phrases of the table rewrites: the rule texts that rule_text gives for a word and a number
+// of 900 or more (more than two characters). A text holds one of them when some such rule text
+// stands in it anywhere.
+TEST_F(AccessTest, TheTableRewritePhrasesOfAText) {
+  struct Row {
+    const char* word;
+    int32_t number;
+    const char* rule;
+  } table[] = {
+      {"DUE", 900, "DUE TO THE\n"}, {"DUE", 901, "DUE TO"},   {"AB", 902, "XY"},       {"CARDIAC", 101, "HEART 5"},
+      {"W0", 900, "WIDOW MAKER"},   {"Z0", 99, "ZEBRA"},      {"GUN@I1", 1999, "0009"}, {"MOTOR", 1000, "MOTOR CAR"},
+      {"TWO", 899, "TWELVE"},
+  };
+  std::vector<std::vector<std::string>> data;
+  for (const Row& r : table) data.push_back({std::string(r.word) + std::to_string(r.number), r.rule});
+  rows->SetRows(DictTable::RULEDATA, data);
+  EXPECT_FALSE(detail::text_holds_rewrite_phrase("PNEUMONIA DUE TO SEPSIS"));  // not open yet
+  open_dictionary_tables();
+
+  struct Case {
+    const char* text;
+    bool holds;
+  } cases[] = {
+      {"PNEUMONIA DUE TO SEPSIS", true}, {"SEPSIS DUE TO THE", true}, {"DUE T", false},
+      {"HEART 5 FAILURE", false},  // the rule text of a word rule (101)
+      {"XY XY", false},            // two characters
+      {"A WIDOW MAKER", true},      {"ZEBRA", false},            {"LOT 0009", true},
+      {"MOTOR CAR CRASH", true},    {"TWELVE", false},           {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(detail::text_holds_rewrite_phrase(c.text), c.holds) << c.text;
+
+  // Texts made of pieces of the rule texts: the answer is that of a search for each rule text
+  // that rule_text gives for a number of 900 or more.
+  std::vector<std::string> phrases;
+  for (const Row& r : table) {
+    FixedText<120> rule;
+    if (r.number >= 900 && rule_text(r.word, r.number, rule) == 1 && rule.Length() > 2) phrases.emplace_back(rule.View());
+  }
+  const std::string pieces[] = {"DUE", " TO", " THE", "WIDOW", " MAKER", "000", "9", "MOTOR", " CAR", " ", "X", "HEART 5"};
+  std::mt19937 rng(61);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    for (int k = 0; k < 5; ++k) text += pieces[pick(rng)];
+    bool holds = false;
+    for (const std::string& p : phrases) holds = holds || text.find(p) != std::string::npos;
+    ASSERT_EQ(detail::text_holds_rewrite_phrase(text), holds) << text;
+  }
 }
 
 TEST_F(AccessTest, OpeningReadsOnceAndClosingForgets) {

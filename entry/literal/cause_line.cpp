@@ -11,6 +11,7 @@
 #include "entry/literal/access.h"
 #include "entry/literal/connectives.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/kept_answers.h"
 #include "entry/literal/line_join.h"
 #include "entry/literal/place_interval.h"
 
@@ -116,28 +117,23 @@ constexpr LineRewriteTable kAllLineRewrites = [] {
   return t;
 }();
 
-// The fixed rewrites of a line, and of the last few lines rewritten before it: the joiner and the
-// coding pass standardize the same lines of a certificate one after the other, and the rewrites
-// read nothing but the text.
+// The fixed rewrites of a line. They read nothing but the text, and a run meets the same lines
+// again and again (the joiner and the coding pass standardize each line of a certificate, and the
+// common wordings come back in certificate after certificate): the texts they gave are kept.
+KeptAnswers<std::string>& RewrittenLines() {
+  static KeptAnswers<std::string> lines;
+  return lines;
+}
+
 void RewriteLine(PhraseText& text) {
-  struct Rewritten {
-    std::string before;
-    std::string after;
-  };
-  static std::array<Rewritten, 8> recent;
-  static size_t next = 0;
   const std::string_view t = text.View();
-  for (const Rewritten& r : recent) {
-    if (r.before == t) {
-      if (r.after != t) text = r.after;
-      return;
-    }
+  RewrittenLines().Key().assign(t);
+  if (const std::string* kept = RewrittenLines().Find()) {
+    if (*kept != t) text = *kept;
+    return;
   }
-  Rewritten& r = recent[next];
-  next = (next + 1) % recent.size();
-  r.before.assign(t);
   replace_each(text, kAllLineRewrites.pairs);
-  r.after.assign(text.View());
+  RewrittenLines().Keep(text.Str());
 }
 
 // Removes every occurrence of the word (a copy: the word may be part of the line).

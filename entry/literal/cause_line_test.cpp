@@ -224,6 +224,21 @@ TEST_F(CauseLineTest, GestationAndBirthWeight) {
       {"WEEKS/7 32/2 PREMATURE/7", "36/2 WEEKS/7 PREMATURE/7"},  // a unit before its number: swapped first
       {"PREMATURE/7 100/2 DAYS/7 2/2 WEEKS/7", "PREMATURE/7 27/2 WEEKS/7 2/2 WEEKS/7"},
       {"PREMATURE/7 3/2 DAYS/7 30/2 WEEKS/7", "PREMATURE/7 3/2 DAYS/7 30/2 WEEKS/7"},  // the first unit decides
+      // The bounds of the two classes: 8 to 27 weeks, 28 to 36 weeks.
+      {"PREMATURITY/7 7/2 WEEKS/7", "PREMATURITY/7 7/2 WEEKS/7"},
+      {"PREMATURITY/7 8/2 WEEKS/7", "PREMATURITY/7 27/2 WEEKS/7"},
+      {"PREMATURITY/7 27/2 WEEKS/7", "PREMATURITY/7 27/2 WEEKS/7"},
+      {"PREMATURITY/7 28/2 WEEKS/7", "PREMATURITY/7 36/2 WEEKS/7"},
+      {"PREMATURITY/7 36/2 WEEKS/7", "PREMATURITY/7 36/2 WEEKS/7"},
+      {"PREMATURITY/7 37/2 WEEKS/7", "PREMATURITY/7 37/2 WEEKS/7"},
+      {"PREMATURE/7 55/2 DAYS/7", "PREMATURE/7 55/2 DAYS/7"},     // 7 weeks
+      {"PREMATURE/7 56/2 DAYS/7", "PREMATURE/7 27/2 WEEKS/7"},    // 8 weeks
+      {"PREMATURE/7 189/2 DAYS/7", "PREMATURE/7 27/2 WEEKS/7"},   // 27 weeks
+      {"PREMATURE/7 196/2 DAYS/7", "PREMATURE/7 36/2 WEEKS/7"},   // 28 weeks
+      {"PREMATURE/7 258/2 DAYS/7", "PREMATURE/7 36/2 WEEKS/7"},   // 36 weeks
+      {"PREMATURE/7 259/2 DAYS/7", "PREMATURE/7 259/2 DAYS/7"},   // 37 weeks
+      {"GESTATION/7 9/2 MONTHS/7", "GESTATION/7 9/2 MONTHS/7"},   // 38 weeks
+      {"GESTATION/7 8/2 MONTHS/7", "GESTATION/7 36/2 WEEKS/7"},   // 34 weeks
       {"BIRTH/7 WEIGHT/7 5/2 LBS/7 8/2 OZ/7", "BIRTH/7 1000_-_2510_GRAMS/7"},
       {"BIRTH/7 WEIGHT/7 5/2 LBS/7 9/2 OZ/7", "BIRTH/7 WEIGHT/7 5/2 LBS/7 9/2 OZ/7"},
       {"BIRTH/7 WEIGHT/7 20/2 OZ/7", "BIRTH/7 250_-_999_GRAMS/7"},  // 1 pound 4 ounces

@@ -79,13 +79,27 @@ void ReadPart(std::string_view text, size_t begin, size_t end, int firstLine, st
 // --- Writer ---
 
 void clean_coded_separators(std::string& text) {
-  // Every replacement shortens the text, so the text's own length is room enough.
-  static constexpr std::string_view kCleanUps[][2] = {{"/*", "*"}, {";*", "*"}, {"/;", "/"}, {";/", "/"}, {";;", ";"}};
-  std::string shadow;
-  do {
-    shadow = text;
-    for (const auto& c : kCleanUps) replace_every(text, c[0], c[1], text.size());
-  } while (text != shadow);
+  // Each replacement takes out one '/' or ';' of a run of them, so the clean-up ends in the one
+  // text in which no pair is left, whatever the order of the replacements. In it a run before
+  // '*' is gone ("/*" and ";*" take out its last character until none is left); any other run
+  // keeps its '/' ("/;", ";/" and ";;" take out every ';' beside a '/' or another ';', and
+  // nothing takes out a '/' there), or one ';' when it holds no '/'. One pass writes that text.
+  auto isSeparator = [](char c) { return c == '/' || c == ';'; };
+  size_t out = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!isSeparator(text[i])) {
+      text[out++] = text[i++];
+      continue;
+    }
+    size_t slashes = 0;
+    for (; i < text.size() && isSeparator(text[i]); ++i)
+      if (text[i] == '/') ++slashes;
+    if (i < text.size() && text[i] == '*') continue;
+    if (slashes == 0) text[out++] = ';';
+    for (size_t k = 0; k < slashes; ++k) text[out++] = '/';
+  }
+  text.resize(out);
 }
 
 void clean_coded_part2(std::string& text) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entry/literal/literal_test_support.h"
@@ -85,6 +87,36 @@ TEST(CodedEntityString, SeparatorCleanUp) {
     std::string t = c.raw;
     clean_coded_part2(t);
     EXPECT_EQ(t, c.clean) << c.raw;
+  }
+}
+
+// The clean-up as the replacements describe it, one after the other until nothing changes: the
+// reference that the one-pass clean-up is checked against.
+std::string CleanedByReplacements(std::string text) {
+  static constexpr std::string_view kCleanUps[][2] = {{"/*", "*"}, {";*", "*"}, {"/;", "/"}, {";/", "/"}, {";;", ";"}};
+  std::string before;
+  do {
+    before = text;
+    for (const auto& c : kCleanUps) {
+      for (size_t at = text.find(c[0]); at != std::string::npos; at = text.find(c[0]))
+        text.replace(at, c[0].size(), c[1]);
+    }
+  } while (text != before);
+  return text;
+}
+
+TEST(CodedEntityString, SeparatorCleanUpAsTheReplacementsMakeIt) {
+  std::mt19937 rng(61);
+  // Separators, the stars before the injury part, and the characters of numbers and texts.
+  constexpr std::string_view kCharacters = "/;*;/;1&A ";
+  std::uniform_int_distribution<size_t> pick(0, kCharacters.size() - 1);
+  std::uniform_int_distribution<size_t> length(0, 40);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (size_t k = length(rng); k > 0; --k) text.push_back(kCharacters[pick(rng)]);
+    std::string cleaned = text;
+    clean_coded_separators(cleaned);
+    ASSERT_EQ(cleaned, CleanedByReplacements(text)) << text;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "entry/literal/access.h"
 #include "entry/literal/engine_state.h"
+#include "entry/literal/stage_links.h"
 #include "entry/literal/literal_test_support.h"
 
 namespace plox {
@@ -56,6 +58,9 @@ TEST_F(DurationsTest, IntervalCodes) {
       {"30\"", 730},
       {"2 HR", 502},
       {"150 YEARS", 150},  // unit digit 1 from 100 years on
+      {"364 DAYS", 212},   // twelve months
+      {"365 DAYS", 1},     // one year
+      {"366 DAYS", 1},
       {"100 MINUTES", 501},
       {"PREVIOUS", 772},  // a class of 10 or more is the code
       {"5", 999},         // a lone number
@@ -70,6 +75,45 @@ TEST_F(DurationsTest, IntervalCodes) {
     std::snprintf(expected, sizeof expected, "%03d", c.code);
     EXPECT_EQ(codeText.View(), expected) << c.text;
   }
+}
+
+// The engine's interval codes are kept for a run: a text met again under another date of death
+// or data year, or after the tables were read again, codes as it codes afresh.
+TEST_F(DurationsTest, AKeptIntervalCodeReadsTheDateAndTablesAsTheyAreNow) {
+  const char* const texts[] = {"1/5/2009", "1995", "2 WEEKS", "2/28 TO 3/1", "1/5/2009 TO 1/9/2009", "DAYS", ""};
+  const char* const deaths[] = {"01/09/2009", "03/14/2010", "01/09/    ", "99/99/2009"};
+  const char* const years[] = {"2009", "2012"};
+  auto fresh = [](const char* text) {
+    IntervalText t(text);
+    FixedText<3> code;
+    interval_code(t, code);
+    return code.Str();
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const char* year : years) {
+      for (const char* death : deaths) {
+        current_header_copy.dataYear = year;
+        death_date_text = death;
+        for (const char* text : texts)
+          EXPECT_EQ(stage_interval_code(text), fresh(text)) << text << " died " << death << " year " << year;
+      }
+    }
+    // The tables read again.
+    close_dictionary_tables();
+    open_dictionary_tables();
+  }
+  // The date of death and the data year reach the codes above.
+  death_date_text = "01/09/2009";
+  const std::string before = stage_interval_code("1/5/2009");
+  death_date_text = "01/09/2010";
+  EXPECT_NE(stage_interval_code("1/5/2009"), before);
+  // Without a year in the date of death, a span of two dates without years falls in the data
+  // year: one day in 2009, two in the leap year 2012.
+  death_date_text = "01/09/    ";
+  current_header_copy.dataYear = "2009";
+  EXPECT_EQ(stage_interval_code("2/28 TO 3/1"), "401");
+  current_header_copy.dataYear = "2012";
+  EXPECT_EQ(stage_interval_code("2/28 TO 3/1"), "402");
 }
 
 TEST_F(DurationsTest, WhatCannotBeCodedIs999) {
@@ -151,6 +195,17 @@ TEST_F(DurationsTest, NormalizeDuration) {
   EXPECT_EQ(normalize_duration(4, -1), 499);
   EXPECT_EQ(normalize_duration(0, -1), 999);
   EXPECT_EQ(normalize_duration(6, 9'000'000'000'000'000'000LL), -1);
+  // The bounds of the units: a year is 365 days, a month 30 days, a day 24 hours; hours and
+  // minutes count only above one hour and one minute.
+  struct Case {
+    int unit;
+    int64_t amount;
+    int code;
+  } cases[] = {
+      {4, 364, 212}, {4, 365, 1},   {4, 366, 1},   {3, 52, 212},  {3, 53, 1},   {4, 29, 429},
+      {4, 30, 201},  {6, 1439, 523}, {6, 1440, 401}, {6, 60, 660}, {6, 61, 501}, {6, 2, 602},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_duration(c.unit, c.amount), c.code) << c.unit << " " << c.amount;
 }
 
 TEST_F(DurationsTest, WordsAndUnits) {

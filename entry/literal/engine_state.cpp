@@ -28,17 +28,44 @@ void line_group::Reset() {
   modifier.Clear();
 }
 
+namespace {
+
+// Position records freed since the table last made one, each emptied as it was freed (order key
+// 0, every token cleared, as a new record): a line makes and frees up to twelve of them, and a
+// run codes millions of lines.
+std::array<std::unique_ptr<position_list>, kPositionCount>& FreedPositions() {
+  static std::array<std::unique_ptr<position_list>, kPositionCount> freed;
+  return freed;
+}
+size_t freed_count = 0;
+
+}  // namespace
+
 int new_position() {
   if (position_count < 0 || position_count >= kPositionCount) return 0;
-  std::unique_ptr<position_list> p(new (std::nothrow) position_list());
-  if (!p) return 0;
+  std::unique_ptr<position_list> p;
+  if (freed_count > 0) {
+    p = std::move(FreedPositions()[--freed_count]);
+  } else {
+    p.reset(new (std::nothrow) position_list());
+    if (!p) return 0;
+  }
   position_lists[static_cast<size_t>(position_count)] = std::move(p);
   ++position_count;
   return 1;
 }
 
 void free_position_lists() {
-  for (auto& p : position_lists) p.reset();
+  for (auto& p : position_lists) {
+    if (!p) continue;
+    if (freed_count < FreedPositions().size()) {
+      p->order_key = 0;
+      p->tokens.Clear();
+      FreedPositions()[freed_count++] = std::move(p);
+    } else {
+      p.reset();
+    }
+  }
   position_count = 0;
 }
 

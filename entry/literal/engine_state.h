@@ -62,7 +62,8 @@ struct line_group {
   void Reset();
 };
 
-// One position of the line being coded: its order key and its words.
+// One position of the line being coded: its order key and its words. (free_position_lists keeps
+// freed records for the next ones and empties each field: a field added here is emptied there.)
 struct position_list {
   int32_t order_key = 0;
   TokenArray tokens;

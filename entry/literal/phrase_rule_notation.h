@@ -43,9 +43,11 @@
 // function answers whether it matched.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/base/FixedText.h"
 #include "entry/literal/WORDUTIL.h"
@@ -110,6 +112,35 @@ constexpr bool InSet(std::string_view word, std::string_view set) {
 inline bool InListSet(const TokenList& list, std::string_view set) {
   return AnySetWord(set, [&list](std::string_view w) { return list.Contains(w); });
 }
+
+// The words of a set ("A | B | C"), read once when the table is first used, for the matcher: a
+// word is compared only with the words of its length. Has answers as InSet, AnyIn as InListSet.
+struct WordSet {
+  uint64_t lengths = 0;  // bit n: a word of n characters (63: of 63 or more)
+  std::vector<std::string_view> words;
+
+  static size_t LengthBit(size_t n) { return n < 63 ? n : 63; }
+  void Read(std::string_view set) {
+    ForEachSetWord(set, [this](std::string_view w) {
+      words.push_back(w);
+      lengths |= uint64_t{1} << LengthBit(w.size());
+    });
+  }
+  bool Has(std::string_view word) const {
+    if (((lengths >> LengthBit(word.size())) & 1u) == 0) return false;
+    for (std::string_view w : words)
+      if (w == word) return true;
+    return false;
+  }
+  // Some token from position 0 through the count (as TokenList::Contains reads them) has one of
+  // the words.
+  bool AnyIn(const TokenList& list) const {
+    const int last = std::min(std::max(list.Count(), 0), kTokenCount - 1);
+    for (int i = 0; i <= last; ++i)
+      if (Has(list.Word(i))) return true;
+    return false;
+  }
+};
 
 struct Item {
   enum Kind : uint8_t {

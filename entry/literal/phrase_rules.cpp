@@ -1,5 +1,6 @@
 #include "entry/literal/phrase_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -40,42 +41,142 @@ struct Mask {
   }
 };
 
+// The word sets of one row's pattern items and conditions (empty where an item or condition
+// reads no words).
+struct RowSets {
+  std::array<WordSet, kMaxItems> items;
+  std::array<WordSet, kMaxConds> conds;
+};
+
 // A visit of more positions than this ends the pass (steps back always come with a deletion, so
 // an ordinary list never comes near it).
 constexpr int kMaxVisits = 100 * kTokenCount;
 
-// Rows whose first pattern item is a set of words are found through the word at P; every other
-// row is tried at every position. Alternatives ("Or" rows) know the first row of their rule.
+bool try_every_row = false;
+
+// Rows whose first pattern item is a set of words are found through the word at P. The other rows
+// are found through what their first item reads at P (its category, whether it is a number, an
+// attribute bit, whether a token stands there), and rows without items whose first condition
+// reads the words of token 0 through that word; the rest are tried at every position. A row is
+// left out of a position only when its first item (or that condition) does not hold there, which
+// its match would test first: so the rows that match, in their order, are those that trying
+// every row would match. Alternatives ("Or" rows) know the first row of their rule.
 struct Index {
+  static constexpr int kLowestCategory = -1;
+  static constexpr int kHighestCategory = 63;
+
   std::unordered_map<std::string_view, Mask> byWord;
-  Mask general;
+  Mask general;         // every row not found through its first word
+  Mask always;          // the general rows tried at every position
+  Mask numberFirst;     // first item Number
+  Mask tokenFirst;      // first item NotNumber, DigitWord or AnyWord: a token must stand at P
+  std::array<Mask, 32> bitFirst{};  // first item Bit(b)
+  // First item Cat or CatBut: by the category at P (all of them for a category out of range).
+  std::array<Mask, kHighestCategory - kLowestCategory + 1> byCategory{};
+  Mask categoryFirst;
+  // No items, first condition TokenNo(0, words): by the word of token 0.
+  std::unordered_map<std::string_view, Mask> byFirstToken;
   std::vector<int> chain;
+  std::vector<RowSets> sets;
 
   Index() {
     const Row* rows = rule_rows();
     const int n = rule_row_count();
     chain.resize(static_cast<size_t>(n));
+    sets.resize(static_cast<size_t>(n));
     int start = 0;
     for (int i = 0; i < n; ++i) {
       const Row& r = rows[i];
       if (!r.otherwise) start = i;
       chain[static_cast<size_t>(i)] = start;
+      RowSets& rs = sets[static_cast<size_t>(i)];
+      for (int k = 0; k < r.pattern.size; ++k) {
+        const Item& it = r.pattern.items[static_cast<size_t>(k)];
+        if (it.kind == Item::kWords || it.kind == Item::kCategoryBut || it.kind == Item::kWordOrCategory)
+          rs.items[static_cast<size_t>(k)].Read(it.words);
+      }
+      for (int k = 0; k < r.condCount; ++k) {
+        const Cond& d = r.conds[static_cast<size_t>(k)];
+        switch (d.kind) {
+          case Cond::kInList:
+          case Cond::kNotInList:
+          case Cond::kAt:
+          case Cond::kNotAt:
+          case Cond::kToken:
+          case Cond::kWithin:
+          case Cond::kEarlier:
+            rs.conds[static_cast<size_t>(k)].Read(d.words);
+            break;
+          default:
+            break;
+        }
+      }
       if (r.pattern.size > 0 && r.pattern.items[0].kind == Item::kWords) {
         ForEachSetWord(r.pattern.items[0].words, [&](std::string_view w) { byWord[w].Set(i); });
-      } else {
-        general.Set(i);
+        continue;
+      }
+      general.Set(i);
+      if (r.pattern.size == 0) {
+        if (r.condCount > 0 && r.conds[0].kind == Cond::kToken && r.conds[0].at == 0)
+          ForEachSetWord(r.conds[0].words, [&](std::string_view w) { byFirstToken[w].Set(i); });
+        else
+          always.Set(i);
+        continue;
+      }
+      const Item& first = r.pattern.items[0];
+      switch (first.kind) {
+        case Item::kCategory:
+        case Item::kCategoryBut:
+          categoryFirst.Set(i);
+          for (int c = kLowestCategory; c <= kHighestCategory; ++c)
+            if (InRange(c, first.lo, first.hi)) byCategory[static_cast<size_t>(c - kLowestCategory)].Set(i);
+          break;
+        case Item::kNumber:
+          numberFirst.Set(i);
+          break;
+        case Item::kNotNumber:
+        case Item::kDigitWord:
+        case Item::kAnyWord:
+          tokenFirst.Set(i);
+          break;
+        case Item::kBit:
+          bitFirst[static_cast<size_t>(first.lo & 31)].Set(i);
+          break;
+        default:
+          always.Set(i);
+          break;
       }
     }
   }
 
   Mask Candidates(const Context& c) const {
-    Mask m = general;
-    if (c.p >= 0 && c.p < kTokenCount) {
+    if (c.p < 0 || c.p >= kTokenCount) return general;
+    if (try_every_row) {
+      Mask m = general;
       auto it = byWord.find(c.W(0));
       if (it != byWord.end()) m |= it->second;
+      return m;
+    }
+    Mask m = always;
+    auto it = byWord.find(c.W(0));
+    if (it != byWord.end()) m |= it->second;
+    const int32_t category = c.C(0);
+    if (category >= kLowestCategory && category <= kHighestCategory)
+      m |= byCategory[static_cast<size_t>(category - kLowestCategory)];
+    else
+      m |= categoryFirst;
+    if (c.Num(0)) m |= numberFirst;
+    if (c.p < c.Count()) m |= tokenFirst;
+    for (uint32_t bits = c.list.Attributes(c.p); bits != 0; bits &= bits - 1)
+      m |= bitFirst[static_cast<size_t>(std::countr_zero(bits))];
+    if (!byFirstToken.empty()) {
+      auto first = byFirstToken.find(c.list.Word(0));
+      if (first != byFirstToken.end()) m |= first->second;
     }
     return m;
   }
+
+  static bool InRange(int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
 };
 
 const Index& TheIndex() {
@@ -103,18 +204,19 @@ bool AnyTokenHasBit(const Context& c, int bit, bool exceptP) {
   return false;
 }
 
-bool ItemMatches(const Context& c, const Item& it, int k) {
+// `words`: the item's set, read (the words of kWords, kCategoryBut and kWordOrCategory items).
+bool ItemMatches(const Context& c, const Item& it, int k, const WordSet& words) {
   const int position = c.p + k;
   const bool token = position >= 0 && position < c.Count();
   switch (it.kind) {
     case Item::kNone:
       return true;
     case Item::kWords:
-      return InSet(c.W(k), it.words);
+      return words.Has(c.W(k));
     case Item::kCategory:
       return InRange(c.C(k), it.lo, it.hi);
     case Item::kCategoryBut:
-      return InRange(c.C(k), it.lo, it.hi) && !InSet(c.W(k), it.words);
+      return InRange(c.C(k), it.lo, it.hi) && !words.Has(c.W(k));
     case Item::kNumber:
       return c.Num(k);
     case Item::kNotNumber:
@@ -130,24 +232,25 @@ bool ItemMatches(const Context& c, const Item& it, int k) {
     case Item::kBegins:
       return c.W(k).substr(0, it.words.size()) == it.words && !it.words.empty();
     case Item::kWordOrCategory:
-      return InSet(c.W(k), it.words) || c.C(k) == it.lo;
+      return words.Has(c.W(k)) || c.C(k) == it.lo;
   }
   return false;
 }
 
-bool CondHolds(const Context& c, const Cond& d) {
+// `words`: the condition's set, read (for the conditions that read words).
+bool CondHolds(const Context& c, const Cond& d, const WordSet& words) {
   const int position = c.p + d.at;
   switch (d.kind) {
     case Cond::kInList:
-      return InListSet(c.list, d.words);
+      return words.AnyIn(c.list);
     case Cond::kNotInList:
-      return !InListSet(c.list, d.words);
+      return !words.AnyIn(c.list);
     case Cond::kAt:
-      return position >= 0 && InSet(c.list.Word(position), d.words);
+      return position >= 0 && words.Has(c.list.Word(position));
     case Cond::kNotAt:
-      return position >= 0 && !InSet(c.list.Word(position), d.words);
+      return position >= 0 && !words.Has(c.list.Word(position));
     case Cond::kToken:
-      return InSet(c.list.Word(d.at), d.words);
+      return words.Has(c.list.Word(d.at));
     case Cond::kCatAt:
       return position >= 0 && InRange(c.list.Category(position), d.lo, d.hi);
     case Cond::kNumAt:
@@ -176,11 +279,11 @@ bool CondHolds(const Context& c, const Cond& d) {
       return !AnyTokenHasBit(c, d.lo, false);
     case Cond::kWithin:
       for (int k = d.lo; k <= d.hi; ++k)
-        if (InSet(c.W(k), d.words)) return true;
+        if (words.Has(c.W(k))) return true;
       return false;
     case Cond::kEarlier:
       for (int i = 0; i < c.p && i < kTokenCount; ++i)
-        if (InSet(c.list.Word(i), d.words)) return true;
+        if (words.Has(c.list.Word(i))) return true;
       return false;
     case Cond::kCount:
       return c.Count() == d.lo;
@@ -205,11 +308,21 @@ bool CondHolds(const Context& c, const Cond& d) {
   return false;
 }
 
-bool Matches(const Context& c, const Row& r) {
-  for (int k = 0; k < r.pattern.size; ++k)
-    if (!ItemMatches(c, r.pattern.items[static_cast<size_t>(k)], k)) return false;
-  for (int k = 0; k < r.condCount; ++k)
-    if (!CondHolds(c, r.conds[static_cast<size_t>(k)])) return false;
+bool Matches(const Context& c, const Row& r, const RowSets& sets) {
+  for (int k = 0; k < r.pattern.size; ++k) {
+    const size_t u = static_cast<size_t>(k);
+    const Item& it = r.pattern.items[u];
+    // Most items are sets of words: those are read here, without a call.
+    if (it.kind == Item::kWords) {
+      if (!sets.items[u].Has(c.W(k))) return false;
+      continue;
+    }
+    if (!ItemMatches(c, it, k, sets.items[u])) return false;
+  }
+  for (int k = 0; k < r.condCount; ++k) {
+    const size_t u = static_cast<size_t>(k);
+    if (!CondHolds(c, r.conds[u], sets.conds[u])) return false;
+  }
   return true;
 }
 
@@ -338,7 +451,7 @@ void RunRules(Context& c) {
     const Row& row = rows[r];
     const int chain = index.chain[static_cast<size_t>(r)];
     if (row.otherwise && matchedChain == chain) continue;
-    if (!Matches(c, row)) continue;
+    if (!Matches(c, row, index.sets[static_cast<size_t>(r)])) continue;
     bool matched = true;
     if (row.named != nullptr) {
       matched = row.named(c);
@@ -355,6 +468,8 @@ void RunRules(Context& c) {
 
 }  // namespace
 }  // namespace phrase
+
+void set_phrase_rules_try_every_row(bool every) { phrase::try_every_row = every; }
 
 void ApplyPhraseRules(TokenList& list, FixedText<kPhraseWidth>& date_text) {
   phrase::Context c{list, date_text};

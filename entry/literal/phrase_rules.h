@@ -24,4 +24,9 @@ namespace plox {
 // Part II continue the line above) and first_category3_index (cause_line.h) are read.
 void ApplyPhraseRules(TokenList& list, FixedText<kPhraseWidth>& date_text);
 
+// For the check of the matcher: with `every` set, every row that is not found through its first
+// word is tried at every position, as if the matcher had no index of what first items read. The
+// rules answer alike either way.
+void set_phrase_rules_try_every_row(bool every);
+
 }  // namespace plox

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
@@ -513,6 +516,103 @@ TEST_F(PhraseRulesTest, FullListsStayBounded) {
   ApplyPhraseRules(t.list, date);
   EXPECT_LE(t.count, kTokenCount);
   EXPECT_EQ(count_tokens(t.tokens), t.count);
+}
+
+// The matcher leaves a row out of a position where its first item (or, for a row without items,
+// its first condition on token 0) does not hold. Over lists made of the table's own words, with
+// categories, attribute bits, numbers and digit words drawn at random, every list reads the same
+// as when every row is tried at every position: the same tokens, rules, date and category-3
+// reading.
+TEST_F(PhraseRulesTest, RowsLeftOutOfAPositionWouldNotHaveMatchedThere) {
+  std::vector<std::string> vocabulary = {"1", "2", "7", "12", "2009", "1995", "A1", "3RD", "X", "DASH", "TO", ""};
+  for (int i = 0; i < phrase::rule_row_count(); ++i) {
+    const phrase::Row& r = phrase::rule_rows()[i];
+    auto add = [&](std::string_view set) {
+      phrase::ForEachSetWord(set, [&](std::string_view w) { vocabulary.emplace_back(w.substr(0, kTokenWordWidth)); });
+    };
+    for (int k = 0; k < r.pattern.size; ++k) add(r.pattern.items[static_cast<size_t>(k)].words);
+    for (int k = 0; k < r.condCount; ++k) add(r.conds[static_cast<size_t>(k)].words);
+  }
+  std::mt19937 rng(61);
+  std::uniform_int_distribution<size_t> word(0, vocabulary.size() - 1);
+  std::uniform_int_distribution<int> length(1, 9);
+  std::uniform_int_distribution<int> category(-1, 10);
+  std::uniform_int_distribution<int> bit(0, 11);
+  auto run = [](const TestList& source, bool every, uint32_t flags, bool category3, std::string& out) {
+    TestList t;
+    for (int i = 0; i < kTokenCount; ++i) t.tokens[static_cast<size_t>(i)] = source.tokens[static_cast<size_t>(i)];
+    t.count = source.count;
+    work_record.flags = static_cast<int32_t>(flags);
+    first_category3_index = category3 ? 1 : -1;
+    first_category3_index_read = false;
+    set_phrase_rules_try_every_row(every);
+    FixedText<kPhraseWidth> date;
+    ApplyPhraseRules(t.list, date);
+    set_phrase_rules_try_every_row(false);
+    out = Render(t.list) + " | " + date.Str() + " | " + (first_category3_index_read ? "read" : "");
+    for (int i = 0; i < t.count && i < kTokenCount; ++i)
+      out += " " + std::to_string(t.list.Rule1(i)) + "," + std::to_string(t.list.Rule2(i));
+  };
+  for (int n = 0; n < 20000; ++n) {
+    TestList source;
+    for (int k = length(rng); k > 0; --k) {
+      const int b = bit(rng);
+      const uint32_t attributes = b < 7 ? (1u << b) : (b < 9 ? 0u : (1u << 3) | (1u << 7));
+      set_entity_entry(source.list, source.count, vocabulary[word(rng)], category(rng), attributes, 0, 0);
+      ++source.count;
+    }
+    const uint32_t flags = n % 3 == 0 ? static_cast<uint32_t>(kCertContinuedIc) : 0u;
+    const bool category3 = n % 2 == 0;
+    std::string tried;
+    std::string indexed;
+    run(source, true, flags, category3, tried);
+    run(source, false, flags, category3, indexed);
+    ASSERT_EQ(indexed, tried) << Render(source.list);
+  }
+  work_record.flags = 0;
+}
+
+// The matcher reads each set of words of the table once (WordSet); read so, a set answers every
+// word as InSet and InListSet answer from the set's text. Checked for every set of the table with
+// each word of every set, that word with a blank added or a character less, and a few others.
+TEST(PhraseRuleWordSets, AnswerAsTheSetTexts) {
+  using namespace phrase;
+  std::vector<std::string_view> sets;
+  for (int i = 0; i < rule_row_count(); ++i) {
+    const Row& r = rule_rows()[i];
+    for (int k = 0; k < r.pattern.size; ++k)
+      if (!r.pattern.items[static_cast<size_t>(k)].words.empty()) sets.push_back(r.pattern.items[static_cast<size_t>(k)].words);
+    for (int k = 0; k < r.condCount; ++k) sets.push_back(r.conds[static_cast<size_t>(k)].words);
+  }
+  std::vector<std::string> words = {"", " ", "|", " | ", "X", "AND", std::string(40, 'A')};
+  for (std::string_view set : sets) {
+    ForEachSetWord(set, [&](std::string_view w) {
+      words.emplace_back(w);
+      words.push_back(std::string(w) + " ");
+      if (!w.empty()) words.emplace_back(w.substr(1));
+      if (!w.empty()) words.emplace_back(w.substr(0, w.size() - 1));
+    });
+  }
+  for (std::string_view set : sets) {
+    WordSet read;
+    read.Read(set);
+    for (const std::string& w : words) ASSERT_EQ(read.Has(w), InSet(w, set)) << "[" << w << "] in [" << set << "]";
+  }
+  // Lists of one or two of the words, with tokens after the count that InListSet reads up to.
+  TokenArray tokens;
+  int32_t count = 0;
+  TokenList list(tokens, count);
+  for (size_t i = 0; i < words.size(); i += 7) {
+    list.Clear();
+    list.Append(words[i].substr(0, kTokenWordWidth), 7);
+    if (i + 3 < words.size()) list.Append(words[i + 3].substr(0, kTokenWordWidth), 7);
+    if (i + 5 < words.size()) set_entity_entry(list, list.Count(), words[i + 5], 7, 0, 0, 0);
+    for (std::string_view set : sets) {
+      WordSet read;
+      read.Read(set);
+      ASSERT_EQ(read.AnyIn(list), InListSet(list, set)) << "[" << set << "]";
+    }
+  }
 }
 
 }  // namespace

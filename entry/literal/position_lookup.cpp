@@ -30,7 +30,9 @@ namespace {
 
 PositionSearchStats stats;
 
-// Candidates of a search small enough to walk without ruling any out by its words.
+// Candidates of a search small enough to walk without ruling any out by its words and lengths.
+// A larger search rules them out before it tries them; both give the answer that trying every
+// candidate in turn gives.
 constexpr double kSmallSearch = 4096;
 double word_checks_from = kSmallSearch;
 
@@ -572,11 +574,21 @@ class VariantSearch {
     // The words rule candidates out only while none of them may hold PENDING.
     const bool check = wordChecks_ && !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
     if (check && w.optional && Dead(w)) return;
+    const int32_t next = suffixNumbers_.With(suffix, id);
     chosen_.push_back(id);
-    if (!check || EndCanBeFound())
-      Walk(k - 1, suffixNumbers_.With(suffix, id), score + w.category, variantsUsed + (w.counted ? 1 : 0),
-           pending || w.pending, cost + w.cost);
+    if (!check || EndFound(next))
+      Walk(k - 1, next, score + w.category, variantsUsed + (w.counted ? 1 : 0), pending || w.pending, cost + w.cost);
     chosen_.pop_back();
+  }
+
+  // EndCanBeFound for the chosen words, known as the sequence `chosen`: the answer depends on the
+  // words alone, so each sequence is tested once in the search (the same words come back under
+  // every variant mask, in every turn and at other places).
+  bool EndFound(int32_t chosen) {
+    const size_t i = static_cast<size_t>(chosen);
+    if (i >= endFound_.size()) endFound_.resize(std::max(i + 1, endFound_.size() * 2), kUnknown);
+    if (endFound_[i] == kUnknown) endFound_[i] = EndCanBeFound() ? 1 : 0;
+    return endFound_[i] == 1;
   }
 
   // The chosen words are the last words of every candidate below this place, each as it stands
@@ -617,16 +629,21 @@ class VariantSearch {
     return w.Form(which, base, formVariants_ == 1 ? kAbbreviated : (f == 1 ? kAbbreviated : (f == 2 ? kSingular : kBoth)));
   }
 
-  // Over the choices from word i on, with end_ and joined_ holding the texts of the words before.
+  // Over the choices from word i on, with end_ and joined_ holding the texts of the words before:
+  // end_ as the blank-free key holds them (a word of several words, such as PULMONARY DISEASE,
+  // without its blanks), joined_ as the text holds them, one blank after each word. The text is
+  // trimmed before it is looked up, so joined_ is tested without the blanks at its ends (the
+  // blanks before it are the end of a longer text, which still ends with what is left).
   bool SomeEndCanBeFound(size_t i) {
-    if (i == choices_.size()) return KeyEndCanBeFound(end_) || KeyEndCanBeFound(joined_);
+    if (i == choices_.size()) return KeyEndCanBeFound(end_) || KeyEndCanBeFound(TrimBlanks(joined_));
     for (const std::string& text : choices_[i]) {
       const size_t endLength = end_.size();
       const size_t joinedLength = joined_.size();
       if (!text.empty()) {
         if (!joined_.empty()) joined_.push_back(' ');
         joined_.append(text);
-        end_.append(text);
+        for (char c : text)
+          if (c != ' ') end_.push_back(c);
       }
       const bool can = SomeEndCanBeFound(i + 1);
       end_.resize(endLength);
@@ -794,6 +811,8 @@ class VariantSearch {
   std::string end_;
   std::string joined_;
   std::vector<std::vector<std::string>> choices_;
+  static constexpr int8_t kUnknown = -1;
+  std::vector<int8_t> endFound_;  // by sequence of chosen words: EndCanBeFound, or kUnknown
   std::unordered_map<std::string, bool> keptWhole_;
 
   uint64_t a_ = 0;

@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include <random>
 #include <vector>
 
+#include "entry/literal/cause_line.h"
 #include "entry/literal/connective_test_support.h"
 #include "entry/literal/position_search_reference.h"
 #include "entry/literal/dictionary_rows.h"
 #include "entry/literal/token_stage.h"
+#include "entry/literal/word_variants.h"
 
 namespace plox {
 namespace {
@@ -395,7 +398,9 @@ TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       "SEVERE SMALL BOWEL OBSTRUCTION", "ACUTE CEREBRAL HEMORRHAGE",  "SEVERE CORONARY ARTERY DISEASE",
       "SEVERE METASTATIC CARCINOMA",    "LEFT M CARCINOMA",           "SEVERE SUICIDE",
       "ACUTE HOMICIDE",                 "SEVERE SELF INFLICTED",      "SEVERE DM",
-      "ACUTE TB",                       "SEVERE MI",                  "UPPER PENDING AUTOPSY"};
+      "ACUTE TB",                       "SEVERE MI",                  "UPPER PENDING AUTOPSY",
+      // Found only once the search's own SUBACUTE rewrite has made A of it.
+      "SUBACUTE SEVERE ENDOCARDITIS",   "LEFT SEVERE SUBACUTE ENDOCARDITIS"};
   for (double from : {-1.0, 0.0}) {
     WordChecksFrom checks(from);
     std::mt19937 random(20261219);
@@ -512,6 +517,69 @@ TEST_F(SearchOverManyKeysTest, CandidatesAreLookedUpUpToSeventySevenCharacters) 
   EXPECT_EQ(look(w1 + ":2:1 " + v + ":5:4 SHORTWORDS:2:1 OBSTRUCTION:7"), "000003 " + w1 + " KNEE SHORTWORDS OBSTRUCTION");
 }
 
+// The bound on the length of a candidate rules out only candidates that cannot be looked up: one
+// of exactly 77 characters after a shorter one was found (the whole phrase is longer), an optional word left out to make room
+// for one of a higher category, and a text too long as it stands that the search's SUBACUTE
+// rewrite brings within the width. Each case is searched as a large search is.
+TEST_F(SearchOverManyKeysTest, TheLengthBoundKeepsEveryCandidateThatCanBeLookedUp) {
+  WordChecksFrom checks(0);
+  // (A word holds at most 32 characters.)
+  const std::string p32(32, 'P'), q32(32, 'Q'), q29(29, 'Q'), q27(27, 'Q');
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> bbd;
+    std::string tokens;
+    std::string answer;  // entity number and term
+  };
+  const Case cases[] = {
+      {"77 characters exactly",
+       {{"000006", "0", "0", p32 + "OBSTRUCTION"}, {"000001", "0", "0", p32 + q32 + "OBSTRUCTION"}},
+       p32 + ":2:1 " + q32 + ":2:1 KKKK:1:1 OBSTRUCTION:7",
+       "000001 " + p32 + " " + q32 + " OBSTRUCTION"},
+      {"a low word left out for a higher one",
+       {{"000007", "0", "0", p32 + "OBSTRUCTION"}, {"000008", "0", "0", p32 + "KKKKOBSTRUCTION"}},
+       p32 + ":5:1 " + q29 + ":1:1 KKKK:1:1 OBSTRUCTION:7",
+       "000008 " + p32 + " KKKK OBSTRUCTION"},
+      {"SUBACUTE made A", {{"130002", "0", "0", p32 + q27 + "AENDOCARDITIS"}},
+       p32 + ":2:1 " + q27 + ":2:1 SUBACUTE:2 ENDOCARDITIS:7",
+       "130002 " + p32 + " " + q27 + " A ENDOCARDITIS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows->SetRows(DictTable::BBD, c.bbd);
+    close_bbd_table();
+    open_bbd_table();
+    TokenArray t = testing_support::MakeTokens(c.tokens);
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, -1, 0, 0);
+    EXPECT_EQ(ern.Str() + " " + term.Str(), c.answer);
+    AnswersAsTheReference(testing_support::MakeTokens(c.tokens), 0, c.tokens);
+  }
+}
+
+// A text holding PENDING is sought as PENDING, whatever other words it holds: in a search (here of
+// a phrase too long to be looked up whole) no word rules out a candidate that may hold PENDING,
+// neither the words after it nor PENDING itself.
+TEST_F(SearchOverManyKeysTest, NoWordRulesOutACandidateThatHoldsPending) {
+  WordChecksFrom checks(0);  // every search rules candidates out as a large one does
+  const std::string w1(32, 'P');
+  const std::string w2(32, 'Q');
+  rows->SetRows(DictTable::BBD, {{"900276", "0", "0", "PENDING"}, {"000001", "0", "0", "SEVEREPAIN"}});
+  close_bbd_table();
+  open_bbd_table();
+  // 87 characters: the whole phrase is not looked up. Every candidate but the one of all the
+  // words holds PENDING and is found; the first of the highest score keeps the first long word.
+  const std::string tokens = w1 + ":2:1 " + w2 + ":2:1 PENDING:7 UNHEARDOF:7 NOWHERESEEN:7";
+  TokenArray t = testing_support::MakeTokens(tokens);
+  TermText term;
+  EntityNumber ern;
+  lookup_position(t, term, ern, -1, 0, 0);
+  EXPECT_EQ(ern.View(), "900276");
+  EXPECT_EQ(term.View(), w1 + " PENDING UNHEARDOF NOWHERESEEN");
+  AnswersAsTheReference(testing_support::MakeTokens(tokens), 0, tokens);
+}
+
 // Two candidates of the same score: the first stays, a later one must beat its score.
 TEST_F(SearchOverManyKeysTest, OfCandidatesOfEqualScoreTheFirstStays) {
   rows->SetRows(DictTable::BBD, {{"000001", "0", "0", "SEVEREPAIN"}, {"000002", "0", "0", "PAINOLD"}});
@@ -525,6 +593,225 @@ TEST_F(SearchOverManyKeysTest, OfCandidatesOfEqualScoreTheFirstStays) {
   lookup_position(t, term, ern, -1, 0, 0);
   EXPECT_EQ(term.View(), "SEVERE PAIN");
   EXPECT_EQ(ern.View(), "000001");
+}
+
+// Positions as the token stage makes them from cause lines: many optional words before the
+// condition, and conditions of several words in one token (a condition word followed by DISEASE
+// or SYNDROME becomes one token, such as PULMONARY DISEASE), which the keys hold without their
+// blanks. Searches of more than 4096 candidates come often; with the large path forced every
+// search rules candidates out by the ends of the keys. Both answer as trying every candidate in
+// turn does.
+class SearchOverMultiWordTokensTest : public testing_support::DictionaryTest {
+ protected:
+  SearchOverMultiWordTokensTest() {
+    struct W {
+      const char* word;
+      int category;
+      int attributes;
+    };
+    // Optional qualifiers and modifiers (attribute bit 0), two of them with synonyms (bit 2);
+    // sites; conditions of category 7 and 9.
+    const std::vector<W> words = {
+        {"ACUTE", 1, 1},      {"CHRONIC", 1, 1},    {"A", 1, 1},           {"SEVERE", 2, 1},
+        {"LEFT", 2, 1},       {"RIGHT", 2, 1},      {"UPPER", 2, 1},       {"LOWER", 2, 1},
+        {"PREVIOUS", 2, 1},   {"CONGESTIVE", 2, 1}, {"OLD", 2, 5},         {"RECURRENT", 2, 1},
+        {"MASSIVE", 2, 5},    {"HEART", 5, 0},      {"CARDIAC", 5, 4},     {"KIDNEY", 5, 0},
+        {"RENAL", 5, 4},      {"CORONARY", 5, 0},   {"ARTERY", 7, 0},      {"PULMONARY", 7, 0},
+        {"OBSTRUCTIVE", 7, 0}, {"FAILURE", 7, 0},   {"FAILURES", 7, 0},    {"PNEUMONIA", 7, 0},
+        {"DISEASE", 7, 0},    {"SYNDROME", 7, 0},   {"VALVE", 7, 0},       {"INFECTION", 9, 0},
+        {"SEPSIS", 9, 0}};
+    std::vector<std::vector<std::string>> dict;
+    for (const W& w : words) {
+      std::string key = w.word;
+      while (key.size() < 3) key.push_back('_');
+      dict.push_back({key, w.word, std::to_string(w.category), std::to_string(w.attributes), "0", "0"});
+    }
+    rows->SetRows(DictTable::DICT, dict);
+    rows->SetRows(DictTable::THESAUR, {{"CARDIAC#S", "HEART", "0", "0", "0", "0"},
+                                       {"RENAL#S", "KIDNEY", "0", "0", "0", "0"},
+                                       {"OLD#S", "PREVIOUS", "0", "0", "0", "0"},
+                                       {"MASSIVE#S", "SEVERE", "0", "0", "0", "0"}});
+    // Keys whose last words are one token of several words, with and without the words before
+    // them, and keys of random parts (site, injury and other attributes).
+    std::vector<std::vector<std::string>> bbd = {
+        {"110500", "0", "0", "CHRONICOBSTRUCTIVEPULMONARYDISEASE"},
+        {"110501", "0", "0", "OBSTRUCTIVEPULMONARYDISEASE"},
+        {"110502", "5", "0", "PULMONARYDISEASE"},
+        {"107200", "0", "0", "CORONARYARTERYDISEASE"},
+        {"107201", "0", "0", "ACUTEARTERYDISEASE"},
+        {"107202", "6", "0", "VALVEDISEASE"},
+        {"102310", "0", "0", "HEARTFAILURE"},
+        {"102311", "0", "0", "CONGESTIVEHEARTFAILURE"},
+        {"102312", "9", "0", "SEVEREHEARTFAILURESYNDROME"},
+        {"110300", "0", "0", "KIDNEYFAILURE"},
+        {"093870", "0", "0", "PNEUMONIA"},
+        {"093871", "0", "0", "PNEUMONIASYNDROME"},
+        {"110200", "0", "0", "SEPSISSYNDROME"},
+    };
+    std::mt19937 random(232);
+    const std::vector<std::string> parts = {"ACUTE",       "CHRONIC",   "SEVERE",  "LEFT",    "UPPER",
+                                            "PREVIOUS",    "HEART",     "KIDNEY",  "CORONARY", "ARTERYDISEASE",
+                                            "PULMONARYDISEASE", "FAILURE", "FAILURESYNDROME", "PNEUMONIA",
+                                            "OBSTRUCTIVE", "VALVEDISEASE", "INFECTION", "SEPSIS"};
+    const char* attributes[] = {"0", "1", "3", "5", "6", "9", "A"};
+    for (int k = 0; k < 300; ++k) {
+      std::string key;
+      const int n = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < n; ++i) key += parts[random() % parts.size()];
+      char ern[8];
+      std::snprintf(ern, sizeof ern, "%06d", 200000 + k);
+      bbd.push_back({ern, attributes[random() % 7], "0", key});
+    }
+    rows->SetRows(DictTable::BBD, bbd);
+    open_dictionary_tables();
+    work_record.Clear();
+    reset_certificate_standardization();
+  }
+  ~SearchOverMultiWordTokensTest() override { work_record.Clear(); }
+
+  // A cause line: up to nine optional words before a condition that a key holds (a site perhaps
+  // as its synonym, the condition words perhaps in their plural), and now and then a second
+  // condition.
+  static std::string RandomLine(std::mt19937& random) {
+    static const std::vector<std::string> optional = {"ACUTE", "CHRONIC",    "A",   "SEVERE",    "LEFT",
+                                                      "RIGHT", "UPPER",      "LOWER", "PREVIOUS", "CONGESTIVE",
+                                                      "OLD",   "RECURRENT",  "MASSIVE"};
+    static const std::vector<std::string> conditions = {
+        "OBSTRUCTIVE PULMONARY DISEASE", "PULMONARY DISEASE", "CORONARY ARTERY DISEASE", "ARTERY DISEASE",
+        "VALVE DISEASE",                 "HEART FAILURE",     "CARDIAC FAILURES",        "HEART FAILURE SYNDROME",
+        "RENAL FAILURE",                 "KIDNEY FAILURE",    "PNEUMONIA SYNDROME",      "SEPSIS SYNDROME",
+        "PNEUMONIA",                     "PULMONARY SYNDROME"};
+    static const std::vector<std::string> more = {"INFECTION", "SEPSIS", "ARTERY DISEASE", "VALVE"};
+    std::string line;
+    const int modifiers = static_cast<int>(random() % 10);
+    for (int i = 0; i < modifiers; ++i) line += optional[random() % optional.size()] + " ";
+    line += conditions[random() % conditions.size()];
+    if (random() % 4 == 0) line += " " + more[random() % more.size()];
+    return line;
+  }
+
+  // The number of candidates of the search of the tokens: (pairs + 1) x 2^optional words x
+  // 2^variants x (form variants + 1).
+  static double SearchSize(const TokenArray& t) {
+    const int n = count_tokens(t);
+    int optional = 0, variants = 0, pairs = 0;
+    bool plural = false, abbreviation = false;
+    for (int i = 0; i < n; ++i) {
+      optional += is_optional_modifier(t, i);
+      variants += t[i].HasBit(2) ? 1 : 0;
+      if (i + 1 < n && t[i].category == t[i + 1].category) ++pairs;
+      std::string w(t[i].word.View());
+      depluralize(w);
+      plural = plural || w != t[i].word.View();
+      abbreviation = abbreviation || has_listed_word(t[i].word.View()) != 0;
+    }
+    const int forms = 1 << ((plural ? 1 : 0) + (abbreviation ? 1 : 0));
+    return (pairs + 1) * std::ldexp(1.0, optional) * std::ldexp(1.0, variants) * (forms + 1);
+  }
+};
+
+TEST_F(SearchOverMultiWordTokensTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
+  std::mt19937 random(1105);
+  int multiWordFound = 0;
+  int large = 0;
+  for (int c = 0; c < 250; ++c) {
+    const std::string line = RandomLine(random);
+    TokenArray tokens;
+    int32_t count = 0;
+    standardize_tokens(line, tokens, count);
+    bool multiWord = false;
+    for (int i = 0; i < count_tokens(tokens); ++i)
+      if (tokens[i].word.View().find(' ') != std::string_view::npos) multiWord = true;
+    const int injury = static_cast<int>(random() % 5 == 0);
+    TokenArray theirs = tokens;
+    TermText wantTerm;
+    EntityNumber wantErn;
+    testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
+    bool searched = false;
+    // As the engine runs it (the large path above 4096 candidates), and with the large path
+    // forced on every search.
+    for (double from : {-1.0, 0.0}) {
+      WordChecksFrom checks(from);
+      TokenArray mine = tokens;
+      TermText term;
+      EntityNumber ern;
+      lookup_position(mine, term, ern, -1, 0, injury);
+      searched = last_position_search().candidates > 0;
+      EXPECT_FALSE(last_position_search().timedOut) << line;
+      EXPECT_EQ(term.View(), wantTerm.View()) << line << " injury " << injury << " from " << from;
+      EXPECT_EQ(ern.View(), wantErn.View()) << line << " injury " << injury << " from " << from;
+      EXPECT_EQ(Words(mine), Words(theirs)) << line << " from " << from;
+    }
+    if (multiWord && searched && wantErn != kNotFoundErn) ++multiWordFound;
+    if (searched && SearchSize(tokens) > 4096) ++large;
+  }
+  EXPECT_GT(multiWordFound, 50);
+  EXPECT_GT(large, 30);
+}
+
+// Token arrays that the connective fuzz target built (their words, categories and attributes set
+// directly, over the target's small dictionary), on which ruling out candidates by the ends of
+// the keys once took up to half a second per line, and ten seconds under the sanitizers: each end
+// is now tested once per search, and the reach of the rewrites into it is found in a moment.
+// Each line is analysed and coded as the target codes it (a cause line in a group of its own, or
+// the injury description), on its clock that ends a search after a few readings.
+TEST(PositionSearchOfFuzzFindings, TheEndsOfTheKeysAreTestedInAMoment) {
+  auto tables = std::make_shared<MemoryRowSource>();
+  tables->SetRows(DictTable::BBD, {{"093870", "0", "0", "PNEUMONIA"},
+                                   {"110200", "0", "0", "SEPSIS"},
+                                   {"094200", "5", "0", "LUNGCANCER"},
+                                   {"102310", "0", "0", "HEARTFAILURE"},
+                                   {"130005", "0", "0", "POST"},
+                                   {"905010", "9", "0", "HIPFRACTURE"}});
+  tables->SetRows(DictTable::DICT, {{"FRACTURE", "FRACTURE", "7", "8", "0", "0"}});
+  tables->SetRows(DictTable::THESAUR, {{"CARDIAC#S", "HEART", "0", "0", "0", "0"}});
+  close_dictionary_tables();
+  set_dictionary_row_source(tables);
+  open_dictionary_tables();
+  struct Case {
+    int injury;
+    int group;
+    int code;
+    const char* tokens;
+  } cases[] = {
+      {0, 8, 0, "(:0:9 SEPSIS:1:15 SEPSIS:11:14 FRACTURES:3:15 SEPSIS:3:15 SEPSIS:11:14 FRACTURES:3:15 SEPSIS:3:10 "
+                "FROM:3:7 SEPSIS:11:10 SEPSIS:0:15"},
+      {0, 4, 2, "M:6:2 POST:5:12 COMMA:9:4 FRACTURES:3:7 FRACTURES:3:15 SEPSIS:3:15 FRACTURES:3:15 SEPSIS:3:8 "
+                "SUBACUTE:0:7 FRACTURES:3:7"},
+      {1, 0, 2, "TO:11:15 POST:3:3 LUNG:9:3 SEC2:9:15 POST:4:15 LATE:3:15 SEPSIS:9:10 FRACTURES:11:4 ):5:12 COMMA:1:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tokens);
+    FakeSearchClock clock;
+    clock.step = 1;
+    ScopedSearchClock scoped(clock);
+    reset_working_state();
+    split_step = 1;
+    position_capacity = c.injury != 0 ? kInjurySlotCount : kPositionCount;
+    line_group& g = line_groups[static_cast<size_t>(c.group)];
+    g.text = "FUZZ LINE";
+    g.line_code = c.code;
+    g.order_key = c.code * 20 + 20;
+    line_group_count = c.group;
+    current_line_group = c.group;
+    ASSERT_EQ(new_position(), 1);
+    position_list& p = *position_at(0);
+    p.order_key = 10;
+    p.tokens = MakeTokens(c.tokens);
+    const auto start = std::chrono::steady_clock::now();
+    for (int j = 0; j < kPositionCount; ++j)
+      if (position_list* q = position_at(j)) prepare_position(*q, j);
+    sort_position_lists();
+    code_positions(c.code, c.injury);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.1);
+    EXPECT_LE(position_count, position_capacity);
+    free_position_lists();
+  }
+  reset_working_state();
+  position_capacity = kPositionCount;
+  close_dictionary_tables();
+  set_dictionary_row_source(nullptr);
 }
 
 // The C and CHRONIC modifiers are left off a term that itself begins with C or CHRONIC: the

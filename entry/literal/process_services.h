@@ -103,6 +103,7 @@ class FakeProcessResults : public IProcessResults {
  public:
   int ShowResults(const ProcessResultsTexts& results) override {
     shown.push_back(results);
+    if (onShow) onShow();
     return answer;
   }
   void PrintReport(const std::vector<std::string>& lines, const std::string& title) override {
@@ -111,6 +112,8 @@ class FakeProcessResults : public IProcessResults {
   }
 
   int answer = 7;  // mrNo
+  // Runs while the results are shown.
+  std::function<void()> onShow;
   std::vector<ProcessResultsTexts> shown;
   std::vector<std::vector<std::string>> printed;
   std::vector<std::string> printTitles;

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "common/base/TraceLog.h"
 #include "entry/literal/cause_line.h"
 #include "entry/literal/durations.h"
+#include "entry/literal/engine_state.h"
+#include "entry/literal/kept_answers.h"
 #include "entry/literal/token_stage.h"
 
 namespace plox {
@@ -12,6 +15,15 @@ namespace {
 StageLinks& Links() {
   static StageLinks links;
   return links;
+}
+
+// The interval codes of a run. A code reads nothing but its text, the date of death
+// (death_date_text), the header's data year where that date has no year, and the tables: a run
+// meets the same few interval texts in certificate after certificate, so each is read once while
+// those stay the same. With the trace log on every look-up is made again, for its trace lines.
+KeptAnswers<FixedText<3>>& IntervalCodes() {
+  static KeptAnswers<FixedText<3>> codes;
+  return codes;
 }
 }  // namespace
 
@@ -38,10 +50,23 @@ void stage_replace_list_marker(std::string& line) {
 
 std::string stage_interval_code(std::string_view interval) {
   if (Links().interval_code) return Links().interval_code(interval);
-  IntervalText text(interval);
-  FixedText<3> code;
-  interval_code(text, code);
-  return code.Str();
+  auto code = [](std::string_view text) {
+    IntervalText t(text);
+    FixedText<3> c;
+    interval_code(t, c);
+    return c;
+  };
+  if (LoggingOn()) return code(interval).Str();
+  std::string& key = IntervalCodes().Key();
+  key.assign(interval);
+  key.push_back('\0');
+  key.append(death_date_text.View());
+  key.push_back('\0');
+  key.append(current_header_copy.dataYear.View());
+  if (const FixedText<3>* kept = IntervalCodes().Find()) return kept->Str();
+  const FixedText<3> made = code(interval);
+  IntervalCodes().Keep(made);
+  return made.Str();
 }
 
 int stage_time_unit_class(std::string_view word) {

@@ -92,6 +92,12 @@ class TextKeyTable {
     for (const Row& row : rows_) f(KeyOf(row));
   }
 
+  // Calls f(key, value) for every row, in the order the rows were added.
+  template <class F>
+  void ForEachRow(F&& f) const {
+    for (const Row& row : rows_) f(KeyOf(row), row.value);
+  }
+
   static uint64_t Hash(std::string_view s) {
     uint64_t h = 0x9e3779b97f4a7c15ull ^ s.size();
     size_t i = 0;

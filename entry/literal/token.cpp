@@ -199,12 +199,6 @@ void mark_token_linked(int index, TokenArray& tokens) {
 
 // --- TokenList ------------------------------------------------------------------------------
 
-const Token* TokenList::At(int position) const {
-  return tokens_ != nullptr && InRange(position) ? &(*tokens_)[position] : nullptr;
-}
-
-Token* TokenList::At(int position) { return tokens_ != nullptr && InRange(position) ? &(*tokens_)[position] : nullptr; }
-
 void TokenList::Clear() {
   if (tokens_ != nullptr) clear_tokens(*tokens_);
   if (count_ != nullptr) *count_ = 0;
@@ -254,28 +248,6 @@ void TokenList::CopyEntry(int to, int from) {
   if (tokens_ != nullptr) copy_token(*tokens_, from, to);
 }
 
-std::string_view TokenList::Word(int position) const {
-  const Token* t = At(position);
-  return t != nullptr ? t->word.View() : std::string_view();
-}
-int32_t TokenList::Category(int position) const {
-  const Token* t = At(position);
-  return t != nullptr ? t->category : 0;
-}
-int32_t TokenList::Rule1(int position) const {
-  const Token* t = At(position);
-  return t != nullptr ? t->rule1 : 0;
-}
-int32_t TokenList::Rule2(int position) const {
-  const Token* t = At(position);
-  return t != nullptr ? t->rule2 : 0;
-}
-uint32_t TokenList::Attributes(int position) const {
-  const Token* t = At(position);
-  return t != nullptr ? t->attributes : 0;
-}
-int TokenList::Length(int position) const { return static_cast<int>(Word(position).size()); }
-
 char TokenList::CharAt(int position, int k) const {
   std::string_view w = Word(position);
   return k >= 0 && static_cast<size_t>(k) < w.size() ? w[static_cast<size_t>(k)] : '\0';
@@ -306,22 +278,12 @@ void TokenList::AppendText(int position, std::string_view text) {
   if (Token* t = At(position)) t->word.Append(std::string(text));
 }
 
-bool TokenList::WordIs(int position, std::string_view word) const {
-  const Token* t = At(position);
-  return t != nullptr && t->word == word;
-}
-
 bool TokenList::Contains(std::string_view word) const {
   if (tokens_ == nullptr) return false;
   const int last = Clamp(Count(), 0, kTokenCount - 1);
   for (int i = 0; i <= last; ++i)
     if ((*tokens_)[i].word == word) return true;
   return false;
-}
-
-bool TokenList::IsNumberAt(int position) const {
-  std::string_view w = Word(position);
-  return !w.empty() && w[0] >= '0' && w[0] <= '9' && is_number_text(w);
 }
 
 bool TokenList::CategoryBefore(int position, int32_t c) const {

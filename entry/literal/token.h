@@ -217,12 +217,28 @@ class TokenList {
   void Swap(int a, int b);
   void CopyEntry(int to, int from);
 
-  std::string_view Word(int position) const;
-  int32_t Category(int position) const;
-  int32_t Rule1(int position) const;
-  int32_t Rule2(int position) const;
-  uint32_t Attributes(int position) const;
-  int Length(int position) const;
+  // The readers, written here because the rules call them for every token they look at.
+  std::string_view Word(int position) const {
+    const Token* t = At(position);
+    return t != nullptr ? t->word.View() : std::string_view();
+  }
+  int32_t Category(int position) const {
+    const Token* t = At(position);
+    return t != nullptr ? t->category : 0;
+  }
+  int32_t Rule1(int position) const {
+    const Token* t = At(position);
+    return t != nullptr ? t->rule1 : 0;
+  }
+  int32_t Rule2(int position) const {
+    const Token* t = At(position);
+    return t != nullptr ? t->rule2 : 0;
+  }
+  uint32_t Attributes(int position) const {
+    const Token* t = At(position);
+    return t != nullptr ? t->attributes : 0;
+  }
+  int Length(int position) const { return static_cast<int>(Word(position).size()); }
   // The k-th character of the word; 0 when k is not below the word's length.
   char CharAt(int position, int k) const;
 
@@ -235,11 +251,20 @@ class TokenList {
   // Appends to the word, cut at 32 characters.
   void AppendText(int position, std::string_view text);
 
-  bool WordIs(int position, std::string_view word) const;
+  bool WordIs(int position, std::string_view word) const {
+    const Token* t = At(position);
+    return t != nullptr && t->word == word;
+  }
   // Some token from position 0 through the count has exactly this word.
   bool Contains(std::string_view word) const;
   // The word starts with a digit and holds only digits and blanks.
-  bool IsNumberAt(int position) const;
+  bool IsNumberAt(int position) const {
+    const std::string_view w = Word(position);
+    if (w.empty() || w[0] < '0' || w[0] > '9') return false;
+    for (char c : w)
+      if ((c < '0' || c > '9') && c != ' ') return false;
+    return true;
+  }
   bool CategoryBefore(int position, int32_t c) const;
   bool CategoryAfter(int position, int32_t c) const;
   bool DiseaseBefore(int position) const;
@@ -256,8 +281,14 @@ class TokenList {
   // Inserts an empty entry (category -1) at the position while the list is not full.
   void InsertEmpty(int position);
 
-  const Token* At(int position) const;
-  Token* At(int position);
+  const Token* At(int position) const {
+    return tokens_ != nullptr && position >= 0 && position < kTokenCount ? &(*tokens_)[static_cast<size_t>(position)]
+                                                                         : nullptr;
+  }
+  Token* At(int position) {
+    return tokens_ != nullptr && position >= 0 && position < kTokenCount ? &(*tokens_)[static_cast<size_t>(position)]
+                                                                         : nullptr;
+  }
 
  private:
   TokenArray* tokens_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/base/TraceLog.h"
+#include "common/tables/CertRecord.h"
 #include "entry/literal/access.h"
 #include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
@@ -179,6 +180,9 @@ struct SelfRewrites {
 
 // The table rewrites of rewrite_line_text.
 void RewriteTablePhrases(PhraseText& text) {
+  // A rewrite replaces a phrase of the table that the text holds: a text that holds none of them
+  // keeps its words as they are (most lines hold none).
+  if (!detail::text_holds_rewrite_phrase(text.View())) return;
   // The words of the text; one array for the program (the token stage runs on one thread and
   // does not come back here while it rewrites).
   static TokenArray local;
@@ -215,8 +219,8 @@ void RewriteTablePhrases(PhraseText& text) {
   }
 }
 
-// The token stage's answers of a run. The stage reads nothing but its text, the tables, the
-// record's flags (the continuation and external-answer flags) and, through one phrase rule,
+// The token stage's answers of a run. The stage reads nothing but its text, the tables, two
+// answers of the record's flags (FlagsRead) and, through one phrase rule,
 // whether the line before left a category-3 index: for a cleared list it writes the same entries,
 // the same date and the same external-cause suspension whenever those are the same. A run codes
 // the same lines over and over (each line in the unjoined and the joined pass, and the common
@@ -237,13 +241,23 @@ KeptAnswers<StandardizedText>& Standardized() {
   return texts;
 }
 
+// The record's flags as the stage reads them, the whole of what they can change in an answer:
+// the phrase rules ask whether any line continues the line above (bits 1, 2, 3 and 16, as one
+// answer), and word rule 117 whether the record holds an external-cause prompt answer (bit 12).
+// No other step of the stage reads the flags.
+char FlagsRead() {
+  const bool continued =
+      work_record.HasFlag(kCertContinuedIb | kCertContinuedIc | kCertContinuedId | kCertContinuedPartII);
+  const bool promptAnswer = work_record.HasFlag(kCertExternalAnswer);
+  return static_cast<char>((continued ? 1 : 0) | (promptAnswer ? 2 : 0));
+}
+
 // The answer kept for the text under the state as it is now, or nullptr.
 const StandardizedText* FindStandardized(std::string_view text) {
   std::string& key = Standardized().Key();
   key.assign(text);
-  const uint32_t flags = static_cast<uint32_t>(work_record.flags);
   key.push_back('\0');
-  for (int i = 0; i < 4; ++i) key.push_back(static_cast<char>((flags >> (8 * i)) & 0xFF));
+  key.push_back(FlagsRead());
   const StandardizedText* a = Standardized().Find();
   if (a != nullptr && a->category3Read && a->category3Before != (first_category3_index >= 0)) return nullptr;
   return a;
@@ -464,23 +478,31 @@ void classify_tokens(TokenList& list) {
   }
 }
 
-void replace_list_marker(PhraseText& text) {
-  const std::string_view t = text.View();
+namespace {
+
+// The length of the list marker that the text begins with, 0 when it begins with none.
+size_t ListMarkerLength(std::string_view t) {
   auto isListDigit = [](char c) { return c >= '1' && c <= '4'; };
   auto isMarkEnd = [](char c) { return c == ')' || c == '.' || c == ','; };
-  size_t n = 0;
-  if (t.size() >= 3 && t[0] == '(' && isListDigit(t[1]) && t[2] == ')')
-    n = 3;
-  else if (t.size() >= 2 && isListDigit(t[0]) && isMarkEnd(t[1]))
-    n = 2;
-  else if (t.size() >= 3 && isListDigit(t[0]) && t[1] == ' ' && isMarkEnd(t[2]))
-    n = 3;
+  if (t.size() >= 3 && t[0] == '(' && isListDigit(t[1]) && t[2] == ')') return 3;
+  if (t.size() >= 2 && isListDigit(t[0]) && isMarkEnd(t[1])) return 2;
+  if (t.size() >= 3 && isListDigit(t[0]) && t[1] == ' ' && isMarkEnd(t[2])) return 3;
+  return 0;
+}
+
+}  // namespace
+
+void replace_list_marker(PhraseText& text) {
+  const std::string_view t = text.View();
+  const size_t n = ListMarkerLength(t);
   if (n == 0) return;
   const FixedText<3> marker(t.substr(0, n));
   replace_every(text, marker.View(), "AND ");
 }
 
 void replace_list_marker(std::string& text) {
+  // A line without a marker that a phrase buffer holds whole comes back as it was.
+  if (text.size() <= kPhraseWidth && text.find('\0') == std::string::npos && ListMarkerLength(text) == 0) return;
   PhraseText t(text);
   replace_list_marker(t);
   text = t.Str();

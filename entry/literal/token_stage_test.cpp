@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "common/base/TraceLog.h"
+#include "common/tables/CertRecord.h"
 #include "entry/literal/cause_line.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/literal_test_support.h"
@@ -180,16 +182,56 @@ TEST_F(TokenStageTest, ATextMadeAgainReadsTheStateAsItIsNow) {
     EXPECT_EQ(Standardized(">K010101 DROWNED"), ">K010101/7/8 DROWNED/7/512") << round;
     EXPECT_TRUE(external_cause_suspended) << round;
   }
-  std::string words[2][2];
-  for (int round = 0; round < 2; ++round) {
-    for (int continued = 0; continued < 2; ++continued) {
-      work_record.SetFlag(kCertContinuedIc, continued == 1);
-      words[round][continued] = Standardized("PNEUMONIA CONSISTENT WITH SEPSIS");
+  // Certificates that differ only in one continuation flag: line Ic's (bit 2) or Part II's (bit
+  // 16, in the flags' third byte).
+  for (uint32_t flag : {kCertContinuedIc, kCertContinuedPartII}) {
+    SCOPED_TRACE(flag);
+    work_record.flags = 0;
+    std::string words[2][2];
+    for (int round = 0; round < 2; ++round) {
+      for (int continued = 0; continued < 2; ++continued) {
+        work_record.SetFlag(flag, continued == 1);
+        words[round][continued] = Standardized("PNEUMONIA CONSISTENT WITH SEPSIS");
+      }
+    }
+    EXPECT_NE(words[0][0], words[0][1]);  // a continued line keeps CONSISTENT WITH
+    EXPECT_EQ(words[1][0], words[0][0]);
+    EXPECT_EQ(words[1][1], words[0][1]);
+  }
+  work_record.flags = 0;
+}
+
+// The kept answer of a text made under one set of flags serves another set only where the stage
+// would answer alike: under each single flag bit, a text kept under no flags reads as the stage
+// makes it afresh (the trace log on, which makes every look-up again). The texts reach both
+// readers of the flags: a phrase rule that a continued line turns off, and word rule 117 (a
+// record holding an external-cause prompt answer).
+TEST_F(TokenStageTest, AKeptTextUnderEachFlagBitReadsAsMadeAfresh) {
+  const char* const texts[] = {"PNEUMONIA CONSISTENT WITH SEPSIS", "RECURRENT PNEUMONIA"};
+  auto fresh = [](const char* text, uint32_t flags) {
+    work_record.flags = static_cast<int32_t>(flags);
+    SetLoggingOn(true);
+    const std::string words = Standardized(text);
+    SetLoggingOn(false);
+    return words;
+  };
+  for (const char* text : texts) {
+    const std::string none = fresh(text, 0);
+    for (int bit = 0; bit < 32; ++bit) {
+      SCOPED_TRACE(std::string(text) + ", bit " + std::to_string(bit));
+      const uint32_t flag = 1u << bit;
+      const std::string want = fresh(text, flag);
+      work_record.flags = 0;
+      EXPECT_EQ(Standardized(text), none);
+      work_record.flags = static_cast<int32_t>(flag);
+      EXPECT_EQ(Standardized(text), want);
     }
   }
-  EXPECT_NE(words[0][0], words[0][1]);  // a continued line keeps CONSISTENT WITH
-  EXPECT_EQ(words[1][0], words[0][0]);
-  EXPECT_EQ(words[1][1], words[0][1]);
+  // Each reader answers differently under its bits, so a key without them would fail above.
+  EXPECT_NE(fresh(texts[0], kCertContinuedPartII), fresh(texts[0], 0));
+  EXPECT_NE(fresh(texts[0], kCertContinuedIb), fresh(texts[0], 0));
+  EXPECT_NE(fresh(texts[1], kCertExternalAnswer), fresh(texts[1], 0));
+  work_record.flags = 0;
 }
 
 TEST_F(TokenStageTest, AHundredTokensAtMost) {

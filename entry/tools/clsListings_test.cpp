@@ -284,6 +284,19 @@ TEST_F(ListingsReportTest, NonUnitDurationListing) {
                                 "  IB: " + std::string(40, ' ') + " PROLONGED                \n");
 }
 
+// The processing code beside a duration is the line's own, line Id's as well as line Ia's.
+TEST_F(ListingsTest, TheNonUnitDurationOfLineIdShowsItsLinesCode) {
+  OpenBatch({{{{"CERT_NMB", "000007"}, {"D_OF_DEATH", "03/16/2009"}, {"DURATION3", "LONG TIME"},
+               {"DURATION4", "PROLONGED"}, {"VRL100", "345678/345678/345678;345678&P03/345678&P04"}}}});
+  EXPECT_TRUE(listings.ListNonUnitDurations());
+  const std::string report = Report(".DUR");
+  const std::string block = "\nCertificate: 000007, Death_Date: 03/16/2009, Duration_Text         Proc._Code\n"
+                            "  IC: " + std::string(40, ' ') + " LONG TIME                \n"
+                            "  ID: " + std::string(40, ' ') + " PROLONGED             P04\n";
+  ASSERT_GE(report.size(), block.size());
+  EXPECT_EQ(report.substr(report.size() - block.size()), block);
+}
+
 TEST_F(ListingsTest, TheDurationWordsTable) {
   EXPECT_EQ(kDurationWords.size(), 81u);
   struct Row {

@@ -3,14 +3,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/base/qtUserDialogs.h"
+#include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtFormKey.h"
 #include "common/dialogs/qtMaskEdit.h"
 
@@ -29,6 +35,22 @@ const char* ButtonCaption(int control) {
   }
 }
 
+// The width a list needs to show the widest of `items` whole in its font.
+int ListWidthFor(const QComboBox* list, const std::vector<std::string>& items) {
+  const QFontMetrics metrics(list->font());
+  int text = 0;
+  for (const std::string& item : items) text = std::max(text, metrics.horizontalAdvance(FromLatin(item)));
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.editable = false;
+  return list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), list).width();
+}
+
+bool InARow(int control) {
+  const FilterControlKind kind = KindOfControl(control);
+  return kind == FilterControlKind::List || kind == FilterControlKind::Value;
+}
+
 void Paint(QWidget* widget, int32_t color, const QPalette& base) {
   QPalette p = widget->palette();
   const QColor c = IsSystemColor(color) ? base.color(QPalette::Base) : ColorOf(color);
@@ -45,7 +67,44 @@ TfrmFilter::TfrmFilter(TFilterDialogRules& rules, QWidget* parent) : QDialog(par
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(kFilterClientWidth, kFilterClientHeight);
   BuildControls();
+  // Each list as wide as the widest of the items it can hold (it starts with all of them).
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    if (KindOfControl(id) == FilterControlKind::List) {
+      listNeed_[static_cast<size_t>(id)] = ListWidthFor(static_cast<QComboBox*>(controls_[static_cast<size_t>(id)]), rules_.Items(id));
+    }
+  }
   Refresh();
+  CenterOnScreen(this);
+}
+
+int TfrmFilter::ListExtra(int control) const {
+  if (KindOfControl(control) != FilterControlKind::List) return 0;
+  return std::max(0, listNeed_[static_cast<size_t>(control)] - rules_.Place(control).width);
+}
+
+int TfrmFilter::ShiftAt(int left) const {
+  // The columns of the rows shown: a list wider than its place moves what stands in the columns
+  // to its right by as much (a label moves with the column it stands over).
+  std::vector<std::pair<int, int>> columns;
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    if (!InARow(id) || !rules_.Model().Control(id).visible) continue;
+    const int column = rules_.Place(id).left;
+    auto it = std::find_if(columns.begin(), columns.end(), [column](const auto& c) { return c.first == column; });
+    if (it == columns.end()) {
+      columns.emplace_back(column, ListExtra(id));
+    } else {
+      it->second = std::max(it->second, ListExtra(id));
+    }
+  }
+  int own = -1;
+  for (const auto& [column, extra] : columns) {
+    if (column <= left) own = std::max(own, column);
+  }
+  int shift = 0;
+  for (const auto& [column, extra] : columns) {
+    if (column < own) shift += extra;
+  }
+  return shift;
 }
 
 TfrmFilter::~TfrmFilter() = default;
@@ -144,7 +203,7 @@ void TfrmFilter::Refresh() {
     const FilterPlace& place = rules_.LabelPlace(id);
     label->setText(FromLatin(l.caption));
     label->adjustSize();
-    label->move(place.left, place.top);
+    label->move(place.left + ShiftAt(place.left), place.top);
     label->setVisible(l.visible);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, ColorOf(l.color));
@@ -154,7 +213,11 @@ void TfrmFilter::Refresh() {
     QWidget* widget = controls_[static_cast<size_t>(id)];
     const FormControl& c = model.Control(id);
     const FilterPlace& place = rules_.Place(id);
-    widget->setGeometry(place.left, place.top, place.width, place.height);
+    if (InARow(id)) {
+      widget->setGeometry(place.left + ShiftAt(place.left), place.top, place.width + ListExtra(id), place.height);
+    } else {
+      widget->setGeometry(place.left, place.top, place.width, place.height);
+    }
     widget->setVisible(c.visible);
     widget->setEnabled(c.enabled);
     switch (KindOfControl(id)) {
@@ -187,12 +250,48 @@ void TfrmFilter::Refresh() {
       case FilterControlKind::Button: break;
     }
   }
+  FitCheckBoxes();
   const int active = model.ActiveControl();
   if (active != kNoControl && isVisible()) {
     QWidget* widget = controls_[static_cast<size_t>(active)];
     if (focusWidget() != widget) widget->setFocus(Qt::OtherFocusReason);
   }
   refreshing_ = false;
+}
+
+void TfrmFilter::FitCheckBoxes() {
+  // The two boxes keep their places but are as wide as their texts need in the form's font; the
+  // Generate and Cancel buttons beside them move right by what the boxes took of the room before
+  // them, and the form grows when the buttons or the widened lists would pass its edge.
+  int boxesRight = 0;
+  for (int id : {kBothCheckBox, kRemoveCheckBox}) {
+    QWidget* box = controls_[static_cast<size_t>(id)];
+    const FilterPlace& place = rules_.Place(id);
+    box->resize(std::max(place.width, box->sizeHint().width()), place.height);
+    boxesRight = std::max(boxesRight, place.left + box->width());
+  }
+  constexpr int kGap = 8;
+  const int shift = std::max(0, boxesRight + kGap - rules_.Place(kGenerateButton1).left);
+  int right = kFilterClientWidth;
+  for (int id : {kGenerateButton1, kCancelButton1}) {
+    QWidget* button = controls_[static_cast<size_t>(id)];
+    const FilterPlace& place = rules_.Place(id);
+    button->move(place.left + shift, place.top);
+    right = std::max(right, button->geometry().right() + 1 + kGap);
+  }
+  for (int id = 0; id < kFilterControlCount; ++id) {
+    if (InARow(id) && rules_.Model().Control(id).visible) {
+      right = std::max(right, controls_[static_cast<size_t>(id)]->geometry().right() + 1 + kGap);
+    }
+  }
+  for (const QLabel* label : labels_) {
+    if (!label->isHidden()) right = std::max(right, label->geometry().right() + 1 + kGap);
+  }
+  if (width() != right) {
+    setFixedSize(right, kFilterClientHeight);
+    panel_->resize(right - (kFilterClientWidth - kPanelWidth), kPanelHeight);
+    statusBar_->resize(right, kFilterClientHeight - kPanelHeight);
+  }
 }
 
 int TfrmFilter::ShowModal() {
@@ -203,11 +302,6 @@ int TfrmFilter::ShowModal() {
 
 void TfrmFilter::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Centred on the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-  }
   Refresh();
 }
 
@@ -286,9 +380,10 @@ void TfrmFilter::reject() {
   QDialog::reject();
 }
 
-void InstallFilterDialog(QWidget* /*mainWindow*/) {
-  SetFilterDialogRunner([](TFilterDialogRules& rules) {
-    TfrmFilter form(rules);
+void InstallFilterDialog(QWidget* mainWindow) {
+  QPointer<QWidget> main(mainWindow);
+  SetFilterDialogRunner([main](TFilterDialogRules& rules) {
+    TfrmFilter form(rules, DialogOwner(main.data()));
     form.ShowModal();
   });
 }

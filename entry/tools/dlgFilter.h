@@ -41,6 +41,11 @@ class TfrmFilter : public QDialog {
 
  private:
   void BuildControls();
+  void FitCheckBoxes();
+  // How much wider than its place a list is, to hold its widest item; what stands at `left`
+  // moves right by what the columns to its left took.
+  int ListExtra(int control) const;
+  int ShiftAt(int left) const;
   void SendKey(QKeyEvent* event);
   // After the rules ran: the window follows them, and closes when they say so.
   void AfterRules();
@@ -51,6 +56,7 @@ class TfrmFilter : public QDialog {
   QStatusBar* statusBar_ = nullptr;
   std::array<QWidget*, kFilterControlCount> controls_{};
   std::array<QLabel*, kFilterLabelCount> labels_{};
+  std::array<int, kFilterControlCount> listNeed_{};
   bool refreshing_ = false;
   bool closing_ = false;
 };

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/dialogs/DialogFit_test.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/tools/clsUtilsVorel.h"
@@ -57,13 +58,25 @@ TEST_F(FilterFormTest, RowsComeAndGoInTheirPlaces) {
   driver.Then([&](QWidget* shown) {
     TfrmFilter* form = AsForm(shown);
     EXPECT_EQ(form->windowTitle(), "Filter Database");
-    EXPECT_EQ(form->size(), QSize(626, 213));
-    EXPECT_EQ(form->Panel()->geometry(), QRect(0, 0, 625, 193));
+    EXPECT_EQ(form->height(), 213);
+    EXPECT_GE(form->width(), 626);
+    EXPECT_EQ(form->Panel()->geometry(), QRect(0, 0, form->width() - 1, 193));
     EXPECT_EQ(form->StatusBar()->findChild<QLabel*>("StatusPanel0")->text().toStdString(), kFilterStatusText);
     EXPECT_EQ(Focused(), form->Control(kParameterList1));
     EXPECT_FALSE(form->Control(kParameterList2)->isVisible());
     EXPECT_FALSE(form->Control(kSaveButton1)->isVisible());
-    EXPECT_EQ(form->Control(kGenerateButton1)->geometry(), QRect(288, 80, 129, 25));
+    // The buttons at their row and size, beside the check boxes, whose texts they leave whole.
+    const QRect generate = form->Control(kGenerateButton1)->geometry();
+    EXPECT_EQ(generate.top(), 80);
+    EXPECT_EQ(generate.size(), QSize(129, 25));
+    EXPECT_GE(generate.left(), 288);
+    for (int box : {kBothCheckBox, kRemoveCheckBox}) {
+      QWidget* check = form->Control(box);
+      EXPECT_EQ(check->x(), 63);
+      EXPECT_GE(check->width(), check->sizeHint().width());
+      EXPECT_LT(check->geometry().right(), generate.left());
+    }
+    EXPECT_LE(form->Control(kCancelButton1)->geometry().right(), form->width());
 
     // Row 1 by keys: a letter chooses the parameter, Tab and Down the operator, the value typed.
     Press(Focused(), Qt::Key_S);
@@ -96,9 +109,23 @@ TEST_F(FilterFormTest, RowsComeAndGoInTheirPlaces) {
     EXPECT_TRUE(form->Control(kUnitList2)->isVisible());
     EXPECT_EQ(List(form, kUnitList2)->currentText(), "Years");
     EXPECT_TRUE(form->Label(kUnitLbl)->isVisible());
-    EXPECT_EQ(form->Control(kLogicList1)->x(), 573);
-    EXPECT_EQ(form->Label(kLogicLbl)->x(), 583);
+    // (The lists are as wide as their widest items in the form's font: the logic lists stand
+    // 7 pixels right of the unit list, their label 10 pixels into them.)
+    EXPECT_EQ(form->Control(kLogicList1)->x(), form->Control(kUnitList2)->geometry().right() + 1 + 7);
+    EXPECT_EQ(form->Label(kLogicLbl)->x(), form->Control(kLogicList1)->x() + 10);
     EXPECT_EQ(Edit(form, kValueMEdit2)->EditMask(), "999;0; ");
+    // Each list shows its widest item whole, the columns side by side, all within the form.
+    for (const std::string& cut : plox::testing::CutTexts(form)) ADD_FAILURE() << cut;
+    for (int row : {0, 1}) {
+      const int first = row == 0 ? kParameterList1 : kParameterList2;
+      int right = -1;
+      for (int id : {first, first + 1, first + 2, first + 3, first + 4}) {
+        if (!form->Control(id)->isVisible()) continue;
+        EXPECT_GT(form->Control(id)->x(), right) << form->Control(id)->objectName().toStdString();
+        right = form->Control(id)->geometry().right();
+      }
+      EXPECT_LT(right, form->width());
+    }
     // A date's mask.
     Press(Focused(), Qt::Key_D);
     EXPECT_EQ(List(form, kParameterList2)->currentText(), "Date of Death");

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "common/dialogs/ModalDriver_test.h"
@@ -47,7 +48,8 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
-class PrintingTest : public ListingsTest {
+// The listings' fixture with the program's printer writing a PDF, read back by pdftotext.
+class PdfTest : public ListingsTest {
  protected:
   void SetUp() override {
     ListingsTest::SetUp();
@@ -58,14 +60,6 @@ class PrintingTest : public ListingsTest {
       printer->setPageSize(QPageSize(pageSize));
       return printer;
     });
-    std::vector<Cert> batch;
-    // Certificates whose pages run past 59 lines (the additional information doubles them), and
-    // lines of 80 columns (a second duration under its column).
-    for (int n = 1; n <= 3; ++n) {
-      batch.push_back({{{"CERT_NMB", Format("%06d", n)}, {"DESCR_LIN1", std::string(64, 'A') + "CONTINUED"},
-                        {"DURATION1", "2 DAYS    LATERWIDE"}, {"VRL100", "345678;123456"}}});
-    }
-    OpenBatch(batch, std::vector<Cert>{{{{"CERT_NMB", "000002"}, {"DESCR_LIN1", "AMENDED"}}}});
   }
   void TearDown() override {
     RemoveReportViewerServices();
@@ -91,13 +85,31 @@ class PrintingTest : public ListingsTest {
     if (pages.back().empty()) pages.pop_back();
     return pages;
   }
-  std::string PdfTitle() {
+  // The value of one line of pdfinfo's answer ("Title", "Pages").
+  std::string PdfInfo(const std::string& key) {
     const fs::path info = data() / "pdfinfo.out";
     xbase::testing::RunProgram({"/usr/bin/pdfinfo", Pdf().string()}, info);
     for (const std::string& line : TextLines(FileBytes(info))) {
-      if (line.rfind("Title:", 0) == 0) return Words(line.substr(6));
+      if (line.rfind(key + ":", 0) == 0) return Words(line.substr(key.size() + 1));
     }
     return {};
+  }
+
+  QPageSize::PageSizeId pageSize = QPageSize::A4;
+};
+
+class PrintingTest : public PdfTest {
+ protected:
+  void SetUp() override {
+    PdfTest::SetUp();
+    std::vector<Cert> batch;
+    // Certificates whose pages run past 59 lines (the additional information doubles them), and
+    // lines of 80 columns (a second duration under its column).
+    for (int n = 1; n <= 3; ++n) {
+      batch.push_back({{{"CERT_NMB", Format("%06d", n)}, {"DESCR_LIN1", std::string(64, 'A') + "CONTINUED"},
+                        {"DURATION1", "2 DAYS    LATERWIDE"}, {"VRL100", "345678;123456"}}});
+    }
+    OpenBatch(batch, std::vector<Cert>{{{{"CERT_NMB", "000002"}, {"DESCR_LIN1", "AMENDED"}}}});
   }
   // Every printed line of every page of the written file is on its page of the PDF, whole.
   void ExpectOnPaper(const std::vector<ReportPage>& pages) {
@@ -118,8 +130,6 @@ class PrintingTest : public ListingsTest {
     TReportViewer viewer(host, CertRecord{}, *host.MainFile());
     return viewer.PrintCertificates(0);
   }
-
-  QPageSize::PageSizeId pageSize = QPageSize::A4;
 };
 
 TEST_F(PrintingTest, AllCertificatesOnA4AndLetter) {
@@ -138,7 +148,7 @@ TEST_F(PrintingTest, AllCertificatesOnA4AndLetter) {
     }));
     ExpectOnPaper(pages);
     if (fs::exists("/usr/bin/pdfinfo")) {
-      EXPECT_EQ(PdfTitle(), kAllCertificatesTitle);
+      EXPECT_EQ(PdfInfo("Title"), kAllCertificatesTitle);
     }
   }
   EXPECT_EQ(dialogs.Count(kCertificatesPrintedText), 2);
@@ -233,6 +243,59 @@ TEST_F(PrintingTest, ProcessedOutputFormShownOnlyWithData) {
   record.codedEntity = "";
   ShowProcessedOutput(record, &owner);  // no form: the driver has no step left for one
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{kNoProcessedInfoText});
+}
+
+// F6 over a certificate form narrower than the view, at the screen's left edge: the view centred
+// over the form as far as the screen allows, wholly on it.
+TEST_F(PrintingTest, TheProcessedOutputOverANarrowFormStaysOnTheScreen) {
+  CertRecord record;
+  record.codedEntity = "345678&012;?";
+  QWidget form;
+  form.setGeometry(0, 200, 300, 200);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ModalDriver driver;
+  driver.Then([&](QWidget* shown) {
+    ASSERT_NE(dynamic_cast<TProcOutputFrm*>(shown), nullptr);
+    const QRect view = shown->frameGeometry();
+    const QRect screen = shown->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(view)) << view.x() << "," << view.y() << " " << view.width() << "x" << view.height();
+    EXPECT_GT(view.width(), form.frameGeometry().width());
+    EXPECT_EQ(view.left(), screen.left());  // pulled back from beyond the left edge
+    EXPECT_LE(std::abs(view.center().y() - form.frameGeometry().center().y()), 1);
+    QTest::keyClick(shown, Qt::Key_Escape);
+  });
+  ShowProcessedOutput(record, &form);
+}
+
+// View/Reports > Query Letters, then Print in the viewer: three letters, each ended by its form
+// feed, are three sheets, each with every line of its letter, the first one included.
+TEST_F(PdfTest, QueryLettersPrintOneWholeLetterASheet) {
+  if (!fs::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  const auto letter = [&](const std::string& name, const std::string& text) {
+    ASSERT_TRUE(WriteFileAtomically(tables->path() / name, text));
+  };
+  // A rare cause and an HIV term: the rare pair and the HIV pair, whose second template is missing.
+  letter("QL_RARE.LET", "First letter for $CERTNUM$\r\nCause: $CAUSE$\r\nLot $LOTNUM$\r\n");
+  letter("QL_RARE2.LET", "Second letter for $CERTNUM$\r\nPlease answer the first letter.\r\n");
+  letter("QL_HIV.LET", "Third letter for $CERTNUM$\r\nCause: $CAUSE$\r\nDied $DEATH_DATE$\r\n");
+  OpenBatch({{{{"CERT_NMB", "000103"}, {"D_OF_DEATH", "03/20/2009"}, {"VRL100", "777777;888888"}}}});
+  ASSERT_TRUE(listings.WriteQueryLetters());
+  ASSERT_EQ(host.viewed, std::vector<std::string>{ReportPathText(".EQY")});
+
+  TReportViewerDlg viewer(nullptr, [](QWidget*) { return CurrentReportViewerServices().makePrinter(); });
+  viewer.LoadFile(ReportPathText(".EQY"));
+  ModalDriver driver;
+  driver.Then([&](QWidget*) { QTest::mouseClick(viewer.PrintBtn(), Qt::LeftButton); });
+  viewer.ShowModal();
+  EXPECT_TRUE(dialogs.Saw("File sent to printer."));
+  EXPECT_EQ(PdfPages(), (std::vector<std::vector<std::string>>{
+                            {"First letter for 000103", "Cause: KALA AZAR", "Lot 0042"},
+                            {"Second letter for 000103", "Please answer the first letter."},
+                            {"Third letter for 000103", "Cause: HIV DISEASE", "Died 03/20/2009"}}));
+  if (fs::exists("/usr/bin/pdfinfo")) {
+    EXPECT_EQ(PdfInfo("Pages"), "3");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,340 @@
+// The road as a registry runs it, at the size of a registry's batches: a generated state input
+// file of N varied certificates (bench/road_data.h) through the four stages of scripts/demo's
+// road without a display, each a program of its own pinned to one core:
+//   import     plox_demo_run --import-only ROADnnn.E10   (File > Import into the batch)
+//   OmnVOREL   OmnVOREL ROADnnn                          (Process All, the .10N, the sequence check)
+//   VOREL200   VOREL200 $ ROADnnn                        (both passes, message files on)
+//   QUIL       QUIL ! ROADnnn                            (both coding stages)
+// over the sample's tables and settings as the demo lays them out. For each stage it prints the
+// records, the processor time (user + system) and the records per second of it, the wall clock,
+// the peak resident memory as /usr/bin/time -v reports it (the child's maximum resident set
+// size, from wait4) and, sampled from /proc every 5 ms, the peak of its private (anonymous)
+// memory and of its file-backed pages apart (OmnVOREL maps its batch table). Then the ratios of
+// the goals: records per second against each stage's goal, peak memory of the largest batch over
+// that of the smallest (at most 1.2), and a year's road of 4 x 825,000 certificates in processor
+// time, taken from the largest batch run (at most 180 s).
+//
+//   road_scale_bench [--certs 50000,200000] [--rounds 3] [--core N] [--keep FOLDER]
+//                    [--stages import,omnvorel,vorel200,quil] [--bin FOLDER]
+//
+// A batch takes about 12 KB of disk a certificate while it runs (2.4 GB for 200,000; its folder
+// is removed after its rounds unless --keep is given).
+// Each size runs `rounds` times on a fresh copy of the data folder; per stage the minimum,
+// median and maximum of the rounds are printed. --core pins every stage to that core (default:
+// the last core this process may run on). --stages runs the named stages only; a stage needs the
+// files of those before it, so leaving out an earlier one makes sense only with --keep over a
+// folder where it has run. --bin takes the programs from another folder (a copy of an earlier
+// build's bin folder, for a comparison); the tables are always those of this build.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/road_data.h"
+
+namespace fs = std::filesystem;
+using namespace plox;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+fs::path kBin = fs::path(PLOX_BINARY_DIR) / "bin";
+const fs::path kBuiltTables = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
+const fs::path kSourceTables = fs::path(PLOX_SOURCE_DIR) / "sample" / "tables";
+
+struct Usage {
+  int status = -1;
+  double cpu = 0;        // user + system seconds
+  double user = 0;
+  double wall = 0;
+  long maxRssKb = 0;     // as /usr/bin/time -v: the maximum resident set size
+  long peakAnonKb = 0;   // sampled RssAnon
+  long peakFileKb = 0;   // sampled RssFile
+};
+
+// "RssAnon:   1234 kB" and the like from /proc/<pid>/status.
+void SampleMemory(pid_t pid, Usage& u) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("RssAnon:", 0) == 0) u.peakAnonKb = std::max(u.peakAnonKb, std::atol(line.c_str() + 8));
+    if (line.rfind("RssFile:", 0) == 0) u.peakFileKb = std::max(u.peakFileKb, std::atol(line.c_str() + 8));
+  }
+}
+
+// Runs the program with its arguments in `folder`, pinned to `core`, with PLOX_PROGRAM_FOLDER
+// set to `folder`; its output goes to `log`.
+Usage Run(const std::vector<std::string>& argv, const fs::path& folder, int core, const fs::path& log) {
+  Usage u;
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::close(fd);
+    }
+    ::setenv("PLOX_PROGRAM_FOLDER", folder.c_str(), 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return u;
+  int status = 0;
+  rusage r{};
+  for (;;) {
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &r);
+    if (done == pid) break;
+    SampleMemory(pid, u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  u.wall = bench::Seconds(start);
+  u.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  u.user = static_cast<double>(r.ru_utime.tv_sec) + static_cast<double>(r.ru_utime.tv_usec) / 1e6;
+  u.cpu = u.user + static_cast<double>(r.ru_stime.tv_sec) + static_cast<double>(r.ru_stime.tv_usec) / 1e6;
+  u.maxRssKb = r.ru_maxrss;
+  return u;
+}
+
+// Lines of a file (its LF count).
+long LineCount(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return -1;
+  static char block[1 << 16];
+  long lines = 0;
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) lines += std::count(block, block + n, '\n');
+  std::fclose(f);
+  return lines;
+}
+
+bool CopyCrLf(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out << line << "\r\n";
+  }
+  return static_cast<bool>(out);
+}
+
+// The program folder as scripts/demo lays out demo/Batch: the settings file, the tables.
+bool LayOutProgramFolder(const fs::path& folder) {
+  fs::create_directories(folder / "Data");
+  fs::create_directories(folder / "Tables");
+  fs::create_directories(folder / "Backup");
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(kBuiltTables, ec))
+    fs::copy_file(entry.path(), folder / "Tables" / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot copy the built sample tables of %s: %s\n", kBuiltTables.c_str(), ec.message().c_str());
+    return false;
+  }
+  fs::copy_file(kSourceTables / "EXTERN10.DAT", folder / "Tables" / "EXTERN10.DAT", fs::copy_options::overwrite_existing,
+                ec);
+  CopyCrLf(kSourceTables / "States03.txt", folder / "Tables" / "States03.txt");
+  const std::string f = folder.string();
+  std::ostringstream ini;
+  ini << "[OmniVOREL]\r\nDataPath=" << f << "/Data\r\nTablePath=" << f << "/Tables\r\nBackupPath=" << f
+      << "/Backup\r\nQDWPath=" << f << "\r\nDictionaryActive=true\r\nCoderStatActive=false\r\n"
+      << "AutoOpenLastFileOpened=false\r\n"
+      << "[VOREL200]\r\nDataPath=" << f << "/Data\r\nTablePath=" << f << "/Tables\r\nBackupPath=" << f
+      << "/Backup\r\nMultipleCauseActive=false\r\nAutoOpenLastFileOpened=false\r\n"
+      << "[Quil]\r\nDataPath=" << f << "/Data\r\nTablePath=" << f << "/Tables\r\nBackupPath=" << f
+      << "/Backup\r\nAutoOpenLastFileOpened=false\r\n";
+  std::ofstream(folder / "PLOX2003.INI", std::ios::binary) << ini.str();
+  return true;
+}
+
+struct Stage {
+  const char* name;
+  double goal;  // records per second of processor time
+};
+const Stage kStages[] = {{"import", 100000}, {"omnvorel", 40000}, {"vorel200", 100000}, {"quil", 100000}};
+
+struct Figures {
+  std::vector<Usage> rounds;
+  long records = 0;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::RunOptions options(argc, argv);
+  std::vector<size_t> sizes;
+  {
+    std::stringstream list(options.Text("--certs").empty() ? std::string("50000,200000") : options.Text("--certs"));
+    for (std::string item; std::getline(list, item, ',');)
+      if (!item.empty()) sizes.push_back(std::strtoul(item.c_str(), nullptr, 10));
+  }
+  if (!options.Text("--bin").empty()) kBin = options.Text("--bin");
+  const int rounds = static_cast<int>(std::max(1L, options.Number("--rounds", 3)));
+  const std::string stages = "," + (options.Text("--stages").empty() ? std::string("import,omnvorel,vorel200,quil")
+                                                                       : options.Text("--stages")) + ",";
+  int core = static_cast<int>(options.Number("--core", -1));
+  if (core < 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ::sched_getaffinity(0, sizeof set, &set);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) core = c;
+  }
+  const bench::RunFolder work(options);
+  std::printf("road: stages pinned to core %d, %d rounds per size, in %s\n", core, rounds, work.path().c_str());
+
+  // figures[size][stage]
+  std::map<size_t, std::map<std::string, Figures>> figures;
+  for (const size_t n : sizes) {
+    char batch[16];
+    std::snprintf(batch, sizeof batch, "ROAD%03zu", (n / 1000) % 1000);
+    const fs::path folder = work / ("road" + std::to_string(n));
+    if (!LayOutProgramFolder(folder)) return 1;
+    const fs::path input = folder / (std::string(batch) + ".E10");
+    auto t0 = Clock::now();
+    if (!fs::exists(input) && !bench_data::WriteVariedStateInput(input, n, 20240601)) {
+      std::fprintf(stderr, "cannot write %s\n", input.c_str());
+      return 1;
+    }
+    std::printf("\n%zu certificates: %s (%.0f MB) written in %.1f s\n", n, input.c_str(),
+                static_cast<double>(fs::file_size(input)) / 1e6, bench::Seconds(t0));
+    for (int round = 1; round <= rounds; ++round) {
+      const fs::path data = folder / "Data";
+      if (stages.find(",import,") != std::string::npos) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+      }
+      const std::string b = batch;
+      struct Step {
+        const char* stage;
+        std::vector<std::string> argv;
+        fs::path counted;  // the file whose lines are the stage's records
+      };
+      const Step steps[] = {
+          {"import", {(kBin / "plox_demo_run").string(), "--import-only", input.string()}, input},
+          {"omnvorel", {(kBin / "OmnVOREL").string(), b}, input},
+          {"vorel200", {(kBin / "VOREL200").string(), "$", b}, data / (b + ".10N")},
+          {"quil", {(kBin / "QUIL").string(), "!", b}, data / (b + ".QIN")},
+      };
+      for (const Step& s : steps) {
+        if (stages.find("," + std::string(s.stage) + ",") == std::string::npos) continue;
+        const long records = LineCount(s.counted);
+        const Usage u = Run(s.argv, folder, core, folder / (std::string(s.stage) + ".log"));
+        Figures& f = figures[n][s.stage];
+        f.rounds.push_back(u);
+        f.records = records;
+        std::printf("  round %d %-9s %8ld records  %7.2f s cpu (%6.2f user)  %9.0f rec/s  %7.2f s wall  "
+                    "max RSS %7ld KB  private %7ld KB  file %7ld KB%s\n",
+                    round, s.stage, records, u.cpu, u.user, u.cpu > 0 ? static_cast<double>(records) / u.cpu : 0,
+                    u.wall, u.maxRssKb, u.peakAnonKb, u.peakFileKb,
+                    u.status == 0 ? "" : ("  EXIT " + std::to_string(u.status)).c_str());
+        std::fflush(stdout);
+        if (u.status != 0) {
+          std::fprintf(stderr, "%s ended with status %d (log: %s)\n", s.stage, u.status,
+                       (folder / (std::string(s.stage) + ".log")).c_str());
+          return 1;
+        }
+      }
+    }
+    // A batch's files take about 12 KB a certificate: each size's folder goes once it has run,
+    // unless it is to be kept.
+    if (options.Text("--keep").empty()) {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  }
+
+  // The figures and the goals.
+  std::printf("\nper stage, min / median / max of %d rounds, on one core\n", rounds);
+  for (const auto& [n, byStage] : figures) {
+    double total = 0;
+    for (const Stage& st : kStages) {
+      const auto it = byStage.find(st.name);
+      if (it == byStage.end()) continue;
+      std::vector<double> rates, cpus, rss, anon, file;
+      for (const Usage& u : it->second.rounds) {
+        rates.push_back(static_cast<double>(it->second.records) / u.cpu);
+        cpus.push_back(u.cpu);
+        rss.push_back(static_cast<double>(u.maxRssKb));
+        anon.push_back(static_cast<double>(u.peakAnonKb));
+        file.push_back(static_cast<double>(u.peakFileKb));
+      }
+      total += Median(cpus);
+      std::printf("%8zu %-9s rec/s %7.0f / %7.0f / %7.0f (goal %6.0f: %s, median/goal %.2f)  max RSS median %7.0f KB, "
+                  "private %7.0f KB, file %7.0f KB\n",
+                  n, st.name, *std::min_element(rates.begin(), rates.end()), Median(rates),
+                  *std::max_element(rates.begin(), rates.end()), st.goal, Median(rates) >= st.goal ? "met" : "MISSED",
+                  Median(rates) / st.goal, Median(rss), Median(anon), Median(file));
+    }
+    std::printf("%8zu all stages: %.2f s of one core (median of each stage)\n", n, total);
+  }
+  if (figures.size() >= 2) {
+    const auto& small = figures.begin()->second;
+    const auto& large = figures.rbegin()->second;
+    std::printf("\npeak memory, %zu over %zu certificates (goal at most 1.2)\n", figures.rbegin()->first,
+                figures.begin()->first);
+    for (const Stage& st : kStages) {
+      const auto a = small.find(st.name);
+      const auto b = large.find(st.name);
+      if (a == small.end() || b == large.end()) continue;
+      auto median = [](const Figures& f, long Usage::*field) {
+        std::vector<double> v;
+        for (const Usage& u : f.rounds) v.push_back(static_cast<double>(u.*field));
+        return Median(v);
+      };
+      const double rss = median(b->second, &Usage::maxRssKb) / median(a->second, &Usage::maxRssKb);
+      const double anon = median(b->second, &Usage::peakAnonKb) / median(a->second, &Usage::peakAnonKb);
+      std::printf("  %-9s max RSS %.2f (%s), private %.2f (%s)\n", st.name, rss, rss <= 1.2 ? "met" : "MISSED", anon,
+                  anon <= 1.2 ? "met" : "MISSED");
+    }
+  }
+  {
+    const auto& [n, byStage] = *figures.rbegin();
+    double total = 0;
+    bool all = true;
+    for (const Stage& st : kStages) {
+      const auto it = byStage.find(st.name);
+      if (it == byStage.end()) {
+        all = false;
+        continue;
+      }
+      std::vector<double> cpus;
+      for (const Usage& u : it->second.rounds) cpus.push_back(u.cpu);
+      total += Median(cpus);
+    }
+    const double year = total * 4.0 * 825000.0 / static_cast<double>(n);
+    std::printf("\na year, 4 x 825,000 certificates, from the %zu-certificate road: %.0f s of one core (goal at most "
+                "180 s: %s)%s\n",
+                n, year, year <= 180 ? "met" : "MISSED", all ? "" : " (not every stage ran)");
+  }
+  return 0;
+}
