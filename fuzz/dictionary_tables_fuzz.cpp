@@ -131,10 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EntryProgram(tables, input.table.substr(input.table.size() > 40 ? input.table.size() - 40 : 0));
   Converter(tables);
   // The table keeps its bytes; one that came without its index (or with one that does not open)
-  // gets one, and the header's flag of a production index with it.
+  // gets one, and the header's flag of a production index with it. An open that may write clears
+  // the header's marks of a stopped write-back (byte 14) and of a stopped earlier-version pack
+  // (bytes 20-23).
   std::string after = FileBytes(tables / (name + ".DBF"));
   std::string before(input.table);
-  if (after.size() > 28 && after.size() == before.size() && after[28] == (before[28] | 1)) before[28] = after[28];
+  if (after.size() > 28 && after.size() == before.size()) {
+    if (after[28] == (before[28] | 1)) before[28] = after[28];
+    if (after[14] == 0) before[14] = 0;
+    if (after.compare(20, 4, std::string(4, '\0')) == 0) before.replace(20, 4, std::string(4, '\0'));
+  }
   FUZZ_REQUIRE(after == before);
   return 0;
 }
