@@ -48,11 +48,10 @@ double BinaryValue(const Field4* f) {
   }
 }
 
-// A binary number field holds its number only at its type's width (I 4, Y and B 8 bytes), as
-// BinaryValue reads it; a damaged header that gives it another width gets nothing written, past
-// the field or into it: e4data.
-int SetBinary(Field4* f, double value) {
-  if (f->len != (f->type == 'I' ? 4 : 8)) return e4data;
+void SetBinary(Field4* f, double value) {
+  // A field whose width is not its type's (a damaged or foreign table) is left as it is: it reads
+  // as 0 (BinaryValue), and nothing is written past it.
+  if (f->len != (f->type == 'I' ? 4 : 8)) return;
   char* p = FieldPtrW(f);
   switch (f->type) {
     case 'I': {
@@ -76,7 +75,6 @@ int SetBinary(Field4* f, double value) {
     default:
       break;
   }
-  return 0;
 }
 
 // The number at the start of a text: leading blanks, an optional sign, digits, one decimal point
@@ -179,7 +177,10 @@ int f4assign(Field4* f, std::string_view text) {
   if (f->memo) return f4memoAssign(f, text);
   const int rc = f->data->BeginChange();
   if (rc != 0) return rc;
-  if (IsBinaryNumber(f->type)) return SetBinary(f, ParseNumber(text));
+  if (IsBinaryNumber(f->type)) {
+    SetBinary(f, ParseNumber(text));
+    return 0;
+  }
   char* p = FieldPtrW(f);
   const size_t len = static_cast<size_t>(f->len);
   if (f->type == 'N' || f->type == 'F') {
@@ -206,7 +207,10 @@ int f4assignLong(Field4* f, long value) {
   if (f->memo) return f4memoAssign(f, std::to_string(value));
   const int rc = f->data->BeginChange();
   if (rc != 0) return rc;
-  if (IsBinaryNumber(f->type)) return SetBinary(f, static_cast<double>(value));
+  if (IsBinaryNumber(f->type)) {
+    SetBinary(f, static_cast<double>(value));
+    return 0;
+  }
   if ((f->type == 'N' || f->type == 'F') && f->dec > 0) {
     return PutNumberText(f, FormatFixed(static_cast<double>(value), f->dec));
   }
@@ -219,7 +223,10 @@ int f4assignDouble(Field4* f, double value) {
   if (f->memo) return f4memoAssign(f, FormatFixed(value, decimals));
   const int rc = f->data->BeginChange();
   if (rc != 0) return rc;
-  if (IsBinaryNumber(f->type)) return SetBinary(f, value);
+  if (IsBinaryNumber(f->type)) {
+    SetBinary(f, value);
+    return 0;
+  }
   return PutNumberText(f, FormatFixed(value, decimals));
 }
 
