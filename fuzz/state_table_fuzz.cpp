@@ -93,8 +93,11 @@ void Converter(const fs::path& tables, const TStateList& states) {
   FUZZ_REQUIRE(pass.OpenDictionaryTable(code, ConverterTables()) > 0);
   pass.OpenErnTable(code, ConverterTables());
   std::string text;
-  for (const std::string& numeric : {std::string("51"), std::string("07"),
-                                     states.OldCodes().empty() ? std::string("99") : states.OldCodes().front()}) {
+  // The table's first old code as a record carries it: a CR or LF in it would end the record's
+  // line there (CR alone ends a line of the .10N file).
+  std::string first = states.OldCodes().empty() ? std::string("99") : states.OldCodes().front();
+  if (first.find_first_of("\r\n") != std::string::npos) first = "99";
+  for (const std::string& numeric : {std::string("51"), std::string("07"), first}) {
     text += OldRecord(numeric + "  ");
   }
   std::FILE* in = fmemopen(text.data(), text.size(), "rb");
