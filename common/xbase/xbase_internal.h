@@ -617,6 +617,9 @@ class Data4 final : public Expr4Source {
   bool bof = false;
   bool changed = false;
   bool appending = false;
+  // Some field may hold a memo text assigned and not yet stored (false: none does), so that
+  // moving to another row need not look at every field.
+  bool memosPending = false;
 
   // The table's compound index, attached by the index layer with its own deleter.
   std::unique_ptr<Index4, void (*)(Index4*)> index{nullptr, nullptr};
