@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,56 @@ TEST_P(MemoTest, AnAppendedCopyNeverSharesTheBlocksOfItsSource) {
   std::vector<std::string> texts;
   for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) texts.push_back(f4memoStr(d4field(d, "M")));
   EXPECT_EQ(texts, (std::vector<std::string>{"source text", "copy", ""}));
+  d4close(d);
+}
+
+// The block number of a ten-byte memo field, read eight bytes at a time, is the number the
+// byte-by-byte reading finds for every field: well formed ones of every length and position,
+// blanks as spaces or zero bytes, and fields with a stray byte anywhere.
+TEST(MemoBlockNumber, ReadAtOnceAgreesWithTheByteByByteReading) {
+  plox::TestFolder dir;
+  RecordingContext ctx;
+  Data4* d = d4create(ctx.code, (dir / "NUMBERS").string(), {{"K", 'C', 3, 0}, {"M", 'M', 10, 0}});
+  ASSERT_NE(d, nullptr);
+  const Field4& m = *d4field(d, "M");
+  ASSERT_EQ(m.len, 10);
+  char image[3 + 1 + 10 + 8] = {};
+  auto blockOf = [&](std::string_view text) {
+    std::memcpy(image + m.offset, text.data(), 10);
+    return d->MemoBlockOf(m, image);
+  };
+  struct Case {
+    std::string field;
+    long block;
+  };
+  const Case cases[] = {
+      {"          ", 0},          {std::string(10, '\0'), 0},  {"0000000000", 0},
+      {"         1", 1},          {"      1234", 1234},         {"  12345678", 12345678},
+      {"  99999999", 99999999},   {" 123456789", 123456789},    {"4294967295", 4294967295L},
+      {"4294967296", -1},         {"9999999999", -1},           {"1234      ", 1234},
+      {"   1234   ", 1234},       {"  1       ", 1},            {"  00000007", 7},
+      {std::string("\0\0   \0 42", 10), 42},                     {std::string("  42\0\0\0\0\0\0", 10), 42},
+      {"   12 34  ", -1},         {"     12A  ", -1},           {"  -1      ", -1},
+      {"        1:", -1},         {"        /1", -1},           {"\t        1", -1},
+      {"  \xB1       ", -1},      {" 1        ", 1},            {"12        ", 12},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(k.field.size(), 10u);
+    EXPECT_EQ(blockOf(k.field), k.block) << "\"" << k.field << "\"";
+    EXPECT_EQ(MemoBlockText(k.field.data(), 10), k.block) << "\"" << k.field << "\"";
+  }
+  std::mt19937 rng(10);
+  const std::string blanks(" \0", 2);
+  for (int n = 0; n < 200000; ++n) {
+    std::string field(10, ' ');
+    const size_t from = rng() % 11;
+    const size_t to = from + rng() % (11 - from);
+    for (size_t i = 0; i < 10; ++i) {
+      field[i] = i >= from && i < to ? static_cast<char>('0' + rng() % 10) : blanks[rng() % 2];
+    }
+    if (rng() % 3 == 0) field[rng() % 10] = static_cast<char>(rng() % 256);
+    ASSERT_EQ(blockOf(field), MemoBlockText(field.data(), 10)) << "\"" << field << "\"";
+  }
   d4close(d);
 }
 

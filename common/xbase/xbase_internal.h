@@ -447,6 +447,10 @@ class Field4 {
   std::string memoView;  // the text f4view answers when the memo file is not in memory
 };
 
+// The block number written as text in a memo field of `len` bytes: digits with blanks (or zero
+// bytes) before and after them. 0 for none, -1 when it is not a number or passes 32 bits.
+long MemoBlockText(const char* p, int len);
+
 // ---- tables -------------------------------------------------------------------------------------
 class Data4 final : public Expr4Source {
  public:
