@@ -105,6 +105,57 @@ TEST_P(MemoTest, CertificateRowsWithMemosOfEverySizeReadBackIdentical) {
   }
 }
 
+// A scan of a generated table, rows with and without texts of many lengths, answers the same
+// views when the files are mapped (where a memo's header and text are taken straight from the
+// mapping) as when they are read, and both answer what was written; so does a table without memos.
+TEST_P(MemoTest, AGeneratedTableScansAlikeMappedAndRead) {
+  std::mt19937 rng(61);
+  for (const bool withMemos : {true, false}) {
+    const std::string name = (dir / (withMemos ? "SCANM" : "SCANC")).string();
+    std::vector<Field4Info> layout = {{"K", 'C', 7, 0}, {"A", 'M', 10, 0}, {"N", 'N', 6, 0}, {"B", 'M', 10, 0}};
+    if (!withMemos) layout = {{"K", 'C', 7, 0}, {"A", 'C', 90, 0}, {"N", 'N', 6, 0}, {"B", 'C', 200, 0}};
+    Data4* d = d4create(c, name, layout);
+    ASSERT_NE(d, nullptr);
+    code4optAll(c);
+    std::vector<std::vector<std::string>> want;
+    for (int r = 0; r < 3000; ++r) {
+      ASSERT_EQ(d4appendStart(d, 0), 0);
+      std::vector<std::string> row = {std::to_string(r), "", std::to_string(r % 1000), ""};
+      for (const size_t j : {size_t(1), size_t(3)}) {
+        const size_t cap = withMemos ? (rng() % 7 == 0 ? 700 : 130) : (j == 1 ? 90 : 200);
+        const size_t n = rng() % 4 == 0 ? 0 : rng() % cap;
+        for (size_t i = 0; i < n; ++i) row[j] += static_cast<char>('A' + (r + i) % 26);
+      }
+      for (size_t j = 0; j < 4; ++j) {
+        Field4* f = d4fieldJ(d, static_cast<int>(j) + 1);
+        ASSERT_EQ(withMemos && (j == 1 || j == 3) ? f4memoAssign(f, row[j]) : f4assign(f, row[j]), 0);
+      }
+      ASSERT_EQ(d4append(d), 0);
+      want.push_back(row);
+    }
+    ASSERT_EQ(d4close(d), 0);
+    for (const int optimize : {1, 0}) {
+      c.optimize = optimize;
+      d = d4open(c, name);
+      ASSERT_NE(d, nullptr);
+      code4optAll(c);
+      size_t r = 0;
+      for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++r) {
+        ASSERT_LT(r, want.size());
+        for (size_t j = 0; j < 4; ++j) {
+          std::string got(f4view(d4fieldJ(d, static_cast<int>(j) + 1)));
+          if (j == 2) got.erase(0, got.find_first_not_of(' '));  // a number, right-aligned
+          if (!withMemos || j == 0) got.erase(got.find_last_not_of(' ') + 1);  // a character field
+          ASSERT_EQ(got, want[r][j]) << "row " << r + 1 << " field " << j + 1 << " optimize " << optimize;
+        }
+      }
+      EXPECT_EQ(r, want.size());
+      d4close(d);
+    }
+  }
+  EXPECT_TRUE(ctx.reports.empty());
+}
+
 TEST_P(MemoTest, ARewriteThatFitsStaysInPlaceALongerOneMovesToTheEnd) {
   const std::string name = (dir / "MEMO").string();
   Data4* d = d4create(c, name, {{"K", 'C', 2, 0}, {"M", 'M', 10, 0}});

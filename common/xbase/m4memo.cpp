@@ -150,6 +150,21 @@ std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
   // The text where the memo file's mapping holds it; a text held back in memory, or one to be
   // converted from the table's code page, is copied.
   if (block > 0 && memoFile && memoFile->Buffered() && codePage == nullptr) {
+    // What nearly every text of a scan is: its block header and text both in the mapping, within
+    // the file. Anything else (and every fault, which is reported) takes the way below.
+    const uint64_t at = static_cast<uint64_t>(block) * blockSize;
+    const uint64_t size = memoFile->Size();
+    if (at >= memoHeaderSize && at <= size && size - at >= memoBlockHeader) {
+      if (const char* h = memoFile->LastingView(at, memoBlockHeader)) {
+        const uint64_t length = Be32(h + 4);
+        if (length == 0) return {};
+        if (length <= size - at - memoBlockHeader) {
+          if (const char* view = memoFile->LastingView(at + memoBlockHeader, length)) {
+            return std::string_view(view, length);
+          }
+        }
+      }
+    }
     uint64_t offset = 0;
     uint64_t length = 0;
     if (LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0) return {};
