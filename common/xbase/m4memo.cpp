@@ -55,11 +55,12 @@ long MemoBlockText10(const char* p) {
   if ((notDigit & notBlank) != 0) return -1;  // a byte that is neither
   const uint64_t digits = notDigit ^ 0x80 * kOnes;
   if (digits == 0) return 0;
-  const int first = std::countr_zero(digits) >> 3;
+  const uint64_t digitBytes = (digits >> 7) * 0xFF;
+  const uint64_t run = digitBytes >> (std::countr_zero(digits) & ~7);
+  if ((run & (run + 1)) != 0) return -1;  // blanks between digits
   const int last = (63 - std::countl_zero(digits)) >> 3;
-  if (std::popcount(digits) != last - first + 1) return -1;  // blanks between digits
   // The digits' values, zero in the other bytes, added up in pairs, fours and eights.
-  uint64_t v = x & ((digits >> 7) * 0xFF) & 0x0F * kOnes;
+  uint64_t v = x & digitBytes & 0x0F * kOnes;
   v = (v * 2561) >> 8;
   v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
   v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
