@@ -231,11 +231,16 @@ class File4 {
       const uint64_t last = (offset + count - 1) >> kPartBits;
       if (partIn_[first] == 0 || partIn_[last] == 0) return nullptr;
       NoteRead(last);
+    } else if (offset + count > populatedTo_) {
+      PopulateOnward(offset, count);
     }
     return map_ + offset;
   }
   const char* SlowView(uint64_t offset, size_t count);
   const char* SlowLastingView(uint64_t offset, size_t count);
+  // A file only read so far: a read that goes on from what is mapped in (a scan) maps the next
+  // part or two in one call, rather than by a fault every few pages.
+  void PopulateOnward(uint64_t offset, size_t count);
   // A file that is written from now on keeps at most its limit of itself in memory.
   void StartWindow();
   // How many parts of the mapping fit beside the held-back pages; letting the oldest go.
@@ -288,6 +293,7 @@ class File4 {
   size_t partFirst_ = 0;
   size_t partsIn_ = 0;
   size_t partLimit_ = 0;  // 0: no limit (files only read so far)
+  uint64_t populatedTo_ = 0;  // a file only read so far: the mapping is mapped in up to here
   // The parts read last, one per scan under way (a table's rows, its memo file's old and new
   // texts): a read that goes on from one of them goes on with a scan.
   uint64_t lastParts_[4] = {UINT64_MAX - 1, UINT64_MAX - 1, UINT64_MAX - 1, UINT64_MAX - 1};
