@@ -72,6 +72,8 @@ void RefreshCount(Data4& d) {
 }
 
 void ClearPendingMemos(Data4& d) {
+  if (!d.memosPending) return;
+  d.memosPending = false;
   for (const auto& f : d.fields) {
     if (f->memoPending) {
       f->memoPending = false;
@@ -678,6 +680,7 @@ int d4appendStart(Data4* d, int useMemoEntries) {
       f->memoText.clear();  // its memory stays for the next text
     }
     f->memoPending = !f->memoText.empty();
+    d->memosPending = d->memosPending || f->memoPending;
     d->SetMemoBlock(*f, 0);
   }
   d->record[0] = ' ';
