@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace plox {
@@ -84,6 +85,46 @@ TEST(FixedText, TheLengthOfEveryShortCapacity) {
   ExpectLengthsOf<12>();
   ExpectLengthsOf<16>();
   ExpectLengthsOf<17>();
+}
+
+// Capacities measured eight bytes at a time from the start (and one past them, measured by the
+// library): every length and every place of the first NUL, against the library's measure.
+TEST(FixedText, TheLengthOfEveryMiddlingCapacity) {
+  ExpectLengthsOf<20>();
+  ExpectLengthsOf<23>();
+  ExpectLengthsOf<24>();
+  ExpectLengthsOf<31>();
+  ExpectLengthsOf<64>();
+  ExpectLengthsOf<95>();
+  ExpectLengthsOf<96>();
+  ExpectLengthsOf<97>();
+  FixedText<40> t(std::string(40, 'S'));
+  for (size_t nul = 40; nul-- > 0;) {
+    t.data[nul] = '\0';
+    EXPECT_EQ(t.Length(), strnlen(t.data, 40)) << nul;
+  }
+}
+
+// The short copy against a character loop, for every length up to 16, every place of a NUL and
+// none, and for pieces that lie at the end of their buffer (so that nothing past them is read).
+TEST(FixedText, ShortPiecesCopyUpToTheirFirstNul) {
+  for (size_t n = 0; n <= 16; ++n) {
+    for (size_t nul = 0; nul <= n; ++nul) {  // nul == n: none
+      std::string piece(n, ' ');
+      for (size_t i = 0; i < n; ++i) piece[i] = static_cast<char>('A' + (i * 7 + n) % 26);
+      if (nul < n) piece[nul] = '\0';
+      std::string slow(16, '#');
+      size_t expected = 0;
+      while (expected < n && piece[expected] != '\0') {
+        slow[expected] = piece[expected];
+        ++expected;
+      }
+      std::string fast(16, '#');
+      const std::string copy = piece;  // a buffer of exactly n bytes
+      EXPECT_EQ(CopyShortUpToNul(copy.data(), n, fast.data()), expected) << n << " " << nul;
+      EXPECT_EQ(fast, slow) << n << " " << nul;
+    }
+  }
 }
 
 TEST(FixedText, AShortTextSetFromItselfIsSafe) {

@@ -173,15 +173,8 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   for (std::string_view piece : pieces) {
     const size_t end = std::min(piece.size(), kMessageLineLimit - used);
     if (end <= 16) {
-      // A short piece is copied a character at a time up to its first NUL.
-      const char* from = piece.data();
-      char* to = text + used;
-      size_t n = 0;
-      while (n < end && from[n] != '\0') {
-        to[n] = from[n];
-        ++n;
-      }
-      used += n;
+      // A short piece is copied in place up to its first NUL.
+      used += CopyShortUpToNul(piece.data(), end, text + used);
       continue;
     }
     const void* nul = std::memchr(piece.data(), '\0', end);
