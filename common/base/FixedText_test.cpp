@@ -127,6 +127,43 @@ TEST(FixedText, ShortPiecesCopyUpToTheirFirstNul) {
   }
 }
 
+// A short text set from every piece of a varied text, and from every piece of itself (which
+// the copy reads whole before it writes): the text reads back as the piece, NUL bytes after it.
+template <size_t N>
+void ExpectEveryPieceSets() {
+  SCOPED_TRACE(N);
+  const std::string source = "THE QUICK BROWN FOX JUMPS";
+  for (size_t from = 0; from <= source.size(); ++from) {
+    for (size_t length = 0; from + length <= source.size(); ++length) {
+      const std::string piece = source.substr(from, length);
+      FixedText<N> t(std::string(N, '#'));
+      EXPECT_EQ(t.Set(piece), length <= N);
+      EXPECT_EQ(t.View(), piece.substr(0, N)) << from << " " << length;
+      for (size_t i = std::min(length, N); i <= N; ++i) EXPECT_EQ(t.data[i], '\0') << i;
+    }
+  }
+  for (size_t from = 0; from <= N; ++from) {
+    for (size_t length = 0; from + length <= N; ++length) {
+      FixedText<N> t(source.substr(0, N));
+      const std::string expected = source.substr(0, N).substr(from, length);
+      t.Set(t.View().substr(from, length));
+      EXPECT_EQ(t.View(), expected) << from << " " << length;
+    }
+  }
+}
+
+TEST(FixedText, ShortTextsSetFromEveryPiece) {
+  ExpectEveryPieceSets<1>();
+  ExpectEveryPieceSets<3>();
+  ExpectEveryPieceSets<4>();
+  ExpectEveryPieceSets<7>();
+  ExpectEveryPieceSets<8>();
+  ExpectEveryPieceSets<9>();
+  ExpectEveryPieceSets<12>();
+  ExpectEveryPieceSets<15>();
+  ExpectEveryPieceSets<16>();
+}
+
 TEST(FixedText, AShortTextSetFromItselfIsSafe) {
   FixedText<6> t("ABCDEF");
   t.Set(t.View().substr(1));
