@@ -56,28 +56,6 @@ inline size_t CopyShortUpToNul(const char* from, size_t n, char* to) {
   return i;
 }
 
-// Copies from[0, n) to `to`, n at most 16, as two loads and two stores that may overlap.
-inline void CopyShortBytes(const char* from, size_t n, char* to) {
-  if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 0) {
-    const char first = from[0], middle = from[n / 2], last = from[n - 1];
-    to[0] = first;
-    to[n / 2] = middle;
-    to[n - 1] = last;
-  }
-}
-
 template <size_t N>
 struct FixedText {
   static constexpr size_t kCapacity = N;
@@ -91,12 +69,42 @@ struct FixedText {
   bool Set(std::string_view text) {
     size_t n = text.size() < N ? text.size() : N;
     if constexpr (N <= 16) {
-      // A short text is made in a buffer of NUL bytes, its characters copied as a few words that
-      // may overlap, and the buffer put in place whole: cheaper than two calls or a loop, and
-      // safe for a text that lies in this one, as every byte is read before any is written.
-      char made[N + 1] = {};
-      CopyShortBytes(text.data(), n, made);
-      std::memcpy(data, made, N + 1);
+      // A short text is read as two words that may overlap (or its few characters) before
+      // anything is written, so that a text that lies in this one is safe; then the buffer is
+      // cleared whole and the words put in place: cheaper than two calls or a loop. The words go
+      // straight to the buffer (not through a buffer of their own), so that a read of the text
+      // right after it is set waits for no copy.
+      const char* from = text.data();
+      bool done = false;
+      if constexpr (N >= 8) {
+        if (n >= 8) {
+          uint64_t head, tail;
+          std::memcpy(&head, from, 8);
+          std::memcpy(&tail, from + n - 8, 8);
+          std::memset(data, 0, N + 1);
+          std::memcpy(data, &head, 8);
+          std::memcpy(data + n - 8, &tail, 8);
+          done = true;
+        }
+      }
+      if constexpr (N >= 4) {
+        if (!done && n >= 4) {
+          uint32_t head, tail;
+          std::memcpy(&head, from, 4);
+          std::memcpy(&tail, from + n - 4, 4);
+          std::memset(data, 0, N + 1);
+          std::memcpy(data, &head, 4);
+          std::memcpy(data + n - 4, &tail, 4);
+          done = true;
+        }
+      }
+      if (!done) {
+        // At most three characters (or the whole of a capacity below four).
+        char few[N < 4 ? N + 1 : 4] = {};
+        for (size_t i = 0; i < n && i < sizeof few; ++i) few[i] = from[i];
+        std::memset(data, 0, N + 1);
+        for (size_t i = 0; i < n && i < sizeof few; ++i) data[i] = few[i];
+      }
     } else {
       if (n > 0) std::memmove(data, text.data(), n);
       std::memset(data + n, 0, N + 1 - n);
