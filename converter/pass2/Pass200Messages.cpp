@@ -154,7 +154,7 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   if (!MessagesOn(p)) return 1;
   TWorkRecord& rec = p.rec;
   ++rec.messageNumber;
-  const FixedText<12> number = Digits2(rec.messageNumber);
+  const TDigitsText number = Digits2(rec.messageNumber);
   // The identification stays; the number (its first two characters), the pass digit, two blanks
   // and the text follow it. The line is made in one buffer as the line's text would take it:
   // each piece up to its first NUL, the whole cut at the line's limit.

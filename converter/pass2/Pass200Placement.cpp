@@ -443,7 +443,7 @@ int FilterOutputCode(TPass200& p) {
 int AppendOutputCode(TPass200& p) {
   TWorkRecord& rec = p.rec;
   const FixedText<5> code = Code5(CodeK(rec).View());
-  const FixedText<12> line = Digits2(rec.currentLine);
+  const TDigitsText line = Digits2(rec.currentLine);
   if (MessagesOn(p))
     WriteMessage200(p, {"LINE ", line.View(), " TERM# ", Digits2(rec.currentTerm).View(), " ICD10 CODE: ", code.View()});
   // A full codes line takes no more codes.
