@@ -83,7 +83,8 @@ int CopyLine(const TCodeLineState& state) { return to_long(SlotLine(state.slot.V
 
 int FormatCodeLine(TPass200& p) {
   TWorkRecord& rec = p.rec;
-  rec.SetOutput(kCodesFieldStart, std::string(kCodesFieldLength, ' '));
+  static const std::string kBlankField(kCodesFieldLength, ' ');
+  rec.SetOutput(kCodesFieldStart, kBlankField);
   rec.codeLine = TCodeLineState{};
   DeleteIllDefinedCodes(p);
   BuildCodeLine(p);
