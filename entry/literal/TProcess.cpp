@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/base/TraceLog.h"
 #include "common/base/strfuns.h"
 #include "common/tables/FieldText.h"
 #include "entry/literal/EXTCAUSE.h"
@@ -17,6 +18,9 @@
 #include "entry/literal/connectives.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/position_lookup.h"
+#include "entry/literal/search_clock.h"
+#include "entry/literal/stage_links.h"
+#include "entry/literal/token_stage.h"
 #include "entry/literal/word_variants.h"
 
 namespace plox {
@@ -28,18 +32,28 @@ constexpr size_t kWholeLineLookupMaximum = 72;
 
 bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+// The group is free and holds nothing: what Reset leaves.
+bool IsCleanFree(const line_group& g) {
+  if (!g.text.Empty() || !g.modifier.Empty() || g.line_code != -1 || g.order_key != kFreeOrderKey) return false;
+  for (const term_slot& s : g.slots)
+    if (!s.term.Empty() || !s.ern.Empty()) return false;
+  return true;
+}
+
 // Frees the group entirely unless it is free already (a free group holds nothing to clear).
 void ResetGroup(line_group& g) {
-  if (g.text.Empty() && g.modifier.Empty() && g.line_code == -1 && g.order_key == kFreeOrderKey) {
-    bool clean = true;
-    for (const term_slot& s : g.slots)
-      if (!s.term.Empty() || !s.ern.Empty()) {
-        clean = false;
-        break;
-      }
-    if (clean) return;
+  if (!IsCleanFree(g)) g.Reset();
+}
+
+// The table copied group by group: most groups of a certificate are free on both sides, and a
+// group is large, so a free one is only reset where it is not free already.
+void CopyLineGroups(std::array<line_group, kLineGroupCount>& to, const std::array<line_group, kLineGroupCount>& from) {
+  for (size_t i = 0; i < to.size(); ++i) {
+    if (IsCleanFree(from[i]))
+      ResetGroup(to[i]);
+    else
+      to[i] = from[i];
   }
-  g.Reset();
 }
 
 // Frees the group's text, code, key and slots; the modifier stays.
@@ -97,11 +111,11 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
 
   IntervalBuffers intervals;
   int unjoined = 1;
-  if (!continued) unjoined = CodeCauseLines(lines, intervals, 1, continued);
+  if (!continued) unjoined = CodeUnjoinedPass(lines, intervals);
   if (join || unjoined > 0) {
     const int joined = CodeCauseLines(lines, intervals, 2, continued);
     const bool preferUnjoined = (join && unjoined < joined) || (!join && joined >= unjoined);
-    if (preferUnjoined && !continued) CodeCauseLines(lines, intervals, 1, continued);
+    if (preferUnjoined && !continued) CodeUnjoinedPassAgain(lines, intervals);
   }
 
   for (int i = 0; i < kCauseLineCount; ++i) {
@@ -160,6 +174,110 @@ void TProcessCoder::BuildDeathDateText() {
 }
 
 // --- The coding passes ------------------------------------------------------------------------
+
+// The unjoined pass of a certificate reads its prepared lines and the record (both the same when
+// it runs again after the joined pass), the tables, and a few values of the engine that the
+// joined pass may have changed: the category-3 index of the line standardized last, the step of
+// the connective splits, the position capacity and the date found last (a pass that
+// standardizes no line leaves it as it was). It writes the line groups, the injury slots, the
+// interval buffers, the group counters, those values, the coder's line and entity texts, and two
+// flags that only ever get set while a certificate is coded (the external-cause suspension and
+// whether a rule read the category-3 index). Run again from the same values it leaves the same
+// state, so that state is taken back instead of coding the lines a third time; the flags keep
+// what the joined pass set as well. The trace log, a search clock or stage links of a test, a
+// search that stopped at its time bound, or tables read again: coded again.
+struct UnjoinedPass {
+  bool usable = false;
+  // What it started from.
+  int32_t category3Start = 0;
+  int32_t splitStepStart = 0;
+  int32_t capacityStart = 0;
+  FixedText<kFoundDateWidth> dateStart;
+  bool category3ReadStart = false;
+  uint64_t generation = 0;
+  // What it left.
+  std::array<line_group, kLineGroupCount> groups;
+  std::array<term_slot, kInjurySlotCount> injury;
+  IntervalBuffers intervals;
+  int32_t groupCount = 0;
+  int32_t currentGroup = 0;
+  int32_t category3 = 0;
+  int32_t splitStep = 0;
+  FixedText<kFoundDateWidth> date;
+  bool suspended = false;
+  bool category3Read = false;
+  FixedText<kLineTextWidth> lineText;
+  FixedText<kEntityTextWidth> entityText;
+
+  bool StartsAsNow() const {
+    return category3Start == first_category3_index && splitStepStart == split_step &&
+           capacityStart == position_capacity && dateStart == found_date_text.View() &&
+           (!category3ReadStart || first_category3_index_read) && generation == dictionary_generation();
+  }
+};
+
+namespace {
+bool reuse_unjoined_pass = true;
+uint64_t unjoined_passes_taken_back = 0;
+}  // namespace
+
+void set_reuse_unjoined_pass(bool reuse) { reuse_unjoined_pass = reuse; }
+uint64_t unjoined_pass_reuses() { return unjoined_passes_taken_back; }
+
+TProcessCoder::TProcessCoder() = default;
+TProcessCoder::~TProcessCoder() = default;
+
+int TProcessCoder::CodeUnjoinedPass(const PreparedLines& lines, IntervalBuffers& intervals) {
+  if (!UnjoinedCopy) UnjoinedCopy = std::make_unique<UnjoinedPass>();
+  UnjoinedPass& p = *UnjoinedCopy;
+  p.usable = false;
+  const bool keep = reuse_unjoined_pass && !LoggingOn() && !search_clock_installed() && !stage_links_installed();
+  p.category3Start = first_category3_index;
+  p.splitStepStart = split_step;
+  p.capacityStart = position_capacity;
+  p.dateStart = found_date_text.View();
+  p.category3ReadStart = first_category3_index_read;
+  const uint64_t timedOut = position_searches_timed_out();
+  const int uncoded = CodeCauseLines(lines, intervals, 1, false);
+  if (!keep || position_searches_timed_out() != timedOut) return uncoded;
+  p.generation = dictionary_generation();
+  CopyLineGroups(p.groups, line_groups);
+  p.injury = injury_slots;
+  p.intervals = intervals;
+  p.groupCount = line_group_count;
+  p.currentGroup = current_line_group;
+  p.category3 = first_category3_index;
+  p.splitStep = split_step;
+  p.date = found_date_text.View();
+  p.suspended = external_cause_suspended;
+  p.category3Read = first_category3_index_read;
+  p.lineText = line_text.View();
+  p.entityText = EntityText.View();
+  p.usable = true;
+  return uncoded;
+}
+
+void TProcessCoder::CodeUnjoinedPassAgain(const PreparedLines& lines, IntervalBuffers& intervals) {
+  UnjoinedPass* p = UnjoinedCopy.get();
+  if (p == nullptr || !p->usable || !p->StartsAsNow()) {
+    CodeCauseLines(lines, intervals, 1, false);
+    return;
+  }
+  p->usable = false;
+  ++unjoined_passes_taken_back;
+  CopyLineGroups(line_groups, p->groups);
+  injury_slots = p->injury;
+  intervals = p->intervals;
+  line_group_count = p->groupCount;
+  current_line_group = p->currentGroup;
+  first_category3_index = p->category3;
+  split_step = p->splitStep;
+  found_date_text = p->date.View();
+  external_cause_suspended = external_cause_suspended || p->suspended;
+  first_category3_index_read = first_category3_index_read || p->category3Read;
+  line_text = p->lineText.View();
+  EntityText = p->entityText.View();
+}
 
 int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {
   // The coding of a line consumes its interval text, so each pass starts from the record's.
