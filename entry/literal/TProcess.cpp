@@ -27,6 +27,10 @@ namespace plox {
 
 namespace {
 
+bool reuse_unjoined_pass = true;
+uint64_t unjoined_passes_taken_back = 0;
+uint64_t joined_passes_left_out = 0;
+
 constexpr size_t kPartIINoneKnownMaximum = 241;
 constexpr size_t kWholeLineLookupMaximum = 72;
 
@@ -112,7 +116,11 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
   IntervalBuffers intervals;
   int unjoined = 1;
   if (!continued) unjoined = CodeUnjoinedPass(lines, intervals);
-  if (join || unjoined > 0) {
+  if ((join || unjoined > 0) && !(continued || !JoinedPassRepeatsUnjoined(lines))) {
+    // The joined pass would code every line as the unjoined pass did and tie with it, and the
+    // unjoined pass would then be taken back: the engine stays as the unjoined pass left it.
+    ++joined_passes_left_out;
+  } else if (join || unjoined > 0) {
     const int joined = CodeCauseLines(lines, intervals, 2, continued);
     const bool preferUnjoined = (join && unjoined < joined) || (!join && joined >= unjoined);
     if (preferUnjoined && !continued) CodeUnjoinedPassAgain(lines, intervals);
@@ -216,13 +224,9 @@ struct UnjoinedPass {
   }
 };
 
-namespace {
-bool reuse_unjoined_pass = true;
-uint64_t unjoined_passes_taken_back = 0;
-}  // namespace
-
 void set_reuse_unjoined_pass(bool reuse) { reuse_unjoined_pass = reuse; }
 uint64_t unjoined_pass_reuses() { return unjoined_passes_taken_back; }
+uint64_t joined_passes_skipped() { return joined_passes_left_out; }
 
 TProcessCoder::TProcessCoder() = default;
 TProcessCoder::~TProcessCoder() = default;
@@ -277,6 +281,36 @@ void TProcessCoder::CodeUnjoinedPassAgain(const PreparedLines& lines, IntervalBu
   first_category3_index_read = first_category3_index_read || p->category3Read;
   line_text = p->lineText.View();
   EntityText = p->entityText.View();
+}
+
+// The joined pass (after the unjoined one, on a certificate not continued) differs from the
+// unjoined pass only where a line is put together with another (a line that continues the line
+// above or runs on into the line below, Part II attached: then its text or its line changes),
+// where the joiner's text of a line is not the line's own (a list marker replaced), where a line
+// begins or ends with a link word (the unjoined pass marks it, the joined pass does not), and
+// through the values a line's coding reads from the engine: the category-3 index (the joined pass
+// sets it to the joiner's before each line; only a phrase rule reads it, and the flag
+// first_category3_index_read says whether one did in the join or the unjoined pass), the step of
+// the connective splits and the position capacity (as the unjoined pass found them), the tables
+// and the record's flags. Where none of these applies it codes every line as the unjoined pass did,
+// to the same count of incomplete terms, and with a joiner that changes no line the tie goes to
+// the unjoined pass, which is then taken back as it was left.
+bool TProcessCoder::JoinedPassRepeatsUnjoined(const PreparedLines& lines) const {
+  const UnjoinedPass* p = UnjoinedCopy.get();
+  if (p == nullptr || !p->usable || !JoinCache || !JoinCacheValid) return false;
+  const JoinLines& joiner = *JoinCache;
+  if (joiner.flags != work_record.flags || joiner.category3Read || first_category3_index_read) return false;
+  if (split_step != p->splitStepStart || position_capacity != p->capacityStart ||
+      p->generation != dictionary_generation())
+    return false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (joiner.starts[i] != 0 || joiner.ends[i] != 0 || joiner.source[i] != lines[i].View()) return false;
+    if (i == 4 || lines[i].Empty()) continue;
+    if (joiner.texts[i] != lines[i].View()) return false;
+    const std::string_view t = TrimmedAsHelpersDo(lines[i].View().substr(0, kLineTextWidth)).substr(0, 250);
+    if (starts_with_any_word(t, kLinkWords) != 0 || ends_with_any_word(t, kLinkWords) != 0) return false;
+  }
+  return true;
 }
 
 int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {

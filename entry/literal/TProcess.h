@@ -110,6 +110,9 @@ struct UnjoinedPass;
 void set_reuse_unjoined_pass(bool reuse);
 // How many times a certificate's unjoined pass has been taken back so far in this process.
 uint64_t unjoined_pass_reuses();
+// How many certificates so far in this process had their joined pass left out, because it
+// would have coded every line as their unjoined pass did.
+uint64_t joined_passes_skipped();
 
 class TProcessCoder {
  public:
@@ -260,6 +263,8 @@ class TProcessCoder {
   // The unjoined pass again: what it left taken back when it would start from the same state,
   // else coded again.
   void CodeUnjoinedPassAgain(const PreparedLines& lines, IntervalBuffers& intervals);
+  // True when the joined pass would code every line as the unjoined pass just did.
+  bool JoinedPassRepeatsUnjoined(const PreparedLines& lines) const;
   void ListingWrite(std::string_view text);
   // Adds the pieces one after the other, each LF as CR LF, to the bytes that go to the file
   // next; they go when enough of them are gathered and when the listing is closed.
