@@ -121,6 +121,7 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
     // unjoined pass would then be taken back: the engine stays as the unjoined pass left it.
     ++joined_passes_left_out;
   } else if (join || unjoined > 0) {
+    if (!continued) KeepUnjoinedPass(intervals);
     const int joined = CodeCauseLines(lines, intervals, 2, continued);
     const bool preferUnjoined = (join && unjoined < joined) || (!join && joined >= unjoined);
     if (preferUnjoined && !continued) CodeUnjoinedPassAgain(lines, intervals);
@@ -195,7 +196,8 @@ void TProcessCoder::BuildDeathDateText() {
 // what the joined pass set as well. The trace log, a search clock or stage links of a test, a
 // search that stopped at its time bound, or tables read again: coded again.
 struct UnjoinedPass {
-  bool usable = false;
+  bool usable = false;  // the pass can be taken back: what it left is kept once `kept` is set
+  bool kept = false;
   // What it started from.
   int32_t category3Start = 0;
   int32_t splitStepStart = 0;
@@ -245,6 +247,15 @@ int TProcessCoder::CodeUnjoinedPass(const PreparedLines& lines, IntervalBuffers&
   const int uncoded = CodeCauseLines(lines, intervals, 1, false);
   if (!keep || position_searches_timed_out() != timedOut) return uncoded;
   p.generation = dictionary_generation();
+  p.usable = true;
+  p.kept = false;
+  return uncoded;
+}
+
+void TProcessCoder::KeepUnjoinedPass(const IntervalBuffers& intervals) {
+  UnjoinedPass* pass = UnjoinedCopy.get();
+  if (pass == nullptr || !pass->usable) return;
+  UnjoinedPass& p = *pass;
   CopyLineGroups(p.groups, line_groups);
   p.injury = injury_slots;
   p.intervals = intervals;
@@ -257,13 +268,12 @@ int TProcessCoder::CodeUnjoinedPass(const PreparedLines& lines, IntervalBuffers&
   p.category3Read = first_category3_index_read;
   p.lineText = line_text.View();
   p.entityText = EntityText.View();
-  p.usable = true;
-  return uncoded;
+  p.kept = true;
 }
 
 void TProcessCoder::CodeUnjoinedPassAgain(const PreparedLines& lines, IntervalBuffers& intervals) {
   UnjoinedPass* p = UnjoinedCopy.get();
-  if (p == nullptr || !p->usable || !p->StartsAsNow()) {
+  if (p == nullptr || !p->usable || !p->kept || !p->StartsAsNow()) {
     CodeCauseLines(lines, intervals, 1, false);
     return;
   }

@@ -263,6 +263,8 @@ class TProcessCoder {
   // The unjoined pass again: what it left taken back when it would start from the same state,
   // else coded again.
   void CodeUnjoinedPassAgain(const PreparedLines& lines, IntervalBuffers& intervals);
+  // Keeps what the unjoined pass just left, before the joined pass changes it.
+  void KeepUnjoinedPass(const IntervalBuffers& intervals);
   // True when the joined pass would code every line as the unjoined pass just did.
   bool JoinedPassRepeatsUnjoined(const PreparedLines& lines) const;
   void ListingWrite(std::string_view text);
