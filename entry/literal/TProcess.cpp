@@ -116,11 +116,12 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
   IntervalBuffers intervals;
   int unjoined = 1;
   if (!continued) unjoined = CodeUnjoinedPass(lines, intervals);
-  if ((join || unjoined > 0) && !(continued || !JoinedPassRepeatsUnjoined(lines))) {
+  const bool joinedWanted = join || unjoined > 0;
+  if (joinedWanted && !continued && !join && JoinedPassRepeatsUnjoined(lines)) {
     // The joined pass would code every line as the unjoined pass did and tie with it, and the
     // unjoined pass would then be taken back: the engine stays as the unjoined pass left it.
     ++joined_passes_left_out;
-  } else if (join || unjoined > 0) {
+  } else if (joinedWanted) {
     if (!continued) KeepUnjoinedPass(intervals);
     const int joined = CodeCauseLines(lines, intervals, 2, continued);
     const bool preferUnjoined = (join && unjoined < joined) || (!join && joined >= unjoined);
