@@ -155,6 +155,21 @@ inline long ReadRewriteRows(TVorelFile& file, const std::function<void(CertRecor
   return rows;
 }
 
+// Part II texts, intervals and injury descriptions (with how and where) of both batches.
+inline constexpr const char* kPartII[] = {"HYPERTENSION", "DM", "DEMENTIA", "HISTORY OF STROKE", "ALCOHOL ABUSE",
+                                          "CHRONIC RENAL FAILURE", "ATHEROSCLEROSIS", "HYPERTENSION AND DM"};
+inline constexpr const char* kIntervals[] = {"", "", "MINUTES", "HOURS", "2 DAYS", "3 WEEKS", "5 YEARS", "10 YRS",
+                                             "MONTHS", "1 HOUR"};
+inline constexpr const char* kInjuries[][3] = {
+    {"HIP FRACTURE", "FELL FROM LADDER", "HOME"},
+    {"HEAD INJURY", "FELL FROM ROOF", "FARM"},
+    {"GUNSHOT WOUND", "MVA", "STREET"},
+    {"DROWNING", "FOUND IN POOL", "HOME"},
+};
+inline constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
+inline constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
+inline constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
+
 // Typical certificates: one to four lines of Part I (whole terms, DUE TO and AND splits,
 // intervals), often a Part II, now and then an injury with its description and place, and a few
 // words the dictionary does not know. Made one at a time and handed to `use`, so that a large
@@ -175,20 +190,7 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
       "DEMENTIA",                    "ATHEROSCLEROSIS",       "CHRONIC RENAL FAILURE",    "HYPERTENSIVE HEART DISEASE",
       "CHRONIC OBSTRUCTIVE PULMONARY DISEASE", "ACUTE RENAL FAILURE", "HIV INFECTION",    "BRONCHOPNEUMONIA",
   };
-  static const char* const kPartII[] = {"HYPERTENSION", "DM", "DEMENTIA", "HISTORY OF STROKE", "ALCOHOL ABUSE",
-                                        "CHRONIC RENAL FAILURE", "ATHEROSCLEROSIS", "HYPERTENSION AND DM"};
-  static const char* const kIntervals[] = {"", "", "MINUTES", "HOURS", "2 DAYS", "3 WEEKS", "5 YEARS", "10 YRS",
-                                           "MONTHS", "1 HOUR"};
-  static const char* const kInjuries[][3] = {
-      {"HIP FRACTURE", "FELL FROM LADDER", "HOME"},
-      {"HEAD INJURY", "FELL FROM ROOF", "FARM"},
-      {"GUNSHOT WOUND", "MVA", "STREET"},
-      {"DROWNING", "FOUND IN POOL", "HOME"},
-  };
   constexpr size_t kTermCount = sizeof kTerms / sizeof kTerms[0];
-  constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
-  constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
-  constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
 
   static const char* const kModifiers[] = {"SEVERE ", "CHRONIC ", "ACUTE ", "PRIMARY ", "LEFT ",
                                            "HISTORY OF ", "SUBACUTE ", "PREVIOUS "};
@@ -288,22 +290,9 @@ inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::fun
   static const char* const kConnectives[] = {" AND ", " WITH ", " DUE TO ", " SECONDARY TO ", " CAUSED BY ",
                                              ", ", " DUE TO THE ", " RESULTING IN ", " FROM ", " AND ",
                                              " WITH ", ", "};
-  static const char* const kPartII[] = {"HYPERTENSION", "DM", "DEMENTIA", "HISTORY OF STROKE", "ALCOHOL ABUSE",
-                                        "CHRONIC RENAL FAILURE", "ATHEROSCLEROSIS", "HYPERTENSION AND DM"};
-  static const char* const kIntervals[] = {"", "", "MINUTES", "HOURS", "2 DAYS", "3 WEEKS", "5 YEARS", "10 YRS",
-                                           "MONTHS", "1 HOUR"};
-  static const char* const kInjuries[][3] = {
-      {"HIP FRACTURE", "FELL FROM LADDER", "HOME"},
-      {"HEAD INJURY", "FELL FROM ROOF", "FARM"},
-      {"GUNSHOT WOUND", "MVA", "STREET"},
-      {"DROWNING", "FOUND IN POOL", "HOME"},
-  };
   constexpr size_t kConditionCount = sizeof kConditions / sizeof kConditions[0];
   constexpr size_t kModifierCount = sizeof kModifiers / sizeof kModifiers[0];
   constexpr size_t kConnectiveCount = sizeof kConnectives / sizeof kConnectives[0];
-  constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
-  constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
-  constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
 
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> percent(0, 99);

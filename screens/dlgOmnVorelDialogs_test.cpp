@@ -32,6 +32,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "entry/app/ToolDialogs.h"
+#include "entry/app/OmnVorelWindow_test.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsCertFormHost.h"
 #include "entry/app/clsCoderStatsDlgRules.h"
@@ -65,6 +66,7 @@ namespace {
 
 using namespace plox::testing;
 namespace fs = std::filesystem;
+using testing_support::OmnVorelWindow;
 
 constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\nXY1313Xyland\r\n";
 
@@ -109,43 +111,11 @@ class OmnVorelDialogs : public ::testing::Test {
   ScopedUserDialogs scoped{messages};
 };
 
-// The main window as the program puts it together, with the forms it installs at start-up.
-struct OmnVorelWindow {
-  explicit OmnVorelWindow(const fs::path& program) : controller(program), form(controller), commands(controller, form) {
-    controller.AttachWindow(&form);
-    form.SetCommands(&commands);
-    sharedDialogs.SetMainWindow(&form);
-    forms = std::make_unique<TOmnVorelForms>(controller, form);
-    if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
-    form.showMaximized();
-  }
-  ~OmnVorelWindow() {
-    forms.reset();
-    form.SetCommands(nullptr);
-    controller.AttachWindow(nullptr);
-  }
-  void Choose(const char* action) {
-    QAction* item = form.Action(action);
-    ASSERT_NE(item, nullptr) << action;
-    ASSERT_TRUE(item->isEnabled()) << action;
-    item->trigger();
-  }
-  TSharedDialogsSetup sharedDialogs;  // before the controller, which makes its utilities
-  TOmnVorel controller;
-  TfrmMainForm form;
-  TShellCommands commands;
-  std::unique_ptr<TOmnVorelForms> forms;
-};
-
 TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   OmnVorelWindow window(program());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
   Inspect("OmnVOREL main window", &window.form);
-  const auto open = [&] {
-    if (window.controller.FileIsOpen()) return;
-    ASSERT_TRUE(window.controller.FileOpen((data() / "DLGBAT1.DBF").string()));
-    window.form.SetMenuStateByCount();
-  };
+  const auto open = [&] { window.Open(data() / "DLGBAT1.DBF"); };
 
   // With no batch open.
   Opens("OmnVOREL File > New: the new-file-name dialog", [&] { window.Choose("FileNew"); });

@@ -13,6 +13,49 @@
 
 namespace plox {
 
+// The place of the first 0 byte among the eight at `bytes`, or 8 when none is.
+inline size_t FirstZeroOf8(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  const uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+  return zeros != 0 ? static_cast<size_t>(std::countr_zero(zeros)) / 8 : 8;
+}
+
+// Copies the characters of from[0, n) up to the first NUL among them to `to` and answers how
+// many it copied; for the short pieces of a line (n at most 16). A piece of four characters or
+// more is looked at as two words that may overlap, without a loop, when it holds no NUL.
+inline size_t CopyShortUpToNul(const char* from, size_t n, char* to) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    if ((((head - 0x0101010101010101ull) & ~head) | ((tail - 0x0101010101010101ull) & ~tail)) &
+        0x8080808080808080ull) {
+      // A NUL among them: measured a character at a time below.
+    } else {
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+      return n;
+    }
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    if (((((head - 0x01010101u) & ~head) | ((tail - 0x01010101u) & ~tail)) & 0x80808080u) == 0) {
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+      return n;
+    }
+  }
+  size_t i = 0;
+  while (i < n && from[i] != '\0') {
+    to[i] = from[i];
+    ++i;
+  }
+  return i;
+}
+
 template <size_t N>
 struct FixedText {
   static constexpr size_t kCapacity = N;
@@ -26,15 +69,42 @@ struct FixedText {
   bool Set(std::string_view text) {
     size_t n = text.size() < N ? text.size() : N;
     if constexpr (N <= 16) {
-      // A short text is copied in place, cheaper than two calls; a text that lies before this
-      // one and overlaps it is moved as memmove would.
+      // A short text is read as two words that may overlap (or its few characters) before
+      // anything is written, so that a text that lies in this one is safe; then the buffer is
+      // cleared whole and the words put in place: cheaper than two calls or a loop. The words go
+      // straight to the buffer (not through a buffer of their own), so that a read of the text
+      // right after it is set waits for no copy.
       const char* from = text.data();
-      if (from < data && from + n > data) {
-        std::memmove(data, from, n);
-      } else {
-        for (size_t i = 0; i < n; ++i) data[i] = from[i];
+      bool done = false;
+      if constexpr (N >= 8) {
+        if (n >= 8) {
+          uint64_t head, tail;
+          std::memcpy(&head, from, 8);
+          std::memcpy(&tail, from + n - 8, 8);
+          std::memset(data, 0, N + 1);
+          std::memcpy(data, &head, 8);
+          std::memcpy(data + n - 8, &tail, 8);
+          done = true;
+        }
       }
-      for (size_t i = n; i <= N; ++i) data[i] = '\0';
+      if constexpr (N >= 4) {
+        if (!done && n >= 4) {
+          uint32_t head, tail;
+          std::memcpy(&head, from, 4);
+          std::memcpy(&tail, from + n - 4, 4);
+          std::memset(data, 0, N + 1);
+          std::memcpy(data, &head, 4);
+          std::memcpy(data + n - 4, &tail, 4);
+          done = true;
+        }
+      }
+      if (!done) {
+        // At most three characters (or the whole of a capacity below four).
+        char few[N < 4 ? N + 1 : 4] = {};
+        for (size_t i = 0; i < n && i < sizeof few; ++i) few[i] = from[i];
+        std::memset(data, 0, N + 1);
+        for (size_t i = 0; i < n && i < sizeof few; ++i) data[i] = few[i];
+      }
     } else {
       if (n > 0) std::memmove(data, text.data(), n);
       std::memset(data + n, 0, N + 1 - n);
@@ -82,6 +152,16 @@ struct FixedText {
         while (n < N && data[n] != '\0') ++n;
         return n;
       }
+    } else if constexpr (std::endian::native == std::endian::little && N <= 96) {
+      // A text of a middling capacity is most often far shorter than it: its bytes are looked at
+      // eight at a time from the start, cheaper than a call that sets up for long texts.
+      size_t n = 0;
+      for (; n + 8 <= N + 1; n += 8) {
+        const size_t zero = FirstZeroOf8(data + n);
+        if (zero < 8) return std::min(n + zero, N);
+      }
+      while (n < N && data[n] != '\0') ++n;
+      return std::min(n, N);
     } else {
       return strnlen(data, N);
     }

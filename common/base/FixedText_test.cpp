@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace plox {
@@ -84,6 +85,83 @@ TEST(FixedText, TheLengthOfEveryShortCapacity) {
   ExpectLengthsOf<12>();
   ExpectLengthsOf<16>();
   ExpectLengthsOf<17>();
+}
+
+// Capacities measured eight bytes at a time from the start (and one past them, measured by the
+// library): every length and every place of the first NUL, against the library's measure.
+TEST(FixedText, TheLengthOfEveryMiddlingCapacity) {
+  ExpectLengthsOf<20>();
+  ExpectLengthsOf<23>();
+  ExpectLengthsOf<24>();
+  ExpectLengthsOf<31>();
+  ExpectLengthsOf<64>();
+  ExpectLengthsOf<95>();
+  ExpectLengthsOf<96>();
+  ExpectLengthsOf<97>();
+  FixedText<40> t(std::string(40, 'S'));
+  for (size_t nul = 40; nul-- > 0;) {
+    t.data[nul] = '\0';
+    EXPECT_EQ(t.Length(), strnlen(t.data, 40)) << nul;
+  }
+}
+
+// The short copy against a character loop, for every length up to 16, every place of a NUL and
+// none, and for pieces that lie at the end of their buffer (so that nothing past them is read).
+TEST(FixedText, ShortPiecesCopyUpToTheirFirstNul) {
+  for (size_t n = 0; n <= 16; ++n) {
+    for (size_t nul = 0; nul <= n; ++nul) {  // nul == n: none
+      std::string piece(n, ' ');
+      for (size_t i = 0; i < n; ++i) piece[i] = static_cast<char>('A' + (i * 7 + n) % 26);
+      if (nul < n) piece[nul] = '\0';
+      std::string slow(16, '#');
+      size_t expected = 0;
+      while (expected < n && piece[expected] != '\0') {
+        slow[expected] = piece[expected];
+        ++expected;
+      }
+      std::string fast(16, '#');
+      const std::string copy = piece;  // a buffer of exactly n bytes
+      EXPECT_EQ(CopyShortUpToNul(copy.data(), n, fast.data()), expected) << n << " " << nul;
+      EXPECT_EQ(fast, slow) << n << " " << nul;
+    }
+  }
+}
+
+// A short text set from every piece of a varied text, and from every piece of itself (which
+// the copy reads whole before it writes): the text reads back as the piece, NUL bytes after it.
+template <size_t N>
+void ExpectEveryPieceSets() {
+  SCOPED_TRACE(N);
+  const std::string source = "THE QUICK BROWN FOX JUMPS";
+  for (size_t from = 0; from <= source.size(); ++from) {
+    for (size_t length = 0; from + length <= source.size(); ++length) {
+      const std::string piece = source.substr(from, length);
+      FixedText<N> t(std::string(N, '#'));
+      EXPECT_EQ(t.Set(piece), length <= N);
+      EXPECT_EQ(t.View(), piece.substr(0, N)) << from << " " << length;
+      for (size_t i = std::min(length, N); i <= N; ++i) EXPECT_EQ(t.data[i], '\0') << i;
+    }
+  }
+  for (size_t from = 0; from <= N; ++from) {
+    for (size_t length = 0; from + length <= N; ++length) {
+      FixedText<N> t(source.substr(0, N));
+      const std::string expected = source.substr(0, N).substr(from, length);
+      t.Set(t.View().substr(from, length));
+      EXPECT_EQ(t.View(), expected) << from << " " << length;
+    }
+  }
+}
+
+TEST(FixedText, ShortTextsSetFromEveryPiece) {
+  ExpectEveryPieceSets<1>();
+  ExpectEveryPieceSets<3>();
+  ExpectEveryPieceSets<4>();
+  ExpectEveryPieceSets<7>();
+  ExpectEveryPieceSets<8>();
+  ExpectEveryPieceSets<9>();
+  ExpectEveryPieceSets<12>();
+  ExpectEveryPieceSets<15>();
+  ExpectEveryPieceSets<16>();
 }
 
 TEST(FixedText, AShortTextSetFromItselfIsSafe) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,57 @@ TEST_P(MemoTest, CertificateRowsWithMemosOfEverySizeReadBackIdentical) {
     EXPECT_EQ(r, rows);
     d4close(d);
   }
+}
+
+// A scan of a generated table, rows with and without texts of many lengths, answers the same
+// views when the files are mapped (where a memo's header and text are taken straight from the
+// mapping) as when they are read, and both answer what was written; so does a table without memos.
+TEST_P(MemoTest, AGeneratedTableScansAlikeMappedAndRead) {
+  std::mt19937 rng(61);
+  for (const bool withMemos : {true, false}) {
+    const std::string name = (dir / (withMemos ? "SCANM" : "SCANC")).string();
+    std::vector<Field4Info> layout = {{"K", 'C', 7, 0}, {"A", 'M', 10, 0}, {"N", 'N', 6, 0}, {"B", 'M', 10, 0}};
+    if (!withMemos) layout = {{"K", 'C', 7, 0}, {"A", 'C', 90, 0}, {"N", 'N', 6, 0}, {"B", 'C', 200, 0}};
+    Data4* d = d4create(c, name, layout);
+    ASSERT_NE(d, nullptr);
+    code4optAll(c);
+    std::vector<std::vector<std::string>> want;
+    for (int r = 0; r < 3000; ++r) {
+      ASSERT_EQ(d4appendStart(d, 0), 0);
+      std::vector<std::string> row = {std::to_string(r), "", std::to_string(r % 1000), ""};
+      for (const size_t j : {size_t(1), size_t(3)}) {
+        const size_t cap = withMemos ? (rng() % 7 == 0 ? 700 : 130) : (j == 1 ? 90 : 200);
+        const size_t n = rng() % 4 == 0 ? 0 : rng() % cap;
+        for (size_t i = 0; i < n; ++i) row[j] += static_cast<char>('A' + (r + i) % 26);
+      }
+      for (size_t j = 0; j < 4; ++j) {
+        Field4* f = d4fieldJ(d, static_cast<int>(j) + 1);
+        ASSERT_EQ(withMemos && (j == 1 || j == 3) ? f4memoAssign(f, row[j]) : f4assign(f, row[j]), 0);
+      }
+      ASSERT_EQ(d4append(d), 0);
+      want.push_back(row);
+    }
+    ASSERT_EQ(d4close(d), 0);
+    for (const int optimize : {1, 0}) {
+      c.optimize = optimize;
+      d = d4open(c, name);
+      ASSERT_NE(d, nullptr);
+      code4optAll(c);
+      size_t r = 0;
+      for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++r) {
+        ASSERT_LT(r, want.size());
+        for (size_t j = 0; j < 4; ++j) {
+          std::string got(f4view(d4fieldJ(d, static_cast<int>(j) + 1)));
+          if (j == 2) got.erase(0, got.find_first_not_of(' '));  // a number, right-aligned
+          if (!withMemos || j == 0) got.erase(got.find_last_not_of(' ') + 1);  // a character field
+          ASSERT_EQ(got, want[r][j]) << "row " << r + 1 << " field " << j + 1 << " optimize " << optimize;
+        }
+      }
+      EXPECT_EQ(r, want.size());
+      d4close(d);
+    }
+  }
+  EXPECT_TRUE(ctx.reports.empty());
 }
 
 TEST_P(MemoTest, ARewriteThatFitsStaysInPlaceALongerOneMovesToTheEnd) {
@@ -221,6 +274,56 @@ TEST_P(MemoTest, AnAppendedCopyNeverSharesTheBlocksOfItsSource) {
   std::vector<std::string> texts;
   for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) texts.push_back(f4memoStr(d4field(d, "M")));
   EXPECT_EQ(texts, (std::vector<std::string>{"source text", "copy", ""}));
+  d4close(d);
+}
+
+// The block number of a ten-byte memo field, read eight bytes at a time, is the number the
+// byte-by-byte reading finds for every field: well formed ones of every length and position,
+// blanks as spaces or zero bytes, and fields with a stray byte anywhere.
+TEST(MemoBlockNumber, ReadAtOnceAgreesWithTheByteByByteReading) {
+  plox::TestFolder dir;
+  RecordingContext ctx;
+  Data4* d = d4create(ctx.code, (dir / "NUMBERS").string(), {{"K", 'C', 3, 0}, {"M", 'M', 10, 0}});
+  ASSERT_NE(d, nullptr);
+  const Field4& m = *d4field(d, "M");
+  ASSERT_EQ(m.len, 10);
+  char image[3 + 1 + 10 + 8] = {};
+  auto blockOf = [&](std::string_view text) {
+    std::memcpy(image + m.offset, text.data(), 10);
+    return d->MemoBlockOf(m, image);
+  };
+  struct Case {
+    std::string field;
+    long block;
+  };
+  const Case cases[] = {
+      {"          ", 0},          {std::string(10, '\0'), 0},  {"0000000000", 0},
+      {"         1", 1},          {"      1234", 1234},         {"  12345678", 12345678},
+      {"  99999999", 99999999},   {" 123456789", 123456789},    {"4294967295", 4294967295L},
+      {"4294967296", -1},         {"9999999999", -1},           {"1234      ", 1234},
+      {"   1234   ", 1234},       {"  1       ", 1},            {"  00000007", 7},
+      {std::string("\0\0   \0 42", 10), 42},                     {std::string("  42\0\0\0\0\0\0", 10), 42},
+      {"   12 34  ", -1},         {"     12A  ", -1},           {"  -1      ", -1},
+      {"        1:", -1},         {"        /1", -1},           {"\t        1", -1},
+      {"  \xB1       ", -1},      {" 1        ", 1},            {"12        ", 12},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(k.field.size(), 10u);
+    EXPECT_EQ(blockOf(k.field), k.block) << "\"" << k.field << "\"";
+    EXPECT_EQ(MemoBlockText(k.field.data(), 10), k.block) << "\"" << k.field << "\"";
+  }
+  std::mt19937 rng(10);
+  const std::string blanks(" \0", 2);
+  for (int n = 0; n < 200000; ++n) {
+    std::string field(10, ' ');
+    const size_t from = rng() % 11;
+    const size_t to = from + rng() % (11 - from);
+    for (size_t i = 0; i < 10; ++i) {
+      field[i] = i >= from && i < to ? static_cast<char>('0' + rng() % 10) : blanks[rng() % 2];
+    }
+    if (rng() % 3 == 0) field[rng() % 10] = static_cast<char>(rng() % 256);
+    ASSERT_EQ(blockOf(field), MemoBlockText(field.data(), 10)) << "\"" << field << "\"";
+  }
   d4close(d);
 }
 

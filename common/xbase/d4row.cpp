@@ -49,6 +49,8 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
@@ -72,6 +74,8 @@ void RefreshCount(Data4& d) {
 }
 
 void ClearPendingMemos(Data4& d) {
+  if (!d.memosPending) return;
+  d.memosPending = false;
   for (const auto& f : d.fields) {
     if (f->memoPending) {
       f->memoPending = false;
@@ -348,36 +352,12 @@ int Data4::WriteBack(bool durable) {
 
 namespace {
 
-// A new file written from its front in large pieces.
-class Stream4 {
+// Bytes written from an offset on in large pieces: into a new file from its front (`NewFile4`,
+// through Write) or into an existing file at once (`File4`, through WriteNow).
+template <class File>
+class Pieces4 {
  public:
-  explicit Stream4(NewFile4* out) : out_(out) {}
-  bool Append(std::string_view bytes) {
-    buffer_.append(bytes.data(), bytes.size());
-    return buffer_.size() < kPiece || Drain();
-  }
-  bool Finish() { return Drain(); }
-
- private:
-  static constexpr size_t kPiece = 1 << 20;
-  bool Drain() {
-    if (buffer_.empty() || out_ == nullptr) return true;
-    if (!out_->Write(written_, buffer_)) return false;
-    written_ += buffer_.size();
-    buffer_.clear();
-    return true;
-  }
-  NewFile4* out_;
-  std::string buffer_;
-  uint64_t written_ = 0;
-};
-
-uint64_t Blocks(uint64_t bytes, uint64_t blockSize) { return (bytes + blockSize - 1) / blockSize; }
-
-// Bytes written into an existing file from an offset on, in large pieces, at once.
-class InPlace4 {
- public:
-  InPlace4(File4* file, uint64_t at) : file_(file), at_(at) {}
+  Pieces4(File* file, uint64_t at) : file_(file), at_(at) {}
   bool Append(std::string_view bytes) {
     buffer_.append(bytes.data(), bytes.size());
     return buffer_.size() < kPiece || Drain();
@@ -388,15 +368,23 @@ class InPlace4 {
   static constexpr size_t kPiece = 1 << 20;
   bool Drain() {
     if (buffer_.empty() || file_ == nullptr) return true;
-    if (!file_->WriteNow(at_, buffer_.data(), buffer_.size())) return false;
+    bool written;
+    if constexpr (std::is_same_v<File, NewFile4>) {
+      written = file_->Write(at_, buffer_);
+    } else {
+      written = file_->WriteNow(at_, buffer_.data(), buffer_.size());
+    }
+    if (!written) return false;
     at_ += buffer_.size();
     buffer_.clear();
     return true;
   }
-  File4* file_;
+  File* file_;
   uint64_t at_;
   std::string buffer_;
 };
+
+uint64_t Blocks(uint64_t bytes, uint64_t blockSize) { return (bytes + blockSize - 1) / blockSize; }
 
 }  // namespace
 
@@ -448,9 +436,9 @@ int Data4::RewriteTable(bool withRows) {
   std::string head(header.begin(), header.end());
   head[kWriteBackMarkAt] = 0;
   PutLe32(head.data() + kPairStampAt, 0);  // the pair mark of an earlier pack: never needed again
-  Stream4 rows(firstOut.get());
-  Stream4 moved(secondOut.get());
-  InPlace4 copies(memoFile.get(), tail * bs);
+  Pieces4<NewFile4> rows(firstOut.get(), 0);
+  Pieces4<NewFile4> moved(secondOut.get(), 0);
+  Pieces4<File4> copies(memoFile.get(), tail * bs);
   uint64_t memoNext = tail;
   bool ok = rows.Append(head) && moved.Append(head);
   RowScanner scanner(*this, false);  // rows and memo texts are copied as they are stored
@@ -678,6 +666,7 @@ int d4appendStart(Data4* d, int useMemoEntries) {
       f->memoText.clear();  // its memory stays for the next text
     }
     f->memoPending = !f->memoText.empty();
+    d->memosPending = d->memosPending || f->memoPending;
     d->SetMemoBlock(*f, 0);
   }
   d->record[0] = ' ';

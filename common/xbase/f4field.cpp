@@ -282,6 +282,7 @@ int f4memoAssign(Field4* f, std::string_view text) {
   const int rc = f->data->BeginChange();
   if (rc != 0) return rc;
   f->memoPending = true;
+  f->data->memosPending = true;
   f->memoText.assign(text.data(), text.size());
   return 0;
 }

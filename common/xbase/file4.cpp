@@ -369,6 +369,7 @@ void File4::Unmap() {
   }
   map_ = nullptr;
   mapLen_ = 0;
+  populatedTo_ = 0;
   partIn_.clear();
   partOrder_.clear();
   partFirst_ = 0;
@@ -405,6 +406,7 @@ bool File4::MapFile() {
   }
   map_ = static_cast<char*>(m);
   mapLen_ = len;
+  if (!writable_) populatedTo_ = len;  // read in at once
   if (partLimit_ > 0) {
     partIn_.assign(static_cast<size_t>(RoundUp(len, kPart) / kPart), 0);
     partOrder_.assign(partLimit_ + 1, 0);
@@ -446,6 +448,17 @@ const char* File4::Mapped(uint64_t offset, uint64_t count) {
     NoteRead(last);
   }
   return map_ + offset;
+}
+
+void File4::PopulateOnward(uint64_t offset, size_t count) {
+  if (offset > populatedTo_ + kPart) return;  // a read elsewhere, which maps in what it touches
+  const uint64_t end = std::min(RoundUp(diskSize_, 4096), RoundUp(offset + count, kPart) + kPart);
+  if (end <= populatedTo_) return;
+#ifdef MADV_POPULATE_READ
+  // Only the bytes on disk: the mapping's room past the end is never touched.
+  ::madvise(map_ + populatedTo_, static_cast<size_t>(end - populatedTo_), MADV_POPULATE_READ);
+#endif
+  populatedTo_ = end;  // also when the system could not: the faults then map it as before
 }
 
 void File4::StartWindow() {

@@ -1,6 +1,7 @@
 // The FPT memo file: a 512-byte header (next free block and block size, big-endian) and blocks,
 // each text starting with an 8-byte big-endian header (type 1 for text, length).
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -16,25 +17,67 @@ uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 }  // namespace
 
-long Data4::MemoBlockOf(const Field4& f, const char* image) const {
-  const char* p = image + f.offset;
-  if (f.binaryMemo) {
-    return static_cast<long>(Le32(p));
-  }
+long MemoBlockText(const char* p, int len) {
   int i = 0;
-  while (i < f.len && (p[i] == ' ' || p[i] == '\0')) ++i;
+  while (i < len && (p[i] == ' ' || p[i] == '\0')) ++i;
   long block = 0;
   int digits = 0;
-  while (i < f.len && p[i] >= '0' && p[i] <= '9') {
+  while (i < len && p[i] >= '0' && p[i] <= '9') {
     if (block > 0xFFFFFFFFL) return -1;
     block = block * 10 + (p[i] - '0');
     ++digits;
     ++i;
   }
-  while (i < f.len && (p[i] == ' ' || p[i] == '\0')) ++i;
-  if (i < f.len) return -1;
+  while (i < len && (p[i] == ' ' || p[i] == '\0')) ++i;
+  if (i < len) return -1;
   if (digits == 0) return 0;
   return block > 0xFFFFFFFFL ? -1 : block;
+}
+
+namespace {
+
+// MemoBlockText for the width every table we know writes, the last eight bytes taken at once: a
+// scan reads one of these for each memo field of each row, and the number of blanks before the
+// digits varies from one to the next, so a loop over the bytes guesses its way out wrongly at
+// every other field. Numbers of nine or ten digits go the long way.
+long MemoBlockText10(const char* p) {
+  if constexpr (std::endian::native != std::endian::little) return MemoBlockText(p, 10);
+  if ((p[0] != ' ' && p[0] != '\0') || (p[1] != ' ' && p[1] != '\0')) return MemoBlockText(p, 10);
+  uint64_t x = 0;
+  std::memcpy(&x, p + 2, 8);  // the first byte in the lowest bits
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  // 0x80 in each byte that is not zero.
+  auto nonZero = [](uint64_t v) { return (((v & 0x7F * kOnes) + 0x7F * kOnes) | v) & 0x80 * kOnes; };
+  // A digit has 3 in its high half and at most 9 in its low half; a blank is ' ' or a zero byte.
+  const uint64_t notDigit =
+      nonZero(((x & 0xF0 * kOnes) ^ 0x30 * kOnes) | (((x & 0x0F * kOnes) + 0x06 * kOnes) & 0xF0 * kOnes));
+  const uint64_t notBlank = nonZero(x & 0xDF * kOnes);
+  if ((notDigit & notBlank) != 0) return -1;  // a byte that is neither
+  const uint64_t digits = notDigit ^ 0x80 * kOnes;
+  if (digits == 0) return 0;
+  const uint64_t digitBytes = (digits >> 7) * 0xFF;
+  const uint64_t run = digitBytes >> (std::countr_zero(digits) & ~7);
+  if ((run & (run + 1)) != 0) return -1;  // blanks between digits
+  const int last = (63 - std::countl_zero(digits)) >> 3;
+  // The digits' values, zero in the other bytes, added up in pairs, fours and eights.
+  uint64_t v = x & digitBytes & 0x0F * kOnes;
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+  v &= 0xFFFFFFFFu;
+  static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  if (last != 7) v /= kTens[7 - last];  // blanks after the digits counted as zeros
+  return static_cast<long>(v);
+}
+
+}  // namespace
+
+long Data4::MemoBlockOf(const Field4& f, const char* image) const {
+  const char* p = image + f.offset;
+  if (f.binaryMemo) {
+    return static_cast<long>(Le32(p));
+  }
+  return f.len == 10 ? MemoBlockText10(p) : MemoBlockText(p, f.len);
 }
 
 void Data4::SetMemoBlockIn(const Field4& f, char* image, uint32_t block) const {
@@ -108,6 +151,21 @@ std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
   // The text where the memo file's mapping holds it; a text held back in memory, or one to be
   // converted from the table's code page, is copied.
   if (block > 0 && memoFile && memoFile->Buffered() && codePage == nullptr) {
+    // What nearly every text of a scan is: its block header and text both in the mapping, within
+    // the file. Anything else (and every fault, which is reported) takes the way below.
+    const uint64_t at = static_cast<uint64_t>(block) * blockSize;
+    const uint64_t size = memoFile->Size();
+    if (at >= memoHeaderSize && at <= size && size - at >= memoBlockHeader) {
+      if (const char* h = memoFile->LastingView(at, memoBlockHeader)) {
+        const uint64_t length = Be32(h + 4);
+        if (length == 0) return {};
+        if (length <= size - at - memoBlockHeader) {
+          if (const char* view = memoFile->LastingView(at + memoBlockHeader, length)) {
+            return std::string_view(view, length);
+          }
+        }
+      }
+    }
     uint64_t offset = 0;
     uint64_t length = 0;
     if (LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0) return {};

@@ -231,11 +231,16 @@ class File4 {
       const uint64_t last = (offset + count - 1) >> kPartBits;
       if (partIn_[first] == 0 || partIn_[last] == 0) return nullptr;
       NoteRead(last);
+    } else if (offset + count > populatedTo_) {
+      PopulateOnward(offset, count);
     }
     return map_ + offset;
   }
   const char* SlowView(uint64_t offset, size_t count);
   const char* SlowLastingView(uint64_t offset, size_t count);
+  // A file only read so far: a read that goes on from what is mapped in (a scan) maps the next
+  // part or two in one call, rather than by a fault every few pages.
+  void PopulateOnward(uint64_t offset, size_t count);
   // A file that is written from now on keeps at most its limit of itself in memory.
   void StartWindow();
   // How many parts of the mapping fit beside the held-back pages; letting the oldest go.
@@ -288,6 +293,7 @@ class File4 {
   size_t partFirst_ = 0;
   size_t partsIn_ = 0;
   size_t partLimit_ = 0;  // 0: no limit (files only read so far)
+  uint64_t populatedTo_ = 0;  // a file only read so far: the mapping is mapped in up to here
   // The parts read last, one per scan under way (a table's rows, its memo file's old and new
   // texts): a read that goes on from one of them goes on with a scan.
   uint64_t lastParts_[4] = {UINT64_MAX - 1, UINT64_MAX - 1, UINT64_MAX - 1, UINT64_MAX - 1};
@@ -446,6 +452,10 @@ class Field4 {
   std::string memoText;
   std::string memoView;  // the text f4view answers when the memo file is not in memory
 };
+
+// The block number written as text in a memo field of `len` bytes: digits with blanks (or zero
+// bytes) before and after them. 0 for none, -1 when it is not a number or passes 32 bits.
+long MemoBlockText(const char* p, int len);
 
 // ---- tables -------------------------------------------------------------------------------------
 class Data4 final : public Expr4Source {
@@ -617,6 +627,9 @@ class Data4 final : public Expr4Source {
   bool bof = false;
   bool changed = false;
   bool appending = false;
+  // Some field may hold a memo text assigned and not yet stored (false: none does), so that
+  // moving to another row need not look at every field.
+  bool memosPending = false;
 
   // The table's compound index, attached by the index layer with its own deleter.
   std::unique_ptr<Index4, void (*)(Index4*)> index{nullptr, nullptr};

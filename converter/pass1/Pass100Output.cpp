@@ -61,6 +61,27 @@ std::string_view TwoDigits(int n) {
   return std::string_view(two.data(), 2);
 }
 
+// "%02d" of a number as AppendTwoDigits writes it, as a piece of a message line: 0 to 99 from the
+// table, any other formatted. It is viewed where it stands, so it is neither copied nor moved.
+class TNumberPiece {
+ public:
+  explicit TNumberPiece(int n) {
+    if (n >= 0 && n < 100) {
+      view_ = TwoDigits(n);
+    } else {
+      other_ = Format("%02d", n);
+      view_ = other_;
+    }
+  }
+  TNumberPiece(const TNumberPiece&) = delete;
+  TNumberPiece& operator=(const TNumberPiece&) = delete;
+  std::string_view View() const { return view_; }
+
+ private:
+  std::string other_;
+  std::string_view view_;
+};
+
 char OldSex(char c) {
   switch (c) {
     case '1':
@@ -157,12 +178,10 @@ void TPass100::BuildCodesArea() {
     if (count <= 0) continue;
     if (MessagesWanted()) {
       // "%5s%02d%5s%02d%6s%s" of "LINE ", the line, " HAS ", the count, " CODES" and " ".
-      std::string message = "LINE ";
-      AppendTwoDigits(message, line);
-      message += " HAS ";
-      AppendTwoDigits(message, count % 100);
-      message += " CODES ";
-      WriteMessage100(message);
+      const TNumberPiece lineNumber(line);
+      const TNumberPiece codes(count % 100);
+      const std::string_view parts[] = {"LINE ", lineNumber.View(), " HAS ", codes.View(), " CODES "};
+      WriteMessageParts(parts, std::size(parts));
     }
     put(357 + 2 * static_cast<size_t>(line - 1), TwoDigits(count));
     for (int position = 1; position <= kPositions; ++position) {
@@ -188,18 +207,15 @@ void TPass100::BuildCodesArea() {
   // 5. The last lines, 6. the record.
   if (MessagesWanted()) {
     // "%28s%02d%5s%02d%6s%s" and "%18s%02d%5s%02d%6s" of texts that fill their widths.
-    std::string message = "LOWEST USED LINE IN PART I: ";
-    AppendTwoDigits(message, lastPart1Line_ % 100);
-    message += " HAS ";
-    AppendTwoDigits(message, countOf(lastPart1Line_) % 100);
-    message += " CODES ";
-    WriteMessage100(message);
-    message = "LOWEST USED LINE: ";
-    AppendTwoDigits(message, lastLine_ % 100);
-    message += " HAS ";
-    AppendTwoDigits(message, countOf(lastLine_) % 100);
-    message += " CODES";
-    WriteMessage100(message);
+    const TNumberPiece part1Line(lastPart1Line_ % 100);
+    const TNumberPiece part1Codes(countOf(lastPart1Line_) % 100);
+    const std::string_view part1[] = {"LOWEST USED LINE IN PART I: ", part1Line.View(), " HAS ", part1Codes.View(),
+                                      " CODES "};
+    WriteMessageParts(part1, std::size(part1));
+    const TNumberPiece lowestLine(lastLine_ % 100);
+    const TNumberPiece lowestCodes(countOf(lastLine_) % 100);
+    const std::string_view lowest[] = {"LOWEST USED LINE: ", lowestLine.View(), " HAS ", lowestCodes.View(), " CODES"};
+    WriteMessageParts(lowest, std::size(lowest));
   }
   if (primaryUnknown_) out_[385] = '1';
   if (injuryWithoutPart2_) out_[386] = '1';

@@ -32,6 +32,8 @@ void InstallOutputPhaseSteps(const TOutputPhaseSteps& steps);
 
 // ---- output code placement (Pass200Placement.cpp) --------------------------------------------
 
+// A five-character code field: the code blank-padded or cut.
+FixedText<5> Code5(std::string_view code);
 int AddSuicideCode(TPass200& p);
 int MarkSurgeryOutput(TPass200& p);
 int StartOutputCodes(TPass200& p);

@@ -160,13 +160,24 @@ int RejectReasonLine(int reason);
 
 // A number written "%02d" or "%06ld" (more digits when it needs them, a '-' before a negative).
 FixedText<12> DigitsOf(long value, int width);
-inline FixedText<12> Digits2(long value) {
-  if (value < 0 || value >= 100) return DigitsOf(value, 2);
-  // Line, term and message numbers: two digits without the formatter.
-  FixedText<12> text;
-  text.data[0] = static_cast<char>('0' + value / 10);
-  text.data[1] = static_cast<char>('0' + value % 10);
-  return text;
+// "%02d" of a number as Digits2 gives it: for 0 to 99 (line, term and message numbers) two
+// characters of a table made once, so that the number is neither formatted nor written anywhere
+// before a line takes it; any other number formatted as DigitsOf does.
+struct TDigitsText {
+  const char* table = nullptr;  // the two digits in kTwoDigitTable, or null: the text is `other`
+  FixedText<12> other;
+  std::string_view View() const { return table != nullptr ? std::string_view(table, 2) : other.View(); }
+  char At(size_t i) const { return table != nullptr ? (i < 2 ? table[i] : '\0') : other.At(i); }
+};
+inline constexpr std::string_view kTwoDigitTable =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+static_assert(kTwoDigitTable.size() == 200);
+inline TDigitsText Digits2(long value) {
+  TDigitsText digits;
+  if (value < 0 || value >= 100) digits.other = DigitsOf(value, 2);
+  else digits.table = kTwoDigitTable.data() + 2 * value;
+  return digits;
 }
 inline FixedText<12> Digits6(long value) { return DigitsOf(value, 6); }
 

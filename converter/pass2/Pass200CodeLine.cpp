@@ -50,15 +50,30 @@ void PutField(TWorkRecord& rec, int position, char c) {
   if (position >= 0 && static_cast<size_t>(position) < kCodesFieldLength) rec.SetOutput(kCodesFieldStart + static_cast<size_t>(position), c);
 }
 
+// PutField of each character of `text` (none of them a NUL) from `position`: the image's length
+// is measured once, as characters other than NUL leave it as it is.
+void PutFields(TWorkRecord& rec, int position, std::string_view text) {
+  const size_t length = rec.output.Length();
+  for (size_t i = 0; i < text.size(); ++i, ++position) {
+    if (position < 0 || static_cast<size_t>(position) >= kCodesFieldLength) continue;
+    const size_t column = kCodesFieldStart + static_cast<size_t>(position);
+    if (column < length) rec.output.SetAt(column, text[i]);
+  }
+}
+
 // Writes the working copy's code (with its ampersand before it) at `position`.
 void WriteCode(TWorkRecord& rec, int position) {
   const std::string_view slot = rec.codeLine.slot.View();
   if (SlotHasAmpersand(slot)) PutField(rec, position++, '&');
-  const std::string_view code = SlotCode(slot);
-  for (size_t i = 0; i < code.size(); ++i) PutField(rec, position + static_cast<int>(i), code[i]);
+  PutFields(rec, position, SlotCode(slot));
 }
 
 void WriteMarks(TWorkRecord& rec, int position, char mark, int count) {
+  static constexpr std::string_view kMarks = "//////////////////////////////////////////////////";
+  if (mark == '/' && count >= 0 && static_cast<size_t>(count) <= kMarks.size()) {
+    PutFields(rec, position, kMarks.substr(0, static_cast<size_t>(count)));
+    return;
+  }
   for (int i = 0; i < count; ++i) PutField(rec, position + i, mark);
 }
 
@@ -68,7 +83,8 @@ int CopyLine(const TCodeLineState& state) { return to_long(SlotLine(state.slot.V
 
 int FormatCodeLine(TPass200& p) {
   TWorkRecord& rec = p.rec;
-  rec.SetOutput(kCodesFieldStart, std::string(kCodesFieldLength, ' '));
+  static const std::string kBlankField(kCodesFieldLength, ' ');
+  rec.SetOutput(kCodesFieldStart, kBlankField);
   rec.codeLine = TCodeLineState{};
   DeleteIllDefinedCodes(p);
   BuildCodeLine(p);

@@ -132,5 +132,37 @@ TEST(FinalCodeLine, AFullCodesLineStaysInsideTheField) {
   EXPECT_EQ(std::string(rec.output.View()).substr(170, 4), "UUU9");
 }
 
+// An output image that a NUL ends inside the codes field takes codes, slashes and asterisks only
+// up to its end: nothing is written past it, and the NUL stays.
+TEST(FinalCodeLine, AnImageCutShortTakesCodesOnlyUpToItsEnd) {
+  const struct {
+    int end;  // the place of the NUL in the codes field
+    std::vector<Slot> slots;
+    const char* field;
+  } cases[] = {
+      {7, {{1, 1, "I21"}, {3, 1, "I10"}}, "I21 //I"},
+      {2, {{3, 1, "I21"}}, "//"},
+      {4, {{10, 1, "X599", true}, {10, 2, "I21"}}, "*&X5"},
+      {0, {{1, 1, "I21"}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Pass2Run run;
+    run.Load(Pass2In().Line());
+    TWorkRecord& rec = run.p->rec;
+    int position = 1;
+    for (const Slot& s : c.slots) {
+      char slot[32];
+      std::snprintf(slot, sizeof slot, "%02d%02d%c%-5.5s", s.line, s.number, s.ampersand ? '&' : ' ', s.code);
+      for (size_t i = 0; i < kCodeSlotLength; ++i) rec.codesLine.SetAt(static_cast<size_t>(position) + i, slot[i]);
+      position += kCodeSlotLength;
+    }
+    rec.output.SetAt(kCodesFieldStart + static_cast<size_t>(c.end), '\0');
+    FormatCodeLine(*run.p);
+    EXPECT_EQ(rec.output.Length(), kCodesFieldStart + static_cast<size_t>(c.end));
+    EXPECT_EQ(std::string(rec.output.data + kCodesFieldStart, static_cast<size_t>(c.end)), c.field);
+  }
+}
+
 }  // namespace
 }  // namespace plox::vorel200

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "common/base/strfuns.h"
 #include "converter/pass2/Pass200.h"
@@ -136,6 +137,11 @@ int CountCodingChange(TPass200& p) {
   static_assert(sizeof(TEntityCell) == 8);
   constexpr uint64_t kSeven = std::bit_cast<uint64_t>(std::array<unsigned char, 8>{255, 255, 255, 255, 255, 255, 255, 0});
   constexpr uint64_t kEmpty = std::bit_cast<uint64_t>(std::array<char, 8>{'0', '0', '0', '0', '0', '0', '0', 0});
+  // Most records end with the grid they began with: then no cell differs from what it was, and
+  // without empty cells counting, nothing is counted.
+  static_assert(std::is_trivially_copyable_v<TGrid<TEntityCell>> &&
+                sizeof(TGrid<TEntityCell>) == sizeof(TEntityCell) * kGridSize * kGridSize);
+  if (!emptyCounts && std::memcmp(&rec.entities, &rec.initialEntities, sizeof rec.entities) == 0) return 1;
   for (int line = 1; line <= kLastGridLine; ++line) {
     for (int term = 1; term <= kLastGridLine; ++term) {
       const TEntityCell& now = rec.entities.At(line, term);

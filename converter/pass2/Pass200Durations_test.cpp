@@ -135,6 +135,19 @@ TEST(SharedTests, CountCodingChange) {
          rec.initialEntities.Mutable(1, 2)->text.SetAt(4, 'X');
        },
        0},
+      {"the last cell changed",
+       [](TWorkRecord& rec) {
+         rec.initialEntities.Mutable(12, 12)->Set("106000", '0');
+         rec.entities.Mutable(12, 12)->Set("107202", '0');
+       },
+       1},
+      {"the last cell filled", [](TWorkRecord& rec) { rec.entities.Mutable(12, 12)->Set("107202", '0'); }, 0},
+      {"only a cell outside lines and terms 1 to 12 changed",
+       [](TWorkRecord& rec) {
+         rec.entities.Mutable(0, 3)->Set("107202", '0');
+         rec.entities.Mutable(4, 0)->Set("107202", '0');
+       },
+       0},
   };
   for (const Case& c : cases) {
     Pass2Run run;

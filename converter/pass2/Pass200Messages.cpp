@@ -154,34 +154,29 @@ int WriteMessage200(TPass200& p, std::initializer_list<std::string_view> pieces)
   if (!MessagesOn(p)) return 1;
   TWorkRecord& rec = p.rec;
   ++rec.messageNumber;
-  const FixedText<12> number = Digits2(rec.messageNumber);
-  // The identification stays; the number (its first two characters), the pass digit, two blanks
-  // and the text follow it. The line is made in one buffer as the line's text would take it:
-  // each piece up to its first NUL, the whole cut at the line's limit.
-  std::array<char, kMessageTextStart>& head = rec.messageHead;
-  head[kMessageNumberColumn] = number.At(0);
-  head[kMessageNumberColumn + 1] = number.At(1);
-  head[kPassDigitColumn] = '2';
-  head[kPassDigitColumn + 1] = ' ';
-  head[kPassDigitColumn + 2] = ' ';
-  // The line is made where the file's block will hold it (in a buffer of its own for a stream).
+  const TDigitsText number = Digits2(rec.messageNumber);
+  // The identification, then the number (its first two characters), the pass digit, two blanks
+  // and the text. The line is made where the file's block will hold it (in a buffer of its own
+  // for a stream): the identification copied whole from the record's head, which stays as the
+  // record's load made it, and the number and pass digit written over it there (a head changed
+  // a byte at a time and then read whole would have the read wait for the writes). Each piece
+  // goes up to its first NUL, the whole cut at the line's limit.
+  const std::array<char, kMessageTextStart>& head = rec.messageHead;
   char buffer[kMessageLineLimit];
   char* const room = p.files.messages.LineRoom(kMessageLineLimit);
   char* const text = room != nullptr ? room : buffer;
   std::memcpy(text, head.data(), kMessageTextStart);
+  text[kMessageNumberColumn] = number.At(0);
+  text[kMessageNumberColumn + 1] = number.At(1);
+  text[kPassDigitColumn] = '2';
+  text[kPassDigitColumn + 1] = ' ';
+  text[kPassDigitColumn + 2] = ' ';
   size_t used = kMessageTextStart;
   for (std::string_view piece : pieces) {
     const size_t end = std::min(piece.size(), kMessageLineLimit - used);
     if (end <= 16) {
-      // A short piece is copied a character at a time up to its first NUL.
-      const char* from = piece.data();
-      char* to = text + used;
-      size_t n = 0;
-      while (n < end && from[n] != '\0') {
-        to[n] = from[n];
-        ++n;
-      }
-      used += n;
+      // A short piece is copied in place up to its first NUL.
+      used += CopyShortUpToNul(piece.data(), end, text + used);
       continue;
     }
     const void* nul = std::memchr(piece.data(), '\0', end);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "converter/pass2/pass2_test_support.h"
 
 namespace plox::vorel200 {
@@ -21,6 +24,20 @@ TEST(Pass200Messages, NumberingTakesTheFirstTwoDigits) {
   EXPECT_EQ(lines[98], "2003AD123456992  MESSAGE 99");
   EXPECT_EQ(lines[99], "2003AD123456102  MESSAGE 100") << "the 100th message carries 10";
   EXPECT_EQ(run.p->counts.messageLines, 100);
+}
+
+// Two digits of every number from the table as "%02d" writes them, and any number outside 0 to 99
+// as it writes those; a copy reads the same.
+TEST(Pass200Messages, TwoDigitNumbersReadAsTheFormatterWritesThem) {
+  for (long value = -120; value <= 1200; ++value) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%02ld", value);
+    const TDigitsText digits = Digits2(value);
+    const TDigitsText copy = digits;
+    EXPECT_EQ(digits.View(), expected) << value;
+    EXPECT_EQ(copy.View(), expected) << value;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(copy.At(i), i < std::strlen(expected) ? expected[i] : '\0') << value << " " << i;
+  }
 }
 
 TEST(Pass200Messages, WithTheMessageFilesOffNothingIsWrittenButReasonsStillCount) {

@@ -4,6 +4,8 @@
 //
 // Part I lines 1 to 9 are output lines of their own; the Part II lines 10 to 12 share output
 // line 10, whose codes are numbered on across the three lines.
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,24 @@
 #include "converter/pass2/OutputPhase.h"
 
 namespace plox::vorel200 {
+
+// A five-character code field: the code blank-padded or cut.
+FixedText<5> Code5(std::string_view code) {
+  FixedText<5> out;
+  const size_t n = code.size() < 5 ? code.size() : 5;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Made as one word (five blanks, then NUL bytes) and put in place at once, so that a read
+    // of the code right after waits for no write of a single character.
+    uint64_t word = 0x0000002020202020ull;
+    for (size_t i = 0; i < n; ++i)
+      word = (word & ~(0xFFull << (8 * i))) | (static_cast<uint64_t>(static_cast<unsigned char>(code[i])) << (8 * i));
+    std::memcpy(out.data, &word, sizeof out.data);
+  } else {
+    std::memcpy(out.data, "     ", 5);
+    for (size_t i = 0; i < n; ++i) out.data[i] = code[i];
+  }
+  return out;
+}
 
 namespace {
 
@@ -69,14 +89,6 @@ void PutSlot(TWorkRecord& rec, int position, std::string_view slot) {
     rec.codesLine.SetAt(static_cast<size_t>(position) + i, i < slot.size() ? slot[i] : ' ');
 }
 
-// A five-character code field: the code blank-padded or cut.
-FixedText<5> Code5(std::string_view code) {
-  FixedText<5> out;
-  std::memcpy(out.data, "     ", 5);
-  const size_t n = code.size() < 5 ? code.size() : 5;
-  for (size_t i = 0; i < n; ++i) out.data[i] = code[i];
-  return out;
-}
 
 // Blanks for a whole codes line or codes field.
 constexpr std::string_view kBlanks =
@@ -443,7 +455,7 @@ int FilterOutputCode(TPass200& p) {
 int AppendOutputCode(TPass200& p) {
   TWorkRecord& rec = p.rec;
   const FixedText<5> code = Code5(CodeK(rec).View());
-  const FixedText<12> line = Digits2(rec.currentLine);
+  const TDigitsText line = Digits2(rec.currentLine);
   if (MessagesOn(p))
     WriteMessage200(p, {"LINE ", line.View(), " TERM# ", Digits2(rec.currentTerm).View(), " ICD10 CODE: ", code.View()});
   // A full codes line takes no more codes.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,23 @@
 
 namespace plox::vorel200 {
 namespace {
+
+// A code of every length up to seven, of letters, digits, blanks and a NUL, as five characters:
+// the code blank-padded or cut, as writing it a character at a time over five blanks gives it.
+TEST(OutputCodes, FiveCharacterCodesArePaddedOrCut) {
+  const std::string characters = "I2 9\0X&";
+  for (size_t length = 0; length <= 7; ++length) {
+    for (size_t shift = 0; shift < characters.size(); ++shift) {
+      std::string code;
+      for (size_t i = 0; i < length; ++i) code += characters[(i + shift) % characters.size()];
+      FixedText<5> expected;
+      std::memcpy(expected.data, "     ", 5);
+      for (size_t i = 0; i < code.size() && i < 5; ++i) expected.data[i] = code[i];
+      const FixedText<5> made = Code5(code);
+      EXPECT_EQ(std::string(made.data, 6), std::string(expected.data, 6)) << length << " " << shift;
+    }
+  }
+}
 
 using testing_support::OutputPhaseTest;
 using testing_support::Pass2In;

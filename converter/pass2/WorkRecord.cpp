@@ -27,9 +27,8 @@ constexpr size_t kOutRecordCode = 29, kOutFixed = 33, kOutAge = 37, kOutManner =
                  kOutPregnancy = 173, kOutFemaleEdit = 174, kOutInjuryDate = 175, kOutInjuryTime = 183,
                  kOutInjuryAtWork = 187, kOutCertifier = 188, kOutActivity = 218, kOutAuxFile = 219;
 
-// A field of digits only (the common case) is read here; any other as to_long reads it. A record
-// reads some eighty of these.
-int Number(const TWorkRecord& rec, size_t column, size_t width) {
+// A field of digits only (the common case) is read here; any other as to_long reads it.
+[[gnu::noinline]] int NumberOfAnyField(const TWorkRecord& rec, size_t column, size_t width) {
   // Within a record of all its characters the field is read where it stands.
   if (column + width <= kPass200InputLength && width <= 9 && rec.input.At(kPass200InputLength - 1) != '\0') {
     const char* const field = rec.input.c_str() + column;
@@ -49,6 +48,22 @@ int Number(const TWorkRecord& rec, size_t column, size_t width) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// The same, a field of digits within a record of all its characters read in place: a record
+// reads some eighty of these, most of two digits.
+[[gnu::always_inline]] inline int Number(const TWorkRecord& rec, size_t column, size_t width) {
+  if (width > 0 && column + width <= kPass200InputLength && width <= 9 && rec.input.At(kPass200InputLength - 1) != '\0') {
+    const char* const field = rec.input.c_str() + column;
+    int value = 0;
+    for (size_t i = 0; i < width; ++i) {
+      const char c = field[i];
+      if (c < '0' || c > '9') return NumberOfAnyField(rec, column, width);
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }
+  return NumberOfAnyField(rec, column, width);
 }
 
 char OrWhenBlank(char c, char instead) { return c == ' ' ? instead : c; }

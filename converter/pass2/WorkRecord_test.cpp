@@ -93,6 +93,23 @@ TEST(WorkRecordLoad, TermsAndDurations) {
   EXPECT_EQ(rec.identification, "2003AD000001");
 }
 
+// A numeric field reads as its digits; one with a blank, a sign or a letter in it reads as its
+// number's leading part would (blanks before it passed over, nothing read as 0).
+TEST(WorkRecordLoad, NumericFieldsOfEveryShape) {
+  const struct {
+    const char* month;  // columns 34 and 35 of the record
+    int read;
+  } cases[] = {{"07", 7}, {"12", 12}, {"00", 0}, {"99", 99}, {" 7", 7}, {"7 ", 7}, {"  ", 0},
+               {"+5", 5}, {"-3", -3}, {"AB", 0}, {"1A", 1}, {"A1", 0}, {"- ", 0}};
+  for (const auto& c : cases) {
+    Pass2Run run;
+    std::string line = Pass2In().Line();
+    line.replace(33, 2, c.month);
+    run.Load(line);
+    EXPECT_EQ(run.p->rec.header.deathMonth, c.read) << "[" << c.month << "]";
+  }
+}
+
 TEST(WorkRecordLoad, AShortOrDamagedLineReadsAsBlanks) {
   Pass2Run run;
   std::string line = Pass2In().Line().substr(0, 40);

@@ -28,6 +28,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/app/OmnVorelWindow_test.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsCoderStats.h"
 #include "entry/app/clsOmnVorel.h"
@@ -44,6 +45,7 @@ namespace plox {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::OmnVorelWindow;
 using testing::ModalDriver;
 using testing::WaitFor;
 
@@ -130,39 +132,6 @@ class DialogOwnersTest : public ::testing::Test {
   ScopedUserDialogs scoped{messages};
 };
 
-// The program's main window, maximised, with the forms it installs at start-up.
-struct Program {
-  explicit Program(const fs::path& folder) : controller(folder), form(controller), commands(controller, form) {
-    controller.AttachWindow(&form);
-    form.SetCommands(&commands);
-    sharedDialogs.SetMainWindow(&form);
-    forms = std::make_unique<TOmnVorelForms>(controller, form);
-    if (QScreen* screen = form.screen()) form.setGeometry(screen->availableGeometry());
-    form.showMaximized();
-  }
-  ~Program() {
-    forms.reset();
-    form.SetCommands(nullptr);
-    controller.AttachWindow(nullptr);
-  }
-  void Open(const fs::path& batch) {
-    if (controller.FileIsOpen()) return;
-    ASSERT_TRUE(controller.FileOpen(batch.string()));
-    form.SetMenuStateByCount();
-  }
-  void Choose(const char* action) {
-    QAction* item = form.Action(action);
-    ASSERT_NE(item, nullptr) << action;
-    ASSERT_TRUE(item->isEnabled()) << action;
-    item->trigger();
-  }
-  TSharedDialogsSetup sharedDialogs;  // before the controller, which makes its utilities
-  TOmnVorel controller;
-  TfrmMainForm form;
-  TShellCommands commands;
-  std::unique_ptr<TOmnVorelForms> forms;
-};
-
 void Reject(QWidget* shown) {
   if (auto* dialog = qobject_cast<QDialog*>(shown)) dialog->reject();
   else shown->close();
@@ -177,7 +146,7 @@ void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 TEST_F(DialogOwnersTest, TheMainWindowsCommandsOpenTheirDialogsInFrontOfIt) {
   Settings(false);
-  Program p(program());
+  OmnVorelWindow p(program());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.form));
   struct Case {
     const char* action;
@@ -213,7 +182,7 @@ TEST_F(DialogOwnersTest, TheMainWindowsCommandsOpenTheirDialogsInFrontOfIt) {
 
 TEST_F(DialogOwnersTest, TheStatePickerOpensInFrontOfTheDialogWhoseStateFieldAsksForIt) {
   Settings(false);
-  Program p(program());
+  OmnVorelWindow p(program());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.form));
   p.Open(data() / "OWNERS1.DBF");
   for (const char* action : {"EditBrowse", "ToolsBuildQRJ"}) {
@@ -247,7 +216,7 @@ TEST_F(DialogOwnersTest, TheStatePickerOpensInFrontOfTheDialogWhoseStateFieldAsk
 TEST_F(DialogOwnersTest, TheUserIdAndTheCoderStatisticsRangeBelongToTheMainWindow) {
   Settings(true);
   Owner owner;
-  std::unique_ptr<Program> started;
+  std::unique_ptr<OmnVorelWindow> started;
   {
     ModalDriver driver;
     driver.Then([&](QWidget* shown) {
@@ -256,11 +225,11 @@ TEST_F(DialogOwnersTest, TheUserIdAndTheCoderStatisticsRangeBelongToTheMainWindo
       QTest::keyClicks(QApplication::focusWidget(), "CODER1");
       Key(Qt::Key_Return);
     });
-    started = std::make_unique<Program>(program());
+    started = std::make_unique<OmnVorelWindow>(program());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&started->form));
     ASSERT_TRUE(WaitFor([&] { return started->form.State().UserId() == "CODER1"; }));
   }
-  Program& p = *started;
+  OmnVorelWindow& p = *started;
   EXPECT_EQ(owner, Is(&p.form));
   // View/Reports > Coder Statistics: the range of dates.
   p.Open(data() / "OWNERS1.DBF");
@@ -283,7 +252,7 @@ TEST_F(DialogOwnersTest, TheUserIdAndTheCoderStatisticsRangeBelongToTheMainWindo
 // gone the card belongs to the main window again.
 TEST_F(DialogOwnersTest, TheCertificateFormsKeysOpenTheirWindowsInFrontOfIt) {
   Settings(false);
-  Program p(program());
+  OmnVorelWindow p(program());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.form));
   p.Open(data() / "OWNERS1.DBF");
   messages.answers["Data Has Changed"] = {mrNo};

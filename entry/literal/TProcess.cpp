@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/base/TraceLog.h"
 #include "common/base/strfuns.h"
 #include "common/tables/FieldText.h"
 #include "entry/literal/EXTCAUSE.h"
@@ -17,29 +18,46 @@
 #include "entry/literal/connectives.h"
 #include "entry/literal/place_interval.h"
 #include "entry/literal/position_lookup.h"
+#include "entry/literal/search_clock.h"
+#include "entry/literal/stage_links.h"
+#include "entry/literal/token_stage.h"
 #include "entry/literal/word_variants.h"
 
 namespace plox {
 
 namespace {
 
+bool reuse_unjoined_pass = true;
+uint64_t unjoined_passes_taken_back = 0;
+uint64_t joined_passes_left_out = 0;
+
 constexpr size_t kPartIINoneKnownMaximum = 241;
 constexpr size_t kWholeLineLookupMaximum = 72;
 
 bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+// The group is free and holds nothing: what Reset leaves.
+bool IsCleanFree(const line_group& g) {
+  if (!g.text.Empty() || !g.modifier.Empty() || g.line_code != -1 || g.order_key != kFreeOrderKey) return false;
+  for (const term_slot& s : g.slots)
+    if (!s.term.Empty() || !s.ern.Empty()) return false;
+  return true;
+}
+
 // Frees the group entirely unless it is free already (a free group holds nothing to clear).
 void ResetGroup(line_group& g) {
-  if (g.text.Empty() && g.modifier.Empty() && g.line_code == -1 && g.order_key == kFreeOrderKey) {
-    bool clean = true;
-    for (const term_slot& s : g.slots)
-      if (!s.term.Empty() || !s.ern.Empty()) {
-        clean = false;
-        break;
-      }
-    if (clean) return;
+  if (!IsCleanFree(g)) g.Reset();
+}
+
+// The table copied group by group: most groups of a certificate are free on both sides, and a
+// group is large, so a free one is only reset where it is not free already.
+void CopyLineGroups(std::array<line_group, kLineGroupCount>& to, const std::array<line_group, kLineGroupCount>& from) {
+  for (size_t i = 0; i < to.size(); ++i) {
+    if (IsCleanFree(from[i]))
+      ResetGroup(to[i]);
+    else
+      to[i] = from[i];
   }
-  g.Reset();
 }
 
 // Frees the group's text, code, key and slots; the modifier stays.
@@ -97,11 +115,17 @@ int TProcessCoder::ProcessRecord(TVorelFile* dataFile, TVorelFile* aiFile, bool 
 
   IntervalBuffers intervals;
   int unjoined = 1;
-  if (!continued) unjoined = CodeCauseLines(lines, intervals, 1, continued);
-  if (join || unjoined > 0) {
+  if (!continued) unjoined = CodeUnjoinedPass(lines, intervals);
+  const bool joinedWanted = join || unjoined > 0;
+  if (joinedWanted && !continued && !join && JoinedPassRepeatsUnjoined(lines)) {
+    // The joined pass would code every line as the unjoined pass did and tie with it, and the
+    // unjoined pass would then be taken back: the engine stays as the unjoined pass left it.
+    ++joined_passes_left_out;
+  } else if (joinedWanted) {
+    if (!continued) KeepUnjoinedPass(intervals);
     const int joined = CodeCauseLines(lines, intervals, 2, continued);
     const bool preferUnjoined = (join && unjoined < joined) || (!join && joined >= unjoined);
-    if (preferUnjoined && !continued) CodeCauseLines(lines, intervals, 1, continued);
+    if (preferUnjoined && !continued) CodeUnjoinedPassAgain(lines, intervals);
   }
 
   for (int i = 0; i < kCauseLineCount; ++i) {
@@ -160,6 +184,145 @@ void TProcessCoder::BuildDeathDateText() {
 }
 
 // --- The coding passes ------------------------------------------------------------------------
+
+// The unjoined pass of a certificate reads its prepared lines and the record (both the same when
+// it runs again after the joined pass), the tables, and a few values of the engine that the
+// joined pass may have changed: the category-3 index of the line standardized last, the step of
+// the connective splits, the position capacity and the date found last (a pass that
+// standardizes no line leaves it as it was). It writes the line groups, the injury slots, the
+// interval buffers, the group counters, those values, the coder's line and entity texts, and two
+// flags that only ever get set while a certificate is coded (the external-cause suspension and
+// whether a rule read the category-3 index). Run again from the same values it leaves the same
+// state, so that state is taken back instead of coding the lines a third time; the flags keep
+// what the joined pass set as well. The trace log, a search clock or stage links of a test, a
+// search that stopped at its time bound, or tables read again: coded again.
+struct UnjoinedPass {
+  bool usable = false;  // the pass can be taken back: what it left is kept once `kept` is set
+  bool kept = false;
+  // What it started from.
+  int32_t category3Start = 0;
+  int32_t splitStepStart = 0;
+  int32_t capacityStart = 0;
+  FixedText<kFoundDateWidth> dateStart;
+  bool category3ReadStart = false;
+  uint64_t generation = 0;
+  // What it left.
+  std::array<line_group, kLineGroupCount> groups;
+  std::array<term_slot, kInjurySlotCount> injury;
+  IntervalBuffers intervals;
+  int32_t groupCount = 0;
+  int32_t currentGroup = 0;
+  int32_t category3 = 0;
+  int32_t splitStep = 0;
+  FixedText<kFoundDateWidth> date;
+  bool suspended = false;
+  bool category3Read = false;
+  FixedText<kLineTextWidth> lineText;
+  FixedText<kEntityTextWidth> entityText;
+
+  bool StartsAsNow() const {
+    return category3Start == first_category3_index && splitStepStart == split_step &&
+           capacityStart == position_capacity && dateStart == found_date_text.View() &&
+           (!category3ReadStart || first_category3_index_read) && generation == dictionary_generation();
+  }
+};
+
+void set_reuse_unjoined_pass(bool reuse) { reuse_unjoined_pass = reuse; }
+uint64_t unjoined_pass_reuses() { return unjoined_passes_taken_back; }
+uint64_t joined_passes_skipped() { return joined_passes_left_out; }
+
+TProcessCoder::TProcessCoder() = default;
+TProcessCoder::~TProcessCoder() = default;
+
+int TProcessCoder::CodeUnjoinedPass(const PreparedLines& lines, IntervalBuffers& intervals) {
+  if (!UnjoinedCopy) UnjoinedCopy = std::make_unique<UnjoinedPass>();
+  UnjoinedPass& p = *UnjoinedCopy;
+  p.usable = false;
+  const bool keep = reuse_unjoined_pass && !LoggingOn() && !search_clock_installed() && !stage_links_installed();
+  p.category3Start = first_category3_index;
+  p.splitStepStart = split_step;
+  p.capacityStart = position_capacity;
+  p.dateStart = found_date_text.View();
+  p.category3ReadStart = first_category3_index_read;
+  const uint64_t timedOut = position_searches_timed_out();
+  const int uncoded = CodeCauseLines(lines, intervals, 1, false);
+  if (!keep || position_searches_timed_out() != timedOut) return uncoded;
+  p.generation = dictionary_generation();
+  p.usable = true;
+  p.kept = false;
+  return uncoded;
+}
+
+void TProcessCoder::KeepUnjoinedPass(const IntervalBuffers& intervals) {
+  UnjoinedPass* pass = UnjoinedCopy.get();
+  if (pass == nullptr || !pass->usable) return;
+  UnjoinedPass& p = *pass;
+  CopyLineGroups(p.groups, line_groups);
+  p.injury = injury_slots;
+  p.intervals = intervals;
+  p.groupCount = line_group_count;
+  p.currentGroup = current_line_group;
+  p.category3 = first_category3_index;
+  p.splitStep = split_step;
+  p.date = found_date_text.View();
+  p.suspended = external_cause_suspended;
+  p.category3Read = first_category3_index_read;
+  p.lineText = line_text.View();
+  p.entityText = EntityText.View();
+  p.kept = true;
+}
+
+void TProcessCoder::CodeUnjoinedPassAgain(const PreparedLines& lines, IntervalBuffers& intervals) {
+  UnjoinedPass* p = UnjoinedCopy.get();
+  if (p == nullptr || !p->usable || !p->kept || !p->StartsAsNow()) {
+    CodeCauseLines(lines, intervals, 1, false);
+    return;
+  }
+  p->usable = false;
+  ++unjoined_passes_taken_back;
+  CopyLineGroups(line_groups, p->groups);
+  injury_slots = p->injury;
+  intervals = p->intervals;
+  line_group_count = p->groupCount;
+  current_line_group = p->currentGroup;
+  first_category3_index = p->category3;
+  split_step = p->splitStep;
+  found_date_text = p->date.View();
+  external_cause_suspended = external_cause_suspended || p->suspended;
+  first_category3_index_read = first_category3_index_read || p->category3Read;
+  line_text = p->lineText.View();
+  EntityText = p->entityText.View();
+}
+
+// The joined pass (after the unjoined one, on a certificate not continued) differs from the
+// unjoined pass only where a line is put together with another (a line that continues the line
+// above or runs on into the line below, Part II attached: then its text or its line changes),
+// where the joiner's text of a line is not the line's own (a list marker replaced), where a line
+// begins or ends with a link word (the unjoined pass marks it, the joined pass does not), and
+// through the values a line's coding reads from the engine: the category-3 index (the joined pass
+// sets it to the joiner's before each line; only a phrase rule reads it, and the flag
+// first_category3_index_read says whether one did in the join or the unjoined pass), the step of
+// the connective splits and the position capacity (as the unjoined pass found them), the tables
+// and the record's flags. Where none of these applies it codes every line as the unjoined pass did,
+// to the same count of incomplete terms, and with a joiner that changes no line the tie goes to
+// the unjoined pass, which is then taken back as it was left.
+bool TProcessCoder::JoinedPassRepeatsUnjoined(const PreparedLines& lines) const {
+  const UnjoinedPass* p = UnjoinedCopy.get();
+  if (p == nullptr || !p->usable || !JoinCache || !JoinCacheValid) return false;
+  const JoinLines& joiner = *JoinCache;
+  if (joiner.flags != work_record.flags || joiner.category3Read || first_category3_index_read) return false;
+  if (split_step != p->splitStepStart || position_capacity != p->capacityStart ||
+      p->generation != dictionary_generation())
+    return false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (joiner.starts[i] != 0 || joiner.ends[i] != 0 || joiner.source[i] != lines[i].View()) return false;
+    if (i == 4 || lines[i].Empty()) continue;
+    if (joiner.texts[i] != lines[i].View()) return false;
+    const std::string_view t = TrimmedAsHelpersDo(lines[i].View().substr(0, kLineTextWidth)).substr(0, 250);
+    if (starts_with_any_word(t, kLinkWords) != 0 || ends_with_any_word(t, kLinkWords) != 0) return false;
+  }
+  return true;
+}
 
 int TProcessCoder::CodeCauseLines(const PreparedLines& lines, IntervalBuffers& intervals, int joinMode, bool continued) {
   // The coding of a line consumes its interval text, so each pass starts from the record's.

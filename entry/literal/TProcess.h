@@ -101,10 +101,23 @@ using ListingLine = FixedText<kListingLineWidth>;
 
 // --- Per-certificate coding and the error listing ---------------------------------------------
 
+// What an unjoined coding pass started from and left (TProcess.cpp).
+struct UnjoinedPass;
+
+// For the check of the coding: with `reuse` cleared, a certificate that is coded unjoined again
+// after its joined pass is coded a third time, rather than taking back what its unjoined pass
+// left. Both leave the engine alike.
+void set_reuse_unjoined_pass(bool reuse);
+// How many times a certificate's unjoined pass has been taken back so far in this process.
+uint64_t unjoined_pass_reuses();
+// How many certificates so far in this process had their joined pass left out, because it
+// would have coded every line as their unjoined pass did.
+uint64_t joined_passes_skipped();
+
 class TProcessCoder {
  public:
-  TProcessCoder() = default;
-  virtual ~TProcessCoder() = default;
+  TProcessCoder();
+  virtual ~TProcessCoder();
   TProcessCoder(const TProcessCoder&) = delete;
   TProcessCoder& operator=(const TProcessCoder&) = delete;
 
@@ -219,6 +232,8 @@ class TProcessCoder {
 
   // --- Members ---
   std::unique_ptr<JoinLines> JoinCache;
+  // The certificate's unjoined pass, kept until its joined pass has chosen between them.
+  std::unique_ptr<UnjoinedPass> UnjoinedCopy;
   bool JoinCacheValid = false;
   FixedText<kLineTextWidth> line_text;
   FixedText<kEntityTextWidth> EntityText;
@@ -243,6 +258,15 @@ class TProcessCoder {
 
  private:
   void BuildDeathDateText();
+  // The unjoined pass, kept as it left the engine when it can be taken back (see ProcessRecord).
+  int CodeUnjoinedPass(const PreparedLines& lines, IntervalBuffers& intervals);
+  // The unjoined pass again: what it left taken back when it would start from the same state,
+  // else coded again.
+  void CodeUnjoinedPassAgain(const PreparedLines& lines, IntervalBuffers& intervals);
+  // Keeps what the unjoined pass just left, before the joined pass changes it.
+  void KeepUnjoinedPass(const IntervalBuffers& intervals);
+  // True when the joined pass would code every line as the unjoined pass just did.
+  bool JoinedPassRepeatsUnjoined(const PreparedLines& lines) const;
   void ListingWrite(std::string_view text);
   // Adds the pieces one after the other, each LF as CR LF, to the bytes that go to the file
   // next; they go when enough of them are gathered and when the listing is closed.

@@ -24,6 +24,7 @@
 #include "common/xbase/xbase_internal.h"
 #include "entry/literal/TProcess.h"
 #include "entry/literal/literal_test_support.h"
+#include "entry/literal/process_test_support.h"
 
 namespace plox {
 namespace {
@@ -39,28 +40,10 @@ class SilentProgressView : public ProgressViewBase {};
 const char* const kLines[] = {"ACUTE MYOCARDIAL INFARCTION", "PNEUMONIA", "HEART FAILURE", "RENAL FAILURE",
                               "DEMENTIA", "STROKE", "LUNG CANCER", "SEPSIS", "XYZZY", "HIP FRACTURE"};
 
-class ProcessKillTest : public testing_support::DictionaryTest {
+class ProcessKillTest : public testing_support::BatchRunTest {
  protected:
-  ProcessKillTest() : services_(&shell, &results) {
-    UseSampleTables();
-    fs::create_directory(tables());
-    WriteText(tables() / "States03.txt", tables_testing::kStates);
-    shell.tablePath = tables().string();
-    TVorelFile::SetHeaderStateLookup({true, tables().string()});
-    current_header_copy.Clear();
-    current_header_copy.dataYear = "2009";
-    current_header_copy.alphaState = "ZA";
-    current_header_copy.lot = "0042";
-    SetProgressViewFactory([] { return std::make_unique<SilentProgressView>(); });
-    reset_working_state();
-  }
-  ~ProcessKillTest() override {
-    SetProgressViewFactory({});
-    TVorelFile::SetHeaderStateLookup({});
-    current_header_copy.Clear();
-  }
-
-  fs::path tables() const { return dir.path() / "tables"; }
+  ProcessKillTest() { SetProgressViewFactory([] { return std::make_unique<SilentProgressView>(); }); }
+  ~ProcessKillTest() override { SetProgressViewFactory({}); }
 
   // Process > All Records over the batch in `folder`, in a context of its own that holds at most a
   // small share of the batch in memory (so that rows are written back during the run as well).
@@ -95,12 +78,6 @@ class ProcessKillTest : public testing_support::DictionaryTest {
     return rows;
   }
 
-  TestFolder dir;
-  FakeProcessShell shell;
-  FakeProcessResults results;
-
- private:
-  ScopedProcessServices services_;
 };
 
 // Each folder's rows as python3-dbf reads them (the row's bytes and its memo texts, one line per

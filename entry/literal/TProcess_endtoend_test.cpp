@@ -11,6 +11,8 @@
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/clsVorelTables.h"
 #include "common/xbase/xbase.h"
+#include "entry/literal/TProcess.h"
+#include "entry/literal/engine_state.h"
 #include "entry/literal/position_lookup.h"
 #include "entry/literal/process_test_support.h"
 
@@ -197,6 +199,84 @@ TEST_F(EndToEndTest, TheLargeSearchCodesCertificatesAsTheWholeWalkDoes) {
       ADD_FAILURE() << r.lines[0].text.View() << "\n  large: " << coded[0] << "\n  whole: " << coded[1];
   });
   EXPECT_EQ(certificates, 500);
+  EXPECT_EQ(differ, 0);
+}
+
+// The coded entity, the flags and what the line groups and injury slots hold after the
+// certificate: everything the assembly, the post rules and the listing read.
+std::string CodedState(const CertRecord& out) {
+  std::string s = std::string(out.codedEntity.View()) + " | " + std::to_string(out.flags) + " |";
+  for (const line_group& g : line_groups) {
+    s += " [" + g.text.Str() + "/" + g.modifier.Str() + "/" + std::to_string(g.line_code) + "/" +
+         std::to_string(g.order_key);
+    for (const term_slot& t : g.slots)
+      if (!t.Empty()) s += " " + t.term.Str() + "=" + t.ern.Str();
+    s += "]";
+  }
+  for (const term_slot& t : injury_slots) s += " " + t.term.Str() + "=" + t.ern.Str();
+  return s;
+}
+
+// A certificate whose unjoined pass wins over its joined one is coded unjoined a second time, and
+// a certificate whose lines the joiner leaves as they are is coded joined as it was unjoined:
+// taking back what its first unjoined pass left, or leaving the joined pass out, must leave the
+// engine exactly as coding every pass does. Typical, harder and varied certificates, each batch
+// coded in one run (answers kept from certificate to certificate) both ways.
+TEST_F(EndToEndTest, PassesTakenBackOrLeftOutCodeAsCodingEveryPass) {
+  struct Reuse {
+    explicit Reuse(bool on) { set_reuse_unjoined_pass(on); }
+    ~Reuse() { set_reuse_unjoined_pass(true); }
+  };
+  std::vector<CertRecord> certs;
+  // Lines that begin or end with a link word, list markers, SEPTIC (whose phrase rule reads the
+  // category-3 index of the line before), lines that run on; an unknown word in Part II leaves a
+  // term uncoded, so that the joined pass is wanted.
+  std::vector<std::vector<std::string>> made;
+  for (const char* w : {"AND", "WITH", "AS A CAUSE", "CAUSE OF", "CAUSED", "CAUSING", "FOLLOWED BY", "LEADING TO",
+                        "LED TO", "PRODUCING", "RESULTED", "RESULTING"}) {
+    made.push_back({std::string("PNEUMONIA ") + w, "SEPSIS"});
+    made.push_back({std::string(w) + " PNEUMONIA", "SEPSIS"});
+    made.push_back({"SEPSIS", std::string(w) + " PNEUMONIA"});
+    made.push_back({"SEPSIS", std::string("PNEUMONIA ") + w});
+  }
+  for (const char* m : {"1) ", "(1) ", "1. ", "1, ", "1 ) "}) {
+    made.push_back({std::string(m) + "PNEUMONIA", "SEPSIS"});
+    made.push_back({"PNEUMONIA", std::string(m) + "SEPSIS"});
+  }
+  made.push_back({"SEPTIC SHOCK", "PNEUMONIA"});
+  made.push_back({"PNEUMONIA", "SEPTIC SHOCK"});
+  made.push_back({"LUNG CANCER", "SEPTIC SHOCK", "SEPTIC"});
+  made.push_back({"SEPTIC", "SEPTIC SHOCK DUE TO LUNG CANCER"});
+  made.push_back({"CONGESTIVE HEART", "FAILURE"});
+  made.push_back({"ACUTE RENAL FAILURE DUE TO", "SEPSIS"});
+  int number = 900000;
+  for (const std::vector<std::string>& lines : made) {
+    for (const char* partII : {"FLIBBERGASTITIS", ""}) {
+      CertRecord r = MakeCertificate(std::to_string(++number), {});
+      for (size_t i = 0; i < lines.size(); ++i) r.lines[i].text = lines[i];
+      r.lines[4].text = partII;
+      certs.push_back(r);
+    }
+  }
+  bench_data::ForEachTypicalCertificate(300, 71, [&](const CertRecord& r) { certs.push_back(r); });
+  bench_data::ForEachTypicalCertificate(300, 72, [&](const CertRecord& r) { certs.push_back(r); }, true);
+  bench_data::ForEachVariedCertificate(1200, 73, [&](const CertRecord& r) { certs.push_back(r); });
+  std::vector<std::string> coded[2];
+  const uint64_t reusesBefore = unjoined_pass_reuses();
+  const uint64_t skipsBefore = joined_passes_skipped();
+  for (int run = 0; run < 2; ++run) {
+    Reuse reuse(run == 0);
+    TProcessCoder coder;
+    for (const CertRecord& r : certs) coded[run].push_back(CodedState(Code(coder, r)));
+  }
+  // Both ways are taken often enough to count as checked.
+  EXPECT_GT(unjoined_pass_reuses() - reusesBefore, 20u);
+  EXPECT_GT(joined_passes_skipped() - skipsBefore, certs.size() / 10);
+  int differ = 0;
+  for (size_t i = 0; i < certs.size(); ++i)
+    if (coded[0][i] != coded[1][i] && ++differ <= 5)
+      ADD_FAILURE() << certs[i].lines[0].text.View() << "\n  taken back or left out: " << coded[0][i]
+                    << "\n  every pass: " << coded[1][i];
   EXPECT_EQ(differ, 0);
 }
 

@@ -21,6 +21,7 @@
 #include "entry/batchfiles/clsQDWExport.h"
 #include "entry/literal/TProcess.h"
 #include "entry/literal/literal_test_support.h"
+#include "entry/literal/process_test_support.h"
 
 namespace plox {
 namespace {
@@ -105,32 +106,17 @@ const std::vector<CertSpec> kBatch = {
     {"000010", "LUNG CANCER"},
 };
 
-class RunTest : public testing_support::DictionaryTest {
+class RunTest : public testing_support::BatchRunTest {
  protected:
-  RunTest() : services_(&shell, &results) {
-    UseSampleTables();
-    fs::create_directory(tables());
-    WriteText(tables() / "States03.txt", tables_testing::kStates);
-    shell.tablePath = tables().string();
-    TVorelFile::SetHeaderStateLookup({true, tables().string()});
-    current_header_copy.Clear();
-    current_header_copy.dataYear = "2009";
-    current_header_copy.alphaState = "ZA";
-    current_header_copy.lot = "0042";
-    SetProgressViewFactory([this] { return std::make_unique<RecordingProgressView>(progress); });
-    reset_working_state();
-  }
+  RunTest() { SetProgressViewFactory([this] { return std::make_unique<RecordingProgressView>(progress); }); }
   ~RunTest() override {
     SetProcessMessagesHook({});
     SetProgressViewFactory({});
     data.reset();
     ai.reset();
     xbase::code4initUndo(code);
-    TVorelFile::SetHeaderStateLookup({});
-    current_header_copy.Clear();
   }
 
-  fs::path tables() const { return dir.path() / "tables"; }
   fs::path DataPath() const { return dir.path() / "BATCH01.DBF"; }
 
   static CertRecord Make(const CertSpec& s) {
@@ -176,16 +162,10 @@ class RunTest : public testing_support::DictionaryTest {
     p.RunDate = [] { return std::string("03/18/10"); };
   }
 
-  TestFolder dir;
-  FakeProcessShell shell;
-  FakeProcessResults results;
   ProgressLog progress;
   xbase::Code4 code;
   std::unique_ptr<TVorelFile> data;
   std::unique_ptr<TVorelFile> ai;
-
- private:
-  ScopedProcessServices services_;
 };
 
 // ---- texts and small rules --------------------------------------------------------------------

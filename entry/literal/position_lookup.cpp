@@ -29,6 +29,7 @@ using namespace token_scan;
 namespace {
 
 PositionSearchStats stats;
+uint64_t searches_timed_out = 0;
 
 // Candidates of a search small enough to walk without ruling any out by its words and lengths.
 // A larger search rules them out before it tries them; both give the answer that trying every
@@ -532,6 +533,7 @@ class VariantSearch {
   bool TimeUp() {
     if (!search_time_up(start_)) return false;
     stop_ = true;
+    if (!stats.timedOut) ++searches_timed_out;
     stats.timedOut = true;
     return true;
   }
@@ -1002,6 +1004,7 @@ void lookup_term_kept(FixedText<kPhraseWidth>& phrase, EntityNumber& ern, std::s
 }
 
 const PositionSearchStats& last_position_search() { return stats; }
+uint64_t position_searches_timed_out() { return searches_timed_out; }
 
 void set_search_word_checks_from(double candidates) { word_checks_from = candidates < 0 ? kSmallSearch : candidates; }
 

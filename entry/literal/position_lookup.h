@@ -53,6 +53,8 @@ struct PositionSearchStats {
   bool timedOut = false;   // the search stopped at the time bound
 };
 const PositionSearchStats& last_position_search();
+// How many searches of the run so far stopped at the time bound.
+uint64_t position_searches_timed_out();
 
 // Above how many candidates the search rules candidates out by their words and their lengths
 // before it tries them (the answer is the same either way; a negative value goes back to the

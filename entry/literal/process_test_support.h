@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,12 +14,16 @@
 #include <vector>
 
 #include "common/base/strfuns.h"
+#include "common/platform/test_folder.h"
+#include "common/tables/clsVorelFile.h"
+#include "common/tables/tables_test_support.h"
 #include "common/tables/CertRecord.h"
 #include "entry/literal/TProcess.h"
 #include "entry/literal/access.h"
 #include "entry/literal/connectives.h"
 #include "entry/literal/engine_state.h"
 #include "entry/literal/literal_test_support.h"
+#include "entry/literal/process_services.h"
 
 namespace plox::testing_support {
 
@@ -115,6 +120,37 @@ class ProcessTest : public DictionaryTest {
     coder.ProcessRecord(nullptr, nullptr, recount, false, mode);
     return work_record;
   }
+};
+
+// A processing run over a batch in a temporary folder: the sample dictionary, a table folder with
+// the states table, the run's shell and results recorded, and the header of a 2009 batch of ZA.
+class BatchRunTest : public DictionaryTest {
+ protected:
+  BatchRunTest() : services_(&shell, &results) {
+    UseSampleTables();
+    std::filesystem::create_directory(tables());
+    tables_testing::WriteText(tables() / "States03.txt", tables_testing::kStates);
+    shell.tablePath = tables().string();
+    TVorelFile::SetHeaderStateLookup({true, tables().string()});
+    current_header_copy.Clear();
+    current_header_copy.dataYear = "2009";
+    current_header_copy.alphaState = "ZA";
+    current_header_copy.lot = "0042";
+    reset_working_state();
+  }
+  ~BatchRunTest() override {
+    TVorelFile::SetHeaderStateLookup({});
+    current_header_copy.Clear();
+  }
+
+  std::filesystem::path tables() const { return dir.path() / "tables"; }
+
+  TestFolder dir;
+  FakeProcessShell shell;
+  FakeProcessResults results;
+
+ private:
+  ScopedProcessServices services_;
 };
 
 }  // namespace plox::testing_support

@@ -29,6 +29,10 @@ KeptAnswers<FixedText<3>>& IntervalCodes() {
 
 void set_stage_links(StageLinks links) { Links() = std::move(links); }
 const StageLinks& stage_links() { return Links(); }
+bool stage_links_installed() {
+  const StageLinks& l = Links();
+  return l.standardize_cause_line || l.replace_list_marker || l.interval_code || l.time_unit_class;
+}
 
 void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lineCode) {
   if (Links().standardize_cause_line) {

@@ -26,6 +26,8 @@ struct StageLinks {
 // Replaces every link; a member left empty goes to the engine's own stage.
 void set_stage_links(StageLinks links);
 const StageLinks& stage_links();
+// True while some link goes elsewhere than to the engine's own stage.
+bool stage_links_installed();
 
 // The calls.
 void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lineCode);
