@@ -131,8 +131,8 @@ class CdxTag {
   CdxNode* Node(uint32_t slot) const;
   bool Writable() const;
   void Changed();
-  // Leaf slot and position of the first entry not before (key, recNo); path gets the interior
-  // steps from the root.
+  // Leaf slot and position of the first entry not before (key, recNo); path (when given) gets the
+  // interior steps from the root.
   void Descend(const uint8_t* key, uint32_t recNo, std::vector<Step>* path, uint32_t* leaf,
                int* pos) const;
   void FixSeparators(const std::vector<Step>& path, size_t depth);
