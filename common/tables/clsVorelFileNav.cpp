@@ -240,6 +240,15 @@ int TVorelFile::Next(CertRecord& record) {
   return d == nullptr ? -1 : MoveNext(d, [&] { ReadRecord(record); });
 }
 
+int TVorelFile::NextNumber(CertRecord& record) {
+  if (!IsMainKind(kind_)) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return -1;
+  return MoveNext(d, [&] {
+    if (main_ && main_->IsOpen() && main_->CERT_NMB != nullptr) record.certNumber = xbase::f4view(main_->CERT_NMB);
+  });
+}
+
 int TVorelFile::Prior(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
