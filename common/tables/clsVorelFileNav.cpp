@@ -155,7 +155,8 @@ int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
   if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
   const long saved = SavedRow(t.d);
   if (!HasRows(t.d)) return -1;
-  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) {
+  // A table that stands on the row the seek would find (a walk's current row) is not sought again.
+  if (xbase::d4seekFindsCurrent(t.d, certNumber) || xbase::d4seek(t.d, certNumber) == xbase::r4found) {
     // A rewrite under the same number leaves the number orders as they were (the rejects order
     // follows the reject mark, which may change).
     const KnownPosition known = known_;

@@ -763,4 +763,6 @@ bool CdxCursor::GoTo(std::string_view key, uint32_t recNo) {
 
 bool CdxCursor::OnEntry() const { return state_ == State::kOn; }
 
+bool CdxCursor::OnCurrentEntry() const { return state_ == State::kOn && version_ == tag_->version_; }
+
 }  // namespace xbase
