@@ -652,10 +652,9 @@ bool CdxCursor::StandBefore(uint32_t leaf, int index) {
 
 void CdxCursor::Refresh() {
   if ((state_ != State::kOn && state_ != State::kBetween) || version_ == tag_->version_) return;
-  std::vector<CdxTag::Step> path;
   uint32_t leaf;
   int pos;
-  tag_->Descend(reinterpret_cast<const uint8_t*>(key_.data()), recNo_, &path, &leaf, &pos);
+  tag_->Descend(reinterpret_cast<const uint8_t*>(key_.data()), recNo_, nullptr, &leaf, &pos);
   const CdxNode* n = tag_->Node(leaf);
   const bool exact =
       pos < n->Count() &&
@@ -753,10 +752,9 @@ bool CdxCursor::GoTo(std::string_view key, uint32_t recNo) {
     Seek(key);
     return false;
   }
-  std::vector<CdxTag::Step> path;
   uint32_t leaf;
   int pos;
-  tag_->Descend(reinterpret_cast<const uint8_t*>(key.data()), recNo, &path, &leaf, &pos);
+  tag_->Descend(reinterpret_cast<const uint8_t*>(key.data()), recNo, nullptr, &leaf, &pos);
   if (!StandAt(leaf, pos)) return false;
   return recNo_ == recNo && key_ == key;
 }
