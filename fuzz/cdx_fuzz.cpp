@@ -1,3 +1,4 @@
+// Reader: common/xbase/cdxfile.cpp common/xbase/cdxnode.cpp common/xbase/cdxkey.cpp common/xbase/cdxtag.cpp
 // libFuzzer target for the CDX reader and writer: whatever the bytes, opening never crashes, loops
 // or reads outside them; a file that opens is a sound tree that can be walked, sought, changed and
 // laid out again, and the layout reads back with the same entries. The same bytes are then opened

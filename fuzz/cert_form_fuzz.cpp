@@ -1,3 +1,4 @@
+// Reader: entry/certificate/clsEditBrowseCert*.cpp entry/certificate/clsCertField*.cpp entry/certificate/DateChecks.cpp
 // The certificate form over a small batch: the input's bytes pick controls, keys and characters
 // typed through the form's key entry point (the field keys among them), the form's own keys (the
 // page keys, Esc, Ctrl+Enter, the F-keys with the additional-information screen and its keys, the

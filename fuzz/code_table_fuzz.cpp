@@ -1,3 +1,4 @@
+// Reader: coding/engine/code_tables.cpp
 // libFuzzer target for the code-table search over arbitrary table bytes: the bytes stand as every
 // code table of a table folder, and the search and each look-up run with keys taken from them,
 // so that group scans meet records of any content and tables of any length.

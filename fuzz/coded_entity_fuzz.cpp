@@ -1,3 +1,4 @@
+// Reader: entry/literal/coded_entity.cpp entry/tools/clsEntityDecoder.cpp
 // The coded entity string as it comes from a certificate record: any bytes read into at most
 // thirty entries, each on a line and a position from 1 on; and decoded by the listings into
 // entries whose texts keep their widths (80, 6 and 3 characters).

@@ -1,3 +1,4 @@
+// Reader: entry/literal/connectives.cpp entry/literal/position_lookup.cpp
 // Any token arrays through the connective analysis and the position look-up, as the coding of a
 // line runs them: no table is written past its end and the counters stay in their tables. The
 // search runs on a clock that ends it after a few candidates.

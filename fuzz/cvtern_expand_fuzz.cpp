@@ -1,3 +1,4 @@
+// Reader: converter/pass2/ConversionEntry.cpp
 // Any bytes as a conversion-table record of either set, expanded into a conversion entry: the
 // first byte picks the set and the record is padded or cut to its size. The entry always has
 // all 175 columns, its flag columns hold only '0' or '1', and when the expansion refuses the

@@ -1,3 +1,4 @@
+// Reader: common/xbase/d4data.cpp common/xbase/d4row.cpp common/xbase/f4field.cpp common/xbase/m4memo.cpp common/xbase/file4.cpp common/tables/clsVorelFile.cpp common/tables/clsVorelFileNav.cpp
 // libFuzzer target for the DBF, FPT and CDX readers as File > Open meets a batch's files. The input
 // is a table file, optionally followed by its memo file and its index file (fuzz_support.h), so
 // that a table copied from a folder is a seed as it is, and a table with its FPT and CDX is one

@@ -1,3 +1,4 @@
+// Reader: entry/literal/dictionary_rows.cpp common/tables/TextTable.cpp
 // The readable text form of the dictionary tables: any bytes parse into a table or a refusal,
 // and what parses loads into the dictionary module and answers look-ups.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Reader: entry/batchfiles/clsImportExportImport.cpp entry/batchfiles/clsImportExportConvert.cpp entry/batchfiles/E10Layout.cpp
 // The state input file over arbitrary bytes, through the whole import run as File > Import runs
 // it: the bytes are a file outside the data folder, imported into a new batch ("FUZZ001") of an
 // empty data folder beside a state table. Whatever the bytes: the run answers 0, 1 or 2; a run

@@ -1,3 +1,4 @@
+// Reader: common/xbase/expr4parse.cpp common/xbase/expr4eval.cpp common/xbase/expr4conv.cpp common/xbase/expr4calc.cpp
 // Fuzzes the expression parser and evaluator: any text is parsed against a small table of every
 // field type, with named calculations to call; what parses is evaluated over each row, also as
 // a named calculation of its own. The conversions are fed the same bytes.

@@ -1,3 +1,4 @@
+// Reader: entry/literal/EXTPROMPT.cpp
 // The external-cause prompt file as it may come in a table folder: any bytes are opened,
 // indexed and walked with answers taken from the bytes themselves; the module keeps to its
 // limits of sections, lines and links.

@@ -1,3 +1,4 @@
+// Reader: entry/tools/clsFilterExpression.cpp entry/tools/clsFilterDialog.cpp
 // Fuzzes the filter expression builder with the operator's texts: bytes become the value (and the
 // batch header's data year) of one condition row, for each parameter with each operator of its
 // group and each unit of Age. The builder either refuses the row, and then only for a value that

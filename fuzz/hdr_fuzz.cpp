@@ -1,3 +1,4 @@
+// Reader: common/tables/clsVorelHeader.cpp common/tables/clsStateList.cpp
 // The batch header file and the state table over arbitrary bytes, as the program reads them: the
 // bytes are a batch's .HDR beside a state table, read with the state look-up on (which rewrites a
 // file that holds a numeric state code), written back and read again until what a read gives is

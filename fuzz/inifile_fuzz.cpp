@@ -1,3 +1,4 @@
+// Reader: common/base/IniFile.cpp common/base/clsVorelOptions.cpp
 // The settings file over arbitrary bytes, as the programs read and write it: the file layer's
 // parse, read and write with the promise that untouched bytes come back unchanged; then the bytes
 // as PLOX2003.INI in a program folder, loaded through TVorelOptions for each program's section

@@ -1,3 +1,4 @@
+// Reader: converter/pass2/ConvertRecord.cpp converter/pass2/WorkRecord.cpp converter/pass2/WorkRecordText.cpp converter/pass2/ConvertErn.cpp
 // Any text as a .2IN file through VOREL200's second pass with the instruction steps installed
 // (the run of the converter, message files on), against the sample tables of the second pass.
 // The pass must end without an exception; it writes only whole QIN records of 261 characters

@@ -1,3 +1,4 @@
+// Reader: converter/pass2/Pass200Tables.cpp converter/pass2/TableLogic.cpp
 // Any bytes as a table file of VOREL200's second pass, searched and read: the first byte picks
 // the table of the list, the next 12 bytes are the key, the rest is the file. Every search must
 // end; an answer is -1 or the offset of a whole record inside the file whose key equals the key;

@@ -1,3 +1,4 @@
+// Reader: entry/literal/TProcess.cpp entry/literal/TProcess_run.cpp entry/literal/TProcess_assembly.cpp entry/literal/TProcess_post.cpp
 // Any certificate texts through the per-certificate coding with the sample dictionary: five
 // cause lines with their intervals, the injury description, the date of death and the
 // continuation flags, each piece either words of the dictionary or raw bytes up to the field's

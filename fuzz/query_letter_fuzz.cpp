@@ -1,3 +1,4 @@
+// Reader: entry/tools/clsQueryLetters.cpp
 // One query letter from any template bytes and any coded entity string: the first two bytes
 // give the length of the coded entity string that follows, the rest is the template. The letter
 // must end with its form feed and hold no line longer than a filled template line can be.

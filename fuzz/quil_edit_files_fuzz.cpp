@@ -1,3 +1,4 @@
+// Reader: coding/frontend/clsQuilEditFiles.cpp
 // The editor's files over arbitrary bytes: a .QIN, a .QRJ reject list, a .VRJ and a TEMPREJ.SWC
 // (each a quarter of the input). The reject editor recognises the swap copy or not, builds its
 // working file and merges it back; the .VRJ editor saves and merges its file. After each merge

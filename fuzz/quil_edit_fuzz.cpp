@@ -1,3 +1,4 @@
+// Reader: coding/frontend/clsQuilEdit.cpp
 // The editor's record model over an arbitrary file: every record it keeps is 261 characters,
 // whatever the lines were; each record shown (code text to cells and back) and its fields set
 // through the accessors stays 261 characters and the list keeps its order and count. The first

@@ -1,3 +1,4 @@
+// Reader: coding/frontend/clsQuilEditorForm.cpp
 // The editor form's rules over an arbitrary record file and .QMS: every record is shown (the
 // grid filled from its code text and written back), its controls saved back into it, and the
 // form moved on with PgDn to the end; no record is ever other than 261 characters and a record

@@ -1,3 +1,4 @@
+// Reader: coding/frontend/clsQuilEditorRules.cpp coding/frontend/clsQuilFieldChecks.cpp coding/frontend/clsCodeGrid.cpp
 // The editor form with its rules (field checks, the code grid's keys and operations, the swap
 // copy after every record save, the saves of the close) over an arbitrary record file, driven by
 // arbitrary keys: every record the model holds stays 261 characters, the grid's cells stay in

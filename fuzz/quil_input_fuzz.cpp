@@ -1,3 +1,4 @@
+// Reader: coding/engine/quil_stage.cpp coding/engine/quil_files.cpp coding/engine/quil_messages.cpp
 // libFuzzer target for the QUIL stage's readers over arbitrary bytes: the QIN reader with the
 // work record, the QRJ and QMS lines of each record, and, chosen by the first byte, a whole run of
 // the stage over the bytes (a selection that writes messages, decision states and .OIN records

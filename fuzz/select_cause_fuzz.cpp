@@ -1,3 +1,4 @@
+// Reader: coding/engine/select_cause.cpp coding/engine/selection_state.cpp coding/engine/rules_*.cpp
 // libFuzzer target for the QUIL stage's cause selection over arbitrary QIN records: the bytes
 // after the first become the record (cut or blank-padded to 261 characters; its code string is
 // what the selection parses), and the first byte chooses reject mode, the batch redirect and

@@ -1,7 +1,9 @@
+// Reader: common/dialogs/clsSeqCheck.cpp common/tables/clsDataWrapper.cpp
 // The text-mode data wrapper and the sequence-check report over arbitrary bytes. The first six
 // bytes give the requested range (two numbers below one million), the rest is the checked file.
 // Each kind of report is written, then the batch run over the file's own range; every report
-// must count the file's lines as the line rule counts them and end each line in CR LF.
+// must count the file's records as the line rule counts them (a line too short to hold a
+// certificate number is none) and end each line in CR LF.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,11 +25,21 @@ std::filesystem::path Folder() {
 
 uint32_t Number(const uint8_t* p) { return (uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]) % 1000000u; }
 
-// Lines end at LF; a last line without its LF counts too.
+// The records of the file: lines end at LF (one CR before it is part of the line end), a last
+// line without its LF counts too, and a line shorter than the certificate number's end column is
+// no record.
 size_t LineCount(const std::string& text) {
   size_t lines = 0;
-  for (char c : text) lines += c == '\n';
-  if (!text.empty() && text.back() != '\n') ++lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    const size_t stop = lf == std::string::npos ? text.size() : lf;
+    size_t length = stop - start;
+    if (lf != std::string::npos && length > 0 && text[stop - 1] == '\r') --length;
+    if (length >= plox::TDataWrapper::kShortestRecord) ++lines;
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
   return lines;
 }
 

@@ -1,3 +1,4 @@
+// Reader: entry/certificate/clsSpellChk.cpp
 // The spelling checker over arbitrary bytes: the first bytes choose the bound of a correction and
 // which words the speller knows, the rest is the text; the dialog answers from the bytes too (a
 // word of the text, a longer one, a retype). Never a crash, and for a text within the bound the

@@ -1,3 +1,4 @@
+// Reader: entry/literal/cause_line.cpp entry/literal/token_stage.cpp entry/literal/phrase_rules.cpp entry/literal/word_rules.cpp entry/literal/durations.cpp
 // Any cause line and interval text through the cause-line standardization (token stage, phrase
 // rules, word rules, interval search) and the interval code: the token array keeps its end mark
 // within 100 entries, every word within 32 characters, the interval text within its field, and

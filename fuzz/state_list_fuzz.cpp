@@ -1,3 +1,4 @@
+// Reader: entry/batchfiles/BuildQrjRules.cpp
 // The state list of the .QRJ dialog over arbitrary bytes, as the dialog reads it: the bytes are
 // the table folder's States03.txt, then, with that file gone, its States.txt, each loaded through
 // the dialog's own loader. Every list holds one entry per line, aligned with the others; every

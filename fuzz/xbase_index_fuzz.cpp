@@ -1,3 +1,4 @@
+// Reader: common/xbase/i4index.cpp common/xbase/t4tag.cpp common/xbase/cdxtag.cpp
 // libFuzzer target for a table's index as the engine opens it with the table. The input describes
 // a small table and its tags (row keys, unique, descending, a filter), from which the engine
 // writes a sound CDX; the rest of the input then changes bytes of that CDX. Most inputs so get a

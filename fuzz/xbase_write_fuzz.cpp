@@ -1,3 +1,4 @@
+// Reader: common/xbase/d4data.cpp common/xbase/d4row.cpp common/xbase/file4.cpp common/xbase/m4memo.cpp common/xbase/i4index.cpp
 // libFuzzer target for the engine's write paths over damaged tables: a small sound table (DBF,
 // FPT and CDX made by the engine) is patched where the input says, opened as the input says
 // (buffered or not, exclusive or shared, a small memory limit, the index or not), changed by a

@@ -1,3 +1,4 @@
+// Reader: common/platform/zip_archive.cpp
 // Arbitrary bytes as a backup archive: its directory read and checked, then every entry unpacked
 // into a folder of its own beside a file of the old batch. Whatever the bytes, nothing appears
 // outside that folder, the old file keeps its bytes, and a refused or failed unpack leaves no

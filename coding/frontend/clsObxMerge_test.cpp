@@ -223,6 +223,17 @@ TEST_F(ObxMergeTest, EmptyLinesAndTheEndOfFileMarkAreNoRecords) {
   EXPECT_EQ(Result(), (std::vector<std::string>{Obx("2010", "AD", 1), Obx("2010", "AD", 2), Obx("2010", "AD", 3)}));
 }
 
+// A last line without its LF keeps no CR: the record is the one the same line with CR LF gives,
+// and a last line of end-of-file marks and CRs is no record (it was merged as one, a line of
+// marks that no reader of the merged file finds).
+TEST_F(ObxMergeTest, ALastLineWithoutItsLineFeedIsReadAsWithIt) {
+  WriteData("AAA0001.OBX", Obx("2010", "AD", 2) + "\r\n" + Obx("2010", "AD", 1) + "\r");
+  WriteData("AAA0002.OBX", Obx("2010", "AD", 3) + "\r\n\x1a\x1a\r");
+  Merge({"AAA0001.OBX", "AAA0002.OBX"});
+  EXPECT_EQ(bytes("NEW0001.OBX"),
+            Obx("2010", "AD", 1) + "\r\n" + Obx("2010", "AD", 2) + "\r\n" + Obx("2010", "AD", 3) + "\r\n");
+}
+
 // Files of `records` records of 409 bytes each, certificates from `first` on.
 std::string ObxFile(int first, int records, const std::string& state = "AD") {
   std::string text;

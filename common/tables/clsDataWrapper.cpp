@@ -86,7 +86,8 @@ bool TDataWrapper::Next() {
   bool moved = false;
   switch (mode_) {
     case kWrapDosTable: moved = TableMoved(recordFile_->NextDosRecord(dosRecord_)); break;
-    case kWrapMainTable: moved = TableMoved(recordFile_->Next(certRecord_)); break;
+    // Only the certificate number of a row is ever taken from it.
+    case kWrapMainTable: moved = TableMoved(recordFile_->NextNumber(certRecord_)); break;
     default: moved = ReadLine(); break;
   }
   // At the end the current number stays the last record's.

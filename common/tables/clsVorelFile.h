@@ -200,6 +200,9 @@ class TVorelFile {
   int First(CertRecord& record);                               // 0
   int Last(CertRecord& record);                                // 0
   int Next(CertRecord& record);                                // 0 moved; -1
+  // Next's move and answer, with only the certificate number read into the record (the other
+  // fields keep what they held): for walks that look at the numbers alone.
+  int NextNumber(CertRecord& record);
   int Prior(CertRecord& record);                               // 0 moved; -1
   int Append(const CertRecord& record);                        // 0; 2 duplicate; -1
   int Update(const CertRecord& record, std::string_view certNumber);  // 0 rewritten; -1

@@ -155,7 +155,8 @@ int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
   if (HasRows(t.d)) xbase::d4tagSelect(t.d, t.cert);
   const long saved = SavedRow(t.d);
   if (!HasRows(t.d)) return -1;
-  if (xbase::d4seek(t.d, certNumber) == xbase::r4found) {
+  // A table that stands on the row the seek would find (a walk's current row) is not sought again.
+  if (xbase::d4seekFindsCurrent(t.d, certNumber) || xbase::d4seek(t.d, certNumber) == xbase::r4found) {
     // A rewrite under the same number leaves the number orders as they were (the rejects order
     // follows the reject mark, which may change).
     const KnownPosition known = known_;
@@ -238,6 +239,15 @@ int TVorelFile::Next(CertRecord& record) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
   return d == nullptr ? -1 : MoveNext(d, [&] { ReadRecord(record); });
+}
+
+int TVorelFile::NextNumber(CertRecord& record) {
+  if (!IsMainKind(kind_)) return 0;
+  Data4* d = Cert().d;
+  if (d == nullptr) return -1;
+  return MoveNext(d, [&] {
+    if (main_ && main_->IsOpen() && main_->CERT_NMB != nullptr) record.certNumber = xbase::f4view(main_->CERT_NMB);
+  });
 }
 
 int TVorelFile::Prior(CertRecord& record) {

@@ -96,6 +96,38 @@ TEST_F(NavTest, MovesFollowTheCertificateNumberOrderAndStopAtTheEnds) {
   EXPECT_EQ(file.Position(), 1);
 }
 
+TEST_F(NavTest, NextNumberWalksAsNextDoesReadingOnlyTheNumber) {
+  CertRecord full = Marker();
+  ASSERT_EQ(file.First(full), 0);
+  std::vector<std::string> want = {full.certNumber.Str()};
+  std::vector<int> answers;
+  for (int rc = 0; rc == 0;) {
+    rc = file.Next(full);
+    answers.push_back(rc);
+    want.push_back(full.certNumber.Str());
+  }
+  CertRecord numbers = Marker();
+  numbers.lines[0].text = "UNTOUCHED";
+  ASSERT_EQ(file.First(full), 0);
+  std::vector<std::string> seen = {full.certNumber.Str()};
+  std::vector<int> numberAnswers;
+  for (int rc = 0; rc == 0;) {
+    rc = file.NextNumber(numbers);
+    numberAnswers.push_back(rc);
+    seen.push_back(numbers.certNumber.Str());
+  }
+  EXPECT_EQ(numberAnswers, answers);
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(numbers.lines[0].text, "UNTOUCHED");
+  EXPECT_EQ(file.Position(), 10);
+
+  TVorelFile empty(code, "EMPTY02.DBF", data(), kMainFile);
+  ASSERT_TRUE(empty.IsOpen());
+  CertRecord r = Marker();
+  EXPECT_EQ(empty.NextNumber(r), -1);
+  EXPECT_EQ(r.certNumber, "MARKER");
+}
+
 TEST_F(NavTest, AFailedSeekLeavesTheRecordOnTheRowBeforeOrGoesToTheTop) {
   CertRecord r;
   ASSERT_EQ(file.Seek(r, "000070"), 0);  // the seventh certificate

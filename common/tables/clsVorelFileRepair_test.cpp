@@ -323,5 +323,33 @@ TEST_F(RepairTest, AnIndexThatMissesARowIsBuiltAgainAtTheOpen) {
   EXPECT_EQ(f.Seek(r, "000002"), -1);
 }
 
+// A batch whose table header counts more certificates than the file holds (a copy cut short) is
+// refused by File > Open with what the engine found, whether or not its index is there: without
+// it, the index built at the open took that answer away, so that the batch opened once, short of
+// its rows and with no word, and was refused at every open after, once its index was there.
+TEST_F(RepairTest, ABatchShortOfTheRowsItsHeaderCountsIsRefusedWithOrWithoutItsIndex) {
+  MakeBatch("SHORT01.DBF", 3);
+  std::string bytes = FileBytes(data() / "SHORT01.DBF");
+  bytes[4] = 5;  // five rows counted, three held
+  WriteText(data() / "SHORT01.DBF", bytes);
+  for (const bool withIndex : {true, false}) {
+    SCOPED_TRACE(withIndex ? "with its index" : "without its index");
+    if (!withIndex) fs::remove(data() / "SHORT01.CDX");
+    for (int open = 0; open < 2; ++open) {
+      xbase::code4errorCode(code, 0);
+      dialogs.requests.clear();
+      TVorelFile f(code, "SHORT01.DBF", data(), kMainFile);
+      EXPECT_FALSE(f.IsOpen()) << open;
+      ASSERT_EQ(dialogs.Texts().size(), 1u) << open;
+      EXPECT_NE(dialogs.Texts()[0].find("the file holds 3 of the 5 rows its header counts"), std::string::npos)
+          << dialogs.Texts()[0];
+      xbase::code4errorCode(code, 0);
+      TVorelFile quiet(code, "SHORT01.DBF", data(), kMainFileQuiet);
+      EXPECT_FALSE(quiet.IsOpen()) << open;
+    }
+    EXPECT_EQ(FileBytes(data() / "SHORT01.DBF"), bytes);
+  }
+}
+
 }  // namespace
 }  // namespace plox

@@ -180,6 +180,9 @@ int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool cert
 
   data = xbase::d4open(code, fileName);
   const bool opened = data != nullptr;
+  // A table that opens damaged (its header counts rows the file does not hold) answers so whether
+  // or not its index is there: the index build below starts from a cleared error code.
+  const int openRc = opened ? xbase::code4errorCode(code) : 0;
   if (!opened && certificateTable) {
     const int rc = xbase::code4errorCode(code);
     if ((rc == xbase::e4open || rc == xbase::r4locked) && TableFileExists(fileName)) {
@@ -221,6 +224,7 @@ int VorelTable::OpenOrCreate(Code4& code, const std::string& fileName, bool cert
   }
   putBack();
 
+  if (openRc != 0 && xbase::code4errorCode(code) == 0) xbase::code4errorCode(code, openRc);
   const int rc = xbase::code4errorCode(code);
   const bool accepted = rc == 0 || (certificateTable && rc == xbase::r4unique && data != nullptr);
   if (!accepted || data == nullptr) {

@@ -131,8 +131,8 @@ class CdxTag {
   CdxNode* Node(uint32_t slot) const;
   bool Writable() const;
   void Changed();
-  // Leaf slot and position of the first entry not before (key, recNo); path gets the interior
-  // steps from the root.
+  // Leaf slot and position of the first entry not before (key, recNo); path (when given) gets the
+  // interior steps from the root.
   void Descend(const uint8_t* key, uint32_t recNo, std::vector<Step>* path, uint32_t* leaf,
                int* pos) const;
   void FixSeparators(const std::vector<Step>& path, size_t depth);
@@ -179,6 +179,8 @@ class CdxCursor {
   // True when the cursor stands on an entry (after a change of the tag that entry may have gone;
   // the next move then starts from where it stood).
   bool OnEntry() const;
+  // OnEntry, and the tag has not changed since the cursor found the entry (so that it is there).
+  bool OnCurrentEntry() const;
   bool AtEof() const { return state_ == State::kEof; }
   bool AtBof() const { return state_ == State::kBof; }
   // The entry the cursor stands on; the key is the cursor's own copy, valid until it moves.

@@ -221,6 +221,14 @@ TEST_F(CdxTagTest, PositionAndCountFollowTagOrder) {
   for (size_t i = 0; i < left.size(); ++i)
     ASSERT_EQ(tag.Position(left[i].first, left[i].second), static_cast<long>(i));
   EXPECT_EQ(tag.Position(all[0].first, all[0].second), -1);
+  // Contains answers what Position does: every entry held, and no removed one, no held key under
+  // another row, no key of another length.
+  for (size_t i = 0; i < all.size(); ++i) {
+    ASSERT_EQ(tag.Contains(all[i].first, all[i].second), i % 2 == 1) << i;
+    ASSERT_EQ(tag.Contains(all[i].first, all[i].second + 5000), false) << i;
+  }
+  EXPECT_FALSE(tag.Contains(all[1].first.substr(0, 19), all[1].second));
+  EXPECT_FALSE(tag.Contains(all[1].first + " ", all[1].second));
   std::string why;
   EXPECT_TRUE(tag.CheckStructure(&why)) << why;
 }

@@ -142,7 +142,7 @@ std::string CdxTag::PadKey(std::string_view key) const {
 
 void CdxTag::Descend(const uint8_t* key, uint32_t recNo, std::vector<Step>* path, uint32_t* leaf,
                      int* pos) const {
-  path->clear();
+  if (path != nullptr) path->clear();
   uint32_t slot = root_;
   for (;;) {
     const CdxNode* n = Node(slot);
@@ -161,7 +161,7 @@ void CdxTag::Descend(const uint8_t* key, uint32_t recNo, std::vector<Step>* path
       return;
     }
     if (lo == n->Count()) lo = n->Count() - 1;
-    path->push_back({slot, lo});
+    if (path != nullptr) path->push_back({slot, lo});
     slot = n->children[static_cast<size_t>(lo)];
   }
 }
@@ -518,7 +518,14 @@ int CdxTag::Build(const CdxKeyList& keys, size_t* leftOut) {
 }
 
 bool CdxTag::Contains(std::string_view key, uint32_t recNo) const {
-  return Position(key, recNo) >= 0;
+  // Position's descent without the path and the count of the entries before.
+  if (key.size() != static_cast<size_t>(fmt_.length)) return false;
+  uint32_t leafSlot;
+  int pos;
+  Descend(Bytes(key), recNo, nullptr, &leafSlot, &pos);
+  const CdxNode* leaf = Node(leafSlot);
+  return pos < leaf->Count() &&
+         CompareEntries(fmt_, leaf->KeyAt(fmt_, pos), leaf->recNos[static_cast<size_t>(pos)], Bytes(key), recNo) == 0;
 }
 
 long CdxTag::Position(std::string_view key, uint32_t recNo) const {
@@ -645,10 +652,9 @@ bool CdxCursor::StandBefore(uint32_t leaf, int index) {
 
 void CdxCursor::Refresh() {
   if ((state_ != State::kOn && state_ != State::kBetween) || version_ == tag_->version_) return;
-  std::vector<CdxTag::Step> path;
   uint32_t leaf;
   int pos;
-  tag_->Descend(reinterpret_cast<const uint8_t*>(key_.data()), recNo_, &path, &leaf, &pos);
+  tag_->Descend(reinterpret_cast<const uint8_t*>(key_.data()), recNo_, nullptr, &leaf, &pos);
   const CdxNode* n = tag_->Node(leaf);
   const bool exact =
       pos < n->Count() &&
@@ -746,14 +752,15 @@ bool CdxCursor::GoTo(std::string_view key, uint32_t recNo) {
     Seek(key);
     return false;
   }
-  std::vector<CdxTag::Step> path;
   uint32_t leaf;
   int pos;
-  tag_->Descend(reinterpret_cast<const uint8_t*>(key.data()), recNo, &path, &leaf, &pos);
+  tag_->Descend(reinterpret_cast<const uint8_t*>(key.data()), recNo, nullptr, &leaf, &pos);
   if (!StandAt(leaf, pos)) return false;
   return recNo_ == recNo && key_ == key;
 }
 
 bool CdxCursor::OnEntry() const { return state_ == State::kOn; }
+
+bool CdxCursor::OnCurrentEntry() const { return state_ == State::kOn && version_ == tag_->version_; }
 
 }  // namespace xbase

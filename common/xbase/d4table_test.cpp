@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/xbase/xbase.h"
 #include "common/xbase/xbase_internal.h"
@@ -727,6 +728,39 @@ TEST_F(TableTest, TheStructuralIndexFlagIsWrittenToTheHeader) {
   EXPECT_EQ(d->SetStructuralIndexFlag(false), 0);
   d4close(d);
   EXPECT_EQ(FileBytes(dir / "FLAG.DBF")[28], 0x00);
+}
+
+// A binary number field (I, Y, B) whose header gives it a width its type does not have, as in a
+// damaged table, at the end of the row: a number assigned to it is passed over and writes
+// nothing, neither past the field (past the record buffer) nor into it, and the row's other
+// fields and its append stay sound.
+TEST_F(TableTest, ABinaryFieldOfTheWrongWidthTakesNoNumber) {
+  for (const char type : {'I', 'Y', 'B'}) {
+    SCOPED_TRACE(std::string(1, type));
+    const std::string name = std::string("BIN") + type;
+    Data4* d = d4create(c, Path(name), {{"K", 'C', 3, 0}, {"X", 'C', 2, 0}});
+    ASSERT_NE(d, nullptr);
+    d4close(d);
+    // The second field made a binary number of two characters: the header as a damaged table has it.
+    std::string bytes = FileBytes(dir / (name + ".DBF"));
+    bytes[32 + 32 + 11] = type;
+    ASSERT_TRUE(plox::WriteFileAtomically(dir / (name + ".DBF"), bytes));
+    d = d4open(c, Path(name));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d4appendStart(d, 0), 0);
+    ASSERT_EQ(d4blank(d), 0);
+    ASSERT_EQ(f4assign(d4field(d, "K"), "abc"), 0);
+    Field4* x = d4field(d, "X");
+    ASSERT_NE(x, nullptr);
+    const std::string blank = f4str(x);
+    f4assignLong(x, 7);
+    f4assignDouble(x, 2.5);
+    f4assign(x, "12");
+    EXPECT_EQ(f4str(x), blank);
+    EXPECT_EQ(f4str(d4field(d, "K")), "abc");
+    ASSERT_EQ(d4append(d), 0);
+    d4close(d);
+  }
 }
 
 TEST_F(TableTest, TheTableIsAnExpressionSource) {

@@ -119,6 +119,11 @@ int EnsureLeftOut(Data4& d, Tag4& t, long skip) {
   t.leftOut.clear();
   RowScanner rows(d);
   std::string key;
+  // Rows stored in key order hold their entries one after another: the entry after the last one
+  // found is looked at before the tag is searched from its root.
+  CdxCursor finger(*t.cdx);
+  bool fingerOn = false;
+  const size_t keyLength = static_cast<size_t>(t.cdx->KeyLength());
   for (long n = 1; n <= d.recCount; ++n) {
     if (n == skip) continue;
     const std::string_view image = rows.Row(n);
@@ -128,7 +133,10 @@ int EnsureLeftOut(Data4& d, Tag4& t, long skip) {
     }
     const RowImage row(d, image);
     if (!t.EntryOf(row, &key)) continue;
-    if (!t.cdx->Contains(key, static_cast<uint32_t>(n))) t.leftOut.emplace(key, static_cast<uint32_t>(n));
+    const auto r = static_cast<uint32_t>(n);
+    const bool next = fingerOn && finger.Next() && finger.RecNo() == r && finger.Key() == key;
+    fingerOn = next || (key.size() == keyLength && finger.GoTo(key, r));
+    if (!fingerOn) t.leftOut.emplace(key, r);
   }
   t.leftOutKnown = true;
   return 0;

@@ -371,6 +371,70 @@ TEST_F(CertificateIndexTest, SeeksFindPrefixesAndStopAfterOrPastTheEnd) {
   EXPECT_EQ(d4seekDouble(d, 100), e4parm);  // a character tag
 }
 
+TEST_F(CertificateIndexTest, ASeekFindsTheCurrentRowOnlyWhereASeekWouldLandOnIt) {
+  // Only a table held alone: another program could change a shared one's rows under it.
+  {
+    Data4* shared = d4create(c, (dir / "SHARED01").string(), CertificateFields(), CertificateTags());
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(AppendCertificate(shared, "000100"), 0);
+    d4tagSelect(shared, d4tag(shared, "CERT_TAG"));
+    ASSERT_EQ(d4top(shared), 0);
+    EXPECT_FALSE(d4seekFindsCurrent(shared, "000100"));
+    d4close(shared);
+  }
+  c.exclusive = 1;
+  Data4* d = Create();
+  ASSERT_NE(d, nullptr);
+  // Rows 1-5; row 4 repeats 000100 and is left out of CERT_TAG; row 5's number sorts before
+  // 000200 and begins as it does.
+  for (const char* cert : {"000300", "000100", "000200", "000100", "00020\x01"}) ASSERT_EQ(AppendCertificate(d, cert), 0);
+  d4tagSelect(d, d4tag(d, "CERT_TAG"));
+  const char* keys[] = {"", "000", "0001", "000100", "000100 ", "00020", "00020\x01", "000200", "000300", "000400"};
+  // Whenever the answer is yes, a seek lands on the current row and finds it.
+  auto check = [&](const char* where) {
+    std::vector<std::string> yes;
+    const long row = d4recNo(d);
+    for (const char* key : keys) {
+      if (!d4seekFindsCurrent(d, key)) continue;
+      yes.push_back(key);
+      EXPECT_EQ(d4seek(d, key), r4found) << where << " " << key;
+      EXPECT_EQ(d4recNo(d), row) << where << " " << key;
+    }
+    return yes;
+  };
+  ASSERT_EQ(d4top(d), 0);
+  EXPECT_EQ(check("top"), (Rows{"", "000", "0001", "000100", "000100 "}));
+  ASSERT_EQ(d4skip(d, 1), 0);
+  ASSERT_EQ(d4recNo(d), 5);
+  EXPECT_EQ(check("row 5"), (Rows{"00020", "00020\x01"}));
+  ASSERT_EQ(d4skip(d, 1), 0);
+  ASSERT_EQ(d4recNo(d), 3);
+  EXPECT_EQ(check("row 3"), (Rows{"000200"}));  // 00020 finds row 5 first
+  // A row that holds a change is never taken as found.
+  ASSERT_EQ(f4assign(d4field(d, "CERT_NMB"), "000200"), 0);
+  EXPECT_FALSE(d4seekFindsCurrent(d, "000200"));
+  // Nor one whose tag changed since its cursor stood there: row 3 now holds 000250.
+  ASSERT_EQ(f4assign(d4field(d, "CERT_NMB"), "000250"), 0);
+  ASSERT_EQ(d4flush(d), 0);
+  ASSERT_EQ(d4recNo(d), 3);
+  EXPECT_FALSE(d4seekFindsCurrent(d, "000200"));
+  EXPECT_FALSE(d4seekFindsCurrent(d, "000250"));
+  EXPECT_EQ(d4seek(d, "000250"), r4found);
+  EXPECT_EQ(check("row 3 sought"), Rows{});  // no key of the list begins 000250
+  EXPECT_TRUE(d4seekFindsCurrent(d, "00025"));
+  // The left-out row, reached by its row number: a seek of its number finds row 2.
+  ASSERT_EQ(d4go(d, 4), 0);
+  EXPECT_EQ(check("row 4"), Rows{});
+  for (int row = 1; row <= 5; ++row) {
+    ASSERT_EQ(d4go(d, row), 0);
+    check("go");
+  }
+  // Physical order: the seek goes to the first tag, and a cursor left on the row still counts.
+  d4tagSelect(d, nullptr);
+  ASSERT_EQ(d4seek(d, "000300"), r4found);
+  EXPECT_TRUE(d4seekFindsCurrent(d, "000300"));
+}
+
 TEST_F(CertificateIndexTest, MovingInTagOrderKeepsItsEndsAndItsPlace) {
   Data4* d = Create();
   ASSERT_NE(d, nullptr);

@@ -213,6 +213,19 @@ int d4seekNext(Data4* d, std::string_view key) {
   return SeekNextIn(*d, *t, key);
 }
 
+bool d4seekFindsCurrent(Data4* d, std::string_view key) {
+  if (d == nullptr || d->changed || d->appending || !d->OnRow() || !d->file->HeldAlone()) return false;
+  Tag4* t = d4tagDefault(d);
+  if (t == nullptr || t->keyType != 'C' || t->cdx->Descending() || d->codePage != nullptr) return false;
+  const CdxCursor& c = t->cursor;
+  if (t->cursorRow != d->recNo || c.RecNo() != static_cast<uint32_t>(d->recNo) || !c.OnCurrentEntry()) return false;
+  if (!SeekMatches(*t, c.Key(), key)) return false;
+  // The entries a key matches stand together in the tag's order: the first of them is the one
+  // whose predecessor does not match.
+  CdxCursor before = c;
+  return !before.Prior() || !SeekMatches(*t, before.Key(), key);
+}
+
 int d4seekDouble(Data4* d, double key) {
   if (d == nullptr) return e4parm;
   const int left = d->LeaveRow();

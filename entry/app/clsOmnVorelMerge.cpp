@@ -90,6 +90,15 @@ std::string CertificateFailure(const CertRecord& record, const std::string& name
   return "Certificate " + record.certNumber.Str() + " of " + name + " could not be merged.";
 }
 
+// A source certificate whose number holds fewer than six characters (a damaged or foreign table
+// whose number field ends in NULs) would, sought as a number, find the first certificate whose
+// number it begins and take its place: it stops the merge with this message.
+std::optional<std::string> ShortNumberFailure(const CertRecord& record, const std::string& name) {
+  if (record.certNumber.View().size() >= 6) return std::nullopt;
+  return "Certificate \"" + record.certNumber.Str() + "\" of " + name +
+         " has no certificate number of six characters and could not be merged.";
+}
+
 // The table files of a batch in a folder, found in any letter case: its certificate table and
 // its additional-information table, each with index and memo file.
 std::vector<fs::path> TableFilesOf(const fs::path& folder, const std::string& tableName) {
@@ -191,6 +200,25 @@ bool TOmnVorel::MergeMultipleFiles() {
     ShowMessage(kMergeFileExistsMessage);
     return false;
   }
+  // The header dialog logs into the new batch's action log in the data folder while the batch's
+  // tables are still staged: a merge that fails puts that log back as it was.
+  struct KeepActionLog {
+    fs::path path;
+    std::optional<std::string> before;
+    const bool& made;
+    ~KeepActionLog() {
+      if (made) return;
+      std::error_code ec;
+      if (before) {
+        WriteFileAtomically(path, *before);
+      } else {
+        fs::remove(path, ec);
+      }
+    }
+  } keepActionLog{FindFileNoCase(data, batch + ".EEL").value_or(data / (batch + ".EEL")), std::nullopt, made};
+  if (std::string bytes; fs::exists(keepActionLog.path) && ReadWholeFile(keepActionLog.path, bytes)) {
+    keepActionLog.before = std::move(bytes);
+  }
 
   std::vector<std::string> chosen;
   bool deleteOriginals = false;
@@ -261,6 +289,11 @@ bool TOmnVorel::MergeMultipleFiles() {
       if (any) source.First(record);
       for (bool more = any; more; more = source.Next(record) == 0) {
         UserDialogs().SetBusyText("Merging: " + name + "\nCertificate: " + record.certNumber.Str() + "\nPlease Wait...");
+        if (const std::optional<std::string> failure = ShortNumberFailure(record, name)) {
+          ShowMessage(*failure);
+          merged = false;
+          break;
+        }
         const int added = mergeAppend_(*MainFile, record);
         if (added == -1) {
           ShowMessage(CertificateFailure(record, name));
@@ -399,6 +432,7 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   if (!OpenMergeSource(source, sourceAI, data, chosenName, kMergeIntoSourcePrefix)) return false;
 
   bool merged = true;
+  bool shortNumber = false;
   bool packAI = false;
   CertRecord record;
   CertRecord additional;
@@ -408,6 +442,12 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   for (bool more = any; more; more = source.Next(record) == 0) {
     if (window_ != nullptr) window_->ProcessPendingMessages();
     const std::string number = record.certNumber.Str();
+    if (const std::optional<std::string> failure = ShortNumberFailure(record, chosenName)) {
+      ShowMessage(*failure);
+      shortNumber = true;
+      merged = false;
+      break;
+    }
     int rc = mergeAppend_(*into, record);
     if (rc == 2) rc = into->Update(record, number);
     if (rc != 0) {
@@ -434,7 +474,7 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
       packAI = true;
     }
   }
-  if (!merged) ShowMessage(CertificateFailure(record, chosenName));
+  if (!merged && !shortNumber) ShowMessage(CertificateFailure(record, chosenName));
   source.Close();
   sourceAI.Close();
   if (merged && packAI && intoAI->Pack() != 0) merged = false;

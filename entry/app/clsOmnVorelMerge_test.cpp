@@ -523,6 +523,83 @@ TEST_F(MergeTest, AFailingAppendEndsMergeMultipleWithNothingDeleted) {
   }
 }
 
+// The header dialog of the new batch logs into its action log in the data folder while the
+// batch's tables are still staged: a merge that fails after it leaves no action log of a batch
+// that was never made, and an action log that was there already as it was.
+TEST_F(MergeTest, AFailedMergeMultipleLeavesTheActionLogOfTheNewNameAsItWas) {
+  ThreeBatches();
+  controller->SetMergeAppendStep([](TVorelFile&, const CertRecord&) { return -1; });
+  for (const std::string before : {"", "03/01/2010, 09:00:00 AM  --  File|New\r\n"}) {
+    SCOPED_TRACE(before);
+    if (!before.empty()) {
+      ASSERT_TRUE(WriteFileAtomically(data() / "NEW0001.EEL", before));
+    }
+    picker = {};
+    PlanNewBatch({"BATCHAA.DBF", "BATCHBB.DBF"});
+    commands->FileMergeClick();
+    EXPECT_TRUE(dialogs.Saw(kMergeNotDoneText));
+    EXPECT_EQ(headersShown, before.empty() ? 1 : 2);
+    EXPECT_TRUE(NoNewTable());
+    if (before.empty()) {
+      EXPECT_FALSE(fs::exists(data() / "NEW0001.EEL"));
+    } else {
+      EXPECT_EQ(FileBytes(data() / "NEW0001.EEL"), before);
+    }
+  }
+}
+
+// A certificate of a damaged or foreign table whose number field holds fewer than six
+// characters before its NULs: its number written over the number field of the batch's row
+// "000999" (the rest NULs).
+void DamageNumber(const fs::path& table, const std::string& number) {
+  std::string bytes = FileBytes(table);
+  const size_t at = bytes.find("000999");
+  ASSERT_NE(at, std::string::npos);
+  std::string field(7, '\0');
+  field.replace(0, number.size(), number);
+  bytes.replace(at, 7, field);
+  ASSERT_TRUE(WriteFileAtomically(table, bytes));
+}
+
+// Such a certificate of the chosen batch, sought in the open batch, would find the first number
+// it begins and replace that certificate. The merge stops instead and leaves the open batch as
+// it was.
+TEST_F(MergeIntoTest, ACertificateWithoutASixCharacterNumberStopsTheMerge) {
+  const Causes a = Certs("BATCHAA"), aExtra = Additional("BATCHAA");
+  for (const char* number : {"", "00012", "0"}) {
+    SCOPED_TRACE(number);
+    for (const auto& entry : fs::directory_iterator(data())) {
+      if (entry.path().filename().string().rfind("BATCHCC", 0) == 0) fs::remove(entry.path());
+    }
+    MakeFixtureBatch(data(), "BATCHCC", {{"000999", "C SHORT"}, {"000300", "C THREE"}});
+    DamageNumber(data() / "BATCHCC.DBF", number);
+    OpenA();
+    Choose(Path("BATCHCC.DBF"));
+    dialogs.texts.clear();
+    commands->MergeF2FClick();
+    EXPECT_TRUE(dialogs.Saw("Certificate \"" + std::string(number) +
+                            "\" of BATCHCC.DBF has no certificate number of six characters and could not be merged."));
+    EXPECT_TRUE(dialogs.Saw(kMergeNotCreatedMessage));
+    EXPECT_FALSE(dialogs.Saw(kDeleteMergedQuestion));
+    if (controller->FileIsOpen()) controller->FileClose();
+    EXPECT_EQ(Certs("BATCHAA"), a);
+    EXPECT_EQ(Additional("BATCHAA"), aExtra);
+  }
+}
+
+TEST_F(MergeTest, MergeMultipleStopsAtACertificateWithoutASixCharacterNumber) {
+  MakeFixtureBatch(data(), "BATCHAA", {{"000001", "A ONE", "A ONE EXTRA"}, {"000123", "A SHARED"}});
+  MakeFixtureBatch(data(), "BATCHBB", {{"000999", "B SHORT"}, {"000300", "B THREE"}});
+  DamageNumber(data() / "BATCHBB.DBF", "00012");
+  PlanNewBatch({"BATCHAA.DBF", "BATCHBB.DBF"});
+  commands->FileMergeClick();
+  EXPECT_TRUE(dialogs.Saw("Certificate \"00012\" of BATCHBB.DBF has no certificate number of six characters and could "
+                          "not be merged."));
+  EXPECT_TRUE(dialogs.Saw(kMergeNotDoneText));
+  EXPECT_TRUE(NoNewTable());
+  EXPECT_EQ(Certs("BATCHAA").size(), 2u);
+}
+
 TEST_F(MergeIntoTest, AFailingAppendLeavesTheOpenBatchAsItWas) {
   const Causes a = Certs("BATCHAA"), aExtra = Additional("BATCHAA");
   for (int failAt : {1, 2, 3, 4}) {
