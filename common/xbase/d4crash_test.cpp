@@ -903,9 +903,10 @@ TEST(CrashCases, AStoppedPackOfAnEarlierVersionGetsItsOwnMemoFileOrNone) {
   }
 }
 
-// Temporary files of a stopped writer (a new table as large as the table, a memo file, an index)
-// stayed in the folder for ever. An open that may write removes those of the table's own files
-// whose process is gone, and nothing else.
+// Temporary files of a stopped writer (a new table as large as the table, a memo file, an index,
+// the batch's listing or .10N file) stayed in the folder for ever. An open that may write removes
+// those of the batch's files (the table's name with a three-character extension) whose process is
+// gone, and nothing else.
 TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
   plox::TestFolder dir;
   MakeTable(dir.path(), ThreeTags(), TenRows(), false);
@@ -918,11 +919,15 @@ TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
   const std::string alive = std::to_string(sleeper);
   const std::vector<std::string> removed = {"T.DBF." + gone + ".0.tmp$", "t.fpt." + gone + ".3.tmp$",
                                             "T.CDX." + gone + ".12.TMP$"};
+  // The batch's other files: a stopped writer of its listing or its .10N file.
+  const std::vector<std::string> removedToo = {"T.EER." + gone + ".0.tmp$", "T.10N." + gone + ".3.tmp$"};
   const std::vector<std::string> kept = {"T.DBF." + alive + ".0.tmp$",  "T.DBF." + std::to_string(::getpid()) + ".1.tmp$",
                                          "OTHER.DBF." + gone + ".0.tmp$", "T.DBFX." + gone + ".0.tmp$",
+                                         "TX.10N." + gone + ".0.tmp$",  "T.10N." + alive + ".0.tmp$",
+                                         "T.10." + gone + ".0.tmp$",
                                          "T.DBF.x" + gone + ".0.tmp$",   "T.DBF." + gone + ".tmp$",
                                          "T.DBF." + gone + ".0.tmp"};
-  for (const auto& list : {removed, kept}) {
+  for (const auto& list : {removed, removedToo, kept}) {
     for (const std::string& name : list) testing::WriteBytes(dir / name, "left");
   }
   Code4 c;
@@ -932,15 +937,19 @@ TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d4openFindings(d).leftoversRemoved, 0);
   d4close(d);
-  for (const std::string& name : removed) EXPECT_TRUE(fs::exists(dir / name)) << "a read-only open removed " << name;
+  for (const auto& list : {removed, removedToo}) {
+    for (const std::string& name : list) EXPECT_TRUE(fs::exists(dir / name)) << "a read-only open removed " << name;
+  }
 
   c.readOnly = 0;
   d = d4open(c, (dir / "T").string());
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 3);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 5);
   EXPECT_EQ(Scan(d), TenRows());
   d4close(d);
-  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& list : {removed, removedToo}) {
+    for (const std::string& name : list) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  }
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
   ::kill(sleeper, SIGKILL);
   ::waitpid(sleeper, nullptr, 0);

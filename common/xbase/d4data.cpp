@@ -386,35 +386,36 @@ bool Data4::MemoFileFitsRows(const std::string& bytes) {
   return Be32(bytes.data()) == expected;
 }
 
+// The temporaries of every file of the batch, not only of the table, its index and its memo file:
+// a writer of the batch's listing or output file that was stopped leaves its temporary as large
+// as the file beside the table, and nothing else would ever remove it.
 void Data4::RemoveLeftovers() {
   const fs::path folder = path.parent_path();
-  std::vector<std::string> names = {path.filename().string(), CompanionName(path, ".CDX")};
-  if (!memoPath.empty()) names.push_back(memoPath.filename().string());
+  const std::string stem = path.stem().string();
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
     const std::string name = entry.path().filename().string();
-    for (const std::string& owner : names) {
-      // owner "." pid "." counter ".tmp$"
-      if (name.size() <= owner.size() + 9 || !plox::EqualsNoCase(name.substr(0, owner.size()), owner) ||
-          name[owner.size()] != '.' || !plox::EqualsNoCase(name.substr(name.size() - 5), ".tmp$")) {
-        continue;
-      }
-      const std::string middle = name.substr(owner.size() + 1, name.size() - owner.size() - 6);
-      const size_t dot = middle.find('.');
-      if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
-          middle.find_first_not_of("0123456789", 0) != dot ||
-          middle.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot > 9) {
-        continue;
-      }
-      const long pid = std::stol(middle.substr(0, dot));
-      if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
-          errno != ESRCH) {
-        continue;  // its writer may still be at work
-      }
-      if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) continue;
-      if (fs::remove(entry.path(), ec)) ++findings.leftoversRemoved;
-      break;
+    // stem "." three-character extension "." pid "." counter ".tmp$"
+    const size_t owner = stem.size() + 4;
+    if (name.size() <= owner + 9 || !plox::EqualsNoCase(name.substr(0, stem.size()), stem) ||
+        name[stem.size()] != '.' || name.substr(stem.size() + 1, 3).find('.') != std::string::npos ||
+        name[owner] != '.' || !plox::EqualsNoCase(name.substr(name.size() - 5), ".tmp$")) {
+      continue;
     }
+    const std::string middle = name.substr(owner + 1, name.size() - owner - 6);
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789", 0) != dot ||
+        middle.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot > 9) {
+      continue;
+    }
+    const long pid = std::stol(middle.substr(0, dot));
+    if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+        errno != ESRCH) {
+      continue;  // its writer may still be at work
+    }
+    if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) continue;
+    if (fs::remove(entry.path(), ec)) ++findings.leftoversRemoved;
   }
 }
 

@@ -183,8 +183,9 @@ struct Open4Findings {
   // one from before that pack, and the texts it gives the table's rows may be wrong. An open that
   // may write takes that pack's mark away, so that this is found once.
   bool memoUnpaired = false;
-  // Temporary files of the table's writers whose process is gone (new tables, memo files and
-  // indexes they were writing), removed by an open that may write.
+  // Temporary files of the batch's writers whose process is gone (new tables, memo files and
+  // indexes, and the batch's other files of the table's name, such as its listing), removed by an
+  // open that may write.
   int leftoversRemoved = 0;
   bool Any() const { return interrupted || packFinished || memoUnpaired || leftoversRemoved > 0; }
 };
