@@ -152,5 +152,42 @@ TEST_F(FieldWindowTest, TheExternalCausePickerDrivenByKeysBuildsACodeIntoACauseL
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{"Term cannot be blank"});
 }
 
+// Tab went from the list into the selection box, which the picker puts after the Cancel button,
+// and Qt's focus came to the selection box while the picker still took another control for the
+// focused one, so that the letter typed next was lost. Tab goes round the picker's own order, and
+// the letter typed where the focus is counts.
+TEST_F(FieldWindowTest, TabGoesRoundThePickersOrderAndTheLetterTypedNextCounts) {
+  WritePromptFile({"@TITLE=MAIN", "~~EXTERNAL CAUSE", "@LINK=>A,O,FALLS, A. FALL", "@TITLE=FALLS", "~~HOW?",
+                   "@LINK=05,05,EXIT, 5. ON STAIRS"});
+  host.externCListFactory = [](TExternCList& picker) { return std::make_unique<TfrmExternCList>(picker); };
+  ShowForm();
+  form->AIScreen = true;
+  form->Model().SetFocus(kCause1aVal);
+  form->Model().SetText(kCause1aVal, "FELL ");
+  form->Model().Control(kCause1aVal).engine.SetCaret(5);
+  shown->Refresh();
+
+  ModalDriver driver;
+  driver.Then([](QWidget* dialog) {
+    auto* picker = qobject_cast<TfrmExternCList*>(dialog);
+    ASSERT_NE(picker, nullptr);
+    auto* cancel = picker->findChild<QWidget*>(QStringLiteral("CancelBtn"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::keyClick(picker->SelectVal(), Qt::Key_Tab);
+    ASSERT_EQ(picker->focusWidget(), picker->List());
+    QTest::keyClick(picker->List(), Qt::Key_Tab);
+    ASSERT_EQ(picker->focusWidget(), cancel);
+    QTest::keyClick(cancel, Qt::Key_Tab);
+    ASSERT_EQ(picker->focusWidget(), picker->SelectVal());
+    QTest::keyClicks(picker->SelectVal(), "a");
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Select External Cause: >O...");
+    QTest::keyClicks(picker->SelectVal(), "5");
+    QTest::keyClick(picker->SelectVal(), Qt::Key_Return);
+  });
+  QTest::keyClicks(shown->Edit(kCause1aVal), ">>");
+  EXPECT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_EQ(form->Text(kCause1aVal), "FELL >O05");
+}
+
 }  // namespace
 }  // namespace plox

@@ -109,6 +109,12 @@ TfrmExternCList::TfrmExternCList(TExternCList& picker, QWidget* parent)
   layout->addLayout(row);
 
   QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] { picker_.ListDblClick(); });
+  // Tab from the list or the button goes round the picker's own order (selection, list, Cancel);
+  // the selection box watches its focus too, so that the picker's control follows Qt's focus.
+  QWidget::setTabOrder(select_, list_);
+  QWidget::setTabOrder(list_, cancel_);
+  QWidget::setTabOrder(cancel_, select_);
+  select_->installEventFilter(this);
 }
 
 TfrmExternCList::~TfrmExternCList() = default;
@@ -116,7 +122,10 @@ TfrmExternCList::~TfrmExternCList() = default;
 QWidget* TfrmExternCList::FirstFocus() { return select_; }
 
 bool TfrmExternCList::eventFilter(QObject* watched, QEvent* event) {
-  const int control = watched == list_ ? kExternCListBox : (watched == cancel_ ? kExternCancelBtn : kNoControl);
+  const int control = watched == list_     ? kExternCListBox
+                      : watched == cancel_ ? kExternCancelBtn
+                      : watched == select_ ? kSelectVal
+                                           : kNoControl;
   if (control != kNoControl && event->type() == QEvent::FocusIn && picker_.Model().ActiveControl() != control) {
     // A click or Tab moves the picker's focus; the window's own focus on showing does not.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -125,7 +134,8 @@ bool TfrmExternCList::eventFilter(QObject* watched, QEvent* event) {
     }
     Refresh();
   }
-  if (control != kNoControl && event->type() == QEvent::KeyPress) {
+  // The selection box sends its own keys to the picker.
+  if (control != kNoControl && control != kSelectVal && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
       SendKey(key);
