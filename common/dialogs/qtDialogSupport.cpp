@@ -1,10 +1,12 @@
 #include "common/dialogs/qtDialogSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -242,5 +244,30 @@ int ModalResultOf(int execResult) {
   if (execResult == QDialog::Rejected) return mrCancel;
   return execResult;
 }
+
+namespace {
+
+class EnterClicks : public QObject {
+ public:
+  explicit EnterClicks(QAbstractButton* button) : QObject(button), button_(button) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == button_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+      if (enter && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+        button_->click();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QAbstractButton* button_;
+};
+
+}  // namespace
+
+void ClickOnEnter(QAbstractButton* button) { button->installEventFilter(new EnterClicks(button)); }
 
 }  // namespace plox

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+class QAbstractButton;
 class QFileDialog;
 class QWidget;
 
@@ -62,6 +63,11 @@ void CenterOnScreen(QWidget* form);
 // The top-left corner that puts a frame of `frame` size centred on `over` and wholly inside
 // `screen` (at the screen's top-left corner when it is larger than the screen).
 QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& screen);
+
+// Return or Enter (no Shift, Ctrl or Alt) on the focused `button` clicks it, as a focused button
+// of the programs' dialogs does; for buttons that are no default button (their dialog's edits take
+// Enter as a move on).
+void ClickOnEnter(QAbstractButton* button);
 
 // Opens the help file at a context; installed by the program (the help unit's ShowHelp).
 using DialogHelpOpener = std::function<void(int context)>;

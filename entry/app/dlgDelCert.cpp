@@ -81,7 +81,7 @@ TDeleteCertDlg::TDeleteCertDlg(TDeleteCertRules& rules, QWidget* owner) : QDialo
   setTabOrder(endEdit_, okBtn_);
   begEdit_->installEventFilter(this);
   endEdit_->installEventFilter(this);
-  okBtn_->installEventFilter(this);
+  ClickOnEnter(okBtn_);  // it is no default button: the edits take Enter as a move on
   connect(begEdit_, &TMaskEdit::changed, this, [this] { EditChange(DelCertControl::BeginEdit); });
   connect(endEdit_, &TMaskEdit::changed, this, [this] { EditChange(DelCertControl::EndEdit); });
   connect(okBtn_, &QPushButton::clicked, this, &TDeleteCertDlg::OkBtnClick);
@@ -152,15 +152,6 @@ void TDeleteCertDlg::OkBtnClick() {
 }
 
 bool TDeleteCertDlg::eventFilter(QObject* watched, QEvent* event) {
-  // The focused OK takes Enter as a click: it is no default button, and the edits take Enter as
-  // a move on.
-  if (watched == okBtn_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (Plain(key) && KeyOf(key->key()) == SeqCheckKey::Enter) {
-      okBtn_->click();
-      return true;
-    }
-  }
   const DelCertControl edit =
       watched == begEdit_ ? DelCertControl::BeginEdit : watched == endEdit_ ? DelCertControl::EndEdit : DelCertControl::None;
   if (edit != DelCertControl::None) {

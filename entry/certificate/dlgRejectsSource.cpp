@@ -22,12 +22,14 @@ TfrmRejectsSource::TfrmRejectsSource(QWidget* parent)
     grid->addWidget(new QLabel(QString::fromLatin1(r.label), this), line, 0);
     buttons_[row] = new QPushButton(QString::fromLatin1(r.button), this);
     buttons_[row]->setAutoDefault(false);
+    ClickOnEnter(buttons_[row]);
     grid->addWidget(buttons_[row], line, 1);
     connect(buttons_[row], &QPushButton::clicked, this, [this, row] {
       if (source_ != nullptr) done(source_->ButtonClick(row));
     });
   }
   cancel_->setAutoDefault(false);
+  ClickOnEnter(cancel_);
   grid->addWidget(cancel_, 3, 1);
   connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }

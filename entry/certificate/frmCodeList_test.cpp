@@ -227,6 +227,29 @@ TEST(RejectsSourceWindow, EachButtonAndCancel) {
   EXPECT_EQ(files.openRequests.size(), 2u);
 }
 
+// The buttons are no default buttons, and Enter on a focused one did nothing.
+TEST(RejectsSourceWindow, EnterOnAFocusedButtonClicksIt) {
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  FakeSharedDialogs files;
+  std::unique_ptr<IUtilities> utilities = files.CreateUtilities();
+  TfrmRejectsSource window;
+  files.openAnswers = {std::string("/data/B.QRJ")};
+  ModalDriver driver;
+  driver
+      .Then([&](QWidget*) {
+        window.Button(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.Button(1), Qt::Key_Return);
+      })
+      .Then([&](QWidget*) {
+        window.CancelButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.CancelButton(), Qt::Key_Return);
+      });
+  EXPECT_EQ(RunRejectsSource(window, *utilities, "/data", false), "/data/B.QRJ");
+  EXPECT_EQ(RunRejectsSource(window, *utilities, "/data", false), "");
+  EXPECT_EQ(files.openRequests.size(), 1u);
+}
+
 TEST(IllegibleWindow, EnterChoosesCheckEscCancels) {
   TfrmIllegible window;
   ModalDriver driver;

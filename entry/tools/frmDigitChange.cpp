@@ -106,6 +106,9 @@ TDigitChange::TDigitChange(TDigitChangeRules& rules, QWidget* owner) : QDialog(o
   cancelBtn_ = new QPushButton(QStringLiteral("&Cancel"), this);
   cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
   cancelBtn_->setAutoDefault(false);
+  // The edits take Enter as a move on; a focused button takes it as a click.
+  ClickOnEnter(changeBtn_);
+  ClickOnEnter(cancelBtn_);
   buttons->addWidget(changeBtn_);
   buttons->addWidget(cancelBtn_);
   layout->addLayout(buttons);

@@ -98,5 +98,35 @@ TEST_F(DigitChangeFormTest, AChangeTypedWithTheKeys) {
   EXPECT_EQ(Numbers(ReadTable(data() / "DIGITS")), (std::vector<std::string>{"100002", "500001"}));
 }
 
+// The change and cancel buttons are no default buttons (the edits take Enter as a move on), and
+// Enter on either of them once it had the focus did nothing.
+TEST_F(DigitChangeFormTest, EnterOnAFocusedButtonClicksIt) {
+  TDigitChangeRules rules(buffer, host.AIFile(), *host.MainFile());
+  ModalDriver driver;
+  driver.Then([&](QWidget* shown) {
+    TDigitChange* form = AsForm(shown);
+    form->CancelBtn()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->CancelBtn(), Qt::Key_Return);
+  });
+  {
+    TDigitChange form(rules);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+  }
+  driver.Then([&](QWidget* shown) {
+    TDigitChange* form = AsForm(shown);
+    QTest::keyClicks(form->BegCertifNumEc(), "100000");
+    QTest::keyClicks(form->EndCertifNumEc(), "100001");
+    form->ValueEdit(0)->setFocus();
+    QTest::keyClick(form->ValueEdit(0), Qt::Key_5);
+    form->DupRule(2)->click();
+    form->ChangeBtn()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->ChangeBtn(), Qt::Key_Enter, Qt::KeypadModifier);
+  });
+  TDigitChange form(rules);
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  host.FileClose();
+  EXPECT_EQ(Numbers(ReadTable(data() / "DIGITS")), (std::vector<std::string>{"100002", "500001"}));
+}
+
 }  // namespace
 }  // namespace plox
