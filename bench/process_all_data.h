@@ -170,6 +170,16 @@ inline constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
 inline constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
 inline constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
 
+// The certificate `i` (from 0) of a generated batch before its cause lines: number i + 1, died
+// 03/14/2009, men and women in turn.
+inline CertRecord NumberedCertificate(size_t i) {
+  CertRecord r;
+  r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
+  r.dateOfDeath = "03/14/2009";
+  r.sex = i % 2 == 0 ? "M" : "F";
+  return r;
+}
+
 // Typical certificates: one to four lines of Part I (whole terms, DUE TO and AND splits,
 // intervals), often a Part II, now and then an injury with its description and place, and a few
 // words the dictionary does not know. Made one at a time and handed to `use`, so that a large
@@ -224,10 +234,7 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
 
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
-    r = CertRecord();
-    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
-    r.dateOfDeath = "03/14/2009";
-    r.sex = i % 2 == 0 ? "M" : "F";
+    r = NumberedCertificate(i);
     const int shape = percent(rng);
     std::string ia;
     if (shape < 55) {
@@ -315,10 +322,7 @@ inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::fun
 
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
-    r = CertRecord();
-    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
-    r.dateOfDeath = "03/14/2009";
-    r.sex = i % 2 == 0 ? "M" : "F";
+    r = NumberedCertificate(i);
     r.lines[0].text = causeLine();
     r.lines[0].duration = kIntervals[pick(kIntervalCount)];
     int lines = 1;
@@ -375,10 +379,7 @@ inline void ForEachLongSearchCertificate(size_t count, uint32_t seed, const std:
   };
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
-    r = CertRecord();
-    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
-    r.dateOfDeath = "03/14/2009";
-    r.sex = i % 2 == 0 ? "M" : "F";
+    r = NumberedCertificate(i);
     const size_t lines = 1 + pick(4);
     for (size_t l = 0; l < lines; ++l) r.lines[l].text = line();
     if (pick(3) == 0) r.lines[4].text = line();
