@@ -25,6 +25,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/tables/CertRecord.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
 
 namespace plox::bench_data {
@@ -136,6 +137,22 @@ inline bool WriteSyntheticDictionary(const fs::path& sampleFolder, const fs::pat
   for (int t = 0; t < kDictTableCount; ++t) {
     if (!WriteTextTable(outFolder, kDictTables[t], tables[t], error)) return false;
   }
+  return true;
+}
+
+// The synthetic dictionary of `terms` BBD rows (over the sample tables, seed 20261219) with a
+// States03.txt of the state ZA, written as text tables into `tables` and opened as the coding
+// engine's dictionary. False, with the reason on stderr, when a table cannot be written.
+inline bool OpenSyntheticDictionary(const fs::path& tables, size_t terms) {
+  std::string error;
+  if (!WriteSyntheticDictionary(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables", tables, terms, 20261219, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
+  set_dictionary_row_source(std::make_shared<TextTableRowSource>());
+  set_table_folder(tables);
+  open_dictionary_tables();
   return true;
 }
 
