@@ -187,6 +187,19 @@ inline constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
 inline constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
 inline constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
 
+// How many lines of Part I a generated certificate fills, from a draw of 0 to 99: four in 5 of
+// 100, three in 20, two in 35, else one.
+inline int PartILines(int draw) { return draw < 5 ? 4 : draw < 25 ? 3 : draw < 60 ? 2 : 1; }
+
+// An injury of kInjuries on the certificate: its line Ia, its description and place, and the
+// manner of death an accident.
+inline void SetInjury(CertRecord& r, const char* const (&injury)[3]) {
+  r.lines[0].text = injury[0];
+  r.injuryDescription = injury[1];
+  r.placeOfInjury = injury[2];
+  r.mannerOfDeath = "A";
+}
+
 // The certificate `i` (from 0) of a generated batch before its cause lines: number i + 1, died
 // 03/14/2009, men and women in turn.
 inline CertRecord NumberedCertificate(size_t i) {
@@ -267,23 +280,13 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
     }
     r.lines[0].text = ia;
     r.lines[0].duration = kIntervals[pick(kIntervalCount)];
-    int lines = 1;
-    const int more = percent(rng);
-    if (more < 60) lines = 2;
-    if (more < 25) lines = 3;
-    if (more < 5) lines = 4;
+    const int lines = PartILines(percent(rng));
     for (int l = 1; l < lines; ++l) {
       r.lines[l].text = term();
       r.lines[l].duration = kIntervals[pick(kIntervalCount)];
     }
     if (percent(rng) < 40) r.lines[4].text = kPartII[pick(kPartIICount)];
-    if (percent(rng) < 6) {
-      const auto& inj = kInjuries[pick(kInjuryCount)];
-      r.lines[0].text = inj[0];
-      r.injuryDescription = inj[1];
-      r.placeOfInjury = inj[2];
-      r.mannerOfDeath = "A";
-    }
+    if (percent(rng) < 6) SetInjury(r, kInjuries[pick(kInjuryCount)]);
     if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
     if (harder)
       for (CauseLine& line : r.lines) harden(line.text);
@@ -342,11 +345,7 @@ inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::fun
     r = NumberedCertificate(i);
     r.lines[0].text = causeLine();
     r.lines[0].duration = kIntervals[pick(kIntervalCount)];
-    int lines = 1;
-    const int more = percent(rng);
-    if (more < 60) lines = 2;
-    if (more < 25) lines = 3;
-    if (more < 5) lines = 4;
+    const int lines = PartILines(percent(rng));
     for (int l = 1; l < lines; ++l) {
       r.lines[l].text = causeLine();
       r.lines[l].duration = kIntervals[pick(kIntervalCount)];
@@ -354,13 +353,7 @@ inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::fun
     const int partII = percent(rng);
     if (partII < 20) r.lines[4].text = kPartII[pick(kPartIICount)];
     else if (partII < 40) r.lines[4].text = causeLine();
-    if (percent(rng) < 6) {
-      const auto& inj = kInjuries[pick(kInjuryCount)];
-      r.lines[0].text = inj[0];
-      r.injuryDescription = inj[1];
-      r.placeOfInjury = inj[2];
-      r.mannerOfDeath = "A";
-    }
+    if (percent(rng) < 6) SetInjury(r, kInjuries[pick(kInjuryCount)]);
     if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
     use(r);
   }
