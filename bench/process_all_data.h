@@ -25,6 +25,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/tables/CertRecord.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/literal/access.h"
 #include "entry/literal/dictionary_rows.h"
 
 namespace plox::bench_data {
@@ -139,6 +140,22 @@ inline bool WriteSyntheticDictionary(const fs::path& sampleFolder, const fs::pat
   return true;
 }
 
+// The synthetic dictionary of `terms` BBD rows (over the sample tables, seed 20261219) with a
+// States03.txt of the state ZA, written as text tables into `tables` and opened as the coding
+// engine's dictionary. False, with the reason on stderr, when a table cannot be written.
+inline bool OpenSyntheticDictionary(const fs::path& tables, size_t terms) {
+  std::string error;
+  if (!WriteSyntheticDictionary(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables", tables, terms, 20261219, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
+  set_dictionary_row_source(std::make_shared<TextTableRowSource>());
+  set_table_folder(tables);
+  open_dictionary_tables();
+  return true;
+}
+
 // Reads every live row of `file` in certificate-number order and rewrites it by its certificate
 // number, after `change` when one is given, as the runs over a batch do; the number of rows.
 inline long ReadRewriteRows(TVorelFile& file, const std::function<void(CertRecord&)>& change = {}) {
@@ -169,6 +186,29 @@ inline constexpr const char* kInjuries[][3] = {
 inline constexpr size_t kPartIICount = sizeof kPartII / sizeof kPartII[0];
 inline constexpr size_t kIntervalCount = sizeof kIntervals / sizeof kIntervals[0];
 inline constexpr size_t kInjuryCount = sizeof kInjuries / sizeof kInjuries[0];
+
+// How many lines of Part I a generated certificate fills, from a draw of 0 to 99: four in 5 of
+// 100, three in 20, two in 35, else one.
+inline int PartILines(int draw) { return draw < 5 ? 4 : draw < 25 ? 3 : draw < 60 ? 2 : 1; }
+
+// An injury of kInjuries on the certificate: its line Ia, its description and place, and the
+// manner of death an accident.
+inline void SetInjury(CertRecord& r, const char* const (&injury)[3]) {
+  r.lines[0].text = injury[0];
+  r.injuryDescription = injury[1];
+  r.placeOfInjury = injury[2];
+  r.mannerOfDeath = "A";
+}
+
+// The certificate `i` (from 0) of a generated batch before its cause lines: number i + 1, died
+// 03/14/2009, men and women in turn.
+inline CertRecord NumberedCertificate(size_t i) {
+  CertRecord r;
+  r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
+  r.dateOfDeath = "03/14/2009";
+  r.sex = i % 2 == 0 ? "M" : "F";
+  return r;
+}
 
 // Typical certificates: one to four lines of Part I (whole terms, DUE TO and AND splits,
 // intervals), often a Part II, now and then an injury with its description and place, and a few
@@ -224,10 +264,7 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
 
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
-    r = CertRecord();
-    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
-    r.dateOfDeath = "03/14/2009";
-    r.sex = i % 2 == 0 ? "M" : "F";
+    r = NumberedCertificate(i);
     const int shape = percent(rng);
     std::string ia;
     if (shape < 55) {
@@ -243,23 +280,13 @@ inline void ForEachTypicalCertificate(size_t count, uint32_t seed, const std::fu
     }
     r.lines[0].text = ia;
     r.lines[0].duration = kIntervals[pick(kIntervalCount)];
-    int lines = 1;
-    const int more = percent(rng);
-    if (more < 60) lines = 2;
-    if (more < 25) lines = 3;
-    if (more < 5) lines = 4;
+    const int lines = PartILines(percent(rng));
     for (int l = 1; l < lines; ++l) {
       r.lines[l].text = term();
       r.lines[l].duration = kIntervals[pick(kIntervalCount)];
     }
     if (percent(rng) < 40) r.lines[4].text = kPartII[pick(kPartIICount)];
-    if (percent(rng) < 6) {
-      const auto& inj = kInjuries[pick(kInjuryCount)];
-      r.lines[0].text = inj[0];
-      r.injuryDescription = inj[1];
-      r.placeOfInjury = inj[2];
-      r.mannerOfDeath = "A";
-    }
+    if (percent(rng) < 6) SetInjury(r, kInjuries[pick(kInjuryCount)]);
     if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
     if (harder)
       for (CauseLine& line : r.lines) harden(line.text);
@@ -315,17 +342,10 @@ inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::fun
 
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
-    r = CertRecord();
-    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
-    r.dateOfDeath = "03/14/2009";
-    r.sex = i % 2 == 0 ? "M" : "F";
+    r = NumberedCertificate(i);
     r.lines[0].text = causeLine();
     r.lines[0].duration = kIntervals[pick(kIntervalCount)];
-    int lines = 1;
-    const int more = percent(rng);
-    if (more < 60) lines = 2;
-    if (more < 25) lines = 3;
-    if (more < 5) lines = 4;
+    const int lines = PartILines(percent(rng));
     for (int l = 1; l < lines; ++l) {
       r.lines[l].text = causeLine();
       r.lines[l].duration = kIntervals[pick(kIntervalCount)];
@@ -333,13 +353,7 @@ inline void ForEachVariedCertificate(size_t count, uint32_t seed, const std::fun
     const int partII = percent(rng);
     if (partII < 20) r.lines[4].text = kPartII[pick(kPartIICount)];
     else if (partII < 40) r.lines[4].text = causeLine();
-    if (percent(rng) < 6) {
-      const auto& inj = kInjuries[pick(kInjuryCount)];
-      r.lines[0].text = inj[0];
-      r.injuryDescription = inj[1];
-      r.placeOfInjury = inj[2];
-      r.mannerOfDeath = "A";
-    }
+    if (percent(rng) < 6) SetInjury(r, kInjuries[pick(kInjuryCount)]);
     if (percent(rng) < 10) r.SetFlag(kCertRejected, true);
     use(r);
   }
@@ -375,10 +389,7 @@ inline void ForEachLongSearchCertificate(size_t count, uint32_t seed, const std:
   };
   CertRecord r;
   for (size_t i = 0; i < count; ++i) {
-    r = CertRecord();
-    r.certNumber = SixDigits(static_cast<uint32_t>(i + 1));
-    r.dateOfDeath = "03/14/2009";
-    r.sex = i % 2 == 0 ? "M" : "F";
+    r = NumberedCertificate(i);
     const size_t lines = 1 + pick(4);
     for (size_t l = 0; l < lines; ++l) r.lines[l].text = line();
     if (pick(3) == 0) r.lines[4].text = line();

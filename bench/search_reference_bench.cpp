@@ -10,15 +10,11 @@
 // Defaults: 20,000 certificates of each kind, 200,000 dictionary terms (about a minute).
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "bench/process_all_data.h"
-#include "common/base/UserDialogs.h"
-#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "entry/literal/access.h"
 #include "entry/literal/cause_line.h"
@@ -31,26 +27,13 @@ namespace fs = std::filesystem;
 using namespace plox;
 
 int main(int argc, char** argv) {
-  size_t certs = 20000;
-  size_t terms = 200000;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--certs") == 0) certs = std::strtoul(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--terms") == 0) terms = std::strtoul(argv[i + 1], nullptr, 10);
-  }
+  const bench::RunOptions options(argc, argv);
+  const size_t certs = static_cast<size_t>(options.Number("--certs", 20000));
+  const size_t terms = static_cast<size_t>(options.Number("--terms", 200000));
   TestFolder temp;
   const fs::path tables = temp.path() / "tables";
-  BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-  ScopedUserDialogs scoped(quiet);
-  std::string error;
-  if (!bench_data::WriteSyntheticDictionary(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables", tables, terms, 20261219,
-                                            &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
-  set_dictionary_row_source(std::make_shared<TextTableRowSource>());
-  set_table_folder(tables);
-  open_dictionary_tables();
+  const bench::PrintedMessages messages;
+  if (!bench_data::OpenSyntheticDictionary(tables, terms)) return 1;
 
   long lines = 0, searched = 0, found = 0, timedOut = 0, differ = 0;
   auto check = [&](const std::string& text) {

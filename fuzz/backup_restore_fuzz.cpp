@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,16 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace plox;
-using Files = std::map<std::string, std::string>;
+using fuzzing::Files;
 
-Files FolderFiles(const fs::path& folder) {
-  Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    files[name] = entry.is_regular_file() ? FileBytes(entry.path()) : std::string("<folder>");
-  }
-  return files;
-}
+// Every file and folder below `folder`, by its path inside it.
+Files FolderFiles(const fs::path& folder) { return fuzzing::FolderFiles(folder, true); }
 
 // The old batches of the data folder, made once: SMALL01 (the batch the seeds' archives hold) and
 // OTHER01, each a certificate table with its index and a header.

@@ -90,9 +90,7 @@ long ReadAll(plox::TVorelFile& file) {
 
 void ProgramRoad(const plox::fuzzing::TableFiles& files, unsigned mode, std::string_view bytes) {
   const fs::path folder = plox::fuzzing::FreshFolder("batch");
-  plox::fuzzing::WriteBytes(folder / "FUZZ001.DBF", files.table);
-  if (files.hasMemo) plox::fuzzing::WriteBytes(folder / "FUZZ001.FPT", files.memo);
-  if (files.hasIndex) plox::fuzzing::WriteBytes(folder / "FUZZ001.CDX", files.index);
+  plox::fuzzing::WriteTableFiles(files, folder, "FUZZ001");
   plox::fuzzing::WriteBytes(folder / "FUZZ001.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
 
   const int kinds[] = {plox::kMainFile, plox::kMainFile, plox::kMainFileQuiet, plox::kDosFile};

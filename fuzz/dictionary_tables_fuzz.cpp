@@ -124,9 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const fuzzing::TableFiles input = fuzzing::SplitTableFiles(rest);
   const fs::path tables = fuzzing::FreshFolder("dictionary");
-  fuzzing::WriteBytes(tables / (name + ".DBF"), input.table);
-  if (input.hasMemo) fuzzing::WriteBytes(tables / (name + ".FPT"), input.memo);
-  if (input.hasIndex) fuzzing::WriteBytes(tables / (name + ".CDX"), input.index);
+  fuzzing::WriteTableFiles(input, tables, name);
 
   EntryProgram(tables, input.table.substr(input.table.size() > 40 ? input.table.size() - 40 : 0));
   Converter(tables);

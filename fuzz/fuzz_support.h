@@ -1,7 +1,8 @@
 // What the fuzz targets share: a user-dialog seam that answers every box at once, the process's
-// temporary folder, files written from bytes, a check that stops the run and says why, the sample's
-// fixed-record tables built from their text sources, and the layout of an input that carries a
-// table with its memo and index files.
+// temporary folder, files written from bytes and a folder's files read back, a check that stops the
+// run and says why, the sample's fixed-record tables built from their text sources, the layout of
+// an input that carries a table with its memo and index files, and the coding front end's
+// settings file and records.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "coding/frontend/QuilRecordLines.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -51,6 +55,24 @@ inline fs::path FreshFolder(const std::string& name) {
 inline void WriteBytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The files of a folder by name, each with its bytes ("<folder>" for a folder); with `recursive`,
+// everything below the folder by its path inside it.
+using Files = std::map<std::string, std::string>;
+inline Files FolderFiles(const fs::path& folder, bool recursive = false) {
+  Files files;
+  auto bytes = [](const fs::directory_entry& entry) {
+    return entry.is_regular_file() ? FileBytes(entry.path()) : std::string("<folder>");
+  };
+  if (recursive) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      files[fs::relative(entry.path(), folder).string()] = bytes(entry);
+    }
+  } else {
+    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = bytes(entry);
+  }
+  return files;
 }
 
 // Stops the run when a promise of the code under test is broken, saying which.
@@ -106,6 +128,31 @@ inline TableFiles SplitTableFiles(std::string_view bytes) {
   }
   files.table = bytes;
   return files;
+}
+
+// Writes the files of an input that carries a table into `folder` as `stem`.DBF, with `stem`.FPT
+// and `stem`.CDX where the input holds them.
+inline void WriteTableFiles(const TableFiles& files, const fs::path& folder, const std::string& stem) {
+  WriteBytes(folder / (stem + ".DBF"), files.table);
+  if (files.hasMemo) WriteBytes(folder / (stem + ".FPT"), files.memo);
+  if (files.hasIndex) WriteBytes(folder / (stem + ".CDX"), files.index);
+}
+
+// Writes the coding front end's PLOX2003.INI into `program`: its batches in `data`, its tables in
+// `tables`, and no batch opened again at start.
+inline void WriteQuilSettings(const fs::path& program, const fs::path& data, const fs::path& tables) {
+  WriteBytes(program / "PLOX2003.INI", "[Quil]\r\nDataPath=" + data.string() + "\r\nTablePath=" + tables.string() +
+                                           "\r\nAutoOpenLastFileOpened=false\r\n");
+}
+
+// The records of a file as the coding front end reads them; none when it does not open.
+inline std::vector<std::string> QuilRecords(const fs::path& path) {
+  std::vector<std::string> out;
+  quil::LineReader reader;
+  if (!reader.Open(path)) return out;
+  std::string line;
+  while (quil::NextRecord(reader, line)) out.push_back(line);
+  return out;
 }
 
 }  // namespace plox::fuzzing

@@ -43,15 +43,7 @@ class InOrder : public plox::TVorelMergeFilesDlg {
   }
 };
 
-// The records of a file as the merge reads them.
-std::vector<std::string> Records(const fs::path& path) {
-  std::vector<std::string> out;
-  plox::quil::LineReader reader;
-  if (!reader.Open(path)) return out;
-  std::string line;
-  while (plox::quil::NextRecord(reader, line)) out.push_back(line);
-  return out;
-}
+using plox::fuzzing::QuilRecords;
 
 void FileLayer(const std::vector<std::string>& parts) {
   static plox::fuzzing::SilentDialogs yes(plox::mrYes);
@@ -62,13 +54,12 @@ void FileLayer(const std::vector<std::string>& parts) {
   const fs::path program = root / "prog", batches = root / "data";
   fs::create_directories(program);
   fs::create_directories(batches);
-  plox::fuzzing::WriteBytes(program / "PLOX2003.INI", "[Quil]\r\nDataPath=" + batches.string() + "\r\nTablePath=" +
-                                                          program.string() + "\r\nAutoOpenLastFileOpened=false\r\n");
+  plox::fuzzing::WriteQuilSettings(program, batches, program);
   std::vector<std::vector<std::string>> files;
   for (size_t i = 0; i < parts.size() && i < 8; ++i) {
     const fs::path path = batches / ("OBX000" + std::to_string(i + 1) + ".OBX");
     plox::fuzzing::WriteBytes(path, parts[i]);
-    files.push_back(Records(path));
+    files.push_back(QuilRecords(path));
   }
   plox::SetMergeFilesDlgFactory([] { return std::make_unique<InOrder>(); });
   plox::quil::TQuil quil(program);
@@ -86,7 +77,7 @@ void FileLayer(const std::vector<std::string>& parts) {
     return r;
   };
   const plox::quil::TMergedList expected = plox::quil::MergeRecords(files);
-  std::vector<std::string> written = Records(target), wanted;
+  std::vector<std::string> written = QuilRecords(target), wanted;
   for (const std::string& r : expected) {
     if (!strip(r).empty()) wanted.push_back(strip(r));
   }

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "coding/frontend/clsOmniView.h"
@@ -22,15 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace plox;
-using Files = std::map<std::string, std::string>;
-
-Files FolderFiles(const fs::path& folder) {
-  Files files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = entry.is_regular_file() ? FileBytes(entry.path()) : "<folder>";
-  }
-  return files;
-}
+using fuzzing::Files;
+using fuzzing::FolderFiles;
 
 // The sound tables, made once: the certificates 000001 and 000102, additional information for
 // 000102.
@@ -73,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name.rfind(stem + ".", 0) == 0 && name != "ABC1234.HDR") continue;
     fuzzing::WriteBytes(folder / name, bytes);
   }
-  fuzzing::WriteBytes(folder / (stem + ".DBF"), input.table);
-  if (input.hasMemo) fuzzing::WriteBytes(folder / (stem + ".FPT"), input.memo);
-  if (input.hasIndex) fuzzing::WriteBytes(folder / (stem + ".CDX"), input.index);
+  fuzzing::WriteTableFiles(input, folder, stem);
   const Files before = FolderFiles(folder);
   {
     quil::TOmniView view((folder / "ABC1234.QIN").string());

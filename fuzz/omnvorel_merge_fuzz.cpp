@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,18 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace plox;
-using Files = std::map<std::string, std::string>;
+using fuzzing::Files;
+using fuzzing::FolderFiles;
 
 constexpr const char* kStates = "ZA0151Zarland\r\nQB0207Quibble Bay\r\n";
 constexpr const char* kHeader = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
-
-Files FolderFiles(const fs::path& folder) {
-  Files files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    files[entry.path().filename().string()] = entry.is_regular_file() ? FileBytes(entry.path()) : "<folder>";
-  }
-  return files;
-}
 
 void Append(TVorelFile& table, const char* number, const char* cause) {
   CertRecord record;
@@ -154,9 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IsTableOf(name, "BATCHBB") && name.rfind(stem + ".", 0) == 0) continue;  // the input's table
     fuzzing::WriteBytes(batches / name, bytes);
   }
-  fuzzing::WriteBytes(batches / (stem + ".DBF"), input.table);
-  if (input.hasMemo) fuzzing::WriteBytes(batches / (stem + ".FPT"), input.memo);
-  if (input.hasIndex) fuzzing::WriteBytes(batches / (stem + ".CDX"), input.index);
+  fuzzing::WriteTableFiles(input, batches, stem);
   const Files before = FolderFiles(batches);
 
   SetMergeFilesDlgFactory([] { return std::make_unique<BothBatches>(); });

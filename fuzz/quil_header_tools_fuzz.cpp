@@ -26,15 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The records of a file as the tools read them.
-std::vector<std::string> Records(const fs::path& path) {
-  std::vector<std::string> out;
-  plox::quil::LineReader reader;
-  if (!reader.Open(path)) return out;
-  std::string line;
-  while (plox::quil::NextRecord(reader, line)) out.push_back(line);
-  return out;
-}
+using plox::fuzzing::QuilRecords;
 
 // A record as written and read again: cut to its width; a CR at its end goes with the line end.
 std::string Cut(const std::string& line) {
@@ -54,11 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path program = folder / "prog", batches = folder / "data";
   fs::create_directories(program);
   fs::create_directories(batches);
-  plox::WriteFileAtomically(program / "PLOX2003.INI", "[Quil]\r\nDataPath=" + batches.string() + "\r\nTablePath=" +
-                                                          program.string() + "\r\nAutoOpenLastFileOpened=false\r\n");
+  plox::fuzzing::WriteQuilSettings(program, batches, program);
   const fs::path qin = batches / "ABC1234.QIN";
   plox::WriteFileAtomically(qin, std::string(reinterpret_cast<const char*>(data), size));
-  const std::vector<std::string> input = Records(qin);
+  const std::vector<std::string> input = QuilRecords(qin);
 
   plox::quil::TQuil quil(program);
   quil.SetCurrentFileName(qin.string());
@@ -71,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The undo of the "2" mark: the same records, the mark changed where it was "2".
   if (quil.UndoCodedMark(44, 1, "0", "2")) {
-    std::vector<std::string> undone = Records(qin);
+    std::vector<std::string> undone = QuilRecords(qin);
     for (std::string& r : undone) r = Cut(r);
     FUZZ_REQUIRE(undone.size() == expected.size());
     for (size_t i = 0; i < undone.size(); ++i) {
@@ -84,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The header update keeps the number of records and each one's certificate characters.
   quil.HeaderFields().SetText(plox::quil::QuilHeaderField::Shipment, "A01");
   if (quil.RewriteHeaderLine()) {
-    const std::vector<std::string> rewritten = Records(quil.Namesake(".UHD"));
+    const std::vector<std::string> rewritten = QuilRecords(quil.Namesake(".UHD"));
     FUZZ_REQUIRE(rewritten.size() == expected.size());
   }
   // The header dialog over the fields read from the first record, accepted as they stand: every
@@ -93,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool edited = quil.EditHeader();
   plox::quil::SetQuilHeaderDialogRunner({});
   if (edited) {
-    std::vector<std::string> now = Records(qin);
+    std::vector<std::string> now = QuilRecords(qin);
     for (std::string& r : now) r = Cut(r);
     FUZZ_REQUIRE(now.size() == expected.size());
     for (size_t i = 0; i < now.size(); ++i) {
@@ -108,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plox::WriteFileAtomically(quil.Namesake(".OBX"), plox::FileBytes(qin));
   plox::WriteFileAtomically(quil.Namesake(".OIN"), "old first-stage output\r\n");
   if (quil.ResetFirstDigit('5')) {
-    std::vector<std::string> now = Records(qin);
+    std::vector<std::string> now = QuilRecords(qin);
     for (std::string& r : now) r = Cut(r);
     FUZZ_REQUIRE(now.size() == expected.size());
     for (size_t i = 0; i < now.size(); ++i) {
@@ -135,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The rebuild: every record in one of the two files, in order, whole.
   if (quil.RebuildVrj()) {
-    std::vector<std::string> kept = Records(qin), rejected = Records(quil.Namesake(".VRJ"));
+    std::vector<std::string> kept = QuilRecords(qin), rejected = QuilRecords(quil.Namesake(".VRJ"));
     for (std::string& r : kept) r = Cut(r);
     for (std::string& r : rejected) r = Cut(r);
     FUZZ_REQUIRE(kept.size() + rejected.size() == expected.size());

@@ -86,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path root = fuzzing::FreshFolder("quil-open");
   const fs::path program = root / "prog", batches = root / "data", tables = root / "tables";
   for (const fs::path& f : {program, batches, tables}) fs::create_directories(f);
-  fuzzing::WriteBytes(program / "PLOX2003.INI", "[Quil]\r\nDataPath=" + batches.string() + "\r\nTablePath=" +
-                                                    tables.string() + "\r\nAutoOpenLastFileOpened=false\r\n");
+  fuzzing::WriteQuilSettings(program, batches, tables);
   fuzzing::WriteBytes(tables / "TABA.2KX", "");
   const fs::path file = batches / ("ABC1234" + kind);
   fuzzing::WriteBytes(file, bytes);

@@ -57,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path folder = root / "data", drive = root / "drive";
   fs::create_directories(folder);
   fs::create_directories(drive);
-  fuzzing::WriteBytes(folder / "VRLTIME.DBF", input.table);
-  if (input.hasMemo) fuzzing::WriteBytes(folder / "VRLTIME.FPT", input.memo);
-  if (input.hasIndex) fuzzing::WriteBytes(folder / "VRLTIME.CDX", input.index);
+  fuzzing::WriteTableFiles(input, folder, "VRLTIME");
   const long before = Rows(folder, "VRLTIME.DBF");
 
   SetCoderStatsDialogRunner([](TCoderStatsDlgRules& rules) {

@@ -60,6 +60,7 @@
 #include "entry/tools/dlgFilter.h"
 #include "entry/tools/frmProcOutput.h"
 #include "entry/tools/qtReportPrinting.h"
+#include "screens/screens_test_support.h"
 
 namespace plox::screens {
 namespace {
@@ -218,13 +219,7 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   {
     ModalDriver driver;
     driver
-        .Then([](QWidget* shown) {
-          Inspect("OmnVOREL File > Merge Multiple: the new-file-name dialog", shown);
-          auto* query = dynamic_cast<TNewFileQuery*>(shown);
-          ASSERT_NE(query, nullptr);
-          QTest::keyClicks(query->NewFileName(), "MERGED1");
-          QTest::mouseClick(query->OKbtn(), Qt::LeftButton);
-        })
+        .Then(NameTheNewFile("OmnVOREL File > Merge Multiple: the new-file-name dialog", "MERGED1"))
         .Then([](QWidget* shown) {
           Inspect("OmnVOREL File > Merge Multiple: the file picker", shown);
           Reject(shown);

@@ -22,6 +22,7 @@
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "common/tables/clsStateList.h"
+#include "screens/screens_test_support.h"
 
 namespace plox::screens {
 namespace {
@@ -76,12 +77,7 @@ TEST_F(QuilDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   quil::InstallEditorForm(&form);
   form.show();
   Inspect("QUIL main window", &form);
-  const auto choose = [&](const char* action) {
-    QAction* item = form.Action(action);
-    ASSERT_NE(item, nullptr) << action;
-    ASSERT_TRUE(item->isEnabled()) << action;
-    item->trigger();
-  };
+  const auto choose = [&form](const char* action) { ChooseCommand(form, action); };
 
   // With no file open.
   Opens("QUIL Tools > Options", [&] { choose("ToolsOptionsMnu"); });
@@ -90,13 +86,7 @@ TEST_F(QuilDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   {
     ModalDriver driver;
     driver
-        .Then([](QWidget* shown) {
-          Inspect("QUIL File > New Input File: the new-file-name dialog", shown);
-          auto* query = dynamic_cast<TNewFileQuery*>(shown);
-          ASSERT_NE(query, nullptr);
-          QTest::keyClicks(query->NewFileName(), "NEW0001");
-          QTest::mouseClick(query->OKbtn(), Qt::LeftButton);
-        })
+        .Then(NameTheNewFile("QUIL File > New Input File: the new-file-name dialog", "NEW0001"))
         .Then([](QWidget* shown) {
           Inspect("QUIL File > New Input File: the header dialog", shown);
           auto* header = dynamic_cast<quil::THeaderInfoDlg*>(shown);
@@ -108,13 +98,7 @@ TEST_F(QuilDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   {
     ModalDriver driver;
     driver
-        .Then([](QWidget* shown) {
-          Inspect("QUIL File > Merge Multiple OBLONIX Files: the new-file-name dialog", shown);
-          auto* query = dynamic_cast<TNewFileQuery*>(shown);
-          ASSERT_NE(query, nullptr);
-          QTest::keyClicks(query->NewFileName(), "MERGED1");
-          QTest::mouseClick(query->OKbtn(), Qt::LeftButton);
-        })
+        .Then(NameTheNewFile("QUIL File > Merge Multiple OBLONIX Files: the new-file-name dialog", "MERGED1"))
         .Then([](QWidget* shown) {
           Inspect("QUIL File > Merge Multiple OBLONIX Files: the file picker", shown);
           Reject(shown);

@@ -13,6 +13,7 @@
 #include "common/dialogs/qtSharedDialogs.h"
 #include "converter/app/converter_test_support.h"
 #include "converter/app/frmMainForm.h"
+#include "screens/screens_test_support.h"
 
 namespace plox::screens {
 namespace {
@@ -39,12 +40,7 @@ TEST_F(Vorel200Dialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   sharedDialogs.SetMainWindow(&form);
   form.show();
   Inspect("VOREL200 main window", &form);
-  const auto choose = [&](const char* action) {
-    QAction* item = form.Action(action);
-    ASSERT_NE(item, nullptr) << action;
-    ASSERT_TRUE(item->isEnabled()) << action;
-    item->trigger();
-  };
+  const auto choose = [&form](const char* action) { ChooseCommand(form, action); };
 
   Opens("VOREL200 Tools > Options", [&] { choose("ToolsOptions"); });
   Opens("VOREL200 Help > About", [&] { choose("HelpAbout"); });

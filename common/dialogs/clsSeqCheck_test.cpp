@@ -113,6 +113,15 @@ class SequenceCheckTest : public tables_testing::TableTest {
     WriteText(path, QinFile(c.numbers, c.lineEnd));
     return path;
   }
+  // The report of the case's file written as QIN lines and checked over the case's range.
+  void CaseReport(const GoldenCase& c, std::string& report) {
+    const fs::path qin = WriteQin(c);
+    TDataWrapper wrapper(qin);
+    TSequenceCheck check(wrapper);
+    ASSERT_TRUE(wrapper.Open());
+    ASSERT_TRUE(check.WriteReport(qin.string(), c.begin, c.end, c.kind));
+    report = Report(qin);
+  }
   FakeSharedDialogs shared;
   ScopedSharedDialogs scopedShared{shared};
 };
@@ -333,12 +342,8 @@ TEST_F(SequenceCheckTest, TheGapFromTheLastNumberInsideTheRangeToTheFirstBeyondI
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.file.name);
-    const fs::path qin = WriteQin(c.file);
-    TDataWrapper wrapper(qin);
-    TSequenceCheck check(wrapper);
-    ASSERT_TRUE(wrapper.Open());
-    ASSERT_TRUE(check.WriteReport(qin.string(), c.file.begin, c.file.end, c.file.kind));
-    const std::string report = Report(qin);
+    std::string report;
+    ASSERT_NO_FATAL_FAILURE(CaseReport(c.file, report));
     const std::string expected = "Total Records Expected      : 00000" + std::to_string(c.file.end - c.file.begin + 1) + "\r\n\r\n";
     const size_t from = report.find(expected);
     const size_t to = report.find("\r\nTotal Records Found");
@@ -365,12 +370,8 @@ TEST_F(SequenceCheckTest, TheMissingCountsAtTheirBounds) {
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.file.name);
-    const fs::path qin = WriteQin(c.file);
-    TDataWrapper wrapper(qin);
-    TSequenceCheck check(wrapper);
-    ASSERT_TRUE(wrapper.Open());
-    ASSERT_TRUE(check.WriteReport(qin.string(), c.file.begin, c.file.end, c.file.kind));
-    const std::string report = Report(qin);
+    std::string report;
+    ASSERT_NO_FATAL_FAILURE(CaseReport(c.file, report));
     for (const char* line : c.lines) EXPECT_NE(report.find(line), std::string::npos) << line << report;
   }
 }

@@ -70,6 +70,23 @@ class ClosingController : public TShellStandIn {
   int closings = 0;
 };
 
+// The control of the window that has the focus, else the window.
+QWidget* FocusedIn(TfrmMainForm& form) {
+  QWidget* widget = QApplication::focusWidget();
+  return widget != nullptr ? widget : &form;
+}
+
+// Alt+F opens the File menu from the keyboard and Esc closes it again, which leaves the focus on
+// the menu bar.
+void OpenTheFileMenuAndCloseItWithEscape(TfrmMainForm& form) {
+  QTest::keyClick(FocusedIn(form), Qt::Key_F, Qt::AltModifier);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_EQ(popup, form.Menu("FileMenu"));
+  QTest::keyClick(popup, Qt::Key_Escape);
+  ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), form.menuBar());
+}
+
 TEST(frmMainForm, MenuBarFollowsTheMenuTable) {
   TShellStandIn controller(false);
   TfrmMainForm form(controller);
@@ -191,31 +208,21 @@ TEST(frmMainForm, EscapeAfterAMenuClosedWithEscapeStillAsks) {
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  auto focused = [&form]() -> QWidget* {
-    QWidget* widget = QApplication::focusWidget();
-    return widget != nullptr ? widget : &form;
-  };
-
-  QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
-  QWidget* popup = QApplication::activePopupWidget();
-  ASSERT_EQ(popup, form.Menu("FileMenu"));
-  QTest::keyClick(popup, Qt::Key_Escape);
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenTheFileMenuAndCloseItWithEscape(form));
   EXPECT_TRUE(dialogs.requests.empty());  // closing the menu asks nothing
-  ASSERT_EQ(QApplication::focusWidget(), form.menuBar());
 
   dialogs.Plan(mrNo);
-  QTest::keyClick(focused(), Qt::Key_Escape);
+  QTest::keyClick(FocusedIn(form), Qt::Key_Escape);
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Are you sure you want to exit OmniVOREL?"});
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.menuBar()->activeAction(), nullptr);
 
   // The same after a menu was opened and left again.
-  QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+  QTest::keyClick(FocusedIn(form), Qt::Key_F, Qt::AltModifier);
   ASSERT_NE(QApplication::activePopupWidget(), nullptr);
   QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
   dialogs.Plan(mrYes);
-  QTest::keyClick(focused(), Qt::Key_Escape);
+  QTest::keyClick(FocusedIn(form), Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(controller.closings, 1);
   EXPECT_EQ(dialogs.Texts(),
@@ -233,12 +240,7 @@ TEST(frmMainForm, TheMenuBarKeepsTheKeysThatAreNotTheWindows) {
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form, Qt::Key_F,
-                  Qt::AltModifier);
-  ASSERT_EQ(QApplication::activePopupWidget(), form.Menu("FileMenu"));
-  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-  ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
-  ASSERT_EQ(QApplication::focusWidget(), form.menuBar());
+  ASSERT_NO_FATAL_FAILURE(OpenTheFileMenuAndCloseItWithEscape(form));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   EXPECT_EQ(QApplication::activePopupWidget(), form.Menu("FileMenu"));
   if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);

@@ -37,6 +37,16 @@ class FieldWindowTest : public cert_testing::FieldTest {
     ASSERT_TRUE(form->ShowNonBlocking());
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
   }
+  // The form shown as on the additional-information screen, the focus in line Ia holding `text`
+  // with the caret after it.
+  void ShowCauseLineOnTheAIScreen(const std::string& text) {
+    ShowForm();
+    form->AIScreen = true;
+    form->Model().SetFocus(kCause1aVal);
+    form->Model().SetText(kCause1aVal, text);
+    form->Model().Control(kCause1aVal).engine.SetCaret(text.size());
+    shown->Refresh();
+  }
   void TearDown() override {
     if (form && !form->Closed()) {
       form->SaveOnClose = false;
@@ -93,12 +103,7 @@ TEST_F(FieldWindowTest, TheExternalCausePickerDrivenByKeysBuildsACodeIntoACauseL
                    "@LINK=88,88,EXIT, 88. A TERM"});
   host.externCListFactory = [](TExternCList& picker) { return std::make_unique<TfrmExternCList>(picker); };
   host.r88TextFactory = [](TR88Text& box) { return std::make_unique<TfrmR88Text>(box); };
-  ShowForm();
-  form->AIScreen = true;  // as on the additional-information screen
-  form->Model().SetFocus(kCause1aVal);
-  form->Model().SetText(kCause1aVal, "FELL ");
-  form->Model().Control(kCause1aVal).engine.SetCaret(5);
-  shown->Refresh();
+  ShowCauseLineOnTheAIScreen("FELL ");
 
   ModalDriver driver;
   driver.Then([](QWidget* dialog) {
@@ -160,12 +165,7 @@ TEST_F(FieldWindowTest, TabGoesRoundThePickersOrderAndTheLetterTypedNextCounts) 
   WritePromptFile({"@TITLE=MAIN", "~~EXTERNAL CAUSE", "@LINK=>A,O,FALLS, A. FALL", "@TITLE=FALLS", "~~HOW?",
                    "@LINK=05,05,EXIT, 5. ON STAIRS"});
   host.externCListFactory = [](TExternCList& picker) { return std::make_unique<TfrmExternCList>(picker); };
-  ShowForm();
-  form->AIScreen = true;
-  form->Model().SetFocus(kCause1aVal);
-  form->Model().SetText(kCause1aVal, "FELL ");
-  form->Model().Control(kCause1aVal).engine.SetCaret(5);
-  shown->Refresh();
+  ShowCauseLineOnTheAIScreen("FELL ");
 
   ModalDriver driver;
   driver.Then([](QWidget* dialog) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <vector>
 
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
@@ -33,11 +34,14 @@ class CertWindowTest : public cert_testing::CertFormTest {
     host.viewFactory = [this](TEditBrowseCert& form) {
       auto window = std::make_unique<TfrmEditBrowseCert>(form);
       shown = window.get();
+      windows.push_back(window.get());
       return window;
     };
   }
   static std::string Shown(TMaskEdit* edit) { return edit->text().toStdString(); }
+  // The window made last, and every window made, in order.
   TfrmEditBrowseCert* shown = nullptr;
+  std::vector<TfrmEditBrowseCert*> windows;
 };
 
 TEST_F(CertWindowTest, TheWindowShowsTheFirstCertificate) {
@@ -201,12 +205,6 @@ TEST_F(CertWindowTest, F9OpensTheScreenOverTheHiddenParentAndEscReturnsToThePare
   TEditBrowseCert form(host);
   host.entryForm = &form;
   form.SetEditMode(*host.main);
-  std::vector<TfrmEditBrowseCert*> windows;
-  host.viewFactory = [&](TEditBrowseCert& f) {
-    auto window = std::make_unique<TfrmEditBrowseCert>(f);
-    windows.push_back(window.get());
-    return window;
-  };
   dialogs.answers["Data Has Changed"] = {mrYes};
   ModalDriver driver;
   driver
@@ -268,12 +266,6 @@ TEST_F(CertWindowTest, EscOnTheAdditionalInformationScreenClosesItOnceAndADeclin
   TEditBrowseCert form(host);
   host.entryForm = &form;
   form.SetEditMode(*host.main);
-  std::vector<TfrmEditBrowseCert*> windows;
-  host.viewFactory = [&](TEditBrowseCert& f) {
-    auto window = std::make_unique<TfrmEditBrowseCert>(f);
-    windows.push_back(window.get());
-    return window;
-  };
   dialogs.answers["Data Has Changed"] = {mrNo};
   int screenRuns = 0;
   ModalDriver driver;

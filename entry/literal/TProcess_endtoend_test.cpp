@@ -19,14 +19,7 @@
 namespace plox::testing_support {
 namespace {
 
-class EndToEndTest : public ProcessTest {
- protected:
-  EndToEndTest() { code.errorSink = [](int, const std::string&) {}; }
-  ~EndToEndTest() override { xbase::code4initUndo(code); }
-
-  TestFolder dir;
-  xbase::Code4 code;
-};
+using EndToEndTest = BatchTableTest;
 
 struct Expected {
   std::string number;
@@ -77,17 +70,9 @@ TEST_F(EndToEndTest, SampleCertificatesCodedReadFromAndWrittenBackToTheBatch) {
   ASSERT_TRUE(f.SelectTag(1));
 
   TProcessCoder coder;
-  coder.BuildListingHeading(path, "05/14/03");
-  ASSERT_TRUE(coder.CreateListing(path));
-  coder.WriteListingHeading();
-  long processed = 0;
-  for (int rc = f.First(work_record); rc != -1; rc = f.Next(work_record)) {
-    ++processed;
-    EXPECT_EQ(coder.ProcessRecord(&f, nullptr, false, false, kProcessAll), 0);
-    work_record.placeOfInjuryCode = TProcess::PlaceOfInjuryCode(work_record.placeOfInjury.View());
-    ASSERT_EQ(f.Update(work_record, work_record.certNumber.View()), 0);
-  }
-  ASSERT_TRUE(coder.FinishListing(processed));
+  std::vector<int> answers;
+  ASSERT_NO_FATAL_FAILURE(CodeAndWriteBack(f, path, coder, answers));
+  for (int answer : answers) EXPECT_EQ(answer, 0);
 
   for (const Expected& e : want) {
     CertRecord r;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/process_all_data.h"
 #include "common/platform/atomic_file.h"
@@ -26,31 +27,16 @@ namespace {
 
 const std::filesystem::path kGoldenFolder = std::filesystem::path(PLOX_SOURCE_DIR) / "sample" / "golden";
 
-class GoldenRunTest : public ProcessTest {
+class GoldenRunTest : public BatchTableTest {
  protected:
-  GoldenRunTest() { code.errorSink = [](int, const std::string&) {}; }
-  ~GoldenRunTest() override { xbase::code4initUndo(code); }
-
-  TestFolder dir;
-  xbase::Code4 code;
-
   // Codes every certificate of the batch as Process All does, writes it back, and compares the
   // batch and the error listing with the recorded run of that name.
   void ExpectRecordedRun(TVorelFile& f, const std::filesystem::path& path, long certificates, const char* recorded) {
     const std::filesystem::path kGolden = kGoldenFolder / recorded;
     TProcessCoder coder;
-    coder.BuildListingHeading(path, "05/14/03");
-    ASSERT_TRUE(coder.CreateListing(path));
-    coder.WriteListingHeading();
-    long processed = 0;
-    for (int rc = f.First(work_record); rc != -1; rc = f.Next(work_record)) {
-      ++processed;
-      coder.ProcessRecord(&f, nullptr, false, false, kProcessAll);
-      work_record.placeOfInjuryCode = TProcess::PlaceOfInjuryCode(work_record.placeOfInjury.View());
-      ASSERT_EQ(f.Update(work_record, work_record.certNumber.View()), 0);
-    }
-    ASSERT_TRUE(coder.FinishListing(processed));
-    ASSERT_EQ(processed, certificates);
+    std::vector<int> answers;
+    ASSERT_NO_FATAL_FAILURE(CodeAndWriteBack(f, path, coder, answers));
+    ASSERT_EQ(static_cast<long>(answers.size()), certificates);
 
     std::ostringstream run;
     run << "# The golden run of TProcess_golden_test: number | flag byte | place code | coded entity.\n";

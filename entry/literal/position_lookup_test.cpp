@@ -421,6 +421,40 @@ TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
   }
 }
 
+// A word of a generated DICT table: its category and attributes.
+struct DictWord {
+  const char* word;
+  int category;
+  int attributes;
+};
+
+// The DICT rows of the words, each keyed by the word filled up to three characters with '_'.
+std::vector<std::vector<std::string>> DictRows(const std::vector<DictWord>& words) {
+  std::vector<std::vector<std::string>> dict;
+  for (const DictWord& w : words) {
+    std::string key = w.word;
+    while (key.size() < 3) key.push_back('_');
+    dict.push_back({key, w.word, std::to_string(w.category), std::to_string(w.attributes), "0", "0"});
+  }
+  return dict;
+}
+
+// `count` BBD rows of keys of one to three of the parts (filled up to three characters with '_'),
+// each with attributes drawn at random, numbered from `firstErn`.
+void AppendRandomKeys(std::vector<std::vector<std::string>>& bbd, std::mt19937& random,
+                      const std::vector<std::string>& parts, int count, int firstErn) {
+  const char* attributes[] = {"0", "1", "3", "5", "6", "9", "A"};
+  for (int k = 0; k < count; ++k) {
+    std::string key;
+    const int n = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < n; ++i) key += parts[random() % parts.size()];
+    if (key.size() < 3) key += std::string(3 - key.size(), '_');
+    char ern[16];
+    std::snprintf(ern, sizeof ern, "%06d", firstErn + k);
+    bbd.push_back({ern, attributes[random() % 7], "0", key});
+  }
+}
+
 // A dictionary made so that many candidates are keys: of a few words (optional ones, qualifiers,
 // variants with synonyms, plural and abbreviable words), keys of one to three words in any
 // order, with site and injury attributes. Candidates of equal score, refusals and qualifiers
@@ -429,24 +463,13 @@ class SearchOverManyKeysTest : public testing_support::DictionaryTest {
  protected:
   SearchOverManyKeysTest() {
     std::mt19937 random(7);
-    struct W {
-      const char* word;
-      int category;
-      int attributes;
-    };
-    const std::vector<W> words = {
+    const std::vector<DictWord> words = {
         {"ACUTE", 1, 1},    {"CHRONIC", 1, 1}, {"A", 1, 1},      {"SEVERE", 2, 1},  {"LEFT", 2, 1},
         {"UPPER", 2, 1},    {"OLD", 2, 1},     {"BIG", 4, 4},    {"HEAD", 5, 0},    {"KNEE", 5, 4},
         {"LUNG", 5, 1024},  {"PAIN", 7, 0},    {"SORE", 7, 0},   {"SORES", 7, 0},   {"FRACTURE", 7, 0},
         {"FRACTURES", 7, 0}, {"TUMOR", 8, 0},  {"SCAR", 9, 0},   {"WOUND", 9, 4},   {"RIGHT", 2, 1},
         {"ELECTROPHYSIOLOGIC", 2, 1}, {"HEPATOSPLENOMEGALY", 2, 1}, {"THROMBOCYTOPENIC", 2, 1}};
-    std::vector<std::vector<std::string>> dict;
-    for (const W& w : words) {
-      std::string key = w.word;
-      while (key.size() < 3) key.push_back('_');
-      dict.push_back({key, w.word, std::to_string(w.category), std::to_string(w.attributes), "0", "0"});
-    }
-    rows->SetRows(DictTable::DICT, dict);
+    rows->SetRows(DictTable::DICT, DictRows(words));
     rows->SetRows(DictTable::THESAUR, {{"BIG#S", "LARGE", "0", "0", "0", "0"},
                                        {"KNEE#S", "PATELLA", "0", "0", "0", "0"},
                                        {"WOUND#S", "SCAR", "0", "0", "0", "0"}});
@@ -454,21 +477,12 @@ class SearchOverManyKeysTest : public testing_support::DictionaryTest {
                                       "LARGE", "HEAD",    "KNEE", "PATELLA", "LUNG", "PAIN", "SORE", "FX",
                                       "FRACTURE", "TUMOR", "SCAR", "WOUND", "RT", "ELECTROPHYSIOLOGIC",
                                       "HEPATOSPLENOMEGALY", "THROMBOCYTOPENIC"};
-    const char* attributes[] = {"0", "1", "3", "5", "6", "9", "A"};
     std::vector<std::vector<std::string>> bbd;
-    for (int k = 0; k < 400; ++k) {
-      std::string key;
-      const int n = 1 + static_cast<int>(random() % 3);
-      for (int i = 0; i < n; ++i) key += parts[random() % parts.size()];
-      if (key.size() < 3) key += std::string(3 - key.size(), '_');
-      char ern[8];
-      std::snprintf(ern, sizeof ern, "%06d", 100000 + k);
-      bbd.push_back({ern, attributes[random() % 7], "0", key});
-    }
+    AppendRandomKeys(bbd, random, parts, 400, 100000);
     rows->SetRows(DictTable::BBD, bbd);
     open_dictionary_tables();
     vocabulary_.clear();
-    for (const W& w : words) vocabulary_.emplace_back(w.word);
+    for (const DictWord& w : words) vocabulary_.emplace_back(w.word);
   }
   std::vector<std::string> vocabulary_;
 };
@@ -604,14 +618,9 @@ TEST_F(SearchOverManyKeysTest, OfCandidatesOfEqualScoreTheFirstStays) {
 class SearchOverMultiWordTokensTest : public testing_support::DictionaryTest {
  protected:
   SearchOverMultiWordTokensTest() {
-    struct W {
-      const char* word;
-      int category;
-      int attributes;
-    };
     // Optional qualifiers and modifiers (attribute bit 0), two of them with synonyms (bit 2);
     // sites; conditions of category 7 and 9.
-    const std::vector<W> words = {
+    const std::vector<DictWord> words = {
         {"ACUTE", 1, 1},      {"CHRONIC", 1, 1},    {"A", 1, 1},           {"SEVERE", 2, 1},
         {"LEFT", 2, 1},       {"RIGHT", 2, 1},      {"UPPER", 2, 1},       {"LOWER", 2, 1},
         {"PREVIOUS", 2, 1},   {"CONGESTIVE", 2, 1}, {"OLD", 2, 5},         {"RECURRENT", 2, 1},
@@ -620,13 +629,7 @@ class SearchOverMultiWordTokensTest : public testing_support::DictionaryTest {
         {"OBSTRUCTIVE", 7, 0}, {"FAILURE", 7, 0},   {"FAILURES", 7, 0},    {"PNEUMONIA", 7, 0},
         {"DISEASE", 7, 0},    {"SYNDROME", 7, 0},   {"VALVE", 7, 0},       {"INFECTION", 9, 0},
         {"SEPSIS", 9, 0}};
-    std::vector<std::vector<std::string>> dict;
-    for (const W& w : words) {
-      std::string key = w.word;
-      while (key.size() < 3) key.push_back('_');
-      dict.push_back({key, w.word, std::to_string(w.category), std::to_string(w.attributes), "0", "0"});
-    }
-    rows->SetRows(DictTable::DICT, dict);
+    rows->SetRows(DictTable::DICT, DictRows(words));
     rows->SetRows(DictTable::THESAUR, {{"CARDIAC#S", "HEART", "0", "0", "0", "0"},
                                        {"RENAL#S", "KIDNEY", "0", "0", "0", "0"},
                                        {"OLD#S", "PREVIOUS", "0", "0", "0", "0"},
@@ -653,15 +656,7 @@ class SearchOverMultiWordTokensTest : public testing_support::DictionaryTest {
                                             "PREVIOUS",    "HEART",     "KIDNEY",  "CORONARY", "ARTERYDISEASE",
                                             "PULMONARYDISEASE", "FAILURE", "FAILURESYNDROME", "PNEUMONIA",
                                             "OBSTRUCTIVE", "VALVEDISEASE", "INFECTION", "SEPSIS"};
-    const char* attributes[] = {"0", "1", "3", "5", "6", "9", "A"};
-    for (int k = 0; k < 300; ++k) {
-      std::string key;
-      const int n = 1 + static_cast<int>(random() % 3);
-      for (int i = 0; i < n; ++i) key += parts[random() % parts.size()];
-      char ern[8];
-      std::snprintf(ern, sizeof ern, "%06d", 200000 + k);
-      bbd.push_back({ern, attributes[random() % 7], "0", key});
-    }
+    AppendRandomKeys(bbd, random, parts, 300, 200000);
     rows->SetRows(DictTable::BBD, bbd);
     open_dictionary_tables();
     work_record.Clear();

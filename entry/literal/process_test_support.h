@@ -1,6 +1,6 @@
 // Fixtures for the tests of the per-certificate coding and the processing run: a scripted
-// certificate form for the error prompt, certificates written as text, and the sample dictionary
-// with a clean working state.
+// certificate form for the error prompt, certificates written as text, the sample dictionary
+// with a clean working state, and a batch table coded as Process All codes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/tables_test_support.h"
 #include "common/tables/CertRecord.h"
+#include "common/xbase/xbase.h"
 #include "entry/literal/TProcess.h"
 #include "entry/literal/access.h"
 #include "entry/literal/connectives.h"
@@ -120,6 +121,33 @@ class ProcessTest : public DictionaryTest {
     coder.ProcessRecord(nullptr, nullptr, recount, false, mode);
     return work_record;
   }
+};
+
+// A batch table in a temporary folder (its code base reports no errors), coded from the sample
+// dictionary.
+class BatchTableTest : public ProcessTest {
+ protected:
+  BatchTableTest() { code.errorSink = [](int, const std::string&) {}; }
+  ~BatchTableTest() override { xbase::code4initUndo(code); }
+
+  // Codes every certificate of `f` as Process All does, gives it its place-of-injury code and
+  // writes it back, with the error listing of `path` run on 05/14/03; each record's answer of
+  // the coding goes to `answers`.
+  void CodeAndWriteBack(TVorelFile& f, const std::filesystem::path& path, TProcessCoder& coder,
+                        std::vector<int>& answers) {
+    coder.BuildListingHeading(path, "05/14/03");
+    ASSERT_TRUE(coder.CreateListing(path));
+    coder.WriteListingHeading();
+    for (int rc = f.First(work_record); rc != -1; rc = f.Next(work_record)) {
+      answers.push_back(coder.ProcessRecord(&f, nullptr, false, false, kProcessAll));
+      work_record.placeOfInjuryCode = TProcess::PlaceOfInjuryCode(work_record.placeOfInjury.View());
+      ASSERT_EQ(f.Update(work_record, work_record.certNumber.View()), 0);
+    }
+    ASSERT_TRUE(coder.FinishListing(static_cast<long>(answers.size())));
+  }
+
+  TestFolder dir;
+  xbase::Code4 code;
 };
 
 // A processing run over a batch in a temporary folder: the sample dictionary, a table folder with
