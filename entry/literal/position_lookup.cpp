@@ -637,7 +637,7 @@ class VariantSearch {
   // trimmed before it is looked up, so joined_ is tested without the blanks at its ends (the
   // blanks before it are the end of a longer text, which still ends with what is left).
   bool SomeEndCanBeFound(size_t i) {
-    if (i == choices_.size()) return KeyEndCanBeFound(end_) || KeyEndCanBeFound(TrimBlanks(joined_));
+    if (i == choices_.size()) return KeyEndTested(end_) || KeyEndTested(TrimBlanks(joined_));
     for (const std::string& text : choices_[i]) {
       const size_t endLength = end_.size();
       const size_t joinedLength = joined_.size();
@@ -653,6 +653,15 @@ class VariantSearch {
       if (can) return true;
     }
     return false;
+  }
+
+  // KeyEndCanBeFound, answered once per text in a search: the choices of different sequences of
+  // words, forms and variants make the same few texts again and again.
+  bool KeyEndTested(std::string_view end) {
+    probe_.assign(end);
+    auto [it, added] = keyEnds_.try_emplace(probe_, false);
+    if (added) it->second = KeyEndCanBeFound(end);
+    return it->second;
   }
 
   static bool KeyEndCanBeFound(std::string_view end) {
@@ -816,6 +825,8 @@ class VariantSearch {
   static constexpr int8_t kUnknown = -1;
   std::vector<int8_t> endFound_;  // by sequence of chosen words: EndCanBeFound, or kUnknown
   std::unordered_map<std::string, bool> keptWhole_;
+  std::unordered_map<std::string, bool> keyEnds_;  // by text: KeyEndCanBeFound
+  std::string probe_;
 
   uint64_t a_ = 0;
   int bestScore_ = -100;
