@@ -20,6 +20,13 @@ inline constexpr size_t kGeneralLimit = 2048;
 inline constexpr size_t kReplaceLimit = 1023;
 inline constexpr size_t kCenterLimit = 256;
 
+// "%02d" of the numbers 0 to 99, two characters each, made once: TwoDigitText(n) for 0 <= n < 100.
+inline constexpr std::string_view kTwoDigitTable =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+static_assert(kTwoDigitTable.size() == 200);
+inline std::string_view TwoDigitText(int n) { return kTwoDigitTable.substr(static_cast<size_t>(n) * 2, 2); }
+
 // True when the path exists (file or folder); no access right is tested.
 bool file_exists(const std::string& path);
 // Size of the file in bytes; 0 when it cannot be examined.

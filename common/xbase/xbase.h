@@ -296,7 +296,7 @@ int d4seek(Data4* d, std::string_view key);
 // r4after when not, r4eof past the end. Otherwise as d4seek.
 int d4seekNext(Data4* d, std::string_view key);
 int d4seekDouble(Data4* d, double key);          // numeric tags (date tags: the Julian day)
-// Whether d4seek(d, key) would answer 0 and leave the table standing as it stands now: the table
+// Whether d4seek(d, key) would answer 0 and leave the table on the row it is on now: the table
 // is held alone and its current row holds no change; the seek's tag is an ascending character tag
 // whose cursor stands on that row's own entry; the entry matches the key and the one before it
 // does not. A caller that knows this may take the current row as the one found and not seek

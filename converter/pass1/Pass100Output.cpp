@@ -2,7 +2,6 @@
 // had, the codes and durations areas, the counts and last lines, the first-pass flags) and the
 // message lines of the .1MS file.
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -50,37 +49,8 @@ char MannerOfDeath(char c) {
   }
 }
 
-// "%02d" of a number 0 to 99.
-std::string_view TwoDigits(int n) {
-  static const std::array<std::array<char, 2>, 100> table = [] {
-    std::array<std::array<char, 2>, 100> t{};
-    for (int i = 0; i < 100; ++i) t[static_cast<size_t>(i)] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
-    return t;
-  }();
-  const auto& two = table[static_cast<size_t>(((n % 100) + 100) % 100)];
-  return std::string_view(two.data(), 2);
-}
-
-// "%02d" of a number as AppendTwoDigits writes it, as a piece of a message line: 0 to 99 from the
-// table, any other formatted. It is viewed where it stands, so it is neither copied nor moved.
-class TNumberPiece {
- public:
-  explicit TNumberPiece(int n) {
-    if (n >= 0 && n < 100) {
-      view_ = TwoDigits(n);
-    } else {
-      other_ = Format("%02d", n);
-      view_ = other_;
-    }
-  }
-  TNumberPiece(const TNumberPiece&) = delete;
-  TNumberPiece& operator=(const TNumberPiece&) = delete;
-  std::string_view View() const { return view_; }
-
- private:
-  std::string other_;
-  std::string_view view_;
-};
+// "%02d" of a number 0 to 99 (another number taken modulo 100).
+std::string_view TwoDigits(int n) { return TwoDigitText(((n % 100) + 100) % 100); }
 
 char OldSex(char c) {
   switch (c) {

@@ -299,32 +299,14 @@ char TPass100::CodeDuration(int end) {
     // "%5s%02d%7s%02d%16s%.70s" of "LINE ", the line, "TERM# ", the term, " DURATION CODE: " and
     // the code.
     // The message is written from its pieces (none when no message is wanted: an empty one).
-    char numbers[4] = {};
-    const bool twoDigitNumbers = line_ >= 0 && line_ < 100 && term >= 0 && term < 100;
-    std::string message;
-    std::string_view parts[] = {"LINE ", {}, " TERM# ", {}, " DURATION CODE: ", UpToNul(text).substr(0, 70)};
-    const std::string_view* pieces = parts;
-    size_t pieceCount = std::size(parts);
-    if (!MessagesWanted()) {
-      pieces = &parts[1];  // empty
-      pieceCount = 1;
-    } else if (twoDigitNumbers) {
-      numbers[0] = static_cast<char>('0' + line_ / 10);
-      numbers[1] = static_cast<char>('0' + line_ % 10);
-      numbers[2] = static_cast<char>('0' + term / 10);
-      numbers[3] = static_cast<char>('0' + term % 10);
-      parts[1] = std::string_view(numbers, 2);
-      parts[3] = std::string_view(numbers + 2, 2);
-    } else {
-      message = "LINE ";
-      AppendTwoDigits(message, line_);
-      message += " TERM# ";
-      AppendTwoDigits(message, term);
-      message += " DURATION CODE: ";
-      message += UpToNul(text).substr(0, 70);
-      parts[0] = message;
-      pieceCount = 1;
-    }
+    const TNumberPiece lineNumber(line_);
+    const TNumberPiece termNumber(term);
+    const std::string_view parts[] = {"LINE ", lineNumber.View(), " TERM# ", termNumber.View(), " DURATION CODE: ",
+                                      UpToNul(text).substr(0, 70)};
+    const std::string_view none;
+    const bool wanted = MessagesWanted();
+    const std::string_view* pieces = wanted ? parts : &none;
+    const size_t pieceCount = wanted ? std::size(parts) : 1;
     const std::string_view slot = Duration(line_, term);
     if (slot == "771" || slot == "772") {
       WriteMessageParts(pieces, pieceCount);

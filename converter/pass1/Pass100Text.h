@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/base/strfuns.h"
+
 namespace plox::vorel200::pass100 {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -82,14 +84,26 @@ inline std::string SixDigits(long number) {
   return text;
 }
 
-// "%02d" appended to the text (line, term and message numbers, most often 0 to 99).
-inline void AppendTwoDigits(std::string& text, int number) {
-  if (number >= 0 && number < 100) {
-    text += static_cast<char>('0' + number / 10);
-    text += static_cast<char>('0' + number % 10);
-  } else {
-    text += Format("%02d", number);
+// "%02d" of a number (line, term and message numbers, most often 0 to 99) as a piece of a message
+// line: 0 to 99 from the suite's table, any other formatted. It is viewed where it stands, so it
+// is neither copied nor moved.
+class TNumberPiece {
+ public:
+  explicit TNumberPiece(int n) {
+    if (n >= 0 && n < 100) {
+      view_ = TwoDigitText(n);
+    } else {
+      other_ = Format("%02d", n);
+      view_ = other_;
+    }
   }
-}
+  TNumberPiece(const TNumberPiece&) = delete;
+  TNumberPiece& operator=(const TNumberPiece&) = delete;
+  std::string_view View() const { return view_; }
+
+ private:
+  std::string other_;
+  std::string_view view_;
+};
 
 }  // namespace plox::vorel200::pass100

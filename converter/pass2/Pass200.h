@@ -21,6 +21,7 @@
 
 #include "common/base/FixedText.h"
 #include "common/base/LocalClock.h"
+#include "common/base/strfuns.h"
 #include "converter/pass2/Pass200Files.h"
 #include "converter/pass2/Pass200Tables.h"
 #include "converter/pass2/WorkRecord.h"
@@ -169,10 +170,6 @@ struct TDigitsText {
   std::string_view View() const { return table != nullptr ? std::string_view(table, 2) : other.View(); }
   char At(size_t i) const { return table != nullptr ? (i < 2 ? table[i] : '\0') : other.At(i); }
 };
-inline constexpr std::string_view kTwoDigitTable =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "404142434445464748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-static_assert(kTwoDigitTable.size() == 200);
 inline TDigitsText Digits2(long value) {
   TDigitsText digits;
   if (value < 0 || value >= 100) digits.other = DigitsOf(value, 2);
