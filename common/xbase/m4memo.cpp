@@ -94,7 +94,25 @@ void Data4::SetMemoBlockIn(const Field4& f, char* image, uint32_t block) const {
   std::memcpy(p + static_cast<size_t>(f.len) - n, digits, n);
 }
 
+// What nearly every look-up of a scan is; a scan makes one for each memo field of each row, so it
+// is made in place where the text is viewed.
+inline bool Data4::LocateMemoInView(uint32_t block, uint64_t* offset, uint64_t* length) const {
+  if (!memoFile) return false;
+  const uint64_t at = static_cast<uint64_t>(block) * blockSize;
+  const uint64_t size = memoFile->Size();
+  if (at < memoHeaderSize || at > size || size - at < memoBlockHeader) return false;
+  const char* h = memoFile->View(at, memoBlockHeader);
+  if (h == nullptr) return false;
+  const uint64_t len = Be32(h + 4);
+  if (len > size - at - memoBlockHeader) return false;
+  *offset = at + memoBlockHeader;
+  *length = len;
+  return true;
+}
+
 int Data4::LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const {
+  if (LocateMemoInView(block, offset, length)) return 0;
+  // Anything else, and every fault, which is reported.
   auto bad = [&](const std::string& what) {
     return Error4(*code, e4read, Error4Kind::kOther,
                   "Memo block " + std::to_string(block) + " " + what + ": " +
@@ -151,24 +169,12 @@ std::string_view Data4::ViewMemo(const Field4& f, std::string* scratch) const {
   // The text where the memo file's mapping holds it; a text held back in memory, or one to be
   // converted from the table's code page, is copied.
   if (block > 0 && memoFile && memoFile->Buffered() && codePage == nullptr) {
-    // What nearly every text of a scan is: its block header and text both in the mapping, within
-    // the file. Anything else (and every fault, which is reported) takes the way below.
-    const uint64_t at = static_cast<uint64_t>(block) * blockSize;
-    const uint64_t size = memoFile->Size();
-    if (at >= memoHeaderSize && at <= size && size - at >= memoBlockHeader) {
-      if (const char* h = memoFile->LastingView(at, memoBlockHeader)) {
-        const uint64_t length = Be32(h + 4);
-        if (length == 0) return {};
-        if (length <= size - at - memoBlockHeader) {
-          if (const char* view = memoFile->LastingView(at + memoBlockHeader, length)) {
-            return std::string_view(view, length);
-          }
-        }
-      }
-    }
     uint64_t offset = 0;
     uint64_t length = 0;
-    if (LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0) return {};
+    if (!LocateMemoInView(static_cast<uint32_t>(block), &offset, &length) &&
+        LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0) {
+      return {};
+    }
     if (length == 0) return {};
     if (const char* view = memoFile->LastingView(offset, length)) return std::string_view(view, length);
   }

@@ -579,6 +579,9 @@ class Data4 final : public Expr4Source {
   std::string_view ViewMemo(const Field4& f, std::string* scratch) const;
   // Where the text of `block` lies in the memo file: 0, or e4read (reported).
   int LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const;
+  // LocateMemo's answer where it is simple (the block header and the text within the file, the
+  // header in view), without a call: false for anything else, which LocateMemo then looks at.
+  bool LocateMemoInView(uint32_t block, uint64_t* offset, uint64_t* length) const;
   // The block number held by memo field `f` in `image`; 0 for none, -1 when it is not a number.
   long MemoBlockOf(const Field4& f, const char* image) const;
   void SetMemoBlock(const Field4& f, uint32_t block) { SetMemoBlockIn(f, record.data(), block); }
