@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "coding/frontend/QuilRecordLines.h"
+#include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -35,6 +36,21 @@ class SilentDialogs : public IUserDialogs {
 
  private:
   int answer_;
+};
+
+// For the object's lifetime, every question of the code under test answered `answer` (-1: the
+// question's default) and the shared dialogs (pickers, new names, ...) answered by a fake that
+// the target fills.
+class QuietDialogs {
+ public:
+  explicit QuietDialogs(int answer = -1) : silent_(answer), user_(silent_), shared_(fake_) {}
+  FakeSharedDialogs& Shared() { return fake_; }
+
+ private:
+  SilentDialogs silent_;
+  ScopedUserDialogs user_;
+  FakeSharedDialogs fake_;
+  ScopedSharedDialogs shared_;
 };
 
 // A folder of the process, removed when it ends.

@@ -46,10 +46,7 @@ class InOrder : public plox::TVorelMergeFilesDlg {
 using plox::fuzzing::QuilRecords;
 
 void FileLayer(const std::vector<std::string>& parts) {
-  static plox::fuzzing::SilentDialogs yes(plox::mrYes);
-  plox::ScopedUserDialogs scoped(yes);
-  plox::FakeSharedDialogs shared;
-  plox::ScopedSharedDialogs scopedShared(shared);
+  plox::fuzzing::QuietDialogs dialogs(plox::mrYes);
   const fs::path root = plox::fuzzing::FreshFolder("obx-merge");
   const fs::path program = root / "prog", batches = root / "data";
   fs::create_directories(program);
@@ -63,7 +60,7 @@ void FileLayer(const std::vector<std::string>& parts) {
   }
   plox::SetMergeFilesDlgFactory([] { return std::make_unique<InOrder>(); });
   plox::quil::TQuil quil(program);
-  shared.newFileAnswers.push_back({plox::mrOk, "MRG0001"});
+  dialogs.Shared().newFileAnswers.push_back({plox::mrOk, "MRG0001"});
   plox::quil::TObxMerge merge(quil);
   merge.Run();
   plox::SetMergeFilesDlgFactory({});

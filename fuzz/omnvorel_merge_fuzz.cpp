@@ -126,10 +126,7 @@ bool IsTableOf(const std::string& name, const std::string& batch) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static fuzzing::SilentDialogs no(mrNo);
-  ScopedUserDialogs scoped(no);
-  FakeSharedDialogs shared;
-  ScopedSharedDialogs scopedShared(shared);
+  fuzzing::QuietDialogs dialogs(mrNo);
   const bool intoOpen = (data[0] & 1) != 0;
   const bool additional = (data[0] & 2) != 0;
   const fuzzing::TableFiles input =
@@ -165,10 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     controller.AttachWindow(&window);
     if (intoOpen) {
       FUZZ_REQUIRE(controller.FileOpen((batches / "BATCHAA.DBF").string(), true));
-      shared.openAnswers.push_back((batches / "BATCHBB.DBF").string());
+      dialogs.Shared().openAnswers.push_back((batches / "BATCHBB.DBF").string());
       merged = controller.MergeFileIntoOpenFile();
     } else {
-      shared.newFileAnswers.push_back({mrOk, "new0001"});
+      dialogs.Shared().newFileAnswers.push_back({mrOk, "new0001"});
       merged = controller.MergeMultipleFiles();
     }
     if (controller.FileIsOpen()) controller.FileClose();

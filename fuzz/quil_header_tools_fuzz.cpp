@@ -38,10 +38,7 @@ std::string Cut(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static plox::fuzzing::SilentDialogs silent(plox::mrYes);
-  plox::ScopedUserDialogs scoped(silent);
-  plox::FakeSharedDialogs shared;
-  plox::ScopedSharedDialogs scopedShared(shared);
+  plox::fuzzing::QuietDialogs dialogs(plox::mrYes);
   const fs::path folder = plox::fuzzing::FreshFolder("tools");
   const fs::path program = folder / "prog", batches = folder / "data";
   fs::create_directories(program);

@@ -70,10 +70,7 @@ std::string OwnInput() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static fuzzing::SilentDialogs yes(mrYes);
-  ScopedUserDialogs scoped(yes);
-  FakeSharedDialogs shared;
-  ScopedSharedDialogs scopedShared(shared);
+  fuzzing::QuietDialogs dialogs(mrYes);
   const char* const kinds[] = {".QIN", ".ANS", ".OBX"};
   const std::string kind = kinds[data[0] % 3];
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -100,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TStateQuilWindow window("Quil");
   TQuilCommands commands(quil, window);
   commands.FormCreate();
-  shared.openAnswers.push_back(file.string());
+  dialogs.Shared().openAnswers.push_back(file.string());
   commands.FileOpenMnuClick();
   if (!quil.FileIsOpen()) {
     FUZZ_REQUIRE(FileBytes(file) == bytes);

@@ -40,10 +40,7 @@ const fs::path& Tables() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
-  static fuzzing::SilentDialogs silent;
-  ScopedUserDialogs scoped(silent);
-  FakeSharedDialogs shared;
-  ScopedSharedDialogs scopedShared(shared);
+  fuzzing::QuietDialogs dialogs;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::optional<std::string_view> rejects;
   if (const size_t mark = bytes.find(kVrjMark); mark != std::string_view::npos) {
@@ -62,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     vorel200::TVrl100200 converter(program);
     converter.SetClock([] { return LocalDateTime{2010, 10, 7, 9, 30, 0}; });
-    shared.openAnswers.push_back(input.string());
+    dialogs.Shared().openAnswers.push_back(input.string());
     FUZZ_REQUIRE(converter.FileOpen());
     converter.ProcessAll();
     for (const auto& entry : fs::directory_iterator(batches)) {
@@ -79,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (report[i] == '\n') FUZZ_REQUIRE(i > 0 && report[i - 1] == '\r');
       }
     }
-    shared.sequenceCheckAnswers.push_back({});
+    dialogs.Shared().sequenceCheckAnswers.push_back({});
     converter.SequenceCheck();
     converter.FileClose();
   }

@@ -44,10 +44,7 @@ long Rows(const fs::path& folder, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static fuzzing::SilentDialogs silent;
-  ScopedUserDialogs scoped(silent);
-  FakeSharedDialogs shared;
-  ScopedSharedDialogs scopedShared(shared);
+  fuzzing::QuietDialogs dialogs;
   const char* const coders[] = {"CODER01", "CODER02", "", "CODER01"};
   const std::string coder = coders[data[0] & 3];
   const bool exportToo = (data[0] & 4) != 0;
@@ -66,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return int(mrOk);
   });
   SetRemovableFolderSource([drive] { return std::vector<fs::path>{drive}; });
-  shared.backupResult = 'A';
+  dialogs.Shared().backupResult = 'A';
   const LocalClock clock = [] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; };
   {
     TCoderStats stats(folder, coder, 3, clock);
