@@ -76,27 +76,22 @@ struct FixedText {
       // right after it is set waits for no copy.
       const char* from = text.data();
       bool done = false;
+      // The text's first and last words of the word's size (overlapping where it is shorter).
+      auto setWords = [&](auto word) {
+        constexpr size_t w = sizeof word;
+        decltype(word) head, tail;
+        std::memcpy(&head, from, w);
+        std::memcpy(&tail, from + n - w, w);
+        std::memset(data, 0, N + 1);
+        std::memcpy(data, &head, w);
+        std::memcpy(data + n - w, &tail, w);
+        done = true;
+      };
       if constexpr (N >= 8) {
-        if (n >= 8) {
-          uint64_t head, tail;
-          std::memcpy(&head, from, 8);
-          std::memcpy(&tail, from + n - 8, 8);
-          std::memset(data, 0, N + 1);
-          std::memcpy(data, &head, 8);
-          std::memcpy(data + n - 8, &tail, 8);
-          done = true;
-        }
+        if (n >= 8) setWords(uint64_t{});
       }
       if constexpr (N >= 4) {
-        if (!done && n >= 4) {
-          uint32_t head, tail;
-          std::memcpy(&head, from, 4);
-          std::memcpy(&tail, from + n - 4, 4);
-          std::memset(data, 0, N + 1);
-          std::memcpy(data, &head, 4);
-          std::memcpy(data + n - 4, &tail, 4);
-          done = true;
-        }
+        if (!done && n >= 4) setWords(uint32_t{});
       }
       if (!done) {
         // At most three characters (or the whole of a capacity below four).
