@@ -21,7 +21,8 @@ std::vector<std::string> ReadAll(const std::string& bytes) {
   std::rewind(f.get());
   E10LineReader reader(f.get());
   std::vector<std::string> lines;
-  while (std::optional<std::string> line = reader.Next()) lines.push_back(*line);
+  TWholeLine line;
+  while (reader.Next(line)) lines.push_back(line.text);
   return lines;
 }
 

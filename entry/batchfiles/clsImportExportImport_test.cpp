@@ -193,6 +193,7 @@ TEST_F(ImportRunTest, TheSampleFileImportsIntoANewBatch) {
                               "Certificate 000123: Missing Place of Injury Text (converted from coded value)\r\n"
                               "Certificate 000126: Invalid Date of Death (changed to unknown)\r\n"
                               "Certificate : Empty or Short Line 27 Skipped\r\n"
+                              "Certificate 000131: 1 Control or Non-ASCII Byte in Cause Line Ia (changed to blank)\r\n"
                               "Certificate 000130: Invalid Tobacco Use (changed to blank)\r\n";
   EXPECT_EQ(Listing(), listing);
   EXPECT_EQ(FileBytes(data() / "SAMPLE1.IEL"), listing);
@@ -200,7 +201,7 @@ TEST_F(ImportRunTest, TheSampleFileImportsIntoANewBatch) {
   EXPECT_EQ(header.numericState, "60");
   EXPECT_EQ(FileBytes(data() / "SAMPLE1.E10"), FileBytes(SamplePath()));  // the input is copied in
 
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Import Complete, 19 Error(s).\nImport error file VRLLOAD.RPT "
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Import Complete, 20 Error(s).\nImport error file VRLLOAD.RPT "
                                                       "(also copied to SAMPLE1.IEL) will be displayed next."});
   EXPECT_EQ(log, std::vector<std::string>{"File|Import " + input + " (Errors captured in .IEL)"});
 }
@@ -355,11 +356,12 @@ TEST_F(ImportRunTest, EndsOfTheLoad) {
   EXPECT_EQ(main->Count(kCountLive), 2);
 
   // A short line between certificates is listed and the load goes on; a second separator is a
-  // certificate line (here of a bad number).
+  // certificate line (here of the older layout and a bad number).
   EXPECT_EQ(Import(Input("MIDEMP1.E10", {one, "x", two, "***", ValidLine("000003").Line(), "***"}), "MIDEMP1"), 2);
   EXPECT_EQ(main->Count(kCountLive), 2);
   EXPECT_EQ(ai->Count(kCountLive), 1);
   EXPECT_EQ(Listing(), Heading() + "Certificate : Empty or Short Line 2 Skipped\r\n"
+                                   "Certificate : Line of 3 Characters (read as older layout)\r\n"
                                    "Certificate : Invalid Certificate Number\r\n"
                                    "Certificate : Data Year and/or State Code does not match that of first record\r\n");
 }
