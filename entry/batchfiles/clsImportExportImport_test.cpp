@@ -544,7 +544,7 @@ TEST_F(ImportRunTest, WhatTheReadingOfALineChangesIsStoredAsReadAndListed) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "READ%03d", ++n);
     WriteText(inbox() / (std::string(name) + ".E10"), c.bytes);
     dialogs.requests.clear();
