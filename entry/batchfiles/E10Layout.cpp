@@ -82,8 +82,9 @@ struct NamedField {
   std::string_view name;
 };
 
-// The fields that the import reads from a line, in the order of their positions.
-constexpr NamedField k2003Names[] = {
+// The fields that the import reads from a line, in the order of their positions: the
+// identification, the same in both layouts, then the fields of each layout.
+constexpr NamedField kIdentificationNames[] = {
     {e10::kDataYear, "Data Year"},
     {e10::kStateCode, "State Code"},
     {e10::kCertNumber, "Certificate Number"},
@@ -91,6 +92,8 @@ constexpr NamedField k2003Names[] = {
     {e10::kLot, "Lot Number"},
     {e10::kSection, "Section"},
     {e10::kShipment, "Shipment Number"},
+};
+constexpr NamedField k2003Names[] = {
     {e10::kDeathMonth, "Date of Death"},
     {e10::kDeathDay, "Date of Death"},
     {e10::kSex, "Sex"},
@@ -132,13 +135,6 @@ constexpr NamedField k2003Names[] = {
 
 // The older layout's Part II mark is the last character of line Id, and is named with it.
 constexpr NamedField kOlderNames[] = {
-    {e10::kDataYear, "Data Year"},
-    {e10::kStateCode, "State Code"},
-    {e10::kCertNumber, "Certificate Number"},
-    {e10::kCoderStatus, "Coder Status"},
-    {e10::kLot, "Lot Number"},
-    {e10::kSection, "Section"},
-    {e10::kShipment, "Shipment Number"},
     {e10::older::kMannerOfDeath, "Manner of Death"},
     {e10::older::kPlaceCode, "Place of Injury Code"},
     {e10::older::kActivity, "Activity Code"},
@@ -195,6 +191,7 @@ std::string_view FieldNameAt(E10LineKind kind, size_t pos) {
       if (pos >= f.field.pos && pos < f.field.pos + f.field.width) return f.name;
     return {};
   };
+  if (const std::string_view name = find(kIdentificationNames); !name.empty()) return name;
   switch (kind) {
     case E10LineKind::Layout2003: return find(k2003Names);
     case E10LineKind::Older: return find(kOlderNames);
