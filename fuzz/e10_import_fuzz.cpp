@@ -27,11 +27,13 @@ void LineFunctions(plox::TImportExport& ie, std::string_view bytes) {
   std::FILE* file = fmemopen(const_cast<char*>(bytes.empty() ? "" : bytes.data()), bytes.empty() ? 1 : bytes.size(), "rb");
   if (file == nullptr) return;
   plox::E10LineReader reader(file);
+  plox::TWholeLine raw;
   int lines = 0;
-  while (std::optional<std::string> raw = reader.Next()) {
+  while (reader.Next(raw)) {
     if (++lines > 64) break;
-    FUZZ_REQUIRE(raw->size() <= plox::e10::kReadLimit);
-    const std::string cleaned = plox::CleanE10Line(*raw);
+    FUZZ_REQUIRE(raw.text.size() <= plox::e10::kReadLimit && raw.text.size() <= raw.length);
+    plox::ReadingNote(raw.text, raw.length, raw.usedLength);
+    const std::string cleaned = plox::CleanE10Line(raw.text);
     FUZZ_REQUIRE(cleaned.size() <= plox::e10::kLineLength);
     plox::IsSeparatorLine(cleaned);
     plox::TImportExport::IsBlankRecord(cleaned);
@@ -66,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path folder = plox::fuzzing::FreshFolder("data");
   const fs::path input = inbox / "FUZZ001.E10";
   plox::fuzzing::WriteBytes(input, bytes);
+  // Every LF and every CR alone ends a line.
   long lineCount = 1;
-  for (char c : bytes) lineCount += c == '\n' ? 1 : 0;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    lineCount += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) ? 1 : 0;
 
   xbase::Code4 code;
   code.offError = 1;

@@ -122,8 +122,9 @@ inline long CountLineReads(std::FILE* file, size_t limit) {
 
 // Whole lines of an open file, each ended by LF, CR LF or a CR alone (the line end is not part of
 // the line), for files that hold one record a line: a line longer than the record is one line
-// still, never the start of the next. Of each line the first `keep` characters are kept; the
-// rest is passed over and only counted.
+// still, never the start of the next. CRs that an LF follows are all part of its line end (a CR LF
+// file written out again in text mode has CR CR LF); CRs that no LF follows each end a line. Of
+// each line the first `keep` characters are kept; the rest is passed over and only counted.
 struct TWholeLine {
   std::string text;         // the line's first `keep` characters
   size_t length = 0;        // the whole line's length
@@ -143,16 +144,33 @@ class TWholeLineReader {
     line.length = 0;
     line.usedLength = 0;
     if (file_ == nullptr) return false;
+    // The line before ended in a CR: the CRs after it and an LF after them are the rest of that
+    // line end; without the LF each of those CRs ends an empty line.
+    while (afterCr_) {
+      if (at_ == size_ && !Fill()) {
+        afterCr_ = false;
+        break;
+      }
+      const char c = buffer_[at_];
+      if (c == '\r') {
+        ++crs_;
+        ++at_;
+        continue;
+      }
+      if (c == '\n') {
+        ++at_;
+        crs_ = 0;
+      }
+      afterCr_ = false;
+    }
+    if (crs_ > 0) {
+      --crs_;
+      line.number = ++lines_;
+      return true;
+    }
     bool any = false;
     for (;;) {
       if (at_ == size_ && !Fill()) break;
-      if (skipLf_) {
-        skipLf_ = false;
-        if (buffer_[at_] == '\n') {
-          ++at_;
-          continue;
-        }
-      }
       any = true;
       const char* start = buffer_ + at_;
       const char* end = buffer_ + size_;
@@ -165,7 +183,7 @@ class TWholeLineReader {
       at_ = static_cast<size_t>(stop - buffer_);
       if (stop == end) continue;
       ++at_;  // the line end
-      skipLf_ = *stop == '\r';
+      afterCr_ = *stop == '\r';
       break;
     }
     if (!any) return false;
@@ -197,7 +215,8 @@ class TWholeLineReader {
   char buffer_[1 << 16];
   size_t at_ = 0;
   size_t size_ = 0;
-  bool skipLf_ = false;
+  bool afterCr_ = false;  // the last line read ended in a CR
+  size_t crs_ = 0;        // CRs after it that no LF followed: empty lines still to give
   long lines_ = 0;
 };
 

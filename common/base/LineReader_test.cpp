@@ -31,6 +31,9 @@ TEST(WholeLineReader, EveryLineEndEndsALine) {
   EXPECT_EQ(WholeLines("AB\r\nCD\nEF\rGH", 10), (Lines{"AB|2|2|1", "CD|2|2|2", "EF|2|2|3", "GH|2|2|4"}));
   EXPECT_EQ(WholeLines("AB\r\rCD\r\n\n", 10), (Lines{"AB|2|2|1", "|0|0|2", "CD|2|2|3", "|0|0|4"}))
       << "a CR alone ends a line; CR LF is one line end";
+  EXPECT_EQ(WholeLines("AB\r\r\nCD\r\r\r\nEF\r\r", 10), (Lines{"AB|2|2|1", "CD|2|2|2", "EF|2|2|3", "|0|0|4"}))
+      << "the CRs before an LF are one line end with it; a CR that no LF follows ends a line";
+  EXPECT_EQ(WholeLines("AB\r\r\rCD", 10), (Lines{"AB|2|2|1", "|0|0|2", "|0|0|3", "CD|2|2|4"}));
   EXPECT_EQ(WholeLines("", 10), Lines{});
   EXPECT_EQ(WholeLines("\r\n", 10), (Lines{"|0|0|1"}));
 }
@@ -47,6 +50,8 @@ TEST(WholeLineReader, ACrLfAcrossTheBlockBoundary) {
   const std::string first((1 << 16) - 1, 'A');
   const Lines lines = WholeLines(first + "\r\nB\r\n", 3);
   EXPECT_EQ(lines, (Lines{"AAA|65535|65535|1", "B|1|1|2"}));
+  EXPECT_EQ(WholeLines(first + "\r\r\nB", 3), (Lines{"AAA|65535|65535|1", "B|1|1|2"}));
+  EXPECT_EQ(WholeLines(first + "\r\rB", 3), (Lines{"AAA|65535|65535|1", "|0|0|2", "B|1|1|3"}));
 }
 
 // Records of a file longer than one block: the record that the block's end cuts is read whole, as

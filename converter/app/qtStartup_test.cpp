@@ -236,8 +236,9 @@ TEST(ConverterProcess, RheumaticFeverStaysWhenInstruction78ConvertsNothing) {
   EXPECT_TRUE(Contains(statistics, "48. RHD: VALVULAR HEART CNVT NON-RHEUM            1    100.00%")) << statistics;
 }
 
-// A .10N file with one record and four lines that are no record: a 1,500-character line, a
-// 13-character line, a NUL in a certificate number, a cause text written in UTF-8. The record's
+// A .10N file with one record and five lines that are no record: a 1,500-character line, a
+// 13-character line, a NUL in a certificate number, a cause text written in UTF-8, a line of
+// blanks. The record's
 // QIN line is what it is alone; each other line is one reject, never in QIN; the log names them;
 // the batch is converted.
 TEST(ConverterProcess, LinesThatAreNoRecordAreRejectsOfAConvertedBatch) {
@@ -247,7 +248,8 @@ TEST(ConverterProcess, LinesThatAreNoRecordAreRejectsOfAConvertedBatch) {
   std::string utf8 = SampleRecord("000905", "M", "1040", "200800;\xC9TAT");
   utf8.replace(50, 1, "\xC3\x89");
   const std::string hostile = good + "\r\n" + SampleRecord("000902", "M", "1040", "200800") + std::string(996, 'Y') +
-                              "\r\n" + "2003AD0009031\r\n" + nul + "\r\n" + utf8 + "\r\n";
+                              "\r\n" + "2003AD0009031\r\n" + nul + "\r\n" + utf8 + "\r\n" +
+                              std::string(504, ' ') + "\r\n";
   for (bool multipleCause : {true, false}) {
     SCOPED_TRACE(multipleCause);
     Session session;
@@ -262,7 +264,7 @@ TEST(ConverterProcess, LinesThatAreNoRecordAreRejectsOfAConvertedBatch) {
     ASSERT_EQ(session.Run({"ALONE", "MIXED"}), 0);
     EXPECT_EQ(LinesOf(session.Data() / "MIXED.QIN"), LinesOf(session.Data() / "ALONE.QIN"));
     const std::vector<std::string> rejects = LinesOf(session.Data() / (multipleCause ? "MIXED.VRJ" : "MIXED.2RJ"));
-    ASSERT_EQ(rejects.size(), 4u);
+    ASSERT_EQ(rejects.size(), 5u);
     for (const std::string& reject : rejects) {
       EXPECT_EQ(reject[43], '1') << reject;
       EXPECT_EQ(reject.substr(50, 4), "R99 ") << reject;
@@ -277,12 +279,14 @@ TEST(ConverterProcess, LinesThatAreNoRecordAreRejectsOfAConvertedBatch) {
                                   "\r\n**Error** FORMAT ERROR, line 4: a control byte (hex 00) at position 11 - " + name +
                                   "\r\n**Error** FORMAT ERROR, line 5: a multi-byte UTF-8 character at position 51 makes the "
                                   "line 505 bytes long; a record has 504 - " + name +
+                                  "\r\n**Error** FORMAT ERROR, line 6: the data year, state and certificate number are "
+                                  "blank - " + name +
                                   "\r\nFile processed:  - " + name + "\r\n"))
         << log;
     const std::string statistics = FileBytes(session.Data() / "MIXED.1ST");
-    EXPECT_TRUE(Contains(statistics, "TOTAL RECORDS READ                      5      100%")) << statistics;
+    EXPECT_TRUE(Contains(statistics, "TOTAL RECORDS READ                      6      100%")) << statistics;
     EXPECT_TRUE(Contains(statistics, "\r\n              FORMAT ERRORS\r\n")) << statistics;
-    EXPECT_TRUE(Contains(statistics, "\r\n                 OTHER                          4     80.00\r\n")) << statistics;
+    EXPECT_TRUE(Contains(statistics, "\r\n                 OTHER                          5     83.33\r\n")) << statistics;
   }
 }
 

@@ -74,6 +74,15 @@ TEST(RecordLineFault, WhatMakesALineNoRecord) {
        "a multi-byte UTF-8 character at position 61 makes the line 505 bytes long; a record has 504"},
       {"the same with blanks after it", With(good.substr(0, 503) + "      ", 60, "\xC3\x89"), 504,
        "a multi-byte UTF-8 character at position 61 makes the line 510 bytes long; a record has 504"},
+      {"504 blanks", std::string(504, ' '), 504, "the data year, state and certificate number are blank"},
+      {"503 blanks", std::string(503, ' '), 504, "the line has 503 characters; a record has 504"},
+      {"a blank identification", std::string(12, ' ') + good.substr(12), 504,
+       "the data year, state and certificate number are blank"},
+      {"an identification blank but for its last character", std::string(11, ' ') + good.substr(11), 504, ""},
+      {"an identification blank but for its first character", good.substr(0, 1) + std::string(11, ' ') + good.substr(12),
+       504, ""},
+      {"a blank 2002 identification", std::string(12, ' ') + good2002.substr(12), 490,
+       "the data year, state and certificate number are blank"},
   };
   for (const Case& c : cases) EXPECT_EQ(Fault(c.line, c.recordLength), c.fault) << c.what;
 }
@@ -112,6 +121,61 @@ TEST(FirstPassLines, EachLineThatIsNoRecordIsOneRejectWithAFormatError) {
   EXPECT_EQ(out.rawRejects.size(), 4u);
   EXPECT_TRUE(std::none_of(out.messages.begin(), out.messages.end(),
                            [](const std::string& m) { return m.find('\0') != std::string::npos; }));
+}
+
+// A line of a record's length that names no certificate is a reject like any other line that is
+// no record: logged, counted under FORMAT ERROR and kept out of the output as a line that was no
+// record, as the 13-character line in its place is.
+TEST(FirstPassLines, ALineOfBlanksIsARejectWithAFormatError) {
+  PassRunner runner;
+  const PassOutput shortLine = runner.Run({Good("000001"), "2003AD0000042", Good("000003")});
+  const std::vector<long> shortNoRecords = runner.Engine().NoRecords();
+  for (const std::string& blank : {std::string(504, ' '), std::string(12, ' ') + Good("000002").substr(12)}) {
+    const PassOutput out = runner.Run({Good("000001"), blank, Good("000003")});
+    EXPECT_EQ(out.faults, Lines{"2: the data year, state and certificate number are blank"});
+    EXPECT_EQ(out.counters.recordsRejected, 1);
+    EXPECT_EQ(out.counters.reasons[12], 1);
+    ASSERT_EQ(out.in2.size(), 3u);
+    EXPECT_EQ(out.in2[1][387], '1');
+    EXPECT_EQ(Entries(out.in2[1]), Lines{"0101999999"});
+    EXPECT_EQ(runner.Engine().NoRecords(), shortNoRecords);
+    EXPECT_EQ(out.in2[2], shortLine.in2[2]);
+  }
+}
+
+// The layout is read from the first line whatever is wrong with it, and the first line is a
+// reject as any other line would be.
+TEST(FirstPassLines, TheFirstLineIsARejectForWhatIsWrongWithIt) {
+  PassRunner runner;
+  const std::string good = Good("000001");
+  const PassOutput alone = runner.Run({Good("000002")});
+  struct Case {
+    const char* what;
+    std::string first;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"one character short", good.substr(0, 503), "1: the line has 503 characters; a record has 504"},
+      {"a control byte", With(good, 100, "\x01"), "1: a control byte (hex 01) at position 101"},
+      {"a UTF-8 letter", With(good, 60, "\xC3\x89"),
+       "1: a multi-byte UTF-8 character at position 61 makes the line 505 bytes long; a record has 504"},
+      {"blanks", std::string(504, ' '), "1: the data year, state and certificate number are blank"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PassOutput out = runner.Run({c.first, Good("000002")});
+    EXPECT_EQ(out.faults, Lines{c.fault});
+    EXPECT_EQ(out.counters.recordsRejected, 1);
+    EXPECT_EQ(out.counters.reasons[12], 1);
+    ASSERT_EQ(out.in2.size(), 2u);
+    EXPECT_EQ(Entries(out.in2[0]), Lines{"0101999999"});
+    EXPECT_EQ(out.in2[1], alone.in2[0]) << "the record after it read in the 2003 layout";
+  }
+  // A first line of the 2002 layout's length holds the file to that layout, fault or not.
+  const std::string old = With(Vorel100(2002).Set("part1", "102310").Line(), 100, "\x01");
+  const PassOutput out = runner.Run({old, Good("000002")});
+  EXPECT_EQ(out.faults, (Lines{"1: a control byte (hex 01) at position 101",
+                               "2: the line has 504 characters; a record has 490"}));
 }
 
 // A line that is no record is not the previous record of the duplicate test: the record after it

@@ -388,6 +388,10 @@ std::string TPass100::RecordLineFault(std::string_view text, size_t length, size
                std::to_string(length) + " bytes long" + lengths();
   if (usedLength > recordLength) return "the line has " + Characters(length) + lengths();
   if (length < recordLength) return "the line has " + Characters(length) + lengths();
+  // A line of blanks, or one whose identification is blank, names no certificate.
+  constexpr size_t kIdentificationLength = 12;
+  if (record.substr(0, kIdentificationLength).find_first_not_of(' ') == std::string_view::npos)
+    return "the data year, state and certificate number are blank";
   return {};
 }
 

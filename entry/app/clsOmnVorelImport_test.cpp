@@ -78,7 +78,7 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
   EXPECT_EQ(controller->AIFile->Count(kCountLive), 3);
   EXPECT_EQ(current_header_copy.alphaState, "AD");
   EXPECT_EQ(current_header_copy.shipment, "007");
-  EXPECT_TRUE(Saw("Import Complete, 19 Error(s).\nImport error file VRLLOAD.RPT (also copied to SAMPLE1.IEL) will be "
+  EXPECT_TRUE(Saw("Import Complete, 20 Error(s).\nImport error file VRLLOAD.RPT (also copied to SAMPLE1.IEL) will be "
                   "displayed next."));
   ASSERT_EQ(shared.reports.size(), 1u);
   EXPECT_EQ(shared.reports[0].file, (data() / "VRLLOAD.RPT").string());

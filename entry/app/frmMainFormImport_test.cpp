@@ -101,7 +101,7 @@ TEST(MainFormImport, AShortFileNameIsCompletedInTheNameDialogAndTheListingIsShow
     const std::vector<std::string> texts = messages.Texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1], "Import .E10 info into database: " + data.string() + "/SAMPLE7?");
-    EXPECT_EQ(texts[2], "Import Complete, 19 Error(s).\nImport error file VRLLOAD.RPT (also copied to AB.IEL) will be "
+    EXPECT_EQ(texts[2], "Import Complete, 20 Error(s).\nImport error file VRLLOAD.RPT (also copied to AB.IEL) will be "
                         "displayed next.");
     form.SetCommands(nullptr);
     controller.AttachWindow(nullptr);

@@ -1,11 +1,16 @@
 // The state input file (.E10) and the export file (.EEX): one certificate a line in fixed
-// columns. Three kinds of line:
+// columns. A line ends in CR LF, LF or a CR alone; at most 1280 characters of a line are read
+// (E10LineReader), then the line is cleaned and cut to 1279 (CleanE10Line). Three kinds of line,
+// by the length of the cleaned line:
 //   - the 2003 layout, exactly 1279 characters;
 //   - the demographic variant, exactly 42 characters (identification, date of death, sex, age);
 //   - the older layout, any other length, read at the positions of its own table below.
 // The first line is also the source of the batch header. A line whose first three characters are
 // "***" after the first line separates the main records from the additional-information records
-// that follow it. The file ends at the end of the input or at a line shorter than 2 characters.
+// that follow it. A line shorter than 2 characters holds no certificate: the file ends there when
+// no longer line follows it, and otherwise the import skips it with a listing line (so that a
+// Ctrl-Z alone on the last line is no line). Where the reading changed what a line holds, the
+// import lists it (ReadingNote).
 //
 // Positions are 0-based, widths in characters. Every reader pads a cleaned line with blanks to
 // 1279 characters, so a field past the end of a shorter line reads as blanks.
@@ -13,9 +18,10 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/base/LineReader.h"
 
 namespace plox {
 
@@ -131,22 +137,29 @@ std::string PadE10Line(std::string_view cleaned);
 // True for the separator line between main and additional-information records.
 bool IsSeparatorLine(std::string_view cleaned);
 
-// Reads the lines of an input file: at most 1280 characters of each line are kept, the rest of a
-// longer line is passed over up to its line end, and trailing CR and LF characters are removed.
-// Bytes are kept as they are (a NUL byte is an ordinary character).
+// The name of the field that holds position `pos` in a line of the kind, as the import listing
+// names it; empty for a position that the kind does not read.
+std::string_view FieldNameAt(E10LineKind kind, size_t pos);
+
+// What the reading of a line changed of what the line holds, as the text of one listing line, or
+// empty when it changed nothing: characters after the 1279th that are not all blanks (they are
+// not read), a line of a length other than 1279, 42 and 995 (read as the older layout), and the
+// bytes of the fields read that the cleaning made blanks, counted, with their fields named.
+// `read` is the line as the reader keeps it (at most 1280 characters); `length` and `usedLength`
+// are the whole line's length with and without the blanks at its end.
+std::string ReadingNote(std::string_view read, size_t length, size_t usedLength);
+
+// Reads the lines of an input file: every line end (LF, CR LF, a CR alone) ends a line, at most
+// 1280 characters of each line are kept and the rest of a longer line is only counted, never read
+// as a line of its own. Bytes are kept as they are (a NUL byte is an ordinary character).
 class E10LineReader {
  public:
-  explicit E10LineReader(std::FILE* file) : file_(file) {}
-  ~E10LineReader();
-  E10LineReader(const E10LineReader&) = delete;
-  E10LineReader& operator=(const E10LineReader&) = delete;
-  // The next line; nothing at the end of the input or on a read error.
-  std::optional<std::string> Next();
+  explicit E10LineReader(std::FILE* file) : reader_(file, e10::kReadLimit) {}
+  // The next line; false at the end of the input or on a read error.
+  bool Next(TWholeLine& line) { return reader_.Read(line); }
 
  private:
-  std::FILE* file_;
-  char* buffer_ = nullptr;  // the whole line as read, whatever its length
-  size_t capacity_ = 0;
+  TWholeLineReader reader_;
 };
 
 // Builds one line of the 2003 layout field by field over a line of blanks. A field takes its text

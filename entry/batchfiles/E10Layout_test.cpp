@@ -21,7 +21,8 @@ std::vector<std::string> ReadAll(const std::string& bytes) {
   std::rewind(f.get());
   E10LineReader reader(f.get());
   std::vector<std::string> lines;
-  while (std::optional<std::string> line = reader.Next()) lines.push_back(*line);
+  TWholeLine line;
+  while (reader.Next(line)) lines.push_back(line.text);
   return lines;
 }
 
@@ -142,6 +143,35 @@ TEST(E10FieldTest, TheLayoutsTileTheirLines) {
   }
   EXPECT_EQ(pos, kOlderLength);
   EXPECT_EQ(older::kContinuesPartII.pos, older::kCauseText[3].pos + older::kCauseText[3].width - 1);
+}
+
+// The field that the listing names for a position, at the ends of fields and of the parts that
+// are not read.
+TEST(E10FieldTest, FieldNamesByPosition) {
+  struct Case {
+    E10LineKind kind;
+    size_t pos;
+    std::string_view name;
+  };
+  using K = E10LineKind;
+  const Case cases[] = {
+      {K::Layout2003, 0, "Data Year"},          {K::Layout2003, 11, "Certificate Number"},
+      {K::Layout2003, 20, "Shipment Number"},   {K::Layout2003, 21, ""},
+      {K::Layout2003, 32, ""},                  {K::Layout2003, 33, "Date of Death"},
+      {K::Layout2003, 36, "Date of Death"},     {K::Layout2003, 41, "Age"},
+      {K::Layout2003, 42, "Cause Line Ia"},     {K::Layout2003, 161, "Cause Line Ia"},
+      {K::Layout2003, 162, "Duration Ia"},      {K::Layout2003, 601, "Duration Id"},
+      {K::Layout2003, 602, "Part II"},          {K::Layout2003, 854, "Injury Time"},
+      {K::Layout2003, 1192, "Certifier"},       {K::Layout2003, 1234, "Continuation Marks"},
+      {K::Layout2003, 1278, "State-Specific Data"}, {K::Layout2003, 1279, ""},
+      {K::Older, 20, "Shipment Number"},        {K::Older, 21, ""},
+      {K::Older, 30, ""},                       {K::Older, 31, "Manner of Death"},
+      {K::Older, 59, "Cause Line Ia"},          {K::Older, 598, "Cause Line Id"},
+      {K::Older, 599, "Duration Id"},           {K::Older, 994, "Education"},
+      {K::Older, 995, ""},                      {K::Older, 1278, ""},
+      {K::Demographic, 41, "Age"},              {K::Demographic, 42, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FieldNameAt(c.kind, c.pos), c.name) << static_cast<int>(c.kind) << " " << c.pos;
 }
 
 TEST(E10FieldTest, PlaceCodeLetters) {

@@ -258,7 +258,8 @@ class TImportExport {
   void PrepareBatch(ImportRun& run);
   // Every line from the first, until the end of the input or Cancel.
   void LoadLines(ImportRun& run);
-  void LoadCertificate(ImportRun& run, const std::string& cleaned, TVorelFile& target);
+  void LoadCertificate(ImportRun& run, const std::string& cleaned, const std::string& readingNote,
+                       TVorelFile& target);
   // The header file, the copy of the input, the listing and its copy, the message and the log.
   int FinishRun(ImportRun& run);
 

@@ -52,22 +52,16 @@ class InputLines {
  public:
   InputLines(std::FILE* file, TImportListing& listing) : reader_(file), listing_(listing) {}
 
-  std::optional<std::string> First() {
-    std::optional<std::string> line = reader_.Next();
-    if (line) ++number_;
-    return line;
-  }
+  bool First(TWholeLine& line) { return reader_.Next(line); }
 
-  std::optional<std::string> Next() {
+  bool Next(TWholeLine& line) {
     long firstShort = 0;
     long lastShort = 0;
     for (;;) {
-      std::optional<std::string> line = reader_.Next();
-      if (!line) return std::nullopt;
-      ++number_;
-      if (line->size() < 2) {
-        if (firstShort == 0) firstShort = number_;
-        lastShort = number_;
+      if (!reader_.Next(line)) return false;
+      if (line.length < 2) {
+        if (firstShort == 0) firstShort = line.number;
+        lastShort = line.number;
         continue;
       }
       if (firstShort == lastShort && firstShort != 0) {
@@ -76,14 +70,13 @@ class InputLines {
         listing_.Add("", "Empty or Short Lines " + std::to_string(firstShort) + " to " + std::to_string(lastShort) +
                              " Skipped");
       }
-      return line;
+      return true;
     }
   }
 
  private:
   E10LineReader reader_;
   TImportListing& listing_;
-  long number_ = 0;
 };
 
 }  // namespace
@@ -111,7 +104,8 @@ struct TImportExport::ImportRun {
   std::unique_ptr<std::FILE, FileCloser> input;
   TImportListing listing;
   std::optional<InputLines> lines;
-  std::string first;  // the first line, cleaned
+  TWholeLine firstRead;  // the first line as read
+  std::string first;     // the first line, cleaned
   long long expected = 0;
 
   TProgressDialog progress;
@@ -168,8 +162,8 @@ bool TImportExport::CheckNames(ImportRun& run) const {
 }
 
 bool TImportExport::ReadHeaderLine(ImportRun& run) {
-  std::optional<std::string> raw = run.lines->First();
-  run.first = CleanE10Line(raw ? *raw : std::string());
+  if (!run.lines->First(run.firstRead)) run.firstRead = TWholeLine();
+  run.first = CleanE10Line(run.firstRead.text);
   const size_t firstLength = run.first.size();
   if (firstLength != e10::kLineLength && firstLength != e10::kOlderLength && firstLength != e10::kDemographicLength) {
     ShowMessage(std::string(kBadLength));
@@ -263,23 +257,22 @@ void TImportExport::PrepareBatch(ImportRun& run) {
 
 void TImportExport::LoadLines(ImportRun& run) {
   bool additional = false;
-  std::optional<std::string> current = run.first;
-  while (current) {
-    std::string cleaned = CleanE10Line(*current);
+  TWholeLine current = std::move(run.firstRead);
+  for (bool more = true; more; more = run.lines->Next(current)) {
+    std::string cleaned = CleanE10Line(current.text);
     if (!additional && IsSeparatorLine(cleaned)) {
       additional = true;
       run.aiFile.Open(run.name + "A.DBF");
-      current = run.lines->Next();
-      if (!current) break;
-      cleaned = CleanE10Line(*current);
+      if (!run.lines->Next(current)) break;
+      cleaned = CleanE10Line(current.text);
     }
     if (IsBlankRecord(cleaned)) {
       run.listing.Add(cleaned.substr(6, 6), "Blank Record.");
     } else {
-      LoadCertificate(run, cleaned, additional ? run.aiFile : run.mainFile);
+      LoadCertificate(run, cleaned, ReadingNote(current.text, current.length, current.usedLength),
+                      additional ? run.aiFile : run.mainFile);
     }
     if (run.progress.Cancelled()) break;
-    current = run.lines->Next();
   }
   // A read error ends the input like its end does; it is listed so that the run does not look
   // complete.
@@ -291,7 +284,8 @@ void TImportExport::LoadLines(ImportRun& run) {
   run.aiFile.Flush();
 }
 
-void TImportExport::LoadCertificate(ImportRun& run, const std::string& cleaned, TVorelFile& target) {
+void TImportExport::LoadCertificate(ImportRun& run, const std::string& cleaned, const std::string& readingNote,
+                                    TVorelFile& target) {
   const ImportLine in = PrepareImportLine(cleaned);
   ++run.count;
   CertRecord& record = *record_;
@@ -299,6 +293,8 @@ void TImportExport::LoadCertificate(ImportRun& run, const std::string& cleaned, 
 
   const HeaderRecord& header = *header_;
   const std::string certText = trim(e10::kCertNumber.Read(in.line));
+  // What the reading changed comes first: it may be why a check below fails.
+  if (!readingNote.empty()) run.listing.Add(certText, readingNote);
   bool certValid = certText.size() == 6;
   for (char c : certText) certValid = certValid && IsDigit(c);
   const std::string state = e10::kStateCode.Read(in.line);

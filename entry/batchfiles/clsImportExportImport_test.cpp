@@ -193,6 +193,7 @@ TEST_F(ImportRunTest, TheSampleFileImportsIntoANewBatch) {
                               "Certificate 000123: Missing Place of Injury Text (converted from coded value)\r\n"
                               "Certificate 000126: Invalid Date of Death (changed to unknown)\r\n"
                               "Certificate : Empty or Short Line 27 Skipped\r\n"
+                              "Certificate 000131: 1 Control or Non-ASCII Byte in Cause Line Ia (changed to blank)\r\n"
                               "Certificate 000130: Invalid Tobacco Use (changed to blank)\r\n";
   EXPECT_EQ(Listing(), listing);
   EXPECT_EQ(FileBytes(data() / "SAMPLE1.IEL"), listing);
@@ -200,7 +201,7 @@ TEST_F(ImportRunTest, TheSampleFileImportsIntoANewBatch) {
   EXPECT_EQ(header.numericState, "60");
   EXPECT_EQ(FileBytes(data() / "SAMPLE1.E10"), FileBytes(SamplePath()));  // the input is copied in
 
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Import Complete, 19 Error(s).\nImport error file VRLLOAD.RPT "
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Import Complete, 20 Error(s).\nImport error file VRLLOAD.RPT "
                                                       "(also copied to SAMPLE1.IEL) will be displayed next."});
   EXPECT_EQ(log, std::vector<std::string>{"File|Import " + input + " (Errors captured in .IEL)"});
 }
@@ -355,11 +356,12 @@ TEST_F(ImportRunTest, EndsOfTheLoad) {
   EXPECT_EQ(main->Count(kCountLive), 2);
 
   // A short line between certificates is listed and the load goes on; a second separator is a
-  // certificate line (here of a bad number).
+  // certificate line (here of the older layout and a bad number).
   EXPECT_EQ(Import(Input("MIDEMP1.E10", {one, "x", two, "***", ValidLine("000003").Line(), "***"}), "MIDEMP1"), 2);
   EXPECT_EQ(main->Count(kCountLive), 2);
   EXPECT_EQ(ai->Count(kCountLive), 1);
   EXPECT_EQ(Listing(), Heading() + "Certificate : Empty or Short Line 2 Skipped\r\n"
+                                   "Certificate : Line of 3 Characters (read as older layout)\r\n"
                                    "Certificate : Invalid Certificate Number\r\n"
                                    "Certificate : Data Year and/or State Code does not match that of first record\r\n");
 }
@@ -404,6 +406,166 @@ TEST_F(ImportRunTest, LeftoversOfTheBatchNameGoAndOtherBatchesStay) {
   for (const char* gone : {"LEFTOV1.SEQ", "LEFTOV1.DLT", "leftov1a.seq"}) EXPECT_FALSE(fs::exists(data() / gone)) << gone;
   for (const char* kept : {"LEFTOV12.SEQ", "LEFTOV1.TXT"}) EXPECT_TRUE(fs::exists(data() / kept)) << kept;
   EXPECT_EQ(FileBytes(data() / "LEFTOV1.HDR"), "007\r\n0042\r\n1\r\n2003\r\nAD\r\n2\r\n0\r\n");
+}
+
+// What the reading of a line does to it, through the whole run: the line ends, the lengths, the
+// bytes the cleaning makes blanks. The rows are stored as the layout reads the line; the listing
+// gets at most one line more per line, naming what the reading changed, counted as an error.
+TEST_F(ImportRunTest, WhatTheReadingOfALineChangesIsStoredAsReadAndListed) {
+  // number|Ia|Ib|manner|injury date|tobacco|female status|certifier|state data
+  const auto row = [](const CertRecord& r) {
+    return r.certNumber.Str() + "|" + r.lines[0].text.Str() + "|" + r.lines[1].text.Str() + "|" +
+           r.mannerOfDeath.Str() + "|" + r.dateOfInjury.Str() + "|" + r.tobaccoUse.Str() + "|" + r.pregnancy.Str() +
+           "|" + r.certifier.Str() + "|" + r.additionalInfo.Str();
+  };
+  const auto good = [](const char* cert) {
+    E10LineWriter w = ValidLine(cert);
+    w.Put(e10::kCauseText[0], "PNEUMONIA");
+    return w.Line();
+  };
+  const auto valid = [](const char* cert) {
+    return cert + std::string("|PNEUMONIA|MYOCARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|COUNTY 17");
+  };
+  using Lines = std::vector<std::string>;
+  const Lines three = {valid("000101"), valid("000102"), valid("000103")};
+  // Certificate 000102 as `middle` rows, between the two valid lines 000101 and 000103.
+  const auto rows = [&](const std::string& middle) { return Lines{valid("000101"), middle, valid("000103")}; };
+  // The line of certificate 000102 between those two, each line ended by CR LF.
+  const std::string first = good("000101");
+  const auto around = [&](const std::string& line) { return first + "\r\n" + line + "\r\n" + good("000103") + "\r\n"; };
+  // The line of certificate 000102 with `bytes` in place of the character at each of `at`.
+  const auto with = [&](std::vector<size_t> at, std::string_view bytes) {
+    std::string line = good("000102");
+    for (auto p = at.rbegin(); p != at.rend(); ++p) line.replace(*p, 1, bytes);
+    return line;
+  };
+  const size_t ia = e10::kCauseText[0].pos;  // "PNEUMONIA"
+  const std::string cert2 = "Certificate 000102: ";
+  const std::string older1278 = "000102|MINUTES|TION" + std::string(99, ' ') + "2 DAYS|A|PN/EU/MONI||||";
+  const std::string oneByteInIa = cert2 + "1 Control or Non-ASCII Byte in Cause Line Ia (changed to blank)";
+  // A CR or an LF inside the line ends it there: its two pieces are each read as the older layout.
+  const Lines cutAfterPne = {cert2 + "Line of 45 Characters (read as older layout)",
+                             cert2 + "Missing Place of Injury Text (converted from coded value)",
+                             "Certificate : Line of 1233 Characters (read as older layout)",
+                             "Certificate : Invalid Certificate Number",
+                             "Certificate : Data Year and/or State Code does not match that of first record"};
+  E10LineWriter fullLast = ValidLine("000102");
+  fullLast.Put(e10::kCauseText[0], "PNEUMONIA");
+  fullLast.Put(e10::kStateData, std::string(30, 'S'));
+  std::string fullLastUtf8 = fullLast.Line();
+  fullLastUtf8.replace(ia + 7, 1, "\xC3\x8D");
+
+  struct Case {
+    std::string what;
+    std::string bytes;
+    Lines rows;
+    Lines listing;
+  };
+  std::vector<Case> cases = {
+      {"CR LF", around(good("000102")), three, {}},
+      {"LF", first + "\n" + good("000102") + "\n" + good("000103") + "\n", three, {}},
+      {"a CR alone", first + "\r" + good("000102") + "\r" + good("000103") + "\r", three, {}},
+      {"mixed", first + "\r\n" + good("000102") + "\r" + good("000103") + "\n" + good("000104") + "\r" + good("000105"),
+       {valid("000101"), valid("000102"), valid("000103"), valid("000104"), valid("000105")}, {}},
+      {"CR CR LF, as a CR LF file written out again in text mode", first + "\r\r\n" + good("000102") + "\r\r\n",
+       {valid("000101"), valid("000102")}, {}},
+      {"a Ctrl-Z alone on the last line", first + "\r\n" + good("000102") + "\r\n\x1A", {valid("000101"), valid("000102")}, {}},
+      {"a Ctrl-Z alone on the last line after CRs alone", first + "\r" + good("000102") + "\r\x1A\r",
+       {valid("000101"), valid("000102")}, {}},
+      {"a Ctrl-Z alone between two lines", first + "\r\n\x1A\r\n" + good("000102") + "\r\n",
+       {valid("000101"), valid("000102")}, {"Certificate : Empty or Short Line 2 Skipped"}},
+      {"1,278 characters", around(good("000102").substr(0, 1278)), rows(older1278),
+       {cert2 + "Line of 1278 Characters (read as older layout)",
+        cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      {"1,280 characters, the last a blank", around(good("000102") + " "), three, {}},
+      {"1,280 characters", around(good("000102") + "X"), three,
+       {cert2 + "Line of 1280 Characters (characters after 1279 not read)"}},
+      {"1,281 characters", around(good("000102") + "XY"), three,
+       {cert2 + "Line of 1281 Characters (characters after 1279 not read)"}},
+      {"1,285 characters", around(good("000102") + "EXTRAS"), three,
+       {cert2 + "Line of 1285 Characters (characters after 1279 not read)"}},
+      {"1,285 characters, the last six blanks", around(good("000102") + "      "), three, {}},
+      {"169 characters", around(good("000102").substr(0, 169)), rows("000102|MINUTES||A|PN/EU/MONI||||"),
+       {cert2 + "Line of 169 Characters (read as older layout)",
+        cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      {"42 characters", around(good("000102").substr(0, 42)), rows("000102||||  /  /||||"), {}},
+      {"995 characters", around(good("000102").substr(0, 995)), rows(older1278),
+       {cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      // Its two bytes are blanks and every field after it is read one place off.
+      {"a UTF-8 letter", around(with({ia + 7}, "\xC3\x8D")),
+       rows("000102|PNEUMON  A|MYOCARDIAL INFARCTION||99/99/9999||N|NDR ORWIN TALLOW| COUNTY 17"),
+       {cert2 + "2 Control or Non-ASCII Bytes in Cause Line Ia (changed to blanks)",
+        cert2 + "Invalid Injury Date (changed to unknown)"}},
+      {"a UTF-8 letter that pushes a character past 1279", around(fullLastUtf8),
+       rows("000102|PNEUMON  A|MYOCARDIAL INFARCTION||99/99/9999||N|NDR ORWIN TALLOW| " + std::string(29, 'S')),
+       {cert2 + "Line of 1280 Characters (characters after 1279 not read); 2 Control or Non-ASCII Bytes in Cause Line "
+                "Ia (changed to blanks)",
+        cert2 + "Invalid Injury Date (changed to unknown)"}},
+      {"a Windows-1252 letter", around(with({ia + 7}, "\xCD")),
+       rows("000102|PNEUMON A|MYOCARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|COUNTY 17"), {oneByteInIa}},
+      {"a Windows-1252 letter on the first line", around(good("000102")).replace(ia + 7, 1, "\xCD"),
+       {"000101|PNEUMON A|MYOCARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|COUNTY 17", valid("000102"), valid("000103")},
+       {"Certificate 000101: 1 Control or Non-ASCII Byte in Cause Line Ia (changed to blank)"}},
+      {"bytes in two places of one field", around(with({e10::kDeathMonth.pos, e10::kDeathDay.pos + 1}, "\x01")),
+       rows("000102|PNEUMONIA|MYOCARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|COUNTY 17"),
+       {cert2 + "2 Control or Non-ASCII Bytes in Date of Death (changed to blanks)"}},
+      {"bytes in three fields", around(with({ia + 3, e10::kCauseText[1].pos + 2, e10::kPartTwo.pos + 1}, "\x80")),
+       rows("000102|PNE MONIA|MY CARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|COUNTY 17"),
+       {cert2 + "3 Control or Non-ASCII Bytes in Cause Line Ia, Cause Line Ib and Part II (changed to blanks)"}},
+      {"bytes in five fields",
+       around(with({ia + 3, e10::kCauseText[1].pos + 2, e10::kPartTwo.pos + 1, e10::kCertifier.pos + 2,
+                    e10::kStateData.pos + 1},
+                   "\t")),
+       rows("000102|PNE MONIA|MY CARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|C UNTY 17"),
+       {cert2 + "5 Control or Non-ASCII Bytes in Cause Line Ia, Cause Line Ib, Part II and 2 Other Fields (changed to "
+                "blanks)"}},
+      {"a byte where no field is read", around(with({25}, "\x07")), three, {}},
+      // The number with a blank in it is no number.
+      {"a byte in the certificate number", around(with({e10::kCertNumber.pos + 4}, "\x09")), {valid("000101"), valid("000103")},
+       {"Certificate 0001 2: 1 Control or Non-ASCII Byte in Certificate Number (changed to blank)",
+        "Certificate 0001 2: Invalid Certificate Number"}},
+      {"a byte in a line of the older layout", around(with({e10::older::kCauseText[0].pos}, "\x1B").substr(0, 1000)),
+       rows(older1278),
+       {cert2 + "Line of 1000 Characters (read as older layout); 1 Control or Non-ASCII Byte in Cause Line Ia (changed to "
+                "blank)",
+        cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      {"a LF inside a line", around(with({ia + 3}, "\n")), rows("000102|||A|PN/E /||||"), cutAfterPne},
+      {"a CR inside a line", around(with({ia + 3}, "\r")), rows("000102|||A|PN/E /||||"), cutAfterPne},
+  };
+  // Every other control byte and DEL, each inside the line.
+  for (int c = 0; c < 0x20; ++c) {
+    if (c == '\r' || c == '\n') continue;
+    cases.push_back({"control byte " + std::to_string(c), around(with({ia + 3}, std::string(1, static_cast<char>(c)))),
+                     rows("000102|PNE MONIA|MYOCARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|COUNTY 17"), {oneByteInIa}});
+  }
+  cases.push_back({"DEL", around(with({ia + 3}, "\x7F")),
+                   rows("000102|PNE MONIA|MYOCARDIAL INFARCTION|N|  /  /|N|1|DR ORWIN TALLOW|COUNTY 17"), {oneByteInIa}});
+
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char name[16];
+    std::snprintf(name, sizeof name, "READ%03d", ++n);
+    WriteText(inbox() / (std::string(name) + ".E10"), c.bytes);
+    dialogs.requests.clear();
+    const int result = Import((inbox() / (std::string(name) + ".E10")).string(), name);
+    Lines stored;
+    for (const CertRecord& r : Rows(*main)) stored.push_back(row(r));
+    EXPECT_EQ(stored, c.rows);
+    Lines listing;
+    const std::string text = Listing().substr(Heading().size());
+    for (size_t at = 0, end; at < text.size(); at = end + 2) {
+      end = text.find("\r\n", at);
+      listing.push_back(text.substr(at, end - at));
+    }
+    EXPECT_EQ(listing, c.listing);
+    EXPECT_EQ(result, c.listing.empty() ? 1 : 2);
+    if (!c.listing.empty()) {
+      EXPECT_EQ(dialogs.Texts().back(), "Import Complete, " + std::to_string(c.listing.size()) +
+                                            " Error(s).\nImport error file VRLLOAD.RPT (also copied to " + name +
+                                            ".IEL) will be displayed next.");
+    }
+  }
 }
 
 TEST_F(ImportRunTest, ARunOfEmptyOrShortLinesGetsOneListingLine) {
