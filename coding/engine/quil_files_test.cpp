@@ -157,19 +157,19 @@ TEST_F(FilesTest, ARerunWhereACertificateRejectsAgain) {
 TEST_F(FilesTest, AnEqualCertificateNumberPutsTheNewRecordFirst) {
   WriteData(kTempOin, CrLfLines({OinRecord("000001", "OLD"), OinRecord("000002", "OLD"), OinRecord("000003", "OLD")}));
   WriteData("ABC1234.OIN", CrLfLines({OinRecord("000002", "NEW"), OinRecord("000004", "NEW")}));
-  MergeOinAfterRejectRun();
+  EXPECT_TRUE(MergeOinAfterRejectRun());
   EXPECT_EQ(Lines("ABC1234.OIN"), (std::vector<std::string>{OinRecord("000001", "OLD"), OinRecord("000002", "NEW"),
                                                             OinRecord("000002", "OLD"), OinRecord("000003", "OLD"),
                                                             OinRecord("000004", "NEW")}));
   EXPECT_FALSE(exists(kTempOin));
-  EXPECT_FALSE(exists(kTempMerge));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"ABC1234.OIN"});
 }
 
 TEST_F(FilesTest, TheMessageMergeLeavesOtherCertificatesInTheirOrder) {
   WriteData(kTempQms, CrLfLines({QmsLine("000003", "01", "C"), QmsLine("000001", "01", "A"), QmsLine("000002", "01", "B OLD"),
                                  QmsLine("000002", "02", "B OLD"), QmsLine("000009", "01", "Z")}));
   WriteData("ABC1234.QMS", CrLfLines({QmsLine("000002", "01", "B NEW"), QmsLine("000007", "01", "Q NEW")}));
-  MergeQmsAfterRejectRun();
+  EXPECT_TRUE(MergeQmsAfterRejectRun());
   EXPECT_EQ(Lines("ABC1234.QMS"), (std::vector<std::string>{QmsLine("000003", "01", "C"), QmsLine("000001", "01", "A"),
                                                             QmsLine("000002", "01", "B NEW"), QmsLine("000009", "01", "Z"),
                                                             QmsLine("000007", "01", "Q NEW")}));

@@ -21,6 +21,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,13 @@ bool Exists(const std::string& path) {
 // Removes a file that is there; true when it is gone.
 bool RemoveIfThere(const std::string& path) {
   std::error_code ec;
-  fs::remove(path, ec);
+  io::Remove(path, ec);
   return !ec;
 }
 
 bool Rename(const std::string& from, const std::string& to) {
   std::error_code ec;
-  fs::rename(from, to, ec);
+  io::Rename(from, to, ec);
   return !ec;
 }
 
@@ -449,9 +450,10 @@ int TQuilEdit::MergeRejects() {
   if (!listDone) {
     // The new .QIN without its reject list would be worked as if nothing were rejected: the
     // batch goes back to its files before the merge.
-    CopyFileAtomically(backup, qinPath);
-    if (hadQrj) WriteFileAtomically(qrjPath, oldQrj);
+    const bool restored = CopyFileAtomically(backup, qinPath) && (!hadQrj || WriteFileAtomically(qrjPath, oldQrj));
     ShowNotSaved(qrjPath);
+    // The merged .QIN stays when it could not be put back: that is said too.
+    if (!restored) ShowNotSaved(qinPath);
     return 1;
   }
   return 0;

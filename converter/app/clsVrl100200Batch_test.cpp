@@ -83,14 +83,17 @@ TEST_F(BatchTest, AMissingBatchIsLoggedAndTheOthersStillRun) {
   EXPECT_TRUE(fs::exists(data() / "AL10002.QIN"));
 }
 
+// A failed batch is never logged as processed, and nothing of its run takes the place of the
+// batch's earlier files: the first pass's statistics of the failed run are not put in place.
 TEST_F(BatchTest, AFailedSecondPassFailsTheBatch) {
   Make10N("AL10001.10N", 2);
+  ASSERT_TRUE(WriteFileAtomically(data() / "AL10001.1ST", "earlier statistics\r\n"));
   script.secondPassFails = true;
   EXPECT_EQ(Run({"AL10001"}), 1);
   EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "**Error** in 200 processing file:  - " + Name("AL10001.10N") + "\r\n"
-                   "File processed:  - " + Name("AL10001.10N") + "\r\n");
+                   "**Error** in 200 processing file:  - " + Name("AL10001.10N") + "\r\n");
   EXPECT_EQ(Entries(data()), (std::vector<std::string>{"AL10001.10N", "AL10001.1ST", "VRL2BAT.LOG"}));
+  EXPECT_EQ(FileBytes(data() / "AL10001.1ST"), "earlier statistics\r\n");
 }
 
 TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
