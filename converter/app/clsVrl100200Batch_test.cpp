@@ -96,6 +96,21 @@ TEST_F(BatchTest, AFailedSecondPassFailsTheBatch) {
   EXPECT_EQ(FileBytes(data() / "AL10001.1ST"), "earlier statistics\r\n");
 }
 
+// A .3MS that could not be made fails the batch: its failure is logged in place of "File
+// processed:" and the earlier listing stays; the .2IN and .1MS stay for a look.
+TEST_F(BatchTest, AMessageMergeThatFailsFailsTheBatch) {
+  Make10N("AL10001.10N", 2);
+  ASSERT_TRUE(WriteFileAtomically(data() / "AL10001.3MS", "earlier listing\r\n"));
+  script.mergeFails = true;
+  EXPECT_EQ(Run({"$", "AL10001"}), 1);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "**Error** writing the outputs of file:  - " + Name("AL10001.10N") + "\r\n");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error opening files.  No .3MS created."});
+  EXPECT_EQ(Entries(data()),
+            (std::vector<std::string>{"AL10001.10N", "AL10001.1MS", "AL10001.2IN", "AL10001.3MS", "VRL2BAT.LOG"}));
+  EXPECT_EQ(FileBytes(data() / "AL10001.3MS"), "earlier listing\r\n");
+}
+
 TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
   struct Case {
     const char* what;

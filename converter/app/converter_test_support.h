@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base/UserDialogs.h"
+#include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -32,6 +33,7 @@ struct StandInScript {
   // Records the first pass reads; -1: the input's lines.
   long recordsRead = -1;
   bool secondPassFails = false;
+  bool mergeFails = false;  // the .3MS cannot be made
   std::vector<std::string> calls;
 };
 
@@ -77,6 +79,10 @@ class StandInFirstPass : public TFirstPass {
   }
   bool MergeMessageFiles(const TFirstPassFiles& files) override {
     script_.calls.push_back("MergeMessageFiles");
+    if (script_.mergeFails) {
+      ShowMessage("Error opening files.  No .3MS created.");
+      return false;
+    }
     return WriteFileAtomically(ReplaceKind(files.messages, ".3MS"), "merged messages\r\n");
   }
   void FreeDictionary() override { script_.calls.push_back("FreeDictionary"); }
