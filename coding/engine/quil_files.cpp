@@ -43,6 +43,11 @@ bool MoveReplacing(const fs::path& from, const fs::path& to) {
   return !ec;
 }
 
+// The merges of a rerun (below) without the removal of the earlier files.
+bool MergeOin();
+bool MergeQms();
+void RemoveRerunFile(const char* name);
+
 bool LessNoCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -123,7 +128,12 @@ bool RunQuilRejects() {
   }
   RunQuilStage(f.dataFolder, f.inputName);
   if (e.lastOutcome.WorkedToEnd() && Exists(f.InData(f.oinName))) {
-    if (MergeOinAfterRejectRun() && MergeQmsAfterRejectRun()) return QrjFileHasRecords();
+    // The earlier files go only once both merges stand: until then either can be put back.
+    if (MergeOin() && MergeQms()) {
+      RemoveRerunFile(kTempOin);
+      RemoveRerunFile(kTempQms);
+      return QrjFileHasRecords();
+    }
     // A merge that could not be written: the rerun counts as stopped by a failed write.
     ShowEngineMessage(kOutOfDiskMessage);
     e.lastOutcome = {StageEnd::kStopped, StopCause::kWriteFailure};
@@ -149,9 +159,8 @@ bool QrjFileHasRecords() {
 namespace {
 
 // Writes the merge of a rerun's output file (read where the rerun left it) with the earlier file
-// kept under `earlier`, through a temporary file renamed over the output. The earlier file goes
-// once the merge stands. False when the merge could not be written: the output is then the
-// rerun's own, the earlier file is kept.
+// kept under `earlier`, through a temporary file renamed over the output. False when the merge
+// could not be written: the output is then the rerun's own. The earlier file stays either way.
 bool MergeRerunFile(const fs::path& output, const fs::path& earlier,
                     const std::function<bool(LineReader&, LineReader&, AtomicFile&)>& merge) {
   AtomicFile out(output);
@@ -163,17 +172,17 @@ bool MergeRerunFile(const fs::path& output, const fs::path& earlier,
   const bool written = merge(fresh, old, out) && readWhole(fresh) && readWhole(old);
   fresh.Close();
   old.Close();
-  if (!written || !out.Commit()) return false;
-  // What is left of the rerun's files goes; a file that cannot be removed stays beside the batch
-  // under its "TEMP$$$" name, which the next rerun replaces.
-  std::error_code ec;
-  fs::remove(earlier, ec);
-  return true;
+  return written && out.Commit();
 }
 
-}  // namespace
+// What is left of a rerun's files once its merges stand; a file that cannot be removed stays
+// beside the batch under its "TEMP$$$" name, which the next rerun replaces.
+void RemoveRerunFile(const char* name) {
+  std::error_code ec;
+  fs::remove(Engine().files.InData(name), ec);
+}
 
-bool MergeOinAfterRejectRun() {
+bool MergeOin() {
   const RunFileSet& f = Engine().files;
   return MergeRerunFile(f.InData(f.oinName), f.InData(kTempOin), [](LineReader& fresh, LineReader& old, AtomicFile& out) {
     auto put = [&](const std::string& line) { return out.Write(Fit(line, kOinLength) + "\r\n"); };
@@ -195,7 +204,7 @@ bool MergeOinAfterRejectRun() {
   });
 }
 
-bool MergeQmsAfterRejectRun() {
+bool MergeQms() {
   const RunFileSet& f = Engine().files;
   return MergeRerunFile(f.InData(f.messageName), f.InData(kTempQms), [](LineReader& fresh, LineReader& old, AtomicFile& out) {
     auto put = [&](const std::string& line) { return out.Write(Fit(line, kQmsLength) + "\r\n"); };
@@ -220,6 +229,20 @@ bool MergeQmsAfterRejectRun() {
       if (!put(n)) return false;
     return true;
   });
+}
+
+}  // namespace
+
+bool MergeOinAfterRejectRun() {
+  if (!MergeOin()) return false;
+  RemoveRerunFile(kTempOin);
+  return true;
+}
+
+bool MergeQmsAfterRejectRun() {
+  if (!MergeQms()) return false;
+  RemoveRerunFile(kTempQms);
+  return true;
 }
 
 bool MakeBakCopy(const fs::path& path) {

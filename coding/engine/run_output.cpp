@@ -64,8 +64,11 @@ void RunOutputFile::Abandon() {
 bool RunOutputFile::CloseRemovingWhenEmpty() {
   if (!file_) return true;
   if (written_ == 0 && !failed_) {
-    Delete();
-    return true;
+    file_->Discard();
+    file_.reset();
+    std::error_code ec;
+    io::Remove(target_, ec);
+    return !ec;
   }
   return Close();
 }

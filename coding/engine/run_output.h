@@ -41,7 +41,8 @@ class RunOutputFile {
   void Delete();
   // Discards the file; the earlier file of its name stays as it was.
   void Abandon();
-  // Close, except that a file into which nothing was written is deleted.
+  // Close, except that a file into which nothing was written is deleted (false when the earlier
+  // file of its name could not be removed).
   [[nodiscard]] bool CloseRemovingWhenEmpty();
 
  private:

@@ -276,7 +276,9 @@ bool TQuil::RunBatch(const std::vector<std::string>& arguments) {
       NoteStageOutcome();
       processed = stages_->LastStageOutcome().WorkedToEnd();
     }
-    processed = WriteTableListing() && processed;
+    // The listing of the tables a batch was worked with; a batch that failed leaves the earlier
+    // one.
+    processed = processed && WriteTableListing();
     log.Line(processed ? kQuilLogProcessed : kQuilLogNotProcessed, currentFileName_);
     if (!processed) allProcessed = false;
   }

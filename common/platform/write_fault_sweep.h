@@ -29,8 +29,12 @@ struct WriteFaultSweep {
   std::function<bool()> run;
   // The files the sweep compares (one folder or several, with names that tell them apart).
   std::function<FolderFiles()> files;
-  // Files the run removes on purpose at its start.
+  // Files the run removes on purpose at its start: after a failed run each is as it was, gone,
+  // or the unfailed run's.
   std::function<bool(const std::string& name)> removedOnPurpose = [](const std::string&) { return false; };
+  // Files a step of the run that came to its end has put in place before a later step failed:
+  // after a failed run each is as it was or the unfailed run's, never gone or cut short.
+  std::function<bool(const std::string& name)> madeAnew = [](const std::string&) { return false; };
   // Files left out of the comparison (a log that every run appends to).
   std::function<bool(const std::string& name)> ignored = [](const std::string&) { return false; };
   // What the road requires of a run that failed (its message, its log line, its status), asked
