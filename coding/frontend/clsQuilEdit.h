@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,7 +184,9 @@ class TQuilEdit {
   void RetireSwapFiles();
   void MarkAllCoded();
   // The saves of a close with save; false (after "File ... could not be saved.") when the new
-  // file could not be written: then nothing is deleted and the swap copy stays.
+  // file could not be written: then nothing is deleted and the swap copy stays. False too (after
+  // "Unable to delete " + the name) when an output of the batch that no longer matches the saved
+  // file could not be deleted.
   bool SaveInputFile();
   bool SaveVrjFile();
   bool SaveRejectFile();
@@ -247,6 +250,9 @@ class TQuilEdit {
   std::string DataFolder() const;
   // The batch's file of a kind (".QIN", ...), found in the data folder without regard to case.
   std::string BatchFile(const std::string& kind) const;
+  // Deletes the batch's files of the kinds where they exist; false, after "Unable to delete " +
+  // the name, when one could not be deleted.
+  bool RemoveStaleOutputs(std::initializer_list<const char*> kinds) const;
 
   std::string fileName_;
   int mode_;

@@ -21,6 +21,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/file_renames.h"
 #include "common/platform/write_faults.h"
 
 namespace fs = std::filesystem;
@@ -309,6 +310,17 @@ bool WriteSave(const std::string& path, const std::vector<std::string>& records)
 
 }  // namespace
 
+bool TQuilEdit::RemoveStaleOutputs(std::initializer_list<const char*> kinds) const {
+  bool removed = true;
+  for (const char* kind : kinds) {
+    const std::string path = BatchFile(kind);
+    // An output left beside the saved file would be taken for its result: a save that cannot
+    // remove it is said to have failed.
+    if (Exists(path) && !RemoveIfThere(path)) removed = ShowEngineError(2, path);
+  }
+  return removed;
+}
+
 bool TQuilEdit::SaveInputFile() {
   const std::string target = ExistingFile(fs::path(fileName_)).string();
   if (!WriteSave(target, lines_)) {
@@ -316,11 +328,7 @@ bool TQuilEdit::SaveInputFile() {
     return false;
   }
   // The outputs of earlier runs no longer match the input.
-  for (const char* kind : {".QRJ", ".OIN", ".OBX", ".RAR"}) {
-    const std::string path = BatchFile(kind);
-    if (Exists(path)) RemoveIfThere(path);
-  }
-  return true;
+  return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX", ".RAR"});
 }
 
 bool TQuilEdit::SaveVrjFile() {
@@ -329,11 +337,7 @@ bool TQuilEdit::SaveVrjFile() {
     KeepSwapCopy();
     return false;
   }
-  for (const char* kind : {".QRJ", ".OIN", ".OBX"}) {
-    const std::string path = BatchFile(kind);
-    if (Exists(path)) RemoveIfThere(path);
-  }
-  return true;
+  return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX"});
 }
 
 bool TQuilEdit::SaveRejectFile() {
@@ -514,27 +518,34 @@ int TQuilEdit::MergeVrjIntoQin() {
   }
   while (next < vrj.size()) takeVrj();
 
-  if (!WriteFileAtomically(qinPath, newQin)) {
-    progress.setPosition(99);
+  // The .VRJ goes once the merge is done, so that the batch leaves the reject state. The records
+  // left out keep the coder's corrections: they are added to the end of the duplicates file
+  // beside the batch, in the .VRJ layout. The new .QIN, the duplicates file and the .VRJ gone
+  // take effect together: made in a staging folder beside the batch's files and swapped in all
+  // at once, so that a merge that cannot be completed leaves the batch's files as they were.
+  const std::string duplicatesPath = ExistingFile(fs::path(BasePath() + kVrjDuplicatesKind)).string();
+  std::string duplicates;
+  bool merged = leftOut.empty() || !Exists(duplicatesPath) || ReadWholeFile(duplicatesPath, duplicates);
+  if (!leftOut.empty()) {
+    if (!duplicates.empty() && duplicates.back() != '\n') duplicates += "\r\n";
+    duplicates += leftOut;
+  }
+  const std::string base = fs::path(BasePath()).filename().string();
+  const fs::path staging = fs::path(DataFolder()) / ("~vrjmerge-" + base + ".tmp$");
+  const fs::path backup = fs::path(DataFolder()) / ("~vrjmerge-" + base + ".bak$");
+  const std::string qinName = fs::path(qinPath).filename().string();
+  const std::string duplicatesName = fs::path(duplicatesPath).filename().string();
+  RemoveStagingFolder(backup);  // left by a merge that was stopped while its files took their places
+  merged = merged && MakeStagingFolder(staging) && WriteFileAtomically(staging / qinName, newQin) &&
+           (leftOut.empty() || WriteFileAtomically(staging / duplicatesName, duplicates)) &&
+           SwapIntoFolder(staging, DataFolder(), backup, StagedFileNames(staging), nullptr,
+                          {fs::path(vrjPath).filename().string()});
+  RemoveStagingFolder(staging);
+  progress.setPosition(99);
+  if (!merged) {
     ShowNotSaved(qinPath);
     return mrNo;
   }
-  // The .VRJ goes once the merge is done, so that the batch leaves the reject state. The records
-  // left out keep the coder's corrections: they are added to the end of the duplicates file
-  // beside the batch, in the .VRJ layout. When that file cannot be written they stay in the .VRJ
-  // instead.
-  const std::string duplicatesPath = ExistingFile(fs::path(BasePath() + kVrjDuplicatesKind)).string();
-  bool kept = true;
-  if (!leftOut.empty()) {
-    std::string earlier;
-    kept = !Exists(duplicatesPath) || ReadWholeFile(duplicatesPath, earlier);
-    if (!earlier.empty() && earlier.back() != '\n') earlier += "\r\n";
-    kept = kept && WriteFileAtomically(duplicatesPath, earlier + leftOut);
-  }
-  const bool vrjDone = kept ? RemoveIfThere(vrjPath) : WriteFileAtomically(vrjPath, leftOut);
-  progress.setPosition(99);
-  if (!kept) ShowNotSaved(duplicatesPath);
-  if (!vrjDone) ShowNotSaved(vrjPath);
   if (duplicate) ShowMessage(kDuplicateVrjRecords);
   return 1;
 }

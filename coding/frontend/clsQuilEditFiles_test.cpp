@@ -635,20 +635,25 @@ TEST_F(QuilEditFilesTest, TheDuplicatesOfALaterMergeAreAddedToTheEarlierOnes) {
   EXPECT_FALSE(Has("ABC1234.VRJ"));
 }
 
-TEST_F(QuilEditFilesTest, DuplicatesThatCannotBeWrittenStayInTheVrj) {
+// The new .QIN, the duplicates file and the .VRJ gone take effect together: duplicates that
+// cannot be kept leave the merge undone, the batch's files as they were.
+TEST_F(QuilEditFilesTest, DuplicatesThatCannotBeWrittenLeaveTheMergeUndone) {
   Put("ABC1234.QIN", {Rec(104), Rec(106)});
   fs::create_directory(folder / "ABC1234.DUP");  // no file can be written under that name
   Put("ABC1234.VRJ", {Rec(105), With(Rec(106), 50, "X59")});
   auto edit = Open("ABC1234.VRJ", kEditVorelRejects);
   dialogs.Plan(mrYes);
   dialogs.Plan(mrYes);
-  EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
-  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
-  EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({With(Rec(106), 50, "X59")}));
+  EXPECT_EQ(edit->MergeVrjIntoQin(), mrNo);
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(106)}));
+  EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({Rec(105), With(Rec(106), 50, "X59")}));
+  EXPECT_TRUE(fs::is_directory(folder / "ABC1234.DUP"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Finished editing ALL rejects?",
                                                "Do you wish to merge VRJ file with QIN file?",
-                                               "File ABC1234.DUP could not be saved.",
-                                               "Duplicate records detected.  Please check data."}));
+                                               "File ABC1234.QIN could not be saved."}));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"ABC1234.QIN", "ABC1234.VRJ", "ABC1234.DUP"}));
 }
 
 TEST_F(QuilEditFilesTest, VrjMergeWithoutDuplicateDeletesTheVrj) {

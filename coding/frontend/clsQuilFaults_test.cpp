@@ -17,6 +17,7 @@
 #include "coding/frontend/clsQuil.h"
 #include "coding/frontend/clsQuilBatch.h"
 #include "coding/frontend/clsQuilEdit.h"
+#include "coding/frontend/quil_edit_test_support.h"
 #include "coding/frontend/quil_frontend_test_support.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
@@ -137,6 +138,19 @@ FolderFiles BatchWithEarlierOutputs(const std::vector<const char*>& kinds) {
   return files;
 }
 
+// A batch in the reject state: its .QIN, the converter's rejects corrected in the editor (one a
+// certificate the .QIN holds already), the duplicates kept by an earlier merge, and outputs of
+// the coding stages that the save deletes.
+FolderFiles VrjMergeFiles() {
+  FolderFiles files;
+  files[Named(".QIN")] = CrLfLines({testing::EditLine(104), testing::EditLine(106), testing::EditLine(108)});
+  files[Named(".VRJ")] =
+      CrLfLines({testing::EditLine(105), testing::EditLine(106, "X59"), testing::EditLine(107)});
+  files[Named(".DUP")] = CrLfLines({testing::EditLine(101, "X58")});
+  for (const char* kind : {".QRJ", ".OIN", ".OBX"}) files[Named(kind)] = Earlier(kind);
+  return files;
+}
+
 TEST(QuilFaults, EveryWriteOfARunFailingInTurnLeavesTheRunsResultOrTheEarlierFiles) {
   // The rerun starts from the files of a run of the batch, whose rejected record now passes.
   QuilFaults earlier;
@@ -157,6 +171,7 @@ TEST(QuilFaults, EveryWriteOfARunFailingInTurnLeavesTheRunsResultOrTheEarlierFil
     std::set<std::string> removedOnPurpose;
     std::set<std::string> madeAnew;
     std::set<std::string> ignored;
+    std::set<std::string> keptWhenFailed = {};
   };
   const std::vector<const char*> outputs = {".OIN", ".QMS", ".QRJ", ".QST", ".BAK", ".TBQ", ".OBX", ".OST", ".OMS"};
   const std::vector<Road> roads = {
@@ -174,6 +189,13 @@ TEST(QuilFaults, EveryWriteOfARunFailingInTurnLeavesTheRunsResultOrTheEarlierFil
        {kTempOin, kTempQrj, kTempQms},
        {},
        {"QUILBAT.LOG", Named(".TBQ")}},
+      // The save deletes the outputs that no longer match the input; a save that fails keeps
+      // the editor's records in its swap copy.
+      {"the .VRJ merge", VrjMergeFiles(), [](QuilFaults& f) { return f.MergeVrj(); }, false,
+       {Named(".QRJ"), Named(".OIN"), Named(".OBX"), Named(".VRJ")},
+       {},
+       {},
+       {Named(".SVR")}},
   };
   for (const Road& road : roads) {
     for (const WriteFaultMode mode : {WriteFaultMode::kOnce, WriteFaultMode::kFullDrive}) {
@@ -188,6 +210,7 @@ TEST(QuilFaults, EveryWriteOfARunFailingInTurnLeavesTheRunsResultOrTheEarlierFil
       sweep.removedOnPurpose = [&](const std::string& name) { return road.removedOnPurpose.count(name) != 0; };
       sweep.madeAnew = [&](const std::string& name) { return road.madeAnew.count(name) != 0; };
       sweep.ignored = [&](const std::string& name) { return road.ignored.count(name) != 0; };
+      sweep.keptWhenFailed = [&](const std::string& name) { return road.keptWhenFailed.count(name) != 0; };
       sweep.failedProperly = [&] { return f.FailedProperly(road.batch, mode == WriteFaultMode::kFullDrive); };
       const WriteFaultSweepResult result = SweepWriteFaults(sweep);
       std::printf("[ QUIL %s, %s: %llu write points, %llu failed runs ]\n", road.name, modeName, result.points,

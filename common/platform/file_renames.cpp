@@ -191,7 +191,7 @@ std::vector<std::string> StagedFileNames(const fs::path& staging) {
 }
 
 bool SwapIntoFolder(const fs::path& staging, const fs::path& folder, const fs::path& backup,
-                    const std::vector<std::string>& names, std::string* why) {
+                    const std::vector<std::string>& names, std::string* why, const std::vector<std::string>& removed) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(backup, ec))) {
     Tell(why, backup.string() + " exists already");
@@ -207,9 +207,27 @@ bool SwapIntoFolder(const fs::path& staging, const fs::path& folder, const fs::p
     const fs::path staged = staging / name;
     if (!fs::exists(fs::symlink_status(staged, ec))) continue;
     if (const std::optional<fs::path> old = FindFileNoCase(folder, name)) {
+      if (fs::is_directory(fs::symlink_status(*old, ec))) {
+        Tell(why, old->string() + " is a folder");
+        return false;
+      }
       aside.push_back({*old, backup / old->filename()});
     }
     in.push_back({staged, folder / name});
+  }
+  for (const std::string& name : removed) {
+    if (!IsPlainFileName(name)) {
+      Tell(why, name + " is not a plain file name");
+      return false;
+    }
+    if (const std::optional<fs::path> old = FindFileNoCase(folder, name)) {
+      if (fs::is_directory(fs::symlink_status(*old, ec))) {
+        Tell(why, old->string() + " is a folder");
+        return false;
+      }
+      const bool replaced = std::any_of(aside.begin(), aside.end(), [&](const FileRename& r) { return r.from == *old; });
+      if (!replaced) aside.push_back({*old, backup / old->filename()});
+    }
   }
   if (!aside.empty() && (!fs::create_directory(backup, ec) || ec)) {
     Tell(why, backup.string() + " could not be made: " + ec.message());

@@ -52,10 +52,13 @@ std::vector<std::string> StagedFileNames(const std::filesystem::path& staging);
 // the same name in `folder` (found without regard to letter case) is first moved into `backup`
 // (a new folder, which must not exist yet), then each new file is moved in; when every rename is
 // done the backup folder and the staging folder are removed. Names missing from `staging` are
-// skipped. Every staged file is synced to the disk before the first rename. All or none: on
-// failure `folder` is as it was, the staged files are back in `staging` and false comes back.
+// skipped. The files of `folder` named in `removed` (found without regard to letter case) go
+// with the replaced ones, without a new file in their place; a folder is never replaced or
+// removed (the swap then fails). Every staged file is synced to the
+// disk before the first rename. All or none: on failure `folder` is as it was, the staged files
+// are back in `staging` and false comes back.
 [[nodiscard]] bool SwapIntoFolder(const std::filesystem::path& staging, const std::filesystem::path& folder,
-                    const std::filesystem::path& backup, const std::vector<std::string>& names,
-                    std::string* why = nullptr);
+                                  const std::filesystem::path& backup, const std::vector<std::string>& names,
+                                  std::string* why = nullptr, const std::vector<std::string>& removed = {});
 
 }  // namespace plox

@@ -58,6 +58,7 @@ std::string JudgeFaultedRun(const FolderFiles& before, const FolderFiles& unfail
     }
     const bool asBefore = was == before.end() ? now == after.end() : now != after.end() && now->second == was->second;
     if (asBefore) continue;
+    if (was == before.end() && rules.keptWhenFailed(name)) continue;
     if (was != before.end() && rules.madeAnew(name)) {
       if (!asUnfailed) problem(name, "was changed by a failed run and is not the unfailed run's");
     } else if (was != before.end() && !rules.removedOnPurpose(name)) {

@@ -35,6 +35,9 @@ struct WriteFaultSweep {
   // Files a step of the run that came to its end has put in place before a later step failed:
   // after a failed run each is as it was or the unfailed run's, never gone or cut short.
   std::function<bool(const std::string& name)> madeAnew = [](const std::string&) { return false; };
+  // Files a failed run leaves on purpose when they were not there before: the copy of what it
+  // could not save, kept for recovery.
+  std::function<bool(const std::string& name)> keptWhenFailed = [](const std::string&) { return false; };
   // Files left out of the comparison (a log that every run appends to).
   std::function<bool(const std::string& name)> ignored = [](const std::string&) { return false; };
   // What the road requires of a run that failed (its message, its log line, its status), asked
