@@ -169,6 +169,8 @@ class TQuilEdit {
   // Files, crash recovery and merges (clsQuilEditFiles.cpp).
   // The swap copy of the mode (crash kind 1 to 3) is looked for; 0 when there is none.
   int FindCrashFile() const;
+  // Whether the swap copy of the kind is older than the file it would replace.
+  bool CrashFileIsStale(int kind) const;
   // Puts the swap copy of the kind in place of the file it was taken from, which is kept under
   // its set-aside name. False (everything as it was) when a rename fails.
   bool RestoreCrashFile(int kind);

@@ -212,6 +212,13 @@ int TQuilEdit::FindCrashFile() const {
   return Exists(SwapPath(kind)) ? kind : kNoCrash;
 }
 
+bool TQuilEdit::CrashFileIsStale(int kind) const {
+  std::error_code swapError, targetError;
+  const auto swapTime = fs::last_write_time(SwapPath(kind), swapError);
+  const auto targetTime = fs::last_write_time(RecoveredPath(kind), targetError);
+  return !swapError && !targetError && swapTime < targetTime;
+}
+
 bool TQuilEdit::RestoreCrashFile(int kind) {
   const std::string swap = SwapPath(kind);
   const std::string target = RecoveredPath(kind);
@@ -230,6 +237,14 @@ bool TQuilEdit::RestoreCrashFile(int kind) {
 bool TQuilEdit::RecoverFromCrash() {
   const int kind = FindCrashFile();
   if (kind == kNoCrash) return true;
+  // A copy older than the file it would replace holds nothing that file lacks: the file was
+  // saved after it (the program stopped between a save and its close), or made anew since (the
+  // converter's next .VRJ). It is retired as a close would, never offered.
+  if (CrashFileIsStale(kind)) {
+    std::error_code ec;
+    io::Rename(SwapPath(kind), KeptPath(kind), ec);
+    return true;
+  }
   if (kind == kCrashRejects) {
     // The TEMPREJ files carry no batch name: a copy whose records are not all records of this
     // batch's .QIN was left by another batch and is never put back here.
@@ -290,7 +305,8 @@ void TQuilEdit::KeepSwapCopy() {
   keepSwapCopy_ = true;
   const bool swapping = swapWriting_;
   swapWriting_ = true;
-  WriteSwapFile();
+  const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
+  if (!WriteSwapFile()) ShowNotSaved(SwapPath(kind));
   swapWriting_ = swapping;
 }
 
@@ -327,6 +343,8 @@ bool TQuilEdit::SaveInputFile() {
     KeepSwapCopy();
     return false;
   }
+  // The records are in their file: the swap copy goes at the close, as after any save.
+  keepSwapCopy_ = false;
   // The outputs of earlier runs no longer match the input.
   return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX", ".RAR"});
 }
@@ -337,6 +355,7 @@ bool TQuilEdit::SaveVrjFile() {
     KeepSwapCopy();
     return false;
   }
+  keepSwapCopy_ = false;  // as above
   return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX"});
 }
 
@@ -349,6 +368,7 @@ bool TQuilEdit::SaveRejectFile() {
     KeepSwapCopy();
     return false;
   }
+  keepSwapCopy_ = false;  // as above
   return true;
 }
 
