@@ -301,8 +301,6 @@ TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
 
 TVrl100200::RunResult TVrl100200::ConvertStaged(TBatchLog* log, const fs::path& staging) {
   RunResult result;
-  const bool opened = files_.batchName.empty() || files_.OpenForRun();
-
   const bool dictionary = firstPass_->PrepareDictionary(files_);
   if (!dictionary) ShowMessage(kDictionaryFailureMessage);
   xbase_ = std::make_unique<xbase::Code4>();
@@ -315,9 +313,10 @@ TVrl100200::RunResult TVrl100200::ConvertStaged(TBatchLog* log, const fs::path& 
     result.failed = true;
     return result;
   }
-  // An output that could not be created would be missing from the run's result: the run does
-  // not start (the open has said which).
-  if (!opened) {
+  // The run's files are opened once its tables are known to be there. An output that could not
+  // be created would be missing from the run's result: the run does not start (the open has
+  // said which).
+  if (!files_.batchName.empty() && !files_.OpenForRun()) {
     StopRun(staging);
     return FailRun(log, kLogFirstPassFailed);
   }
