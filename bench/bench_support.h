@@ -28,6 +28,14 @@
 
 namespace plox::bench {
 
+// Stops the benchmark when a step of its fixture (a file it writes) failed: a measure over a
+// fixture that is not there would mean nothing.
+inline void Require(bool done) {
+  if (done) return;
+  std::fputs("a fixture of the benchmark could not be written\n", stderr);
+  std::abort();
+}
+
 inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }

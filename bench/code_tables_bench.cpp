@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_support.h"
 #include "coding/engine/code_tables.h"
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_state.h"
@@ -42,7 +43,7 @@ std::string CodeOf(int i) {
 std::string Build(const char* name, const std::string& text, const std::filesystem::path& folder) {
   std::string bytes;
   plox::BuildFixedTableFromText(*plox::FindFixedTableLayout(name), text, name, bytes);
-  plox::WriteFileAtomically(folder / name, bytes);
+  plox::bench::Require(plox::WriteFileAtomically(folder / name, bytes));
   return bytes;
 }
 
@@ -66,7 +67,7 @@ Data& TheData() {
     d->vcodes = Build("VCODES.2KX", v, tables);
     d->taba = Build("TABA.2KX", a, tables);
     d->tabb = Build("TABB.2KX", b, tables);
-    for (const char* name : {"TRIV.2KX", "CONV.2KX"}) plox::WriteFileAtomically(tables / name, "");
+    for (const char* name : {"TRIV.2KX", "CONV.2KX"}) plox::bench::Require(plox::WriteFileAtomically(tables / name, ""));
     for (size_t q = 0; q < kQueries; ++q) {
       d->codes.push_back(CodeOf(static_cast<int>(rng() % (2 * kCodes))));
       d->seconds.push_back(CodeOf(static_cast<int>(rng() % (2 * kCodes))));

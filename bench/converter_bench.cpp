@@ -299,8 +299,8 @@ int main(int argc, char** argv) {
   bench::WriteVorel100File(terms, data / "BENCH02.10N", 2 * certs, copies, 20);
   for (const char* name : {"BENCH01.10N", "BENCH02.10N"})
     fs::copy_file(data / name, run / name, fs::copy_options::overwrite_existing);
-  WriteFileAtomically(folder / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + run.string() + "\r\nTablePath=" + tables.string() +
-                                                   "\r\nMultipleCauseActive=true\r\n");
+  plox::bench::Require(WriteFileAtomically(folder / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + run.string() + "\r\nTablePath=" + tables.string() +
+                                                   "\r\nMultipleCauseActive=true\r\n"));
   std::printf("tables and %ld + %ld certificates made in %.1f s; family terms: %zu anchors, %zu subanchors, %zu "
               "other flagged rows, %zu E-codes, %zu sample certificates\n",
               certs, 2 * certs, Seconds(t0), anchors, subanchors, families.flagged.size(), families.externals.size(), copies.size());

@@ -78,7 +78,7 @@ inline std::vector<std::string> WriteDictionary(const fs::path& tables,
   std::string text, subern;
   ReadWholeFile(sample / "SUBERN.FIL.txt", text);
   BuildFixedTableFromText(*FindFixedTableLayout("SUBERN.FIL"), text, "SUBERN.FIL.txt", subern);
-  WriteFileAtomically(tables / "SUBERN.FIL", subern);
+  plox::bench::Require(WriteFileAtomically(tables / "SUBERN.FIL", subern));
   return terms;
 }
 
@@ -156,7 +156,7 @@ inline void WriteVorel100File(const Vorel100Terms& terms, const fs::path& path, 
     }
     text += Vorel100Record(terms, rng, i + 1) + "\r\n";
   }
-  WriteFileAtomically(path, text);
+  plox::bench::Require(WriteFileAtomically(path, text));
 }
 
 // The first pass as a run drives it: the word files, the two tables in a context of the run, the
@@ -183,8 +183,8 @@ inline FirstPassRun RunFirstPass(const fs::path& data, const fs::path& tables, c
   pass.OpenDictionaryTable(code, tables);
   pass.OpenErnTable(code, tables);
   pass.Run(files);
-  pass.WriteStatistics(files);
-  files.CloseAll();
+  plox::bench::Require(pass.WriteStatistics(files));
+  plox::bench::Require(files.CloseAll());
   pass.CloseProcessingTables();
   FirstPassRun r;
   r.seconds = Seconds(t0);
@@ -358,10 +358,10 @@ inline TimedRun ReadAndWriteLines(const fs::path& input, const fs::path& output,
     if (line[0] == '\r' || line[0] == '\n') continue;
     ++records;
     record.replace(0, 12, line, 12);
-    out.Write(record);
+    plox::bench::Require(out.Write(record));
   }
   std::fclose(in);
-  out.Commit();
+  plox::bench::Require(out.Commit());
   TimedRun r;
   if (records > 0) {
     r.seconds = Seconds(start);

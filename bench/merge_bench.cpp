@@ -119,16 +119,16 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(fs::path(PLOX_BINARY_DIR) / "sample" / "Tables")) {
     fs::copy_file(entry.path(), tables / entry.path().filename(), fs::copy_options::overwrite_existing);
   }
-  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
+  plox::bench::Require(WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n"));
 
   BatchUserDialogs quiet([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
   ScopedUserDialogs scoped(quiet);
   FakeSharedDialogs shared;
   ScopedSharedDialogs scopedShared(shared);
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());
-  WriteFileAtomically(program / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data.string() + "\r\nTablePath=" +
+  plox::bench::Require(WriteFileAtomically(program / "PLOX2003.ini", "[OmniVOREL]\r\nDataPath=" + data.string() + "\r\nTablePath=" +
                                                     tables.string() +
-                                                    "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n");
+                                                    "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
   TVorelFile::SetHeaderStateLookup({true, tables.string()});
 
   Clock::time_point t0 = Clock::now();

@@ -49,7 +49,7 @@ void Build(const char* name, const std::string& text, const fs::path& folder) {
   std::string bytes;
   const RowReadResult r = BuildFixedTableFromText(*FindFixedTableLayout(name), text, name, bytes);
   if (r.status != RowReadResult::kRead) std::fprintf(stderr, "%s: %s\n", name, r.message.c_str());
-  WriteFileAtomically(folder / name, bytes);
+  plox::bench::Require(WriteFileAtomically(folder / name, bytes));
 }
 
 // Anchors are the even codes below 8,000, their partners the codes above them; deletion codes
@@ -122,7 +122,7 @@ double Baseline(const fs::path& input, const fs::path& output) {
   const auto start = Clock::now();
   quil::LineReader in(input);
   AtomicFile out(output);
-  out.Open();
+  plox::bench::Require(out.Open());
   std::string line;
   std::string record(409, ' ');
   record[407] = '\r';
@@ -130,10 +130,10 @@ double Baseline(const fs::path& input, const fs::path& output) {
   size_t lines = 0;
   while (in.Next(line)) {
     std::memcpy(record.data(), line.data(), std::min<size_t>(line.size(), 306));
-    out.Write(record);
+    plox::bench::Require(out.Write(record));
     ++lines;
   }
-  out.Commit();
+  plox::bench::Require(out.Commit());
   const double seconds = Seconds(start);
   if (lines == 0) std::fprintf(stderr, "baseline read nothing\n");
   return seconds;
@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
 
   WriteTables(tables);
   const std::string once = MakeOin(records);
-  WriteFileAtomically(folder / "BENCH01.OIN", once);
-  WriteFileAtomically(folder / "BENCH02.OIN", once + MakeOin(records));
+  plox::bench::Require(WriteFileAtomically(folder / "BENCH01.OIN", once));
+  plox::bench::Require(WriteFileAtomically(folder / "BENCH02.OIN", once + MakeOin(records)));
 
   double base = 1e30, stage = 1e30, twice = 1e30;
   for (int run = 0; run < 5; ++run) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "coding/engine/text_lines.h"
 #include "coding/frontend/clsObxMerge.h"
 #include "coding/frontend/clsQuil.h"
@@ -69,10 +70,10 @@ int main(int argc, char** argv) {
   FakeSharedDialogs shared;
   ScopedSharedDialogs scopedShared(shared);
   SetMergeFilesDlgFactory([] { return std::make_unique<TBatchMergeFilesDlg>(); });
-  WriteFileAtomically(program / "PLOX2003.INI", "[Quil]\r\nDataPath=" + data.string() + "\r\nTablePath=" +
-                                                    tables.string() + "\r\nAutoOpenLastFileOpened=false\r\n");
-  WriteFileAtomically(tables / "TABA.2KX", "");
-  WriteFileAtomically(tables / "States03.txt", "AD0160Aldermoor\r\n");
+  plox::bench::Require(WriteFileAtomically(program / "PLOX2003.INI", "[Quil]\r\nDataPath=" + data.string() + "\r\nTablePath=" +
+                                                    tables.string() + "\r\nAutoOpenLastFileOpened=false\r\n"));
+  plox::bench::Require(WriteFileAtomically(tables / "TABA.2KX", ""));
+  plox::bench::Require(WriteFileAtomically(tables / "States03.txt", "AD0160Aldermoor\r\n"));
 
   std::vector<fs::path> files;
   for (int f = 0; f < fileCount; ++f) {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "AD%05d.OBX", f);
     files.push_back(data / name);
-    WriteFileAtomically(files.back(), text);
+    plox::bench::Require(WriteFileAtomically(files.back(), text));
   }
 
   double bestMerge = 1e9, bestBaseline = 1e9;

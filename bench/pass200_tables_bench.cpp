@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/bench_support.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -43,7 +44,7 @@ Data& TheData() {
       xbase::PutLe32(d->bytes.data() + static_cast<size_t>(i) * kRecordSize, static_cast<uint32_t>(key));
       d->keys.push_back(key);
     }
-    plox::WriteFileAtomically(d->folder.path() / "CVTERN.2K8", d->bytes);
+    plox::bench::Require(plox::WriteFileAtomically(d->folder.path() / "CVTERN.2K8", d->bytes));
     std::mt19937 rng(20081212);
     for (size_t q = 0; q < kQueries; ++q) {
       char ern[16];

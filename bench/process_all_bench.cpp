@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
+  plox::bench::Require(WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n"));
   const double writeDictionary = Seconds(t0);
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());
   set_table_folder(tables);

@@ -149,7 +149,7 @@ inline bool OpenSyntheticDictionary(const fs::path& tables, size_t terms) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n");
+  plox::bench::Require(WriteFileAtomically(tables / "States03.txt", "ZA0151Zarland\r\n"));
   set_dictionary_row_source(std::make_shared<TextTableRowSource>());
   set_table_folder(tables);
   open_dictionary_tables();
@@ -422,7 +422,7 @@ struct WriterBatch {
   bool Create(const fs::path& folder, size_t count, const std::function<void(CertRecord&)>& adjust) {
     certificates = MakeTypicalCertificates(count, 42);
     for (CertRecord& r : certificates) adjust(r);
-    WriteFileAtomically(folder / "States03.txt", "ZA0151Zarland\r\n");
+    plox::bench::Require(WriteFileAtomically(folder / "States03.txt", "ZA0151Zarland\r\n"));
     TVorelFile::SetHeaderStateLookup({true, folder.string()});
     const auto t0 = std::chrono::steady_clock::now();
     data = std::make_unique<TVorelFile>(code, "BENCH01.DBF", folder, kMainFile);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "coding/frontend/QuilIntervalDialog.h"
 #include "coding/frontend/clsQuilEdit.h"
 #include "common/base/UserDialogs.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     text += line + "\r\n";
   }
   const fs::path file = temp.path() / "QCFILE.QIN";
-  WriteFileAtomically(file, text);
+  plox::bench::Require(WriteFileAtomically(file, text));
   quil::TQuilEdit edit(file.string(), quil::kEditQc);
   if (!edit.Loaded()) {
     std::fprintf(stderr, "the file did not load\n");

@@ -71,7 +71,7 @@ void Build(const fs::path& folder, const char* name, const std::string& text) {
   std::string bytes;
   const RowReadResult r = BuildFixedTableFromText(*FindFixedTableLayout(name), text, name, bytes);
   if (r.status != RowReadResult::kRead) std::fprintf(stderr, "%s: %s\n", name, r.message.c_str());
-  WriteFileAtomically(folder / name, bytes);
+  plox::bench::Require(WriteFileAtomically(folder / name, bytes));
 }
 
 // About 10,000 valid codes, 50,000 records of decision table A (five ranges a code) and 12,000 of
@@ -185,7 +185,7 @@ void WriteInput(const Universe& u, const fs::path& path, long records) {
   std::string text;
   text.reserve(static_cast<size_t>(records) * 263);
   for (long i = 0; i < records; ++i) text += Record(u, rng, i + 1) + "\r\n";
-  WriteFileAtomically(path, text);
+  plox::bench::Require(WriteFileAtomically(path, text));
 }
 
 struct Run {
@@ -221,19 +221,19 @@ double Baseline(const fs::path& data, const std::string& batch, const Run& like)
   const Clock::time_point t0 = Clock::now();
   quil::LineReader in(data / (batch + ".QIN"));
   quil::RunOutputFile oin, qms, qrj;
-  oin.Create(data / "BASE.OIN");
-  qms.Create(data / "BASE.QMS");
-  qrj.Create(data / "BASE.QRJ");
+  plox::bench::Require(oin.Create(data / "BASE.OIN"));
+  plox::bench::Require(qms.Create(data / "BASE.QMS"));
+  plox::bench::Require(qrj.Create(data / "BASE.QRJ"));
   const std::string oinLine(306, 'O'), qmsLine(261, 'M'), qrjLine(9, 'R');
   std::string line;
   long records = 0;
   while (in.Next(line)) ++records;
-  for (long i = 0; i < like.oinLines; ++i) oin.WriteLine(oinLine);
-  for (long i = 0; i < like.qmsLines; ++i) qms.WriteLine(qmsLine);
-  for (long i = 0; i < like.qrjLines; ++i) qrj.WriteLine(qrjLine);
-  oin.Close();
-  qms.Close();
-  qrj.Close();
+  for (long i = 0; i < like.oinLines; ++i) plox::bench::Require(oin.WriteLine(oinLine));
+  for (long i = 0; i < like.qmsLines; ++i) plox::bench::Require(qms.WriteLine(qmsLine));
+  for (long i = 0; i < like.qrjLines; ++i) plox::bench::Require(qrj.WriteLine(qrjLine));
+  plox::bench::Require(oin.Close());
+  plox::bench::Require(qms.Close());
+  plox::bench::Require(qrj.Close());
   return records > 0 ? Seconds(t0) : 0;
 }
 

@@ -188,7 +188,7 @@ struct World {
     host->coderStatActive = true;
     host->externCListFactory = [](TExternCList& p) { return std::make_unique<FuzzDialogView<TExternCList>>(p); };
     host->r88TextFactory = [](TR88Text& b) { return std::make_unique<FuzzDialogView<TR88Text>>(b); };
-    WriteFileAtomically(std::filesystem::path(host->tablePath) / "EXTERN10.DAT", kPromptFixture);
+    static_cast<void>(WriteFileAtomically(std::filesystem::path(host->tablePath) / "EXTERN10.DAT", kPromptFixture));
     if (!host->OpenBatch("TESTBAT.DBF", true)) Fail("fixture", "the batch cannot be opened");
     const char* lines[] = {"CARDIAC ARREST", "PNEUMONIA", "HIP FRACTURE"};
     const char* numbers[] = {"000001", "000002", "999999"};
@@ -396,7 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.speller.canSpell = true;
   host.withPickers = true;
   if (world.promptChanged) {
-    WriteFileAtomically(std::filesystem::path(host.tablePath) / "EXTERN10.DAT", kPromptFixture);
+    static_cast<void>(WriteFileAtomically(std::filesystem::path(host.tablePath) / "EXTERN10.DAT", kPromptFixture));
     world.promptChanged = false;
   }
   // The additional-information table as the batch left it (an emptied one went with its files).
@@ -492,12 +492,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::error_code ec;
         world.promptChanged = true;
         switch (arg % 4) {
-          case 0: WriteFileAtomically(file, kPromptFixture); break;
-          case 1: WriteFileAtomically(file, ""); break;
+          case 0: static_cast<void>(WriteFileAtomically(file, kPromptFixture)); break;
+          case 1: static_cast<void>(WriteFileAtomically(file, "")); break;
           case 2: std::filesystem::remove(file, ec); break;
           default: {
             const size_t n = std::min<size_t>(reader.size - reader.at, arg / 4);
-            WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(reader.data + reader.at), n));
+            static_cast<void>(WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(reader.data + reader.at), n)));
             reader.at += n;
             break;
           }

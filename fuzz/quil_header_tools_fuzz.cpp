@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(batches);
   plox::fuzzing::WriteQuilSettings(program, batches, program);
   const fs::path qin = batches / "ABC1234.QIN";
-  plox::WriteFileAtomically(qin, std::string(reinterpret_cast<const char*>(data), size));
+  static_cast<void>(plox::WriteFileAtomically(qin, std::string(reinterpret_cast<const char*>(data), size)));
   const std::vector<std::string> input = QuilRecords(qin);
 
   plox::quil::TQuil quil(program);
@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected = now;
   }
   // The first digit of every certificate number, in the file and in its .OBX.
-  plox::WriteFileAtomically(quil.Namesake(".OBX"), plox::FileBytes(qin));
-  plox::WriteFileAtomically(quil.Namesake(".OIN"), "old first-stage output\r\n");
+  static_cast<void>(plox::WriteFileAtomically(quil.Namesake(".OBX"), plox::FileBytes(qin)));
+  static_cast<void>(plox::WriteFileAtomically(quil.Namesake(".OIN"), "old first-stage output\r\n"));
   if (quil.ResetFirstDigit('5')) {
     std::vector<std::string> now = QuilRecords(qin);
     for (std::string& r : now) r = Cut(r);
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected = now;
   }
   // The comparisons of the files' first records and the search of a sorted list.
-  plox::WriteFileAtomically(batches / "XYZ9876.QIN", "2010ZA000001" + std::string(249, ' ') + "\r\n");
+  static_cast<void>(plox::WriteFileAtomically(batches / "XYZ9876.QIN", "2010ZA000001" + std::string(249, ' ') + "\r\n"));
   quil.StatesDiffer({"ABC1234.QIN", "XYZ9876.QIN"});
   quil.DataYearsDiffer({"ABC1234.QIN", "XYZ9876.QIN", "MISSING.QIN"});
   quil.SetCurrentFileName(qin.string());

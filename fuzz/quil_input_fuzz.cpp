@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(dataFolder / "FUZZ001.QMS", bytes);
     ViewQuilRejectMessages();
     Write(dataFolder / "FUZZ001.OBX", bytes);
-    RebuildOinFromObx(dataFolder / "FUZZ001.OBX");
-    SortFileInPlace(dataFolder / "FUZZ001.QIN");
+    static_cast<void>(RebuildOinFromObx(dataFolder / "FUZZ001.OBX"));
+    static_cast<void>(SortFileInPlace(dataFolder / "FUZZ001.QIN"));
     if (std::FILE* f = std::fopen((dataFolder / "FUZZ001.QIN").c_str(), "rb")) {
       std::string first, last;
       ReadLastCertificates(f, first, last, static_cast<long>(bytes.size()));

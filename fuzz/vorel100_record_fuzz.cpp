@@ -88,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   s.pass.Engine().CollectRecords(&records);
   const plox::vorel200::TFirstPassResult result = s.pass.Run(s.files);
   s.pass.Engine().CollectRecords(nullptr);
-  s.files.CloseAll();
+  static_cast<void>(s.files.CloseAll());
   FUZZ_REQUIRE(!s.files.AnyOpen());
-  if (result.recordsRead > 0) s.pass.WriteStatistics(s.files);
-  s.pass.MergeMessageFiles(s.files);
+  if (result.recordsRead > 0) static_cast<void>(s.pass.WriteStatistics(s.files));
+  static_cast<void>(s.pass.MergeMessageFiles(s.files));
 
   FUZZ_REQUIRE(!result.cancelled);
   const TPass100Counters& c = s.pass.Engine().Counters();

@@ -56,7 +56,8 @@ bool TOBXstats::WriteSummary() {
     for (int table = 1; table <= 3; ++table)
       WriteLine(FormatText("   %6li  NUMBER OF AMBIVALENT LINKAGES USED FROM TABLE %d", Get(kAmbivalentUsed + table - 1), table));
   }
-  CloseReport();
+  // A report that could not be completed shows in Written().
+  static_cast<void>(CloseReport());
   return true;
 }
 
@@ -72,6 +73,8 @@ bool TOBXstats::WriteLine(const std::string& text) {
   if (!report_.Write(line)) failed_ = true;
   return !failed_;
 }
+
+void TOBXstats::DiscardReport() { report_.Delete(); }
 
 bool TOBXstats::CloseReport() {
   if (!report_.IsOpen()) return !failed_;

@@ -43,7 +43,9 @@ class TOBXstats {
   // The text and a line end; false when the file is not open or the write failed.
   bool WriteLine(const std::string& text);
   // Gives the report its name; false when what was written could not be completed.
-  bool CloseReport();
+  [[nodiscard]] bool CloseReport();
+  // Discards the report written so far and the earlier report of its name.
+  void DiscardReport();
   // False when a write or the closing of the report failed.
   bool Written() const { return !failed_; }
 

@@ -21,12 +21,13 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/write_faults.h"
 
 namespace plox::quil {
 
 namespace {
 
-constexpr const char* kOutOfDisk = "Out of disk space.  Clear space on drive and reprocess.";
+constexpr const char* kOutOfDisk = kOutOfDiskMessage;
 
 // The .OBX output. Records gather in a block of the file's own and go to the system a block at
 // a time (and at Flush and Close); a record is counted in the statistics once it is in the file.
@@ -70,7 +71,7 @@ class ObxOutput {
     const int fd = ::fileno(file_->Stream());
     size_t done = 0;
     while (done < block_.size()) {
-      const ssize_t n = ::write(fd, block_.data() + done, block_.size() - done);
+      const ssize_t n = io::Write(fd, block_.data() + done, block_.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<size_t>(n);
@@ -83,7 +84,7 @@ class ObxOutput {
     if (done < block_.size()) {
       failed_ = true;
       // A record written in part is taken back: the file ends with the last whole record.
-      if (done > whole && ::ftruncate(fd, static_cast<off_t>(kept_ + whole)) != 0) whole_ = false;
+      if (done > whole && io::Ftruncate(fd, static_cast<off_t>(kept_ + whole)) != 0) whole_ = false;
       kept_ += whole;
     } else {
       kept_ += done;
@@ -102,6 +103,14 @@ class ObxOutput {
     file_.reset();
     if (!committed) Remove();
     return committed && !failed_;
+  }
+  // Discards the file; the earlier file of its name stays as it was.
+  void Abandon() {
+    if (!file_) return;
+    block_.clear();
+    ends_.clear();
+    file_->Discard();
+    file_.reset();
   }
   // Discards the file and the earlier file of its name; the records taken are counted as done.
   void Delete() {
@@ -130,7 +139,7 @@ class ObxOutput {
   }
   void Remove() {
     std::error_code ec;
-    fs::remove(target_, ec);
+    io::Remove(target_, ec);
   }
 
   std::unique_ptr<AtomicFile> file_;
@@ -192,9 +201,10 @@ bool OpenOblonixFiles(const fs::path& inputPath) {
   if (failed.empty()) return true;
   Engine().lastOutcome = {StageEnd::kNotStarted, Files().input.IsOpen() ? StopCause::kOutputNotCreated : StopCause::kInputMissing};
   ShowEngineError(7, failed);
+  // None of the files made replaces its earlier file.
   Files().input.Close();
-  Files().trace.Delete();
-  Files().obx.Delete();
+  Files().trace.Abandon();
+  Files().obx.Abandon();
   return false;
 }
 
@@ -209,7 +219,8 @@ bool CloseOblonixFiles() {
 
 void WriteOblonixTraceLine(std::string_view text) {
   if (!Oblonix().trace) return;
-  Files().trace.WriteLine(text);
+  // A refused line is kept by the file: the record loop then stops the run.
+  static_cast<void>(Files().trace.WriteLine(text));
 }
 
 void WriteOblonixRejectHeading() {
@@ -273,9 +284,10 @@ int RunOblonixStage(const fs::path& inputPath, bool trace) {
     const fs::path folder = inputPath.parent_path();
     FreeSpaceWatch freeSpace;
     freeSpace.Start();
+    // A failure is kept by each file and stops the run at its record.
     auto flush = [] {
-      Files().obx.Flush();
-      Files().trace.Flush();
+      static_cast<void>(Files().obx.Flush());
+      static_cast<void>(Files().trace.Flush());
     };
     std::string line;
     size_t raw = 0;
@@ -285,7 +297,8 @@ int RunOblonixStage(const fs::path& inputPath, bool trace) {
       if (progress.Cancelled()) {
         if (AskYesNo("Stop processing and return to menu?")) {
           Files().obx.Delete();
-          CloseOblonixFiles();
+          // The summary of the records done stays, as far as it can be written.
+          static_cast<void>(CloseOblonixFiles());
           e.lastOutcome = {StageEnd::kStopped, StopCause::kCancelled};
           return kRunStopped;
         }
@@ -316,13 +329,23 @@ int RunOblonixStage(const fs::path& inputPath, bool trace) {
     }
   }
   // 7. The files are closed and the summary written; a file that cannot be completed is a failed
-  // write.
-  if (!CloseOblonixFiles() && outcome.end == StageEnd::kFinished) {
+  // write. A run stopped by a full drive or a failed write puts none of its files in place: an
+  // .OBX cut short would be taken for the whole batch.
+  if (outcome.end == StageEnd::kFinished && !CloseOblonixFiles()) {
     ShowMessage(kOutOfDisk);
     outcome = {StageEnd::kStopped, StopCause::kWriteFailure};
+    for (const fs::path& made : {e.files.InData(e.files.obxName), e.files.InData(e.files.ostName), TracePath()}) {
+      std::error_code ec;
+      fs::remove(made, ec);
+    }
+  } else if (outcome.end != StageEnd::kFinished) {
+    Files().input.Close();
+    Files().trace.Delete();
+    Files().obx.Delete();
+    run.stats.DiscardReport();
   }
   e.lastOutcome = outcome;
-  return 1;
+  return outcome.end == StageEnd::kFinished ? 1 : kRunStopped;
 }
 
 }  // namespace plox::quil

@@ -33,9 +33,9 @@ struct OblonixRun {
 };
 OblonixRun& Oblonix();
 
-// One run over the .OIN file: 1 when the input was worked to its end (also when the disk filled
-// or a write failed), 0 when the input is missing or a file cannot be opened, 114 when the
-// operator cancelled.
+// One run over the .OIN file: 1 when the input was worked to its end, 0 when the input is
+// missing or a file cannot be opened, 114 when the operator cancelled or the run stopped on a
+// full drive or a failed write (then none of its files is put in place).
 int RunOblonixStage(const std::filesystem::path& inputPath, bool trace);
 
 // The files of a run: the input, the trace (when on) and the output; false after the error box
@@ -45,7 +45,7 @@ bool OpenOinInput(const std::filesystem::path& inputPath);
 bool OpenObxOutput();
 bool OpenOblonixTrace();
 // Closes the three files and writes the .OST summary; false when a file could not be completed.
-bool CloseOblonixFiles();
+[[nodiscard]] bool CloseOblonixFiles();
 
 // Builds and writes the .OBX record of one .OIN record (306 characters); the write's result.
 bool TranslateOinRecord(std::string_view record);

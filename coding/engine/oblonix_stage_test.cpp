@@ -184,22 +184,23 @@ TEST_F(StageRunTest, TheInputIsFoundInAnyLetterCase) {
   EXPECT_EQ(Lines("ABC1234.OBX").size(), 1u);
 }
 
-TEST_F(StageRunTest, OutOfDiskSpaceKeepsTheRecordsWritten) {
+// A run stopped by a full drive puts none of its files in place: an .OBX cut short would be
+// taken for the whole batch, and its statistics for those of the batch.
+TEST_F(StageRunTest, OutOfDiskSpacePutsNoneOfTheRunsFilesInPlace) {
   WriteOin(GoldenInput());
   int calls = 0;
   SetFreeSpaceProbe([&](const fs::path&) { return ++calls < 3 ? 5000LL : 0LL; });
-  EXPECT_EQ(RunOblonix(false), 1);
+  EXPECT_EQ(RunOblonix(true), kRunStopped);
   EXPECT_EQ(Texts(), std::vector<std::string>{kOutOfDisk});
+  EXPECT_EQ(LastStageOutcome().end, StageEnd::kStopped);
   EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
-  const std::vector<std::string> obx = Lines("ABC1234.OBX");
-  ASSERT_EQ(obx.size(), 2u);
-  EXPECT_EQ(obx[1].substr(6, 6), "000002");
-  EXPECT_EQ(Counted("  TOTAL RECORDS READ"), 2);
+  for (const char* made : {"ABC1234.OBX", "ABC1234.OST", "ABC1234.OMS"}) EXPECT_FALSE(exists(made)) << made;
 }
 
 // The .OBX holds its records in a block: at each measure of the free space every record so far
-// is in the file (and the trace's lines in theirs), so that a drive found full keeps them all.
-TEST_F(StageRunTest, ADriveFoundFullAfterAThousandRecordsKeepsThemAll) {
+// is in the file (and the trace's lines in theirs), so that the measure sees what the run has
+// written.
+TEST_F(StageRunTest, ADriveFoundFullAfterAThousandRecordsHasThemAllInItsFilesWhenMeasured) {
   std::vector<std::string> input;
   for (int i = 1; i <= 1500; ++i) {
     char number[8];
@@ -216,30 +217,27 @@ TEST_F(StageRunTest, ADriveFoundFullAfterAThousandRecordsKeepsThemAll) {
     flushed = flushed && obx == (calls == 0 ? 0u : 1000u * 409u);
     return ++calls == 1 ? 2147483647LL : 0LL;
   });
-  EXPECT_EQ(RunOblonix(true), 1);
+  EXPECT_EQ(RunOblonix(true), kRunStopped);
   SetFreeSpaceProbe({});
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(flushed);
   EXPECT_EQ(Texts(), std::vector<std::string>{kOutOfDisk});
   EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
-  const std::vector<std::string> obx = Lines("ABC1234.OBX");
-  ASSERT_EQ(obx.size(), 1000u);
-  EXPECT_EQ(obx.back().substr(6, 6), "001000");
-  EXPECT_EQ(Counted("  TOTAL RECORDS READ"), 1000);
-  EXPECT_EQ(Counted("  TOTAL RECORDS THROUGH AXIS CONVERSION PHASE"), 1000);
+  EXPECT_FALSE(exists("ABC1234.OBX"));
 }
 
-TEST_F(StageRunTest, AFailedWriteEndsTheRunAndTheObxKeepsItsWholeRecords) {
+// A write that fails ends the run as stopped, and the batch's earlier .OBX is not replaced by
+// the part written.
+TEST_F(StageRunTest, AFailedWriteEndsTheRunWithNoObxCutShort) {
   WriteOin(GoldenInput());
-  // The stage's result and the stop cause, as result * 100 + cause.
+  WriteData("ABC1234.OBX", "EARLIER\r\n");
+  // Whether the stage answered "stopped", and the stop cause, as stopped * 100 + cause.
   const int ended = testing::RunWithFileSizeLimit(3 * 409 + 200, [] {
     const int result = RunOblonix(false);
-    return result * 100 + static_cast<int>(LastStageOutcome().cause);
+    return (result == kRunStopped ? 100 : 0) + static_cast<int>(LastStageOutcome().cause);
   });
   EXPECT_EQ(ended, 100 + static_cast<int>(StopCause::kWriteFailure));
-  const std::string obx = bytes("ABC1234.OBX");
-  EXPECT_EQ(obx.size(), 3u * 409u);
-  EXPECT_EQ(obx.substr(2 * 409 + 407, 2), "\r\n");
+  EXPECT_FALSE(exists("ABC1234.OBX"));
   for (const auto& entry : fs::directory_iterator(data()))
     EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
 }
@@ -258,8 +256,8 @@ TEST_F(StageRunTest, TheEndsOfARunAsTheStageOutcome) {
       {"finished", [](StageRunTest&) {}, 1, StageEnd::kFinished, StopCause::kNone, 7},
       {"cancelled", [](StageRunTest& t) { t.progress_.CancelAtText(1), t.dialogs_.Plan(mrYes); }, kRunStopped,
        StageEnd::kStopped, StopCause::kCancelled, none},
-      {"full disk", [](StageRunTest&) { SetFreeSpaceProbe([](const fs::path&) { return 0LL; }); }, 1, StageEnd::kStopped,
-       StopCause::kOutOfDisk, 0},
+      {"full disk", [](StageRunTest&) { SetFreeSpaceProbe([](const fs::path&) { return 0LL; }); }, kRunStopped,
+       StageEnd::kStopped, StopCause::kOutOfDisk, none},
       {"missing input", [](StageRunTest& t) { fs::remove(t.file("ABC1234.OIN")); }, 0, StageEnd::kNotStarted,
        StopCause::kInputMissing, none},
   };

@@ -20,6 +20,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 
 namespace plox::quil {
 
@@ -33,13 +34,19 @@ bool Exists(const fs::path& path) {
   return fs::exists(path, ec);
 }
 
-// Deletes `to` when it exists, then moves `from` there; nothing when `from` does not exist.
-void MoveReplacing(const fs::path& from, const fs::path& to) {
-  if (!Exists(from)) return;
+// Moves `from` to `to` (a file of that name is replaced); true, and nothing done, when `from`
+// does not exist.
+bool MoveReplacing(const fs::path& from, const fs::path& to) {
+  if (!Exists(from)) return true;
   std::error_code ec;
-  fs::remove(to, ec);
-  fs::rename(from, to, ec);
+  io::Rename(from, to, ec);
+  return !ec;
 }
+
+// The merges of a rerun (below) without the removal of the earlier files.
+bool MergeOin();
+bool MergeQms();
+void RemoveRerunFile(const char* name);
 
 bool LessNoCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
@@ -92,19 +99,47 @@ bool RunQuilRejects() {
   const RunFileSet& f = e.files;
   e.rejectMode = true;
   const std::pair<std::string, const char*> kept[] = {{f.oinName, kTempOin}, {f.rejectName, kTempQrj}, {f.messageName, kTempQms}};
-  for (const auto& [name, temp] : kept) MoveReplacing(f.InData(name), f.InData(temp));
+  // The batch's files as they were before the rerun, from their "TEMP$$$" names; a file that was
+  // not there goes again. False when one could not be put back (said).
+  auto putBack = [&](size_t count) {
+    bool back = true;
+    for (size_t i = 0; i < count; ++i) {
+      const auto& [name, temp] = kept[i];
+      std::error_code ec;
+      if (Exists(f.InData(temp))) io::Rename(f.InData(temp), f.InData(name), ec);
+      else io::Remove(f.InData(name), ec);
+      if (ec) back = ShowEngineError(3, f.InData(temp).string());
+    }
+    return back;
+  };
+  // Each earlier "TEMP$$$" file is replaced; a file that is not there leaves none, so that no
+  // file of an earlier rerun is read as this one's.
+  for (size_t i = 0; i < std::size(kept); ++i) {
+    const auto& [name, temp] = kept[i];
+    std::error_code ec;
+    const bool moved = Exists(f.InData(name)) ? MoveReplacing(f.InData(name), f.InData(temp))
+                                              : (io::Remove(f.InData(temp), ec), !ec);
+    if (!moved) {
+      ShowEngineError(3, f.InData(name).string());
+      putBack(i);
+      e.lastOutcome = {StageEnd::kNotStarted, StopCause::kWriteFailure};
+      return false;
+    }
+  }
   RunQuilStage(f.dataFolder, f.inputName);
   if (e.lastOutcome.WorkedToEnd() && Exists(f.InData(f.oinName))) {
-    MergeOinAfterRejectRun();
-    MergeQmsAfterRejectRun();
-    return QrjFileHasRecords();
+    // The earlier files go only once both merges stand: until then either can be put back.
+    if (MergeOin() && MergeQms()) {
+      RemoveRerunFile(kTempOin);
+      RemoveRerunFile(kTempQms);
+      return QrjFileHasRecords();
+    }
+    // A merge that could not be written: the rerun counts as stopped by a failed write.
+    ShowEngineMessage(kOutOfDiskMessage);
+    e.lastOutcome = {StageEnd::kStopped, StopCause::kWriteFailure};
   }
   // The rerun did not get through: the batch's files are put back as they were before it.
-  for (const auto& [name, temp] : kept) {
-    std::error_code ec;
-    fs::remove(f.InData(name), ec);
-    MoveReplacing(f.InData(temp), f.InData(name));
-  }
+  putBack(std::size(kept));
   return false;
 }
 
@@ -121,84 +156,105 @@ bool QrjFileHasRecords() {
   return !ec && size != 0;
 }
 
-void MergeOinAfterRejectRun() {
-  const RunFileSet& f = Engine().files;
-  const fs::path merge = f.InData(kTempMerge);
+namespace {
+
+// Writes the merge of a rerun's output file (read where the rerun left it) with the earlier file
+// kept under `earlier`, through a temporary file renamed over the output. False when the merge
+// could not be written: the output is then the rerun's own. The earlier file stays either way.
+bool MergeRerunFile(const fs::path& output, const fs::path& earlier,
+                    const std::function<bool(LineReader&, LineReader&, AtomicFile&)>& merge) {
+  AtomicFile out(output);
+  if (!out.OpenBuffered(kFileBuffer)) return false;
+  LineReader fresh(output);
+  LineReader old(earlier);
+  // A file that is not there reads as empty, as a file that could not be read to its end does not.
+  auto readWhole = [](LineReader& in) { return !in.IsOpen() || std::ferror(in.Stream()) == 0; };
+  const bool written = merge(fresh, old, out) && readWhole(fresh) && readWhole(old);
+  fresh.Close();
+  old.Close();
+  return written && out.Commit();
+}
+
+// What is left of a rerun's files once its merges stand; a file that cannot be removed stays
+// beside the batch under its "TEMP$$$" name, which the next rerun replaces.
+void RemoveRerunFile(const char* name) {
   std::error_code ec;
-  fs::remove(merge, ec);
-  fs::rename(f.InData(f.oinName), merge, ec);
-  LineReader fresh(merge);
-  LineReader old(f.InData(kTempOin));
-  AtomicFile out(f.InData(f.oinName));
-  if (out.OpenBuffered(kFileBuffer)) {
+  fs::remove(Engine().files.InData(name), ec);
+}
+
+bool MergeOin() {
+  const RunFileSet& f = Engine().files;
+  return MergeRerunFile(f.InData(f.oinName), f.InData(kTempOin), [](LineReader& fresh, LineReader& old, AtomicFile& out) {
+    auto put = [&](const std::string& line) { return out.Write(Fit(line, kOinLength) + "\r\n"); };
     std::string n, o;
     bool haveNew = fresh.Next(n);
     bool haveOld = old.Next(o);
     while (haveOld) {
       if (haveNew && Certificate(n) <= Certificate(o)) {
-        out.Write(Fit(n, kOinLength) + "\r\n");
+        if (!put(n)) return false;
         haveNew = fresh.Next(n);
       } else {
-        out.Write(Fit(o, kOinLength) + "\r\n");
+        if (!put(o)) return false;
         haveOld = old.Next(o);
       }
     }
-    for (; haveNew; haveNew = fresh.Next(n)) out.Write(Fit(n, kOinLength) + "\r\n");
-    out.Commit();
-  }
-  fresh.Close();
-  old.Close();
-  fs::remove(f.InData(kTempOin), ec);
-  fs::remove(merge, ec);
+    for (; haveNew; haveNew = fresh.Next(n))
+      if (!put(n)) return false;
+    return true;
+  });
 }
 
-void MergeQmsAfterRejectRun() {
+bool MergeQms() {
   const RunFileSet& f = Engine().files;
-  const fs::path merge = f.InData(kTempMerge);
-  std::error_code ec;
-  fs::remove(merge, ec);
-  fs::rename(f.InData(f.messageName), merge, ec);
-  LineReader fresh(merge);
-  LineReader old(f.InData(kTempQms));
-  AtomicFile out(f.InData(f.messageName));
-  if (out.OpenBuffered(kFileBuffer)) {
-    auto put = [&](const std::string& line) { out.Write(Fit(line, kQmsLength) + "\r\n"); };
+  return MergeRerunFile(f.InData(f.messageName), f.InData(kTempQms), [](LineReader& fresh, LineReader& old, AtomicFile& out) {
+    auto put = [&](const std::string& line) { return out.Write(Fit(line, kQmsLength) + "\r\n"); };
     std::string n, o;
     bool haveNew = fresh.Next(n);
     bool haveOld = old.Next(o);
     while (haveOld) {
       if (!haveNew || Certificate(o) != Certificate(n)) {
-        put(o);
+        if (!put(o)) return false;
         haveOld = old.Next(o);
         continue;
       }
       // The rerun's lines of this certificate stand where its old lines stood.
       const std::string certificate(Certificate(n));
       while (haveNew && Certificate(n) == certificate) {
-        put(n);
+        if (!put(n)) return false;
         haveNew = fresh.Next(n);
       }
       while (haveOld && Certificate(o) == certificate) haveOld = old.Next(o);
     }
-    for (; haveNew; haveNew = fresh.Next(n)) put(n);
-    out.Commit();
-  }
-  fresh.Close();
-  old.Close();
-  fs::remove(f.InData(kTempQms), ec);
-  fs::remove(merge, ec);
+    for (; haveNew; haveNew = fresh.Next(n))
+      if (!put(n)) return false;
+    return true;
+  });
+}
+
+}  // namespace
+
+bool MergeOinAfterRejectRun() {
+  if (!MergeOin()) return false;
+  RemoveRerunFile(kTempOin);
+  return true;
+}
+
+bool MergeQmsAfterRejectRun() {
+  if (!MergeQms()) return false;
+  RemoveRerunFile(kTempQms);
+  return true;
 }
 
 bool MakeBakCopy(const fs::path& path) {
   const fs::path bak = ReplaceKind(path, ".BAK");
   std::error_code ec;
-  if (Exists(bak) && !fs::remove(bak, ec)) return ShowEngineError(2, bak.string());
-  fs::rename(path, bak, ec);
+  if (Exists(bak) && !io::Remove(bak, ec)) return ShowEngineError(2, bak.string());
+  io::Rename(path, bak, ec);
   if (ec) return ShowEngineError(3, path.string());
   // From here on a failure puts the file back under its own name.
   auto fail = [&](const fs::path& name) {
     std::error_code back;
-    fs::rename(bak, path, back);
+    io::Rename(bak, path, back);
     return ShowEngineError(5, name.string());
   };
   AtomicFile out(path);
@@ -263,10 +319,10 @@ class SortRun {
   }
 
   bool Put(const std::string& line) {
-    return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fputc('\n', file_) != EOF;
+    return io::Fwrite(line.data(), 1, line.size(), file_) == line.size() && io::Fwrite("\n", 1, 1, file_) == 1;
   }
   // Done writing: the run is read from its start.
-  bool Rewind() { return std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0; }
+  bool Rewind() { return io::Fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0; }
   bool Next(std::string& line) {
     const ssize_t n = ::getline(&buffer_, &capacity_, file_);
     if (n <= 0) return false;
@@ -387,14 +443,14 @@ bool RebuildOinFromObx(const fs::path& obxPath) {
   std::error_code ec;
   if (Exists(oin)) {
     const fs::path kept = ReplaceKind(obxPath, ".OI$");
-    fs::remove(kept, ec);
-    fs::rename(oin, kept, ec);
+    io::Remove(kept, ec);
+    io::Rename(oin, kept, ec);
   }
   AtomicFile out(oin);
   if (!out.OpenBuffered(kFileBuffer)) return ShowEngineError(5, oin.string());
   LineReader in(ExistingFile(obxPath));
   if (!in.IsOpen()) {
-    out.Commit();  // the .OIN has been created, and stays empty
+    static_cast<void>(out.Commit());  // the .OIN has been created, and stays empty; the box follows either way
     return ShowEngineError(5, obxPath.string());
   }
   std::string line;

@@ -157,19 +157,19 @@ TEST_F(FilesTest, ARerunWhereACertificateRejectsAgain) {
 TEST_F(FilesTest, AnEqualCertificateNumberPutsTheNewRecordFirst) {
   WriteData(kTempOin, CrLfLines({OinRecord("000001", "OLD"), OinRecord("000002", "OLD"), OinRecord("000003", "OLD")}));
   WriteData("ABC1234.OIN", CrLfLines({OinRecord("000002", "NEW"), OinRecord("000004", "NEW")}));
-  MergeOinAfterRejectRun();
+  EXPECT_TRUE(MergeOinAfterRejectRun());
   EXPECT_EQ(Lines("ABC1234.OIN"), (std::vector<std::string>{OinRecord("000001", "OLD"), OinRecord("000002", "NEW"),
                                                             OinRecord("000002", "OLD"), OinRecord("000003", "OLD"),
                                                             OinRecord("000004", "NEW")}));
   EXPECT_FALSE(exists(kTempOin));
-  EXPECT_FALSE(exists(kTempMerge));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"ABC1234.OIN"});
 }
 
 TEST_F(FilesTest, TheMessageMergeLeavesOtherCertificatesInTheirOrder) {
   WriteData(kTempQms, CrLfLines({QmsLine("000003", "01", "C"), QmsLine("000001", "01", "A"), QmsLine("000002", "01", "B OLD"),
                                  QmsLine("000002", "02", "B OLD"), QmsLine("000009", "01", "Z")}));
   WriteData("ABC1234.QMS", CrLfLines({QmsLine("000002", "01", "B NEW"), QmsLine("000007", "01", "Q NEW")}));
-  MergeQmsAfterRejectRun();
+  EXPECT_TRUE(MergeQmsAfterRejectRun());
   EXPECT_EQ(Lines("ABC1234.QMS"), (std::vector<std::string>{QmsLine("000003", "01", "C"), QmsLine("000001", "01", "A"),
                                                             QmsLine("000002", "01", "B NEW"), QmsLine("000009", "01", "Z"),
                                                             QmsLine("000007", "01", "Q NEW")}));
@@ -212,6 +212,30 @@ TEST_F(FilesTest, AnAbortedRerunKeepsThePreviousOutputs) {
     EXPECT_EQ(bytes("ABC1234.QMS"), qms) << c.how;
     for (const std::string& name : Entries()) EXPECT_EQ(name.find("TEMP$$$"), std::string::npos) << c.how << " " << name;
   }
+}
+
+// The merges of a rerun that cannot be written (the merged .QMS does not fit the drive) put the
+// batch's .OIN, .QRJ and .QMS back as they were before the rerun, say so, and end the rerun as
+// stopped by a failed write; no "TEMP$$$" file is left.
+TEST_F(FilesTest, AMergeThatCannotBeWrittenPutsTheBatchsFilesBack) {
+  PreviousRun();
+  // An earlier .QMS of 30,000 bytes and more, which the merged one cannot be written beside.
+  std::vector<std::string> qms = Lines("ABC1234.QMS");
+  for (int n = 0; n < 120; ++n) qms.push_back(QmsLine("000005", "02", "EARLIER LINE " + std::to_string(n)));
+  WriteData("ABC1234.QMS", CrLfLines(qms));
+  const std::string oin = bytes("ABC1234.OIN"), qrj = bytes("ABC1234.QRJ"), earlierQms = bytes("ABC1234.QMS");
+  ASSERT_GT(earlierQms.size(), 30000u);
+  const int ended = InChildWithFileSizeLimit(30000, [] {
+    ScriptedSelection selection;
+    selection.On("000002", [](QuilRecordState&) { ScriptedSelection::Accept("I219"); });
+    const bool result = RunQuilRejects();
+    return (result ? 100 : 0) + static_cast<int>(LastStageOutcome().cause);
+  });
+  EXPECT_EQ(ended, static_cast<int>(StopCause::kWriteFailure));
+  EXPECT_EQ(bytes("ABC1234.OIN"), oin);
+  EXPECT_EQ(bytes("ABC1234.QRJ"), qrj);
+  EXPECT_EQ(bytes("ABC1234.QMS"), earlierQms);
+  for (const std::string& name : Entries()) EXPECT_EQ(name.find("TEMP$$$"), std::string::npos) << name;
 }
 
 TEST_F(FilesTest, TheOutcomeOfEveryEndOfARun) {

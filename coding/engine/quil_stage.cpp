@@ -1,6 +1,7 @@
 #include "coding/engine/quil_stage.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -15,12 +16,13 @@
 #include "common/base/ProgressDialog.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
+#include "common/platform/write_faults.h"
 
 namespace plox::quil {
 
 namespace {
 
-constexpr const char* kOutOfDisk = "Out of disk space.  Clear space on drive and reprocess.";
+constexpr const char* kOutOfDisk = kOutOfDiskMessage;
 
 LineReader& Input() {
   static LineReader input;
@@ -59,11 +61,37 @@ bool AnyOutputFailed() {
   return o.qms.Failed() || o.qrj.Failed() || o.oin.Failed();
 }
 
+// A failure is kept by each file, which AnyOutputFailed then finds.
 void FlushOutputs() {
   RunOutputs& o = Outputs();
-  o.qms.Flush();
-  o.qrj.Flush();
-  o.oin.Flush();
+  static_cast<void>(o.qms.Flush());
+  static_cast<void>(o.qrj.Flush());
+  static_cast<void>(o.oin.Flush());
+}
+
+// The size of the rare-cause file when the run started (none when there was no file), so that a
+// run that fails takes its lines back out.
+std::optional<std::uintmax_t>& RareCausesAtStart() {
+  static std::optional<std::uintmax_t> size;
+  return size;
+}
+
+fs::path RareCausePath() {
+  const RunFileSet& f = Engine().files;
+  return f.InData(f.baseName + ".RAR");
+}
+
+void NoteRareCausesAtStart() {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(RareCausePath(), ec);
+  RareCausesAtStart() = ec ? std::nullopt : std::optional<std::uintmax_t>(size);
+}
+
+// The rare-cause file as it was when the run started. What cannot be taken back stays.
+void TakeBackRareCauses() {
+  std::error_code ec;
+  if (RareCausesAtStart()) fs::resize_file(RareCausePath(), *RareCausesAtStart(), ec);
+  else fs::remove(RareCausePath(), ec);
 }
 
 unsigned long long BytesWritten() {
@@ -82,20 +110,23 @@ int StopRun(StopCause cause) {
   RunOutputs& o = Outputs();
   CloseInputs();
   switch (cause) {
-    case StopCause::kCancelled:  // the partial .QMS stays
+    case StopCause::kCancelled:  // the partial .QMS stays, as far as it can be written
       o.oin.Delete();
       o.qrj.Delete();
-      o.qms.Close();
+      static_cast<void>(o.qms.Close());
       break;
     case StopCause::kCertificateNotFound:
       o.oin.Delete();
-      o.qms.Close();
-      o.qrj.CloseRemovingWhenEmpty();
+      static_cast<void>(o.qms.Close());
+      static_cast<void>(o.qrj.CloseRemovingWhenEmpty());
       break;
-    default:  // out of disk space, a failed write: the .QRJ stays unless it is empty
+    default:
+      // Out of disk space, a failed write: none of the three files is put in place cut short,
+      // and the rare causes of the run are taken back out.
       o.oin.Delete();
       o.qms.Delete();
-      o.qrj.CloseRemovingWhenEmpty();
+      o.qrj.Delete();
+      TakeBackRareCauses();
       break;
   }
   e.lastOutcome = {StageEnd::kStopped, cause};
@@ -162,11 +193,10 @@ bool WriteOinWorkRecord() {
 }
 
 bool AppendRareCause(const std::string& qin) {
-  const RunFileSet& f = Engine().files;
-  std::FILE* file = std::fopen(f.InData(f.baseName + ".RAR").c_str(), "ab");
+  std::FILE* file = std::fopen(RareCausePath().c_str(), "ab");
   if (file == nullptr) return false;
   const std::string line = Fit(qin, kQinLength) + "\r\n";
-  bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  bool written = io::Fwrite(line.data(), 1, line.size(), file) == line.size();
   written = std::fclose(file) == 0 && written;
   if (written) ++Engine().counters.rareCauses;
   return written;
@@ -282,7 +312,10 @@ int ProcessQuilRecords() {
         ShowMessage("E-mail .QIN file to ZORN.");
         failed = true;
       }
-      if (!failed && record.rareCause && !e.rejectMode) AppendRareCause(record.qin);
+      if (!failed && record.rareCause && !e.rejectMode && !AppendRareCause(record.qin)) {
+        ShowMessage(kOutOfDisk);
+        return StopRun(StopCause::kWriteFailure);
+      }
     }
     // A write that failed stops the run as a full disk does.
     if (AnyOutputFailed()) {
@@ -319,20 +352,17 @@ void RunQuilStage(const std::string& dataFolder, const std::string& inputName) {
     e.progressBase = FileSize(input);
     e.recordEstimate = e.progressBase / 263;
   }
-  // 5. The outputs, each created empty; those already created are closed when one fails.
+  // 5. The critical tables, before any output is opened: a run that cannot work leaves the
+  // batch's files as they were.
+  if (!CheckCriticalTable(e.files.tableFolder)) return notStarted(StageEnd::kMissingTable, StopCause::kNone);
+  // 6. The outputs, each made anew; when one cannot be created, none replaces its earlier file.
   if (!OpenQmsFile() || !OpenQrjFile() || !OpenOinOutput()) {
-    o.qms.Close();
-    o.qrj.CloseRemovingWhenEmpty();
-    o.oin.Close();
+    o.qms.Abandon();
+    o.qrj.Abandon();
+    o.oin.Abandon();
     return notStarted(StageEnd::kNotStarted, StopCause::kOutputNotCreated);
   }
-  // 6. The critical tables.
-  if (!CheckCriticalTable(e.files.tableFolder)) {
-    o.qms.Close();
-    o.qrj.CloseRemovingWhenEmpty();
-    o.oin.Close();
-    return notStarted(StageEnd::kMissingTable, StopCause::kNone);
-  }
+  NoteRareCausesAtStart();
   // 7 and 8. The progress form and the loop.
   int completion = kRunStopped;
   {
@@ -344,25 +374,30 @@ void RunQuilStage(const std::string& dataFolder, const std::string& inputName) {
     completion = ProcessQuilRecords();
     Progress() = nullptr;
   }
-  // 9. The files are closed; a file that cannot be completed stops the run as a failed write.
+  // 9. The files are closed; a file that cannot be completed stops the run as a failed write,
+  // and then none of the three stays.
   CloseInputs();
   if (completion == kRunFinished) {
     bool closed = o.qms.Close();
     closed = o.qrj.CloseRemovingWhenEmpty() && closed;
     closed = o.oin.Close() && closed;
     if (!closed) {
+      for (const std::string& name : {e.files.oinName, e.files.messageName, e.files.rejectName}) {
+        std::error_code ec;
+        fs::remove(e.files.InData(name), ec);
+      }
+      TakeBackRareCauses();
       ShowMessage(kOutOfDisk);
-      o.oin.Delete();
-      o.qms.Delete();
-      std::error_code ec;
-      fs::remove(e.files.InData(e.files.oinName), ec);
-      fs::remove(e.files.InData(e.files.messageName), ec);
       e.lastOutcome = {StageEnd::kStopped, StopCause::kWriteFailure};
       return;
     }
     e.lastOutcome = {StageEnd::kFinished, StopCause::kNone};
-    // 10. The statistics of a complete run over the whole input.
-    if (!e.rejectMode) WriteQuilStatistics();
+    // 10. The statistics of a complete run over the whole input; statistics that cannot be
+    // written (the earlier ones then stay) make the run one that stopped on a failed write.
+    if (!e.rejectMode && !WriteQuilStatistics()) {
+      ShowMessage(kOutOfDisk);
+      e.lastOutcome = {StageEnd::kStopped, StopCause::kWriteFailure};
+    }
   }
 }
 

@@ -251,16 +251,14 @@ TEST_F(StageTest, CancelAnsweredNoGoesOnWithoutUpdatingThePendingText) {
   EXPECT_TRUE(exists("ABC1234.QST"));
 }
 
+// A run stopped by a full drive puts none of its three outputs in place, not even the reject list
+// of the records before it: a cut list would be taken for the batch's rejects.
 TEST_F(StageTest, OutOfDiskSpace) {
-  struct Case {
-    bool rejectFirst;  // a record rejected before the disk fills
-    bool qrjKept;
-  };
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
+  for (const bool rejectFirst : {true, false}) {  // a record rejected before the disk fills, or none
     WriteEarlierOutputs();
     WriteInput({QinRecord(Cert("000001")), QinRecord(Cert("000002")), QinRecord(Cert("000003"))});
     ScriptedSelection selection;
-    if (c.rejectFirst) selection.On("000001", [](QuilRecordState&) { ScriptedSelection::Reject(15); });
+    if (rejectFirst) selection.On("000001", [](QuilRecordState&) { ScriptedSelection::Reject(15); });
     int calls = 0;
     SetFreeSpaceProbe([&](const fs::path&) { return ++calls == 1 ? -1LL : calls == 2 ? 5000LL : 0LL; });
     RunQuilInput();
@@ -269,10 +267,7 @@ TEST_F(StageTest, OutOfDiskSpace) {
     EXPECT_EQ(selection.calls, (std::vector<std::string>{"000001", "000002"}));
     EXPECT_FALSE(exists("ABC1234.OIN"));
     EXPECT_FALSE(exists("ABC1234.QMS"));
-    EXPECT_EQ(exists("ABC1234.QRJ"), c.qrjKept);
-    if (c.qrjKept) {
-      EXPECT_EQ(bytes("ABC1234.QRJ"), "AD 000001\r\n");
-    }
+    EXPECT_FALSE(exists("ABC1234.QRJ"));
     EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");
     SetFreeSpaceProbe({});
   }
@@ -290,7 +285,7 @@ uintmax_t BytesBeingWritten(const fs::path& folder) {
 // The free space is measured once per thousand records while it is plentiful, before every
 // record while it is small or unknown, and sooner when the outputs grow by half of it; at each
 // measure every byte written so far is in the files, and a drive found full stops the run
-// before the record, keeping the reject list of the records before it.
+// before the record, with none of its outputs put in place.
 TEST_F(StageTest, TheFreeSpaceIsMeasuredWhenItCouldHaveRunOut) {
   struct Case {
     const char* name;
@@ -340,7 +335,7 @@ TEST_F(StageTest, TheFreeSpaceIsMeasuredWhenItCouldHaveRunOut) {
     if (c.selected < 2500) {
       EXPECT_EQ(selection.calls.size(), 500u);
       EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
-      EXPECT_EQ(Lines("ABC1234.QRJ").size(), 500u);
+      EXPECT_FALSE(exists("ABC1234.QRJ"));
       EXPECT_FALSE(exists("ABC1234.OIN"));
     } else {
       EXPECT_EQ(selection.calls.size(), 1250u);
@@ -494,17 +489,16 @@ TEST_F(StageTest, RunsThatDoNotStart) {
   EXPECT_EQ(LastStageOutcome().cause, StopCause::kInputMissing);
   EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), 0);
   EXPECT_TRUE(Texts().empty());
-  // A missing critical table: its message, empty .QMS and .OIN, no .QRJ.
+  // A missing critical table: its message, and the batch's earlier outputs as they were (the
+  // tables are checked before any output is made).
   WriteEarlierOutputs();
   WriteInput({QinRecord(Cert("000001"))});
   fs::remove(tables() / "TABB.2KX");
   RunQuilInput();
   EXPECT_EQ(LastStageOutcome().end, StageEnd::kMissingTable);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot open - " + tables().string() + "/TABB.2KX No such file or directory"});
-  EXPECT_EQ(bytes("ABC1234.QMS"), "");
-  EXPECT_EQ(bytes("ABC1234.OIN"), "");
-  EXPECT_FALSE(exists("ABC1234.QRJ"));
-  EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");
+  for (const char* kind : {".QMS", ".OIN", ".QRJ", ".QST"})
+    EXPECT_EQ(bytes(std::string("ABC1234") + kind), "EARLIER\r\n") << kind;
   EXPECT_TRUE(selection.calls.empty());
   // Outputs that cannot be created.
   if (::geteuid() != 0) {  // root writes into read-only folders
@@ -513,6 +507,8 @@ TEST_F(StageTest, RunsThatDoNotStart) {
     RunQuilInput();
     ::chmod(data().c_str(), 0700);
     EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutputNotCreated);
+    for (const char* kind : {".QMS", ".OIN", ".QRJ"})
+      EXPECT_EQ(bytes(std::string("ABC1234") + kind), "EARLIER\r\n") << kind;
   }
 }
 

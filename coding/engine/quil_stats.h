@@ -14,7 +14,7 @@
 namespace plox::quil {
 
 // Writes data folder + the statistics name anew; false when it cannot be written.
-bool WriteQuilStatistics();
+[[nodiscard]] bool WriteQuilStatistics();
 // The report as it is written.
 std::string QuilStatisticsText();
 

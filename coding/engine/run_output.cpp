@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/platform/write_faults.h"
+
 namespace plox::quil {
 
 bool RunOutputFile::Create(const std::filesystem::path& target) {
@@ -30,7 +32,7 @@ bool RunOutputFile::WriteLine(std::string_view bytes) { return Write(bytes) && W
 
 bool RunOutputFile::Flush() {
   if (!file_) return false;
-  if (!failed_ && std::fflush(file_->Stream()) != 0) failed_ = true;
+  if (!failed_ && io::Fflush(file_->Stream()) != 0) failed_ = true;
   return !failed_;
 }
 
@@ -40,7 +42,7 @@ bool RunOutputFile::Close() {
   file_.reset();
   if (!ok) {
     std::error_code ec;
-    std::filesystem::remove(target_, ec);
+    io::Remove(target_, ec);
   }
   return ok;
 }
@@ -50,14 +52,23 @@ void RunOutputFile::Delete() {
   file_->Discard();
   file_.reset();
   std::error_code ec;
-  std::filesystem::remove(target_, ec);
+  io::Remove(target_, ec);
+}
+
+void RunOutputFile::Abandon() {
+  if (!file_) return;
+  file_->Discard();
+  file_.reset();
 }
 
 bool RunOutputFile::CloseRemovingWhenEmpty() {
   if (!file_) return true;
   if (written_ == 0 && !failed_) {
-    Delete();
-    return true;
+    file_->Discard();
+    file_.reset();
+    std::error_code ec;
+    io::Remove(target_, ec);
+    return !ec;
   }
   return Close();
 }

@@ -22,25 +22,28 @@ class RunOutputFile {
 
   // Creates the temporary file for `target` (an open file is discarded first); false when it
   // cannot be created.
-  bool Create(const std::filesystem::path& target);
+  [[nodiscard]] bool Create(const std::filesystem::path& target);
   bool IsOpen() const { return file_ != nullptr; }
   // The bytes, or the bytes followed by CR LF. False when the file is not open or the write
   // failed (the failure is kept).
-  bool Write(std::string_view bytes);
-  bool WriteLine(std::string_view bytes);
+  [[nodiscard]] bool Write(std::string_view bytes);
+  [[nodiscard]] bool WriteLine(std::string_view bytes);
   // Hands the buffered bytes to the system; a failure is kept.
-  bool Flush();
+  [[nodiscard]] bool Flush();
   bool Failed() const { return failed_; }
   uint64_t BytesWritten() const { return written_; }
   const std::filesystem::path& Target() const { return target_; }
 
   // Gives the file its final name. A failed file, or one that cannot be renamed, is removed, and
   // so is the earlier file of its name; false then. A file that is not open: true, nothing done.
-  bool Close();
+  [[nodiscard]] bool Close();
   // Discards the file and removes the earlier file of its name.
   void Delete();
-  // Close, except that a file into which nothing was written is deleted.
-  bool CloseRemovingWhenEmpty();
+  // Discards the file; the earlier file of its name stays as it was.
+  void Abandon();
+  // Close, except that a file into which nothing was written is deleted (false when the earlier
+  // file of its name could not be removed).
+  [[nodiscard]] bool CloseRemovingWhenEmpty();
 
  private:
   std::unique_ptr<AtomicFile> file_;

@@ -190,10 +190,7 @@ bool TQuil::FileNew() {
 
 // ---- runs --------------------------------------------------------------------------------------
 
-bool TQuil::SortInput(const fs::path& path) {
-  SortFileInPlace(ExistingOr(path));
-  return true;
-}
+bool TQuil::SortInput(const fs::path& path) { return SortFileInPlace(ExistingOr(path)); }
 
 bool TQuil::PrepareRerun(const fs::path& obxPath) { return RebuildOinFromObx(ExistingOr(obxPath)); }
 
@@ -205,7 +202,9 @@ bool TQuil::RunMode() {
   SetRunFileNames();
   switch (runMode_) {
     case kRunQuilInput:
-      SortInput(currentFileName_);
+      // An input that could not be sorted stays as it was; its box has said why, and the run
+      // goes on over it.
+      static_cast<void>(SortInput(currentFileName_));
       if (!MergeAnswerFile()) {
         ShowMessage(kCannotProcessAnsMessage);
         return true;
@@ -222,7 +221,8 @@ bool TQuil::RunMode() {
     default:
       break;
   }
-  WriteTableListing();
+  // A listing that cannot be written has said so; the run's files stand.
+  static_cast<void>(WriteTableListing());
   return true;
 }
 
@@ -262,15 +262,25 @@ bool TQuil::RunBatch(const std::vector<std::string>& arguments) {
       continue;
     }
     SetRunFileNames();
-    SortInput(currentFileName_);
-    stages_->RunQuilInput();
-    NoteStageOutcome();
-    log.Line(kQuilLogProcessed, currentFileName_);
-    if (alsoRunSecondStage_ && !reprocess_) {
+    // Each step runs only over what the step before it made whole: the second stage never reads
+    // an .OIN that the first stage did not write in this run.
+    bool processed = SortInput(currentFileName_);
+    if (!processed) stagesWorkedToEnd_ = false;
+    if (processed) {
+      stages_->RunQuilInput();
+      NoteStageOutcome();
+      processed = stages_->LastStageOutcome().WorkedToEnd();
+    }
+    if (processed && alsoRunSecondStage_ && !reprocess_) {
       stages_->RunOblonix(debugging_);
       NoteStageOutcome();
+      processed = stages_->LastStageOutcome().WorkedToEnd();
     }
-    WriteTableListing();
+    // The listing of the tables a batch was worked with; a batch that failed leaves the earlier
+    // one.
+    processed = processed && WriteTableListing();
+    log.Line(processed ? kQuilLogProcessed : kQuilLogNotProcessed, currentFileName_);
+    if (!processed) allProcessed = false;
   }
   return allProcessed;
 }

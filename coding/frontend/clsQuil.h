@@ -82,6 +82,9 @@ inline constexpr const char* kQuilLogHeading = "BATCH RAN ON.....: ";
 inline constexpr const char* kQuilLogProcessed = "File processed: ";
 inline constexpr const char* kQuilLogNotFound = "**ERROR** File not found: ";
 inline constexpr const char* kQuilLogVrjFound = "**ERROR** .VRJ found: ";
+// A batch whose input could not be sorted, whose stage stopped or did not start, or whose files
+// could not be written: logged in place of "File processed: ".
+inline constexpr const char* kQuilLogNotProcessed = "**ERROR** File not processed: ";
 
 class TQuil : public TVorelBase {
  public:
@@ -164,13 +167,15 @@ class TQuil : public TVorelBase {
 
   THeaderFields& HeaderFields() { return header_; }
 
-  // The file sorted in place (its .BAK copy kept). True.
+  // The file sorted in place (its .BAK copy kept). False, after the error box, when it could not
+  // be sorted: the file is then as it was.
   bool SortInput(const std::filesystem::path& path);
   // The .OIN file made again from the .OBX file; false when that failed.
   bool PrepareRerun(const std::filesystem::path& obxPath);
   // The batch mode over the program's arguments (switches "$", "!" and "+"; batch names), logged
   // in QUILBAT.LOG of the data folder. True when every named batch was processed; false when
-  // one was missing or still had its converter rejects (.VRJ).
+  // one was missing, still had its converter rejects (.VRJ), or could not be processed whole
+  // (its input not sorted, a stage that stopped or did not start, its listing not written).
   bool RunBatch(const std::vector<std::string>& arguments);
   // True when every stage RunBatch ran worked to its end.
   bool StagesWorkedToEnd() const { return stagesWorkedToEnd_; }

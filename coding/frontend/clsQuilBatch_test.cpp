@@ -132,23 +132,25 @@ TEST_F(BatchTest, TheExitStatusFollowsTheResultAndEveryStageOutcome) {
     std::vector<std::string> arguments;
     std::vector<StageOutcome> outcomes;
     int status;
+    int processed = 0;  // "File processed: " lines of the run
+    int failed = 0;     // "**ERROR** File not processed: " lines
   } cases[] = {
-      {"worked to its end", {"ABC1234"}, {}, kQuilExitDone},
-      {"both stages worked to their end", {"!", "ABC1234"}, {{StageEnd::kFinished}, {StageEnd::kFinished}}, kQuilExitDone},
+      {"worked to its end", {"ABC1234"}, {}, kQuilExitDone, 1},
+      {"both stages worked to their end", {"!", "ABC1234"}, {{StageEnd::kFinished}, {StageEnd::kFinished}}, kQuilExitDone, 1},
       {"a missing batch", {"NONE000"}, {}, kQuilExitBatchFailed},
-      {"cancelled", {"ABC1234"}, {{StageEnd::kStopped, StopCause::kCancelled}}, kQuilExitBatchFailed},
-      {"out of disk", {"ABC1234"}, {{StageEnd::kStopped, StopCause::kOutOfDisk}}, kQuilExitBatchFailed},
-      {"a failed write", {"ABC1234"}, {{StageEnd::kStopped, StopCause::kWriteFailure}}, kQuilExitBatchFailed},
+      {"cancelled", {"ABC1234"}, {{StageEnd::kStopped, StopCause::kCancelled}}, kQuilExitBatchFailed, 0, 1},
+      {"out of disk", {"ABC1234"}, {{StageEnd::kStopped, StopCause::kOutOfDisk}}, kQuilExitBatchFailed, 0, 1},
+      {"a failed write", {"ABC1234"}, {{StageEnd::kStopped, StopCause::kWriteFailure}}, kQuilExitBatchFailed, 0, 1},
       {"certificate not found", {"ABC1234"}, {{StageEnd::kStopped, StopCause::kCertificateNotFound}},
-       kQuilExitBatchFailed},
-      {"a missing table", {"ABC1234"}, {{StageEnd::kMissingTable}}, kQuilExitBatchFailed},
-      {"not started", {"ABC1234"}, {{StageEnd::kNotStarted, StopCause::kInputMissing}}, kQuilExitBatchFailed},
+       kQuilExitBatchFailed, 0, 1},
+      {"a missing table", {"ABC1234"}, {{StageEnd::kMissingTable}}, kQuilExitBatchFailed, 0, 1},
+      {"not started", {"ABC1234"}, {{StageEnd::kNotStarted, StopCause::kInputMissing}}, kQuilExitBatchFailed, 0, 1},
       {"the second stage out of disk", {"!", "ABC1234"},
-       {{StageEnd::kFinished}, {StageEnd::kStopped, StopCause::kOutOfDisk}}, kQuilExitBatchFailed},
+       {{StageEnd::kFinished}, {StageEnd::kStopped, StopCause::kOutOfDisk}}, kQuilExitBatchFailed, 0, 1},
       {"the second stage's failed write", {"!", "ABC1234"},
-       {{StageEnd::kFinished}, {StageEnd::kStopped, StopCause::kWriteFailure}}, kQuilExitBatchFailed},
+       {{StageEnd::kFinished}, {StageEnd::kStopped, StopCause::kWriteFailure}}, kQuilExitBatchFailed, 0, 1},
       {"the first batch failed, the second worked", {"ABC1234", "ABC1234"},
-       {{StageEnd::kStopped, StopCause::kCancelled}, {StageEnd::kFinished}}, kQuilExitBatchFailed},
+       {{StageEnd::kStopped, StopCause::kCancelled}, {StageEnd::kFinished}}, kQuilExitBatchFailed, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,10 +158,14 @@ TEST_F(BatchTest, TheExitStatusFollowsTheResultAndEveryStageOutcome) {
     calls.planned.assign(c.outcomes.begin(), c.outcomes.end());
     const Run run = RunWith(c.arguments);
     EXPECT_EQ(run.status, c.status);
-    // The log does not record a stage's outcome.
-    if (c.arguments.back() == "ABC1234") {
-      EXPECT_NE(run.log.find("File processed:  - "), std::string::npos);
-    }
+    // A batch is logged as processed only when every stage of it worked to its end.
+    auto count = [&](const std::string& label) {
+      int n = 0;
+      for (size_t at = run.log.find(label); at != std::string::npos; at = run.log.find(label, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\nFile processed:  - "), c.processed);
+    EXPECT_EQ(count("\n**ERROR** File not processed:  - "), c.failed);
   }
   EXPECT_EQ(QuilBatchExitStatus(true, true), kQuilExitDone);
   EXPECT_EQ(QuilBatchExitStatus(false, true), kQuilExitBatchFailed);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,6 +169,8 @@ class TQuilEdit {
   // Files, crash recovery and merges (clsQuilEditFiles.cpp).
   // The swap copy of the mode (crash kind 1 to 3) is looked for; 0 when there is none.
   int FindCrashFile() const;
+  // Whether the swap copy of the kind is older than the file it would replace.
+  bool CrashFileIsStale(int kind) const;
   // Puts the swap copy of the kind in place of the file it was taken from, which is kept under
   // its set-aside name. False (everything as it was) when a rename fails.
   bool RestoreCrashFile(int kind);
@@ -183,7 +186,9 @@ class TQuilEdit {
   void RetireSwapFiles();
   void MarkAllCoded();
   // The saves of a close with save; false (after "File ... could not be saved.") when the new
-  // file could not be written: then nothing is deleted and the swap copy stays.
+  // file could not be written: then nothing is deleted and the swap copy stays. False too (after
+  // "Unable to delete " + the name) when an output of the batch that no longer matches the saved
+  // file could not be deleted.
   bool SaveInputFile();
   bool SaveVrjFile();
   bool SaveRejectFile();
@@ -247,6 +252,9 @@ class TQuilEdit {
   std::string DataFolder() const;
   // The batch's file of a kind (".QIN", ...), found in the data folder without regard to case.
   std::string BatchFile(const std::string& kind) const;
+  // Deletes the batch's files of the kinds where they exist; false, after "Unable to delete " +
+  // the name, when one could not be deleted.
+  bool RemoveStaleOutputs(std::initializer_list<const char*> kinds) const;
 
   std::string fileName_;
   int mode_;

@@ -21,6 +21,8 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/file_renames.h"
+#include "common/platform/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +47,13 @@ bool Exists(const std::string& path) {
 // Removes a file that is there; true when it is gone.
 bool RemoveIfThere(const std::string& path) {
   std::error_code ec;
-  fs::remove(path, ec);
+  io::Remove(path, ec);
   return !ec;
 }
 
 bool Rename(const std::string& from, const std::string& to) {
   std::error_code ec;
-  fs::rename(from, to, ec);
+  io::Rename(from, to, ec);
   return !ec;
 }
 
@@ -210,6 +212,13 @@ int TQuilEdit::FindCrashFile() const {
   return Exists(SwapPath(kind)) ? kind : kNoCrash;
 }
 
+bool TQuilEdit::CrashFileIsStale(int kind) const {
+  std::error_code swapError, targetError;
+  const auto swapTime = fs::last_write_time(SwapPath(kind), swapError);
+  const auto targetTime = fs::last_write_time(RecoveredPath(kind), targetError);
+  return !swapError && !targetError && swapTime < targetTime;
+}
+
 bool TQuilEdit::RestoreCrashFile(int kind) {
   const std::string swap = SwapPath(kind);
   const std::string target = RecoveredPath(kind);
@@ -228,6 +237,14 @@ bool TQuilEdit::RestoreCrashFile(int kind) {
 bool TQuilEdit::RecoverFromCrash() {
   const int kind = FindCrashFile();
   if (kind == kNoCrash) return true;
+  // A copy older than the file it would replace holds nothing that file lacks: the file was
+  // saved after it (the program stopped between a save and its close), or made anew since (the
+  // converter's next .VRJ). It is retired as a close would, never offered.
+  if (CrashFileIsStale(kind)) {
+    std::error_code ec;
+    io::Rename(SwapPath(kind), KeptPath(kind), ec);
+    return true;
+  }
   if (kind == kCrashRejects) {
     // The TEMPREJ files carry no batch name: a copy whose records are not all records of this
     // batch's .QIN was left by another batch and is never put back here.
@@ -288,7 +305,8 @@ void TQuilEdit::KeepSwapCopy() {
   keepSwapCopy_ = true;
   const bool swapping = swapWriting_;
   swapWriting_ = true;
-  WriteSwapFile();
+  const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
+  if (!WriteSwapFile()) ShowNotSaved(SwapPath(kind));
   swapWriting_ = swapping;
 }
 
@@ -308,18 +326,27 @@ bool WriteSave(const std::string& path, const std::vector<std::string>& records)
 
 }  // namespace
 
+bool TQuilEdit::RemoveStaleOutputs(std::initializer_list<const char*> kinds) const {
+  bool removed = true;
+  for (const char* kind : kinds) {
+    const std::string path = BatchFile(kind);
+    // An output left beside the saved file would be taken for its result: a save that cannot
+    // remove it is said to have failed.
+    if (Exists(path) && !RemoveIfThere(path)) removed = ShowEngineError(2, path);
+  }
+  return removed;
+}
+
 bool TQuilEdit::SaveInputFile() {
   const std::string target = ExistingFile(fs::path(fileName_)).string();
   if (!WriteSave(target, lines_)) {
     KeepSwapCopy();
     return false;
   }
+  // The records are in their file: the swap copy goes at the close, as after any save.
+  keepSwapCopy_ = false;
   // The outputs of earlier runs no longer match the input.
-  for (const char* kind : {".QRJ", ".OIN", ".OBX", ".RAR"}) {
-    const std::string path = BatchFile(kind);
-    if (Exists(path)) RemoveIfThere(path);
-  }
-  return true;
+  return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX", ".RAR"});
 }
 
 bool TQuilEdit::SaveVrjFile() {
@@ -328,11 +355,8 @@ bool TQuilEdit::SaveVrjFile() {
     KeepSwapCopy();
     return false;
   }
-  for (const char* kind : {".QRJ", ".OIN", ".OBX"}) {
-    const std::string path = BatchFile(kind);
-    if (Exists(path)) RemoveIfThere(path);
-  }
-  return true;
+  keepSwapCopy_ = false;  // as above
+  return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX"});
 }
 
 bool TQuilEdit::SaveRejectFile() {
@@ -344,6 +368,7 @@ bool TQuilEdit::SaveRejectFile() {
     KeepSwapCopy();
     return false;
   }
+  keepSwapCopy_ = false;  // as above
   return true;
 }
 
@@ -449,9 +474,10 @@ int TQuilEdit::MergeRejects() {
   if (!listDone) {
     // The new .QIN without its reject list would be worked as if nothing were rejected: the
     // batch goes back to its files before the merge.
-    CopyFileAtomically(backup, qinPath);
-    if (hadQrj) WriteFileAtomically(qrjPath, oldQrj);
+    const bool restored = CopyFileAtomically(backup, qinPath) && (!hadQrj || WriteFileAtomically(qrjPath, oldQrj));
     ShowNotSaved(qrjPath);
+    // The merged .QIN stays when it could not be put back: that is said too.
+    if (!restored) ShowNotSaved(qinPath);
     return 1;
   }
   return 0;
@@ -512,27 +538,34 @@ int TQuilEdit::MergeVrjIntoQin() {
   }
   while (next < vrj.size()) takeVrj();
 
-  if (!WriteFileAtomically(qinPath, newQin)) {
-    progress.setPosition(99);
+  // The .VRJ goes once the merge is done, so that the batch leaves the reject state. The records
+  // left out keep the coder's corrections: they are added to the end of the duplicates file
+  // beside the batch, in the .VRJ layout. The new .QIN, the duplicates file and the .VRJ gone
+  // take effect together: made in a staging folder beside the batch's files and swapped in all
+  // at once, so that a merge that cannot be completed leaves the batch's files as they were.
+  const std::string duplicatesPath = ExistingFile(fs::path(BasePath() + kVrjDuplicatesKind)).string();
+  std::string duplicates;
+  bool merged = leftOut.empty() || !Exists(duplicatesPath) || ReadWholeFile(duplicatesPath, duplicates);
+  if (!leftOut.empty()) {
+    if (!duplicates.empty() && duplicates.back() != '\n') duplicates += "\r\n";
+    duplicates += leftOut;
+  }
+  const std::string base = fs::path(BasePath()).filename().string();
+  const fs::path staging = fs::path(DataFolder()) / ("~vrjmerge-" + base + ".tmp$");
+  const fs::path backup = fs::path(DataFolder()) / ("~vrjmerge-" + base + ".bak$");
+  const std::string qinName = fs::path(qinPath).filename().string();
+  const std::string duplicatesName = fs::path(duplicatesPath).filename().string();
+  RemoveStagingFolder(backup);  // left by a merge that was stopped while its files took their places
+  merged = merged && MakeStagingFolder(staging) && WriteFileAtomically(staging / qinName, newQin) &&
+           (leftOut.empty() || WriteFileAtomically(staging / duplicatesName, duplicates)) &&
+           SwapIntoFolder(staging, DataFolder(), backup, StagedFileNames(staging), nullptr,
+                          {fs::path(vrjPath).filename().string()});
+  RemoveStagingFolder(staging);
+  progress.setPosition(99);
+  if (!merged) {
     ShowNotSaved(qinPath);
     return mrNo;
   }
-  // The .VRJ goes once the merge is done, so that the batch leaves the reject state. The records
-  // left out keep the coder's corrections: they are added to the end of the duplicates file
-  // beside the batch, in the .VRJ layout. When that file cannot be written they stay in the .VRJ
-  // instead.
-  const std::string duplicatesPath = ExistingFile(fs::path(BasePath() + kVrjDuplicatesKind)).string();
-  bool kept = true;
-  if (!leftOut.empty()) {
-    std::string earlier;
-    kept = !Exists(duplicatesPath) || ReadWholeFile(duplicatesPath, earlier);
-    if (!earlier.empty() && earlier.back() != '\n') earlier += "\r\n";
-    kept = kept && WriteFileAtomically(duplicatesPath, earlier + leftOut);
-  }
-  const bool vrjDone = kept ? RemoveIfThere(vrjPath) : WriteFileAtomically(vrjPath, leftOut);
-  progress.setPosition(99);
-  if (!kept) ShowNotSaved(duplicatesPath);
-  if (!vrjDone) ShowNotSaved(vrjPath);
   if (duplicate) ShowMessage(kDuplicateVrjRecords);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -22,6 +23,7 @@
 #include "coding/frontend/clsQuilEdit.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
 
 namespace plox::quil {
 namespace {
@@ -447,6 +449,63 @@ TEST_F(QuilEditFilesTest, AFailedSaveDeletesNothingAndIsOfferedNextTime) {
   EXPECT_EQ(Read("ABC1234.QIN"), saved);
 }
 
+// A save that fails keeps the swap copy for the next editor; one that then succeeds has put the
+// records in their file, and the copy is retired at the close as after any save.
+TEST_F(QuilEditFilesTest, ASaveThatSucceedsAfterOneThatFailedRetiresTheSwapCopy) {
+  Put("ABC1234.QIN", {Rec(1)});
+  Put("ABC1234.VRJ", {Rec(5), Rec(7)});
+  {
+    auto edit = Open("ABC1234.VRJ", kEditVorelRejects);
+    edit->SetUC("I64");
+    {
+      ScopedWriteFault fault(1);  // the save's first write
+      EXPECT_FALSE(edit->SaveVrjFile());
+    }
+    EXPECT_TRUE(Has("ABC1234.SVR"));
+    ASSERT_TRUE(edit->SaveVrjFile());
+    edit->RetireSwapFiles();
+  }
+  EXPECT_FALSE(Has("ABC1234.SVR"));
+  EXPECT_TRUE(Has("ABC1234.$VR"));
+  dialogs.requests.clear();
+  auto next = Open("ABC1234.VRJ", kEditVorelRejects);
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(next->Count(), 2);
+}
+
+// A swap copy older than the file it would replace (the file was saved after it, or made anew
+// since) is retired as a close would, never offered; a newer one is offered.
+TEST_F(QuilEditFilesTest, CrashRecoveryNeverOffersACopyOlderThanItsFile) {
+  struct Row {
+    int mode;
+    std::string file, swap, kept;
+    bool copyOlder;
+  };
+  for (const Row& row : {Row{kEditInput, "ABC1234.QIN", "ABC1234.SQI", "ABC1234.$QI", true},
+                         Row{kEditVorelRejects, "ABC1234.VRJ", "ABC1234.SVR", "ABC1234.$VR", true},
+                         Row{kEditInput, "ABC1234.QIN", "ABC1234.SQI", "ABC1234.$QI", false},
+                         Row{kEditVorelRejects, "ABC1234.VRJ", "ABC1234.SVR", "ABC1234.$VR", false}}) {
+    SCOPED_TRACE(row.swap + (row.copyOlder ? " older" : " newer"));
+    for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry.path());
+    dialogs.requests.clear();
+    Put(row.file, {Rec(1), Rec(2)});
+    Put(row.swap, {Rec(1, "J189"), Rec(2), Rec(3)});
+    const auto now = fs::last_write_time(folder / row.file);
+    fs::last_write_time(folder / row.swap, now + (row.copyOlder ? -std::chrono::seconds(5) : std::chrono::seconds(5)));
+    dialogs.Plan(mrYes);
+    auto edit = Open(row.file, row.mode);
+    if (row.copyOlder) {
+      EXPECT_TRUE(Texts().empty());
+      EXPECT_EQ(edit->Count(), 2);
+      EXPECT_FALSE(Has(row.swap));
+      EXPECT_EQ(Read(row.kept), CrLfLines({Rec(1, "J189"), Rec(2), Rec(3)}));
+    } else {
+      EXPECT_EQ(Texts(), (std::vector<std::string>{kCrashRecoveryQuestion, kFileRestored}));
+      EXPECT_EQ(edit->Count(), 3);
+    }
+  }
+}
+
 // The reject working file and the reject merge ---------------------------------------------------
 
 struct RejectRow {
@@ -635,20 +694,25 @@ TEST_F(QuilEditFilesTest, TheDuplicatesOfALaterMergeAreAddedToTheEarlierOnes) {
   EXPECT_FALSE(Has("ABC1234.VRJ"));
 }
 
-TEST_F(QuilEditFilesTest, DuplicatesThatCannotBeWrittenStayInTheVrj) {
+// The new .QIN, the duplicates file and the .VRJ gone take effect together: duplicates that
+// cannot be kept leave the merge undone, the batch's files as they were.
+TEST_F(QuilEditFilesTest, DuplicatesThatCannotBeWrittenLeaveTheMergeUndone) {
   Put("ABC1234.QIN", {Rec(104), Rec(106)});
   fs::create_directory(folder / "ABC1234.DUP");  // no file can be written under that name
   Put("ABC1234.VRJ", {Rec(105), With(Rec(106), 50, "X59")});
   auto edit = Open("ABC1234.VRJ", kEditVorelRejects);
   dialogs.Plan(mrYes);
   dialogs.Plan(mrYes);
-  EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
-  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105), Rec(106)}));
-  EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({With(Rec(106), 50, "X59")}));
+  EXPECT_EQ(edit->MergeVrjIntoQin(), mrNo);
+  EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(106)}));
+  EXPECT_EQ(Read("ABC1234.VRJ"), CrLfLines({Rec(105), With(Rec(106), 50, "X59")}));
+  EXPECT_TRUE(fs::is_directory(folder / "ABC1234.DUP"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Finished editing ALL rejects?",
                                                "Do you wish to merge VRJ file with QIN file?",
-                                               "File ABC1234.DUP could not be saved.",
-                                               "Duplicate records detected.  Please check data."}));
+                                               "File ABC1234.QIN could not be saved."}));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"ABC1234.QIN", "ABC1234.VRJ", "ABC1234.DUP"}));
 }
 
 TEST_F(QuilEditFilesTest, VrjMergeWithoutDuplicateDeletesTheVrj) {

@@ -37,14 +37,14 @@ class Session : public plox::testing::Session {
     fs::create_directories(Data());
     fs::create_directories(Tables());
     testing::CopySampleCodeTables(Tables());
-    WriteFileAtomically(Folder() / "PLOX2003.INI", testing::QuilSettings(Data(), Tables()));
+    EXPECT_TRUE(WriteFileAtomically(Folder() / "PLOX2003.INI", testing::QuilSettings(Data(), Tables())));
   }
   fs::path Data() const { return Folder() / "Data"; }
   fs::path Tables() const { return Folder() / "Tables"; }
   fs::path File(const std::string& name) const { return Data() / name; }
   bool Has(const std::string& name) const { return fs::exists(File(name)); }
   std::string Bytes(const std::string& name) const { return FileBytes(File(name)); }
-  void Write(const std::string& name, const std::string& bytes) const { WriteFileAtomically(File(name), bytes); }
+  void Write(const std::string& name, const std::string& bytes) const { EXPECT_TRUE(WriteFileAtomically(File(name), bytes)); }
 
   struct Result {
     int status = -1;

@@ -288,8 +288,10 @@ bool TVorelBase::WriteTableListing(const fs::path& file) {
   if (kind == nullptr || file.empty()) return true;
   fs::path target = ReplaceKind(file, kind);
   if (auto existing = FindFileNoCase(target.parent_path(), target.filename().string())) target = *existing;
-  WriteFileAtomically(target, FolderListing(fs::path(tablePath_)).value_or(std::string()));
-  return true;
+  std::string why;
+  if (WriteFileAtomically(target, FolderListing(fs::path(tablePath_)).value_or(std::string()), &why)) return true;
+  ShowMessage("Cannot write " + target.string() + " " + why);
+  return false;
 }
 
 }  // namespace plox

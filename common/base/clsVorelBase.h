@@ -70,9 +70,10 @@ class TVorelBase {
   bool AutoOpenLastFile();
   // Writes the listing of the table folder beside the current file (or `file`): kind ".TBO" for
   // the data-entry program, ".TBV" for the converter, ".TBQ" for the coding front end; the
-  // DKVOREL section writes none. Answers true.
-  bool WriteTableListing();
-  bool WriteTableListing(const std::filesystem::path& file);
+  // DKVOREL section writes none. False, after "Cannot write " + the listing's name + " " + the
+  // reason, when the listing could not be written (an earlier listing then stays as it was).
+  [[nodiscard]] bool WriteTableListing();
+  [[nodiscard]] bool WriteTableListing(const std::filesystem::path& file);
 
   void SetDataPath(const std::string& folder) { dataPath_ = folder; }
   void SetLastFileOpened(const std::string& name) { lastFileOpened_ = name; }

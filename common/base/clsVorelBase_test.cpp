@@ -270,7 +270,7 @@ TEST_F(BaseTest, TableListingOfTheTableFolder) {
   controller.ApplyOptions();
   controller.SetCurrentFileName(Data() + "/ABCDEFG.DBF");
   fs::remove(dir / "Tables" / "ern.dbf");
-  controller.WriteTableListing();
+  EXPECT_TRUE(controller.WriteTableListing());
   EXPECT_FALSE(fs::exists(dir / "Data" / "ABCDEFG.TBO"));
   EXPECT_EQ(FileBytes(dir / "Data" / "abcdefg.tbo").find("ern.dbf"), std::string::npos);
 }

@@ -20,14 +20,14 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary file (mode: `mode` & ~umask). False, with Error() set, on failure.
-  bool Open(unsigned mode = 0666);
+  [[nodiscard]] bool Open(unsigned mode = 0666);
   // The same, with the stream's buffer of `bufferBytes` bytes (the system's block size when 0),
   // for a file written in many small pieces.
-  bool OpenBuffered(size_t bufferBytes, unsigned mode = 0666);
-  bool Write(std::string_view bytes);
+  [[nodiscard]] bool OpenBuffered(size_t bufferBytes, unsigned mode = 0666);
+  [[nodiscard]] bool Write(std::string_view bytes);
   // Flushes, syncs and renames the temporary file over the target. False on any failure (the
   // target is then as it was before).
-  bool Commit();
+  [[nodiscard]] bool Commit();
   // Removes the temporary file; the target is untouched.
   void Discard();
 
@@ -50,13 +50,13 @@ class AtomicFile {
 };
 
 // The whole file in one call. On failure `error` (when given) says why.
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr, unsigned mode = 0666);
 
 // Copies `source` into `target` a block at a time through a temporary file in the target's folder,
 // renamed over the target when complete: memory stays at one block whatever the file's size, and
 // a failure leaves the target as it was. False on any failure, `error` (when given) saying why.
-bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+[[nodiscard]] bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
                         std::string* error = nullptr, unsigned mode = 0666);
 
 // Reads a whole file: true with every byte of it in `bytes`, or false (`bytes` untouched) when it

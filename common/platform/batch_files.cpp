@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 
 namespace plox {
 
@@ -88,7 +89,7 @@ BatchFileDeletion DeleteBatchFiles(const fs::path& folder, std::string_view batc
       ++result.failed;
       continue;
     }
-    if (fs::remove(file, ec)) {
+    if (io::Remove(file, ec)) {
       ++result.deleted;
     } else if (ec) {
       ++result.failed;

@@ -23,7 +23,7 @@ class BlockWriter {
   BlockWriter& operator=(const BlockWriter&) = delete;
 
   // False once the file has refused a block.
-  bool Write(std::string_view bytes) {
+  [[nodiscard]] bool Write(std::string_view bytes) {
     if (bytes.size() <= kBlockBytes - used_) {
       if (!bytes.empty()) std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
@@ -31,7 +31,7 @@ class BlockWriter {
     }
     return WriteAcross(bytes);
   }
-  bool Write(char c) {
+  [[nodiscard]] bool Write(char c) {
     if (used_ == kBlockBytes && !Flush()) return false;
     block_[used_++] = c;
     return ok_;
@@ -40,15 +40,15 @@ class BlockWriter {
   // when `n` is more than a block holds.
   char* Room(size_t n) {
     if (n > kBlockBytes) return nullptr;
-    if (n > kBlockBytes - used_) Flush();
+    if (n > kBlockBytes - used_) static_cast<void>(Flush());  // a refusal is kept in ok_
     return block_.get() + used_;
   }
-  bool Took(size_t n) {
+  [[nodiscard]] bool Took(size_t n) {
     used_ += n;
     return ok_;
   }
   // Hands the block to the file; false when it (or an earlier one) was refused.
-  bool Flush() {
+  [[nodiscard]] bool Flush() {
     if (used_ > 0) {
       if (ok_) ok_ = file_.Write(std::string_view(block_.get(), used_));
       used_ = 0;
@@ -58,7 +58,7 @@ class BlockWriter {
 
  private:
   bool WriteAcross(std::string_view bytes) {
-    Flush();
+    static_cast<void>(Flush());  // a refusal is kept in ok_
     if (bytes.size() >= kBlockBytes) {
       if (ok_) ok_ = file_.Write(bytes);
       return ok_;

@@ -22,22 +22,22 @@ struct FileRename {
 // Gives the file `from` the name `to` only when no file of that name exists: the name taken is
 // never replaced, and on failure both files are as they were. False, `why` (when given) saying
 // why, when `to` exists or the rename fails.
-bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* why = nullptr);
+[[nodiscard]] bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* why = nullptr);
 
 // Renames each in turn. A rename whose target exists already fails (nothing is overwritten); when
 // one fails, those done are undone in reverse order and false comes back, `why` (when given)
 // saying which and why.
-bool RenameAllOrNone(const std::vector<FileRename>& renames, std::string* why = nullptr);
+[[nodiscard]] bool RenameAllOrNone(const std::vector<FileRename>& renames, std::string* why = nullptr);
 
 // An empty staging folder at `path` (in the folder of the files it will replace): what an
 // earlier run that stopped left there is removed first. False when it cannot be made, or when
 // `path` is something else than a folder of ours (a file, a symbolic link).
-bool MakeStagingFolder(const std::filesystem::path& path, std::string* why = nullptr);
+[[nodiscard]] bool MakeStagingFolder(const std::filesystem::path& path, std::string* why = nullptr);
 
 // Copies `source` into the folder `staging` under its own name (which must not be there yet). The
 // copy is not synced: SwapIntoFolder syncs every staged file before it takes its place. False,
 // `why` saying why, on failure, with no partial copy left.
-bool CopyIntoStaging(const std::filesystem::path& source, const std::filesystem::path& staging,
+[[nodiscard]] bool CopyIntoStaging(const std::filesystem::path& source, const std::filesystem::path& staging,
                      std::string* why = nullptr);
 
 // Removes a staging or backup folder with what it holds (a symbolic link as a link).
@@ -52,10 +52,13 @@ std::vector<std::string> StagedFileNames(const std::filesystem::path& staging);
 // the same name in `folder` (found without regard to letter case) is first moved into `backup`
 // (a new folder, which must not exist yet), then each new file is moved in; when every rename is
 // done the backup folder and the staging folder are removed. Names missing from `staging` are
-// skipped. Every staged file is synced to the disk before the first rename. All or none: on
-// failure `folder` is as it was, the staged files are back in `staging` and false comes back.
-bool SwapIntoFolder(const std::filesystem::path& staging, const std::filesystem::path& folder,
-                    const std::filesystem::path& backup, const std::vector<std::string>& names,
-                    std::string* why = nullptr);
+// skipped. The files of `folder` named in `removed` (found without regard to letter case) go
+// with the replaced ones, without a new file in their place; a folder is never replaced or
+// removed (the swap then fails). Every staged file is synced to the
+// disk before the first rename. All or none: on failure `folder` is as it was, the staged files
+// are back in `staging` and false comes back.
+[[nodiscard]] bool SwapIntoFolder(const std::filesystem::path& staging, const std::filesystem::path& folder,
+                                  const std::filesystem::path& backup, const std::vector<std::string>& names,
+                                  std::string* why = nullptr, const std::vector<std::string>& removed = {});
 
 }  // namespace plox

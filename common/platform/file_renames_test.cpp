@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
 
 namespace plox {
 namespace {
@@ -104,6 +105,37 @@ TEST_F(FileRenamesTest, AFailedSwapLeavesBothFoldersAsTheyWere) {
   EXPECT_FALSE(fs::exists(dir / "backup"));
   EXPECT_FALSE(SwapIntoFolder(dir / "stage", dir / "data", dir / "backup", {"../ABCDEFG.DBF"}));
   EXPECT_EQ(Files(), before);
+}
+
+// A file named for removal goes with the swap, and is back with every other file when one of
+// the swap's syncs or renames fails, whichever it is.
+TEST_F(FileRenamesTest, AFileNamedForRemovalGoesWithTheSwapOrStaysWhenTheSwapFails) {
+  auto arrange = [&] {
+    for (const char* sub : {"data", "stage", "backup"}) fs::remove_all(dir / sub);
+    Make(dir / "data" / "ABC1234.QIN", "old input");
+    Make(dir / "data" / "abc1234.vrj", "rejects merged");
+    Make(dir / "stage" / "ABC1234.QIN", "merged input");
+  };
+  arrange();
+  const auto before = Files();
+  CountWriteCalls();
+  ASSERT_TRUE(SwapIntoFolder(dir / "stage", dir / "data", dir / "backup", {"ABC1234.QIN"}, nullptr, {"ABC1234.VRJ"}));
+  const unsigned long long points = WriteCallsSeen();
+  DisarmWriteFaults();
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"data/ABC1234.QIN", "merged input"}}));
+  EXPECT_FALSE(fs::exists(dir / "backup"));
+  EXPECT_GE(points, 4u);  // a sync and three renames
+  for (unsigned long long n = 1; n <= points; ++n) {
+    arrange();
+    std::string why;
+    {
+      ScopedWriteFault fault(n);
+      EXPECT_FALSE(SwapIntoFolder(dir / "stage", dir / "data", dir / "backup", {"ABC1234.QIN"}, &why,
+                                  {"ABC1234.VRJ"}))
+          << n;
+    }
+    EXPECT_EQ(Files(), before) << n << ": " << why;
+  }
 }
 
 TEST_F(FileRenamesTest, ACopyIntoStagingIsWholeOrNothing) {

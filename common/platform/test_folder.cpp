@@ -21,6 +21,15 @@ TestFolder::TestFolder() {
   path_ = tmpl;
 }
 
+TestFolder::TestFolder(InMemory) {
+  std::error_code ec;
+  const std::filesystem::path memory = "/dev/shm";
+  const bool there = std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK | X_OK) == 0;
+  std::string tmpl = ((there ? memory : std::filesystem::temp_directory_path()) / "plox-test-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
 TestFolder::~TestFolder() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);

@@ -13,6 +13,10 @@ namespace plox {
 class TestFolder {
  public:
   TestFolder();
+  // In a file system held in memory (/dev/shm) when the machine has one, else as above: for a
+  // test that makes a run thousands of times, whose syncs would wait for a disk each time.
+  struct InMemory {};
+  explicit TestFolder(InMemory);
   ~TestFolder();
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;

@@ -70,7 +70,7 @@ TEST(MenuState, EveryItemInEveryStateWithTheReportFilesPresentOrNot) {
 
 TEST(MenuState, TheFormStateTestsTheFilesBesideTheOpenFileAndSaysAnUnknownState) {
   TestFolder dir;
-  WriteFileAtomically(dir / "al10001.2st", "x");
+  EXPECT_TRUE(WriteFileAtomically(dir / "al10001.2st", "x"));
   FakeUserDialogs messages;
   ScopedUserDialogs scoped(messages);
   TMainFormState state("VOREL200");

@@ -8,6 +8,7 @@
 #include "common/base/strfuns.h"
 #include "common/dialogs/clsSeqCheck.h"
 #include "common/platform/batch_files.h"
+#include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 #include "common/tables/clsDataWrapper.h"
 #include "converter/instructions/InstallSteps.h"
@@ -196,42 +197,110 @@ TSecondPassNames TVrl100200::SecondPassNames() const {
   return names;
 }
 
-void TVrl100200::ClosePass100Files() {
-  files_.CloseAll();
+bool TVrl100200::ClosePass100Files() {
+  const bool closed = files_.CloseAll();
   firstPass_->FreeDictionary();
+  return closed;
 }
 
-void TVrl100200::DeleteOldOutputs() {
-  if (currentFileName_.empty()) return;
+bool TVrl100200::DeleteOldOutputs() {
+  if (currentFileName_.empty()) return true;
   const fs::path current(currentFileName_);
-  DeleteBatchFiles(current.parent_path(), current.stem().string(),
-                   BatchKinds({".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}));
+  return DeleteBatchFiles(current.parent_path(), current.stem().string(),
+                          BatchKinds({".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}))
+      .Complete();
 }
 
-void TVrl100200::DeletePass1Output() {
-  if (!files_.batchName.empty()) DeleteBatchFiles(files_.dataFolder, files_.batchName, BatchKinds({".2IN"}));
+bool TVrl100200::DeleteEarlierIntermediates() {
+  if (files_.batchName.empty()) return true;
+  return DeleteBatchFiles(files_.dataFolder, files_.batchName,
+                          messageFiles_ ? BatchKinds({".2IN", ".1MS"}) : BatchKinds({".2IN"}))
+      .Complete();
 }
 
 void TVrl100200::FinishRunFiles() { vorel200::FinishRunFiles(RunDataFolder()); }
 
-void TVrl100200::MergeMessageFiles() { firstPass_->MergeMessageFiles(files_); }
+bool TVrl100200::MergeMessageFiles() { return firstPass_->MergeMessageFiles(files_); }
 
 // ---- a run ------------------------------------------------------------------------------------
 
-void TVrl100200::StopRun() {
-  ClosePass100Files();
+namespace {
+
+// The folder in which a run makes its outputs, beside the data folder's files, and the one in
+// which the files they replace wait until every new file stands. Their names end in ".tmp$" and
+// ".bak$", which no batch's clean-up touches.
+fs::path RunStagingFolder(const fs::path& data, const std::string& batch) {
+  return data / ("~vorel200-" + batch + ".tmp$");
+}
+fs::path RunBackupFolder(const fs::path& data, const std::string& batch) {
+  return data / ("~vorel200-" + batch + ".bak$");
+}
+
+bool IsKind(const std::string& name, std::string_view kind) { return EndsWithNoCase(name, kind); }
+
+}  // namespace
+
+void TVrl100200::NameRunFilesIn(const fs::path& staging) {
+  for (fs::path* output : {&files_.pass1Output, &files_.termErrors, &files_.rejectFile, &files_.statistics,
+                           &files_.messages, &files_.rawRejects, &files_.invalidErns, &files_.qinFile,
+                           &files_.pass2Statistics})
+    *output = staging / output->filename();
+  files_.dataFolder = staging;
+}
+
+void TVrl100200::StopRun(const fs::path& staging) {
+  static_cast<void>(ClosePass100Files());  // what was written goes with the staging folder
   firstPass_->CloseProcessingTables();
-  if (!messageFiles_) DeletePass1Output();
+  if (messageFiles_ && !staging.empty()) {
+    // The first pass's records and messages stay for a look; the earlier ones were deleted at
+    // the run's start, so nothing is replaced. A file that cannot be moved goes with the rest.
+    for (const std::string& name : StagedFileNames(staging)) {
+      if (!IsKind(name, ".2IN") && !IsKind(name, ".1MS")) continue;
+      static_cast<void>(RenameNoReplace(staging / name, RunDataFolder() / name));
+    }
+  }
+  if (!staging.empty()) RemoveStagingFolder(staging);
+  SetRunFileNames(false);
   FinishRunFiles();
   xbase_.reset();
 }
 
-TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
+TVrl100200::RunResult TVrl100200::FailRun(TBatchLog* log, const char* label) {
+  if (log != nullptr) log->Line(label, currentFileName_);
   RunResult result;
-  ClosePass100Files();
-  DeleteOldOutputs();
-  SetRunFileNames(true);
+  result.failed = true;
+  return result;
+}
 
+TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
+  static_cast<void>(ClosePass100Files());  // the files of a run before this one are closed
+  SetRunFileNames(false);
+  if (!DeleteOldOutputs() || !DeleteEarlierIntermediates()) {
+    ShowMessage(kCannotDeleteOutputsPrefix + currentFileName_);
+    return FailRun(log, kLogOutputsFailed);
+  }
+  if (files_.batchName.empty()) {
+    SetRunFileNames(true);
+    return ConvertStaged(log, fs::path());
+  }
+  const fs::path staging = RunStagingFolder(files_.dataFolder, files_.batchName);
+  // A backup folder left by a run that was stopped while its files took their places: the run
+  // makes all of them anew.
+  RemoveStagingFolder(RunBackupFolder(files_.dataFolder, files_.batchName));
+  std::string why;
+  if (!MakeStagingFolder(staging, &why)) {
+    ShowMessage("Cannot open " + staging.string() + " " + why);
+    return FailRun(log, kLogOutputsFailed);
+  }
+  NameRunFilesIn(staging);
+  const RunResult result = ConvertStaged(log, staging);
+  RemoveStagingFolder(staging);
+  SetRunFileNames(false);
+  return result;
+}
+
+TVrl100200::RunResult TVrl100200::ConvertStaged(TBatchLog* log, const fs::path& staging) {
+  RunResult result;
   const bool dictionary = firstPass_->PrepareDictionary(files_);
   if (!dictionary) ShowMessage(kDictionaryFailureMessage);
   xbase_ = std::make_unique<xbase::Code4>();
@@ -240,9 +309,16 @@ TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
   if (rows <= 0 || !dictionary) {
     if (log != nullptr) log->Text(kLogTables);
     else ShowMessage(kTablesMessage);
-    StopRun();
+    StopRun(staging);
     result.failed = true;
     return result;
+  }
+  // The run's files are opened once its tables are known to be there. An output that could not
+  // be created would be missing from the run's result: the run does not start (the open has
+  // said which).
+  if (!files_.batchName.empty() && !files_.OpenForRun()) {
+    StopRun(staging);
+    return FailRun(log, kLogFirstPassFailed);
   }
 
   secondPassAllowed_ = true;
@@ -254,7 +330,7 @@ TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
   files_.formatFault = nullptr;
   noRecords_ = first.noRecords;
   if (first.cancelled) {
-    StopRun();
+    StopRun(staging);
     result.cancelled = true;
     result.failed = true;
     return result;
@@ -263,41 +339,60 @@ TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
   // and nothing of the file is written.
   if (first.layoutUnknown) {
     if (log != nullptr) log->Line(kLogUnknownLayout, currentFileName_);
-    StopRun();
+    StopRun(staging);
     result.failed = true;
     return result;
   }
+  bool firstPassWritten = true;
   if (first.recordsRead == 0) {
     if (log != nullptr) log->Line(kLogNoRecords, currentFileName_);
     else ShowMessage(kNoRecordsMessage);
     result.failed = true;
   } else {
-    firstPass_->WriteStatistics(files_);
+    firstPassWritten = firstPass_->WriteStatistics(files_);
   }
-  ClosePass100Files();
+  // The first pass's files are complete before anything reads them.
+  firstPassWritten = ClosePass100Files() && firstPassWritten;
+  if (!firstPassWritten) {
+    StopRun(staging);
+    return FailRun(log, kLogFirstPassFailed);
+  }
   firstPass_->CloseProcessingTables();
   xbase_.reset();
 
   if (secondPassAllowed_ && first.recordsRead > 0) {
     if (!secondPass_->Run(SecondPassNames())) {
-      // The partial outputs of this run go; the .2IN stays for a look with the message files.
-      ClosePass100Files();
-      DeleteOldOutputs();
-      if (!messageFiles_) DeletePass1Output();
-      FinishRunFiles();
-      result.failed = true;
-      if (log == nullptr) return result;
-      log->Line(kLogSecondPassFailed, currentFileName_);
-    } else {
-      secondPassAllowed_ = false;
+      // Nothing of this run takes the place of the batch's earlier files.
+      StopRun(staging);
+      return FailRun(log, kLogSecondPassFailed);
     }
+    secondPassAllowed_ = false;
   }
 
-  if (messageFiles_) MergeMessageFiles();
-  else DeletePass1Output();
+  // The message files of both passes are merged when both passes ran.
+  if (messageFiles_ && first.recordsRead > 0 && !MergeMessageFiles()) {
+    StopRun(staging);
+    return FailRun(log, kLogOutputsFailed);
+  }
+  if (!staging.empty()) {
+    // The table listing goes in with the other outputs.
+    if (log == nullptr && !WriteTableListing(staging / fs::path(currentFileName_).filename())) {
+      StopRun(staging);
+      return FailRun(log, kLogOutputsFailed);
+    }
+    // The .2IN is the run's own; it stays only with the message files.
+    std::vector<std::string> names;
+    for (const std::string& name : StagedFileNames(staging))
+      if (messageFiles_ || !IsKind(name, ".2IN")) names.push_back(name);
+    std::string why;
+    if (!SwapIntoFolder(staging, RunDataFolder(), RunBackupFolder(RunDataFolder(), files_.batchName), names, &why)) {
+      ShowMessage(kCannotPlaceOutputsPrefix + currentFileName_ + ": " + why);
+      StopRun(staging);
+      return FailRun(log, kLogOutputsFailed);
+    }
+  }
   FinishRunFiles();
   if (log != nullptr) log->Line(kLogProcessed, currentFileName_);
-  else WriteTableListing();
   result.completed = true;
   return result;
 }

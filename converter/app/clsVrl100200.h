@@ -36,6 +36,11 @@ inline constexpr const char* kTablesMessage = "Unable to open VRL100 Processing 
 inline constexpr const char* kNoRecordsMessage = "No records processed. \nNo statistics to print.";
 inline constexpr const char* kSequenceCheckNoFileMessage = "Cannot run check when file not open.";
 inline constexpr const char* kSequenceCheckAbortedMessage = "Sequence Check aborted.";
+// Followed by the .10N file's name: the earlier outputs of its batch could not all be deleted.
+inline constexpr const char* kCannotDeleteOutputsPrefix = "Unable to delete the earlier outputs of ";
+// Followed by the .10N file's name, ": " and the reason: the run's outputs could not take their
+// places.
+inline constexpr const char* kCannotPlaceOutputsPrefix = "Cannot write the outputs of ";
 
 // Texts of the batch log.
 inline constexpr const char* kLogHeading = "BATCH RAN ON.....: ";
@@ -45,6 +50,8 @@ inline constexpr const char* kLogNoRecords = "**Error** No records processed: ";
 inline constexpr const char* kLogFirstPassFailed = "**Error** in 100 processing file: ";
 inline constexpr const char* kLogSecondPassFailed = "**Error** in 200 processing file: ";
 inline constexpr const char* kLogProcessed = "File processed: ";
+// The run's outputs could not be written or put in place (the earlier files stay as they were).
+inline constexpr const char* kLogOutputsFailed = "**Error** writing the outputs of file: ";
 inline constexpr const char* kLogUnknownLayout = "Unable to determine format of input file.";
 // Followed by the line number, ": " and what is wrong with the line.
 inline constexpr const char* kLogFormatError = "**Error** FORMAT ERROR, line ";
@@ -81,19 +88,22 @@ class TVrl100200 : public TVorelBase {
   // arguments after it): every named batch is converted and logged in VRL2BAT.LOG of the data
   // folder, with a line for every line of its .10N file that is no record. True when every batch
   // was converted; a batch that is missing, whose tables cannot be used, that has no records,
-  // whose layout is not known or whose first or second pass failed makes it false (a batch with
-  // rejected records is a converted batch).
+  // whose layout is not known, whose first or second pass failed or whose outputs could not be
+  // written makes it false (a batch with rejected records is a converted batch). A batch that
+  // failed logs its failure and never "File processed:".
   bool RunBatch(const std::vector<std::string>& arguments);
   // Deletes the batch's earlier outputs beside the current file: .VRJ, .QIN, .QRJ, .OIN, .OBX and
   // .QMS (the coding front end's results of the batch go with its earlier converter outputs).
-  // Nothing for a file whose name is not a batch name of seven letters or digits.
-  void DeleteOldOutputs();
+  // Nothing for a file whose name is not a batch name of seven letters or digits. False when one
+  // of them is there and could not be deleted.
+  [[nodiscard]] bool DeleteOldOutputs();
   // Removes the empty by-products of the data folder (FinishRunFiles below).
   void FinishRunFiles();
-  // The engine's close step: the run's files closed, the deleted-word list freed.
-  void ClosePass100Files();
-  // The .3MS file of the message files.
-  void MergeMessageFiles();
+  // The engine's close step: the run's files closed, the deleted-word list freed. False when an
+  // output of the run could not be completed (said).
+  bool ClosePass100Files();
+  // The .3MS file of the message files; false when it could not be made (said).
+  [[nodiscard]] bool MergeMessageFiles();
 
   // ---- reports ----
   // The current file with its kind replaced, in the report viewer; a missing file is said.
@@ -131,12 +141,25 @@ class TVrl100200 : public TVorelBase {
     bool cancelled = false;  // the first pass stopped early
     bool failed = false;     // a batch run counts it as failed
   };
-  // The steps of a run over the current file; `log` in batch mode.
+  // The steps of a run over the current file; `log` in batch mode. The run's outputs are made in
+  // a staging folder beside the data folder's files and take their places together once every
+  // one of them is complete, so that a run that fails or stops leaves the batch's earlier files
+  // as they were.
   RunResult Convert(TBatchLog* log);
-  // A run that stops: its files closed, the .2IN gone unless the message files are on, the data
-  // folder cleaned, the processing tables and their context gone.
-  void StopRun();
-  void DeletePass1Output();
+  // The part of a run after its files are open and its tables ready.
+  RunResult ConvertStaged(TBatchLog* log, const std::filesystem::path& staging);
+  // A failed run: its message was shown; `label` is its log line (batch mode).
+  RunResult FailRun(TBatchLog* log, const char* label);
+  // A run that stops: its files closed, the processing tables and their context gone, nothing of
+  // it put in place but, with the message files on, the .2IN and .1MS for a look; the data
+  // folder cleaned.
+  void StopRun(const std::filesystem::path& staging);
+  // The files of an earlier run that this run makes anew and reads back, so that an earlier one
+  // is never read as this run's: the .2IN and, with the message files on, the .1MS. False when
+  // one is there and could not be deleted.
+  bool DeleteEarlierIntermediates();
+  // The run's outputs named in `staging` (the input stays where it is).
+  void NameRunFilesIn(const std::filesystem::path& staging);
 
   std::unique_ptr<IFirstPass> firstPass_;
   std::unique_ptr<ISecondPass> secondPass_;

@@ -83,14 +83,32 @@ TEST_F(BatchTest, AMissingBatchIsLoggedAndTheOthersStillRun) {
   EXPECT_TRUE(fs::exists(data() / "AL10002.QIN"));
 }
 
+// A failed batch is never logged as processed, and nothing of its run takes the place of the
+// batch's earlier files: the first pass's statistics of the failed run are not put in place.
 TEST_F(BatchTest, AFailedSecondPassFailsTheBatch) {
   Make10N("AL10001.10N", 2);
+  ASSERT_TRUE(WriteFileAtomically(data() / "AL10001.1ST", "earlier statistics\r\n"));
   script.secondPassFails = true;
   EXPECT_EQ(Run({"AL10001"}), 1);
   EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
-                   "**Error** in 200 processing file:  - " + Name("AL10001.10N") + "\r\n"
-                   "File processed:  - " + Name("AL10001.10N") + "\r\n");
+                   "**Error** in 200 processing file:  - " + Name("AL10001.10N") + "\r\n");
   EXPECT_EQ(Entries(data()), (std::vector<std::string>{"AL10001.10N", "AL10001.1ST", "VRL2BAT.LOG"}));
+  EXPECT_EQ(FileBytes(data() / "AL10001.1ST"), "earlier statistics\r\n");
+}
+
+// A .3MS that could not be made fails the batch: its failure is logged in place of "File
+// processed:" and the earlier listing stays; the .2IN and .1MS stay for a look.
+TEST_F(BatchTest, AMessageMergeThatFailsFailsTheBatch) {
+  Make10N("AL10001.10N", 2);
+  ASSERT_TRUE(WriteFileAtomically(data() / "AL10001.3MS", "earlier listing\r\n"));
+  script.mergeFails = true;
+  EXPECT_EQ(Run({"$", "AL10001"}), 1);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "**Error** writing the outputs of file:  - " + Name("AL10001.10N") + "\r\n");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error opening files.  No .3MS created."});
+  EXPECT_EQ(Entries(data()),
+            (std::vector<std::string>{"AL10001.10N", "AL10001.1MS", "AL10001.2IN", "AL10001.3MS", "VRL2BAT.LOG"}));
+  EXPECT_EQ(FileBytes(data() / "AL10001.3MS"), "earlier listing\r\n");
 }
 
 TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {

@@ -141,18 +141,18 @@ TEST_F(ConverterTest, AMissingInputReadsAsEmptyAndAnUncreatableOutputIsReported)
 TEST_F(ConverterTest, DeleteOldOutputsRemovesExactlyTheSixKindsOfThisBatch) {
   for (const char* name : {"AL10001.VRJ", "AL10001.QIN", "al10001.qrj", "AL10001.OIN", "AL10001.OBX", "AL10001.QMS",  // the six
                            "AL10001.10N", "AL10001.2ST", "AL10001.1ST", "AL10001.RPT", "AL10002.QIN", "AL10001X.QIN", "AL10001.QIN.BAK"}) {
-    WriteFileAtomically(data() / name, "x");
+    EXPECT_TRUE(WriteFileAtomically(data() / name, "x"));
   }
   auto controller = MakeController();
   // Not a batch name: nothing goes.
   controller->SetCurrentFileName((data() / "AL1000.10N").string());
-  WriteFileAtomically(data() / "AL1000.QIN", "x");
-  controller->DeleteOldOutputs();
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL1000.QIN", "x"));
+  EXPECT_TRUE(controller->DeleteOldOutputs());
   EXPECT_TRUE(fs::exists(data() / "AL1000.QIN"));
   fs::remove(data() / "AL1000.QIN");
 
   controller->SetCurrentFileName((data() / "AL10001.10N").string());
-  controller->DeleteOldOutputs();
+  EXPECT_TRUE(controller->DeleteOldOutputs());
   EXPECT_EQ(Entries(data()), (std::vector<std::string>{"AL10001.10N", "AL10001.1ST", "AL10001.2ST", "AL10001.QIN.BAK", "AL10001.RPT",
                                                          "AL10001X.QIN", "AL10002.QIN"}));
 }
@@ -173,7 +173,7 @@ TEST(FinishRunFiles, RemovesTheEmptyByProductsOfTheWholeFolder) {
   };
   for (const Case& c : cases) ASSERT_TRUE(WriteFileAtomically(dir / c.name, std::string(c.size, 'x')));
   fs::create_directory(dir / "EMPTYDIR.1TE");
-  WriteFileAtomically(dir / "target.dat", "");
+  EXPECT_TRUE(WriteFileAtomically(dir / "target.dat", ""));
   fs::create_symlink(dir / "target.dat", dir / "LINK.1TE");
   fs::create_symlink(dir / "missing", dir / "DANGLING.VRJ");
 
@@ -188,8 +188,8 @@ TEST(FinishRunFiles, RemovesTheEmptyByProductsOfTheWholeFolder) {
 
 TEST_F(ConverterTest, ProcessAllRunsBothPassesAndLeavesTheReports) {
   Make10N("AL10001.10N", 3);
-  WriteFileAtomically(data() / "AL10001.QRJ", "old rejects of the coding front end");
-  WriteFileAtomically(data() / "AL10002.QIN", "");
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL10001.QRJ", "old rejects of the coding front end"));
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL10002.QIN", ""));
   auto controller = MakeController();
   TStateConverterWindow window(controller->GetTitle());
   TConverterCommands commands(*controller, window);
@@ -282,10 +282,11 @@ TEST_F(ConverterTest, EveryStopOfARunSaysWhyAndLeavesNoOutputOfIt) {
        {"AL10001.10N"}},
       {"layout unknown with message files", [](StandInScript& s, ConverterFolders&) { s.layoutUnknown = true; }, true,
        {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
+      // Nothing of a failed run is put in place but, with the message files, its .2IN and .1MS.
       {"second pass failed", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; }, false, {}, false,
-       {"AL10001.10N", "AL10001.1ST"}},
+       {"AL10001.10N"}},
       {"second pass failed with message files", [](StandInScript& s, ConverterFolders&) { s.secondPassFails = true; },
-       true, {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.1ST", "AL10001.2IN"}},
+       true, {}, false, {"AL10001.10N", "AL10001.1MS", "AL10001.2IN"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,8 +295,8 @@ TEST_F(ConverterTest, EveryStopOfARunSaysWhyAndLeavesNoOutputOfIt) {
     c.arrange(caseScript, folders);
     folders.Make10N("AL10001.10N", 2);
     // An earlier conversion of the batch is removed by the run whatever happens.
-    WriteFileAtomically(folders.data() / "AL10001.VRJ", std::string(150, 'x'));
-    WriteFileAtomically(folders.data() / "AL10001.QIN", "old");
+    EXPECT_TRUE(WriteFileAtomically(folders.data() / "AL10001.VRJ", std::string(150, 'x')));
+    EXPECT_TRUE(WriteFileAtomically(folders.data() / "AL10001.QIN", "old"));
     FakeUserDialogs caseMessages;
     ScopedUserDialogs scoped(caseMessages);
     auto controller = testing_support::StandInController(folders.program(), caseScript);
@@ -329,8 +330,8 @@ TEST_F(ConverterTest, ARunAfterACancelledOneWorksNormally) {
 TEST(ConverterSettings, AMissingSectionIsWrittenWithItsDefaults) {
   TestFolder dir;
   fs::create_directories(dir / "Tables");
-  WriteFileAtomically(dir / "Tables" / "CVTERN.W99", "");
-  WriteFileAtomically(dir / "PLOX2003.INI", "[OmniVOREL]\r\nDataPath=elsewhere\r\n");
+  EXPECT_TRUE(WriteFileAtomically(dir / "Tables" / "CVTERN.W99", ""));
+  EXPECT_TRUE(WriteFileAtomically(dir / "PLOX2003.INI", "[OmniVOREL]\r\nDataPath=elsewhere\r\n"));
   FakeUserDialogs messages;
   ScopedUserDialogs scoped(messages);
   {
@@ -357,8 +358,8 @@ TEST(ConverterSettings, AMissingSectionIsWrittenWithItsDefaults) {
 TEST(ConverterSettings, WithoutCvternTheTablePathIsResetWithTwoMessages) {
   TestFolder dir;
   fs::create_directories(dir / "Elsewhere");
-  WriteFileAtomically(dir / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + (dir / "Data").string() +
-                                                 "\r\nTablePath=" + (dir / "Elsewhere").string() + "\r\n");
+  EXPECT_TRUE(WriteFileAtomically(dir / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + (dir / "Data").string() +
+                                                 "\r\nTablePath=" + (dir / "Elsewhere").string() + "\r\n"));
   FakeUserDialogs messages;
   ScopedUserDialogs scoped(messages);
   TVrl100200 controller(dir.path());
@@ -398,7 +399,7 @@ TEST_F(ConverterTest, NewFilesCannotBeMade) {
 
 TEST_F(ConverterTest, ReportsAreShownOrSaidToBeMissing) {
   Make10N("AL10001.10N", 1);
-  WriteFileAtomically(data() / "AL10001.2ST", "statistics\r\n");
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL10001.2ST", "statistics\r\n"));
   auto controller = MakeController();
   controller->SetCurrentFileName((data() / "AL10001.10N").string());
   EXPECT_TRUE(controller->ViewReportOfKind(".2ST"));
@@ -409,7 +410,7 @@ TEST_F(ConverterTest, ReportsAreShownOrSaidToBeMissing) {
             std::vector<std::string>{"The File:" + (data() / "AL10001.1ST").string() + ", could not be found."});
 
   // The rejects: the .VRJ formatted into the .RPT, which is shown.
-  WriteFileAtomically(data() / "AL10001.VRJ", "2009ZA000007" + std::string(249, ' ') + "\r\n");
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL10001.VRJ", "2009ZA000007" + std::string(249, ' ') + "\r\n"));
   EXPECT_TRUE(controller->ViewRejectReport());
   ASSERT_EQ(dialogs.reports.size(), 2u);
   EXPECT_EQ(dialogs.reports[1].caption, "Viewing File: " + (data() / "AL10001.RPT").string());
@@ -425,7 +426,7 @@ TEST_F(ConverterTest, TheSequenceCheckIsPresetWithTheFilesFirstAndLastNumbers) {
   for (const char* number : {"000003", "000004", "000007", "000012"}) {
     text += "2009ZA" + std::string(number) + std::string(492, ' ') + "\r\n";
   }
-  WriteFileAtomically(data() / "AL10001.10N", text);
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL10001.10N", text));
   controller->SetCurrentFileName((data() / "AL10001.10N").string());
   dialogs.sequenceCheckAnswers.push_back({mrOk, std::nullopt, std::nullopt, 0});
   EXPECT_TRUE(controller->SequenceCheck());
@@ -437,7 +438,7 @@ TEST_F(ConverterTest, TheSequenceCheckIsPresetWithTheFilesFirstAndLastNumbers) {
   EXPECT_TRUE(fs::exists(data() / "AL10001.ESQ"));
 
   // A single record is both the first and the last; Cancel aborts the check.
-  WriteFileAtomically(data() / "AL10001.10N", "2009ZA000042" + std::string(492, ' ') + "\r\n");
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL10001.10N", "2009ZA000042" + std::string(492, ' ') + "\r\n"));
   EXPECT_FALSE(controller->SequenceCheck());
   EXPECT_EQ(dialogs.sequenceChecks.back().presetBegin, 42u);
   EXPECT_EQ(dialogs.sequenceChecks.back().presetEnd, 42u);
@@ -457,7 +458,7 @@ TEST_F(ConverterTest, TheSequenceCheckOfAFileEndingInAnEmptyLineEndsAtItsLastRec
     text += record;
     if (n == 1) text += record;  // the duplicate
   }
-  WriteFileAtomically(data() / "AL10001.10N", text + "\r\n");
+  EXPECT_TRUE(WriteFileAtomically(data() / "AL10001.10N", text + "\r\n"));
   auto controller = MakeController();
   controller->SetCurrentFileName((data() / "AL10001.10N").string());
   dialogs.sequenceCheckAnswers.push_back({mrOk, std::nullopt, std::nullopt, 1});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base/UserDialogs.h"
+#include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -32,6 +33,7 @@ struct StandInScript {
   // Records the first pass reads; -1: the input's lines.
   long recordsRead = -1;
   bool secondPassFails = false;
+  bool mergeFails = false;  // the .3MS cannot be made
   std::vector<std::string> calls;
 };
 
@@ -71,13 +73,17 @@ class StandInFirstPass : public TFirstPass {
     result.layoutUnknown = script_.layoutUnknown;
     return result;
   }
-  void WriteStatistics(const TFirstPassFiles& files) override {
+  bool WriteStatistics(const TFirstPassFiles& files) override {
     script_.calls.push_back("WriteStatistics");
-    WriteFileAtomically(files.statistics, "first-pass statistics\r\n");
+    return WriteFileAtomically(files.statistics, "first-pass statistics\r\n");
   }
-  void MergeMessageFiles(const TFirstPassFiles& files) override {
+  bool MergeMessageFiles(const TFirstPassFiles& files) override {
     script_.calls.push_back("MergeMessageFiles");
-    WriteFileAtomically(ReplaceKind(files.messages, ".3MS"), "merged messages\r\n");
+    if (script_.mergeFails) {
+      ShowMessage("Error opening files.  No .3MS created.");
+      return false;
+    }
+    return WriteFileAtomically(ReplaceKind(files.messages, ".3MS"), "merged messages\r\n");
   }
   void FreeDictionary() override { script_.calls.push_back("FreeDictionary"); }
 
@@ -94,11 +100,10 @@ class StandInSecondPass : public ISecondPass {
     script_.calls.push_back("SecondPass " + names.pass1Output.filename().string() + " -> " +
                             names.qinFile.filename().string() + ", " + names.rejectFile.filename().string() + ", " +
                             names.statistics.filename().string() + (names.messageFiles ? " with messages" : ""));
-    WriteFileAtomically(names.qinFile, "QIN record\r\n");
+    const bool qin = WriteFileAtomically(names.qinFile, "QIN record\r\n");
     if (script_.secondPassFails) return false;
-    WriteFileAtomically(names.rejectFile, std::string(118, 'R') + "\r\n");
-    WriteFileAtomically(names.statistics, "second-pass statistics\r\n");
-    return true;
+    return qin && WriteFileAtomically(names.rejectFile, std::string(118, 'R') + "\r\n") &&
+           WriteFileAtomically(names.statistics, "second-pass statistics\r\n");
   }
 
  private:
@@ -126,7 +131,7 @@ class ConverterFolders {
     for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX"}) {
       fs::copy_file(sample / name, tables() / name, fs::copy_options::overwrite_existing);
     }
-    WriteFileAtomically(tables() / "CVTERN.2K8", "");
+    EXPECT_TRUE(WriteFileAtomically(tables() / "CVTERN.2K8", ""));
     WriteSettings({});
   }
   fs::path program() const { return dir_ / "prog"; }
@@ -134,9 +139,9 @@ class ConverterFolders {
   fs::path tables() const { return dir_ / "Tables"; }
   // The "VOREL200" section with the two folders, the multiple-cause switch and `more` lines.
   void WriteSettings(const std::string& more, bool multipleCause = true) {
-    WriteFileAtomically(program() / "PLOX2003.INI",
+    EXPECT_TRUE(WriteFileAtomically(program() / "PLOX2003.INI",
                         "[VOREL200]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                            "\r\nMultipleCauseActive=" + (multipleCause ? "true" : "false") + "\r\n" + more);
+                            "\r\nMultipleCauseActive=" + (multipleCause ? "true" : "false") + "\r\n" + more));
   }
   // A .10N file of `records` lines in the data folder.
   void Make10N(const std::string& name, int records) {
@@ -146,7 +151,7 @@ class ConverterFolders {
       std::snprintf(number, sizeof number, "%06d", i);
       text += "2009ZA" + std::string(number) + std::string(40, ' ') + "\r\n";
     }
-    WriteFileAtomically(data() / name, text);
+    EXPECT_TRUE(WriteFileAtomically(data() / name, text));
   }
   std::string Log() const { return FileBytes(data() / kBatchLogName); }
 

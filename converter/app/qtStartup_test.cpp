@@ -36,16 +36,16 @@ class Session : public plox::testing::Session {
                              "SUBERN.FIL"})
       fs::copy_file(sample / name, Tables() / name);
     fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "States03.txt", Tables() / "States03.txt");
-    WriteFileAtomically(Tables() / "CVTERN.2K8", "");
-    WriteFileAtomically(Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + Data().string() +
+    EXPECT_TRUE(WriteFileAtomically(Tables() / "CVTERN.2K8", ""));
+    EXPECT_TRUE(WriteFileAtomically(Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + Data().string() +
                                                         "\r\nTablePath=" + Tables().string() +
-                                                        "\r\nMultipleCauseActive=true\r\n");
+                                                        "\r\nMultipleCauseActive=true\r\n"));
   }
   fs::path Data() const { return Folder() / "Data"; }
   fs::path Tables() const { return Folder() / "Tables"; }
   void Make10N(const char* name) {
-    WriteFileAtomically(Data() / name, "2009ZA000001" + std::string(492, ' ') + "\r\n2009ZA000002" +
-                                           std::string(492, ' ') + "\r\n");
+    EXPECT_TRUE(WriteFileAtomically(Data() / name, "2009ZA000001" + std::string(492, ' ') + "\r\n2009ZA000002" +
+                                           std::string(492, ' ') + "\r\n"));
   }
   // Runs the program to its end; answers its exit status.
   int Run(const QStringList& arguments, QByteArray* errors = nullptr) {
@@ -64,7 +64,7 @@ TEST(ConverterProcess, BatchModeConvertsEveryNamedBatchWithoutADisplay) {
   session.WithoutDisplay();
   session.Make10N("AL10001.10N");
   session.Make10N("AL10002.10N");
-  WriteFileAtomically(session.Data() / "VRL2BAT.LOG", "an earlier run\r\n");
+  EXPECT_TRUE(WriteFileAtomically(session.Data() / "VRL2BAT.LOG", "an earlier run\r\n"));
   EXPECT_EQ(session.Run({"$", "AL10001", "AL10002"}), 0);
   const std::string log = FileBytes(session.Data() / "VRL2BAT.LOG");
   EXPECT_EQ(log.rfind("an earlier run\r\nBATCH RAN ON.....: ", 0), 0u) << log;
@@ -157,10 +157,11 @@ TEST(ConverterProcess, BothPassesOfTheFixtureBatch) {
     const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
     for (const auto& e : fs::directory_iterator(sample))
       fs::copy_file(e.path(), session.Tables() / e.path().filename(), fs::copy_options::overwrite_existing);
-    if (!c.multipleCause)
-      WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
+    if (!c.multipleCause) {
+      EXPECT_TRUE(WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
                                                                  "\r\nTablePath=" + session.Tables().string() +
-                                                                 "\r\nMultipleCauseActive=false\r\n");
+                                                                 "\r\nMultipleCauseActive=false\r\n"));
+    }
     fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / c.input, session.Data() / "B1.10N");
     EXPECT_EQ(session.Run(c.messages ? QStringList{"$", "B1"} : QStringList{"B1"}), 0);
     for (const char* kind : c.files) ExpectGolden(std::string(c.name) + kind, FileBytes(session.Data() / ("B1" + std::string(kind))));
@@ -208,7 +209,7 @@ TEST(ConverterProcess, RheumaticFeverStaysWhenInstruction78ConvertsNothing) {
   Session session;
   session.WithoutDisplay();
   CopySampleTables(session);
-  WriteFileAtomically(session.Data() / "B1.10N", SampleRecord("000901", "M", "1040", "200800/200900/079322/200400") + "\r\n");
+  EXPECT_TRUE(WriteFileAtomically(session.Data() / "B1.10N", SampleRecord("000901", "M", "1040", "200800/200900/079322/200400") + "\r\n"));
   ASSERT_EQ(session.Run({"$", "B1"}), 0);
   const std::vector<std::string> qin = LinesOf(session.Data() / "B1.QIN");
   ASSERT_EQ(qin.size(), 1u);
@@ -255,12 +256,13 @@ TEST(ConverterProcess, LinesThatAreNoRecordAreRejectsOfAConvertedBatch) {
     Session session;
     session.WithoutDisplay();
     CopySampleTables(session);
-    if (!multipleCause)
-      WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
+    if (!multipleCause) {
+      EXPECT_TRUE(WriteFileAtomically(session.Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + session.Data().string() +
                                                                  "\r\nTablePath=" + session.Tables().string() +
-                                                                 "\r\nMultipleCauseActive=false\r\n");
-    WriteFileAtomically(session.Data() / "ALONE.10N", good + "\r\n");
-    WriteFileAtomically(session.Data() / "MIXED.10N", hostile);
+                                                                 "\r\nMultipleCauseActive=false\r\n"));
+    }
+    EXPECT_TRUE(WriteFileAtomically(session.Data() / "ALONE.10N", good + "\r\n"));
+    EXPECT_TRUE(WriteFileAtomically(session.Data() / "MIXED.10N", hostile));
     ASSERT_EQ(session.Run({"ALONE", "MIXED"}), 0);
     EXPECT_EQ(LinesOf(session.Data() / "MIXED.QIN"), LinesOf(session.Data() / "ALONE.QIN"));
     const std::vector<std::string> rejects = LinesOf(session.Data() / (multipleCause ? "MIXED.VRJ" : "MIXED.2RJ"));
@@ -294,7 +296,7 @@ TEST(ConverterProcess, LinesThatAreNoRecordAreRejectsOfAConvertedBatch) {
 TEST(ConverterProcess, AFileOfUnknownLayoutFailsItsBatch) {
   Session session;
   session.WithoutDisplay();
-  WriteFileAtomically(session.Data() / "B2.10N", std::string(480, '1') + "\r\n");
+  EXPECT_TRUE(WriteFileAtomically(session.Data() / "B2.10N", std::string(480, '1') + "\r\n"));
   fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / "ADCONV1.10N", session.Data() / "B3.10N");
   QByteArray errors;
   EXPECT_EQ(session.Run({"B2", "B3"}, &errors), 1);

@@ -18,21 +18,26 @@ void ReportCannotOpen(const std::filesystem::path& path, const std::string& reas
 }
 
 // Opens an output of the set, reporting a file that cannot be created.
-void OpenOutput(TRunOutput& output, const std::filesystem::path& path) {
+bool OpenOutput(TRunOutput& output, const std::filesystem::path& path) {
   std::string reason;
-  if (!output.Open(path, reason)) ReportCannotOpen(path, reason);
+  if (output.Open(path, reason)) return true;
+  ReportCannotOpen(path, reason);
+  return false;
 }
 
-void CloseOutput(TRunOutput& output, const std::filesystem::path& path) {
+bool CloseOutput(TRunOutput& output, const std::filesystem::path& path) {
   std::string reason;
-  if (!output.Close(reason)) ShowMessage("Cannot write " + path.string() + " " + reason);
+  if (output.Close(reason)) return true;
+  ShowMessage("Cannot write " + path.string() + " " + reason);
+  return false;
 }
 
 }  // namespace
 
 bool TRunOutput::Open(const std::filesystem::path& path, std::string& reason) {
-  std::string ignored;
-  Close(ignored);
+  // A file still open is let go unfinished: it was never completed.
+  block_.reset();
+  file_.reset();
   auto file = std::make_unique<AtomicFile>(path);
   if (!file->Open()) {
     reason = std::strerror(errno);
@@ -46,11 +51,11 @@ bool TRunOutput::Open(const std::filesystem::path& path, std::string& reason) {
 
 bool TRunOutput::Close(std::string& reason) {
   if (!file_) return true;
-  block_->Flush();
+  const bool flushed = block_->Flush();
   block_.reset();
   std::unique_ptr<AtomicFile> file = std::move(file_);
-  if (std::ferror(file->Stream()) != 0) {
-    reason = "write error";
+  if (!flushed || std::ferror(file->Stream()) != 0) {
+    reason = file->Error().empty() ? std::string("write error") : file->Error();
     file->Discard();
     return false;
   }
@@ -66,32 +71,36 @@ TFirstPassFiles::~TFirstPassFiles() {
   if (inputStream != nullptr) std::fclose(inputStream);
 }
 
-void TFirstPassFiles::OpenForRun() {
-  CloseAll();
+bool TFirstPassFiles::OpenForRun() {
+  // Files of an earlier run still open are closed first; whatever became of them, this run
+  // opens its own.
+  static_cast<void>(CloseAll());
   std::error_code ec;
   if (std::filesystem::exists(input, ec)) {
     inputStream = std::fopen(input.c_str(), "rb");
     if (inputStream == nullptr) ReportCannotOpen(input, std::strerror(errno));
   }
-  OpenOutput(pass1OutputFile, pass1Output);
-  OpenOutput(termErrorsFile, termErrors);
+  bool opened = OpenOutput(pass1OutputFile, pass1Output);
+  opened = OpenOutput(termErrorsFile, termErrors) && opened;
   if (messageFiles) {
-    OpenOutput(messagesFile, messages);
-    OpenOutput(rawRejectsFile, rawRejects);
-    OpenOutput(invalidErnsFile, invalidErns);
+    opened = OpenOutput(messagesFile, messages) && opened;
+    opened = OpenOutput(rawRejectsFile, rawRejects) && opened;
+    opened = OpenOutput(invalidErnsFile, invalidErns) && opened;
   }
+  return opened;
 }
 
-void TFirstPassFiles::CloseAll() {
+bool TFirstPassFiles::CloseAll() {
   if (inputStream != nullptr) {
     std::fclose(inputStream);
     inputStream = nullptr;
   }
-  CloseOutput(pass1OutputFile, pass1Output);
-  CloseOutput(termErrorsFile, termErrors);
-  CloseOutput(messagesFile, messages);
-  CloseOutput(rawRejectsFile, rawRejects);
-  CloseOutput(invalidErnsFile, invalidErns);
+  bool closed = CloseOutput(pass1OutputFile, pass1Output);
+  closed = CloseOutput(termErrorsFile, termErrors) && closed;
+  closed = CloseOutput(messagesFile, messages) && closed;
+  closed = CloseOutput(rawRejectsFile, rawRejects) && closed;
+  closed = CloseOutput(invalidErnsFile, invalidErns) && closed;
+  return closed;
 }
 
 bool TFirstPassFiles::AnyOpen() const {
@@ -133,11 +142,11 @@ TFirstPassResult TFirstPass::Run(TFirstPassFiles& files) {
   return result;
 }
 
-void TFirstPass::WriteStatistics(const TFirstPassFiles& files) { engine_->WriteStats100(files.statistics); }
+bool TFirstPass::WriteStatistics(const TFirstPassFiles& files) { return engine_->WriteStats100(files.statistics); }
 
-void TFirstPass::MergeMessageFiles(const TFirstPassFiles& files) {
-  if (files.batchName.empty()) return;
-  TPass100::MergeMessageFiles(files.messages, JoinPath(files.dataFolder, files.batchName + ".2MS"),
+bool TFirstPass::MergeMessageFiles(const TFirstPassFiles& files) {
+  if (files.batchName.empty()) return false;
+  return TPass100::MergeMessageFiles(files.messages, JoinPath(files.dataFolder, files.batchName + ".2MS"),
                               JoinPath(files.dataFolder, files.batchName + ".3MS"), files.batchName + ".10N", clock_);
 }
 

@@ -27,17 +27,18 @@ namespace plox::vorel200 {
 class TRunOutput {
  public:
   // Creates the file under a temporary name beside `path`; false with the system's reason.
-  bool Open(const std::filesystem::path& path, std::string& reason);
+  [[nodiscard]] bool Open(const std::filesystem::path& path, std::string& reason);
   bool IsOpen() const { return file_ != nullptr; }
-  // Writes bytes; nothing when the file is not open.
+  // Writes bytes; nothing when the file is not open. A write the system refuses is kept by the
+  // writer and makes Close fail.
   void Write(std::string_view bytes) {
-    if (block_) block_->Write(bytes);
+    if (block_) static_cast<void>(block_->Write(bytes));
   }
   // The writer of the open file's blocks; null when the file is not open.
   BlockWriter* Block() { return block_.get(); }
   // Puts the file in place under its name. False, with the reason, when it could not be
   // completed (the final name then keeps what it had); true when nothing was open.
-  bool Close(std::string& reason);
+  [[nodiscard]] bool Close(std::string& reason);
 
  private:
   std::unique_ptr<AtomicFile> file_;
@@ -84,11 +85,13 @@ struct TFirstPassFiles {
 
   // Opens the run's files: the input for reading when it exists, .2IN and .1TE for writing, and
   // with the message files on .1MS, .1RJ and .1EE. A file that exists but cannot be opened, or
-  // cannot be created, is reported as "Cannot open " + name + " " + the system's reason.
-  void OpenForRun();
+  // cannot be created, is reported as "Cannot open " + name + " " + the system's reason. False
+  // when an output could not be created (a missing input is no failure: it reads as empty).
+  bool OpenForRun();
   // Closes every open file of the set; each output is put in place under its name. A file that
-  // could not be completed is reported ("Cannot write " + name + " " + the reason).
-  void CloseAll();
+  // could not be completed is reported ("Cannot write " + name + " " + the reason), and false
+  // comes back.
+  [[nodiscard]] bool CloseAll();
   bool AnyOpen() const;
 };
 
@@ -119,10 +122,11 @@ class IFirstPass {
   virtual void CloseProcessingTables() = 0;
   // The pass over the input into .2IN, .1TE and, with the message files on, .1MS and .1RJ.
   virtual TFirstPassResult Run(TFirstPassFiles& files) = 0;
-  // The .1ST statistics of the pass just run.
-  virtual void WriteStatistics(const TFirstPassFiles& files) = 0;
-  // The .3MS file merged from the .1MS and .2MS files (message files on).
-  virtual void MergeMessageFiles(const TFirstPassFiles& files) = 0;
+  // The .1ST statistics of the pass just run; false when they could not be written (said).
+  [[nodiscard]] virtual bool WriteStatistics(const TFirstPassFiles& files) = 0;
+  // The .3MS file merged from the .1MS and .2MS files (message files on); false when it could
+  // not be made (said).
+  [[nodiscard]] virtual bool MergeMessageFiles(const TFirstPassFiles& files) = 0;
   // Frees the deleted-word list (part of the engine's close step).
   virtual void FreeDictionary() = 0;
 };
@@ -141,8 +145,8 @@ class TFirstPass : public IFirstPass {
   void OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) override;
   void CloseProcessingTables() override;
   TFirstPassResult Run(TFirstPassFiles& files) override;
-  void WriteStatistics(const TFirstPassFiles& files) override;
-  void MergeMessageFiles(const TFirstPassFiles& files) override;
+  [[nodiscard]] bool WriteStatistics(const TFirstPassFiles& files) override;
+  [[nodiscard]] bool MergeMessageFiles(const TFirstPassFiles& files) override;
   void FreeDictionary() override;
 
   TPass100& Engine() { return *engine_; }

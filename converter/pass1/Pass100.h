@@ -174,10 +174,10 @@ class TPass100 {
   // coded.
   void ProcessFormatError100(const std::string& record);
   // The .1ST of the pass; false when it could not be written (and said why).
-  bool WriteStats100(const std::filesystem::path& path);
+  [[nodiscard]] bool WriteStats100(const std::filesystem::path& path);
   // The .3MS listing `listing` merged from the message files of both passes; `batchFileName` is
   // the .10N file's name that the listing's heading shows.
-  static bool MergeMessageFiles(const std::filesystem::path& messages1, const std::filesystem::path& messages2,
+  [[nodiscard]] static bool MergeMessageFiles(const std::filesystem::path& messages1, const std::filesystem::path& messages2,
                                 const std::filesystem::path& listing, const std::string& batchFileName,
                                 const LocalClock& clock);
 

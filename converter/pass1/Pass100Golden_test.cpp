@@ -125,7 +125,7 @@ class MessageFilesGolden : public ::testing::Test {
     messages = runner.Data() / "THREE01.1MS";
   }
   std::string Merge(const std::string& twoMs) {
-    WriteFileAtomically(runner.Data() / "THREE01.2MS", twoMs);
+    EXPECT_TRUE(WriteFileAtomically(runner.Data() / "THREE01.2MS", twoMs));
     FakeUserDialogs dialogs;
     ScopedUserDialogs scoped(dialogs);
     EXPECT_TRUE(TPass100::MergeMessageFiles(messages, runner.Data() / "THREE01.2MS", runner.Data() / "THREE01.3MS",
@@ -188,7 +188,7 @@ TEST_F(MessageFilesGolden, ALargeBatchMergesWhole) {
       block.replace(at + 4, 6, number);
     expected += block;
   }
-  WriteFileAtomically(messages, oneMs);
+  EXPECT_TRUE(WriteFileAtomically(messages, oneMs));
   const std::string merged = Merge(twoMs);
   ASSERT_EQ(merged.size(), expected.size());
   EXPECT_TRUE(merged == expected);

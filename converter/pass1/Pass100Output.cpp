@@ -234,7 +234,8 @@ void TPass100::WriteMessageParts(const std::string_view* pieces, size_t count) {
       }
       *at++ = '\r';
       *at = '\n';
-      block->Took(size);
+      // A refused block is kept by the writer and makes the file's Close fail.
+      static_cast<void>(block->Took(size));
     }
   }
   ++counters_.messageLines;
@@ -257,7 +258,7 @@ void TPass100::WriteFirstMessage() {
       at[14] = '1';
       at[length] = '\r';
       at[length + 1] = '\n';
-      block->Took(length + 2);
+      static_cast<void>(block->Took(length + 2));  // as above
     }
   }
   ++counters_.messageLines;

@@ -298,12 +298,12 @@ TEST(FirstPassRecords, MannerSexAndAgeMappings) {
 TEST(LoadStateTable, OnlyTwoDigitsNameANumber) {
   PassRunner runner;
   runner.CopyTables();
-  WriteFileAtomically(runner.Tables() / "States03.txt",
+  EXPECT_TRUE(WriteFileAtomically(runner.Tables() / "States03.txt",
                       "QQ-1Minus\r\n"   // "-1" is no number: 00
                       "RR5\r\n"         // one digit: 00, and later than QQ
                       "SS05Five\r\n"
                       "TTABLetters\r\n" // 00 again, the last one wins
-                      "UU99Last\n");
+                      "UU99Last\n"));
   FakeUserDialogs dialogs;
   ScopedUserDialogs scoped(dialogs);
   runner.Engine().Words().SetFolders(runner.Tables(), runner.Tables());

@@ -96,7 +96,8 @@ constexpr std::string_view kDetailIndent = "                  ";
 static_assert(kDetailIndent.size() == 18);
 
 // Text written to a file as a text-mode writer writes it ("\n" becomes CR LF), a block at a
-// time; a failed write is kept by the file, whose Commit then fails.
+// time; a failed write is kept by the file, whose Commit then fails, so that no piece's answer
+// needs to be looked at.
 class TextModeWriter {
  public:
   explicit TextModeWriter(AtomicFile& file) : block_(file) {}
@@ -105,16 +106,16 @@ class TextModeWriter {
     while (at < text.size()) {
       const size_t newline = text.find('\n', at);
       const size_t end = newline == std::string_view::npos ? text.size() : newline;
-      block_.Write(text.substr(at, end - at));
+      static_cast<void>(block_.Write(text.substr(at, end - at)));
       if (newline == std::string_view::npos) break;
-      block_.Write("\r\n");
+      static_cast<void>(block_.Write("\r\n"));
       at = newline + 1;
     }
     return *this;
   }
   // Text that holds no "\n", and a line end.
-  void Text(std::string_view text) { block_.Write(text); }
-  void EndLine() { block_.Write("\r\n"); }
+  void Text(std::string_view text) { static_cast<void>(block_.Write(text)); }
+  void EndLine() { static_cast<void>(block_.Write("\r\n")); }
   // The detail line of a message: the indent, the text and the line end.
   void Detail(std::string_view text) {
     const size_t size = kDetailIndent.size() + text.size() + 2;
@@ -129,9 +130,9 @@ class TextModeWriter {
     std::memcpy(at + kDetailIndent.size(), text.data(), text.size());
     at[size - 2] = '\r';
     at[size - 1] = '\n';
-    block_.Took(size);
+    static_cast<void>(block_.Took(size));
   }
-  void Flush() { block_.Flush(); }
+  void Flush() { static_cast<void>(block_.Flush()); }
 
  private:
   BlockWriter block_;

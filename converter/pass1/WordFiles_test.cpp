@@ -33,7 +33,7 @@ class WordFilesTest : public ::testing::Test {
 };
 
 TEST_F(WordFilesTest, DeletedWordsWithTheirDurationsAndLongLinesInPieces) {
-  WriteFileAtomically(dir / "delword.fil", "OLD \r\nRECENT >771\r\n   \r\n>772\r\nA LONG PHRASE OF MORE THAN TWENTY-FIVE\n");
+  EXPECT_TRUE(WriteFileAtomically(dir / "delword.fil", "OLD \r\nRECENT >771\r\n   \r\n>772\r\nA LONG PHRASE OF MORE THAN TWENTY-FIVE\n"));
   ASSERT_TRUE(words.LoadDeletedWords());
   std::vector<std::string> texts, durations;
   for (const TDeletedWord& w : words.DeletedWords()) {
@@ -46,8 +46,8 @@ TEST_F(WordFilesTest, DeletedWordsWithTheirDurationsAndLongLinesInPieces) {
 }
 
 TEST_F(WordFilesTest, SynonymsAndAbbreviationsAreWordStarReplacement) {
-  WriteFileAtomically(dir / "SYNONYM.FIL", "APOPLEXY*STROKE\r\nNO STAR\r\n*NOWORD\r\nCVA*\r\n");
-  WriteFileAtomically(dir / "ABBREV.FIL", "CHF*CONGESTIVE HEART FAILURE\n");
+  EXPECT_TRUE(WriteFileAtomically(dir / "SYNONYM.FIL", "APOPLEXY*STROKE\r\nNO STAR\r\n*NOWORD\r\nCVA*\r\n"));
+  EXPECT_TRUE(WriteFileAtomically(dir / "ABBREV.FIL", "CHF*CONGESTIVE HEART FAILURE\n"));
   ASSERT_NE(words.Synonyms(), nullptr);
   ASSERT_EQ(words.Synonyms()->size(), 2u);
   EXPECT_EQ((*words.Synonyms())[0].word, "APOPLEXY");
@@ -56,7 +56,7 @@ TEST_F(WordFilesTest, SynonymsAndAbbreviationsAreWordStarReplacement) {
   ASSERT_NE(words.Abbreviations(), nullptr);
   EXPECT_EQ((*words.Abbreviations())[0].replacement, "CONGESTIVE HEART FAILURE");
   // Read once: a file changed during the run is not read again.
-  WriteFileAtomically(dir / "SYNONYM.FIL", "");
+  EXPECT_TRUE(WriteFileAtomically(dir / "SYNONYM.FIL", ""));
   EXPECT_EQ(words.Synonyms()->size(), 2u);
   words.Free();
   EXPECT_TRUE(words.Synonyms()->empty());
@@ -99,7 +99,7 @@ TEST_F(WordFilesTest, TheSampleSubernOfTheBuild) {
 }
 
 TEST_F(WordFilesTest, AnEmptySubernHasNoSubstituteAndAMissingOneSaysSoEachTime) {
-  WriteFileAtomically(dir / "SUBERN.FIL", std::string("\x01\x02\x03", 3));  // less than a record
+  EXPECT_TRUE(WriteFileAtomically(dir / "SUBERN.FIL", std::string("\x01\x02\x03", 3)));  // less than a record
   EXPECT_EQ(words.SearchSubernFile(1), std::nullopt);
   EXPECT_TRUE(dialogs.Texts().empty());
   words.Free();

@@ -140,7 +140,7 @@ class PassRunner {
     return RunText(text, messageFiles, batch);
   }
   PassOutput RunText(const std::string& text, bool messageFiles = true, const std::string& batch = "TESTRUN") {
-    WriteFileAtomically(Data() / (batch + ".10N"), text);
+    EXPECT_TRUE(WriteFileAtomically(Data() / (batch + ".10N"), text));
     FakeUserDialogs dialogs;
     ScopedUserDialogs scoped(dialogs);
     TFirstPassFiles files;
@@ -170,10 +170,12 @@ class PassRunner {
     Engine().CollectMessages(nullptr);
     out.completed = !result.cancelled;
     out.layoutUnknown = result.layoutUnknown;
-    files.CloseAll();
+    EXPECT_TRUE(files.CloseAll());
     pass_.CloseProcessingTables();
     pass_.FreeDictionary();
-    if (result.recordsRead > 0) pass_.WriteStatistics(files);
+    if (result.recordsRead > 0) {
+      EXPECT_TRUE(pass_.WriteStatistics(files));
+    }
     out.counters = Engine().Counters();
     out.in2 = FileLines(files.pass1Output);
     out.messages = FileLines(files.messages);

@@ -223,8 +223,9 @@ int ReadDrugComplication(TPass200& p, std::span<char> record, std::string_view k
 int ResetPass200Counts(TPass200& p);
 // The .2ST text of the run's counters, each line end "\n".
 std::string Stats200Text(const TPass200& p);
-// Writes the .2ST file (CR LF line ends) and closes it: 1 written, 0 when it is not open.
-int WriteStats200(TPass200& p);
+// Writes the .2ST file (CR LF line ends) and closes it: 1 written, 0 when it is not open or
+// could not be written (said).
+[[nodiscard]] int WriteStats200(TPass200& p);
 
 // ---- the QIN record and its writers (Pass200Output.cpp) --------------------------------------
 

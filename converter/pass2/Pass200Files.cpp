@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/platform/write_faults.h"
+
 namespace plox::vorel200 {
 
 namespace {
@@ -50,7 +52,7 @@ bool TPass200Output::Write(std::string_view bytes, std::string& reason) {
   errno = 0;
   bool written = true;
   if (block_ != nullptr) written = block_->Write(bytes);
-  else if (!bytes.empty()) written = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+  else if (!bytes.empty()) written = io::Fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
   return written || Refused(reason);
 }
 
@@ -80,14 +82,14 @@ bool TPass200Output::WriteLine(std::span<const std::string_view> pieces, std::st
   at[0] = '\r';
   at[1] = '\n';
   errno = 0;
-  const bool written = block_ != nullptr ? block_->Took(size) : std::fwrite(start, 1, size, stream_) == size;
+  const bool written = block_ != nullptr ? block_->Took(size) : io::Fwrite(start, 1, size, stream_) == size;
   return written || Refused(reason);
 }
 
 bool TPass200Output::Close(std::string& reason) {
   if (stream_ != nullptr) {
     errno = 0;
-    const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    const bool flushed = io::Fflush(stream_) == 0 && std::ferror(stream_) == 0;
     stream_ = nullptr;
     if (failed_ || !flushed) {
       reason = failed_ ? failure_ : SystemReason(errno);

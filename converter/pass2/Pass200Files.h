@@ -20,21 +20,21 @@ namespace plox::vorel200 {
 class TPass200Output {
  public:
   // Creates the file under a temporary name beside `path`; false with the system's reason.
-  bool Open(const std::filesystem::path& path, std::string& reason);
+  [[nodiscard]] bool Open(const std::filesystem::path& path, std::string& reason);
   // Writes to a stream that the caller owns and closes (a device, a test's stream).
   void UseStream(std::FILE* stream);
   bool IsOpen() const { return file_ != nullptr || stream_ != nullptr; }
   // Writes the bytes; false, with the system's reason, when they were refused. Once a write has
   // failed every later one fails with the same reason. Nothing is written, and true answered,
   // when the file is not open.
-  bool Write(std::string_view bytes, std::string& reason);
+  [[nodiscard]] bool Write(std::string_view bytes, std::string& reason);
   // The line and its line end (CR LF, as text mode writes it).
-  bool WriteLine(std::string_view line, std::string& reason);
+  [[nodiscard]] bool WriteLine(std::string_view line, std::string& reason);
   // The same, of the pieces that make the line.
-  bool WriteLine(std::initializer_list<std::string_view> pieces, std::string& reason) {
+  [[nodiscard]] bool WriteLine(std::initializer_list<std::string_view> pieces, std::string& reason) {
     return WriteLine(std::span<const std::string_view>(pieces.begin(), pieces.size()), reason);
   }
-  bool WriteLine(std::span<const std::string_view> pieces, std::string& reason);
+  [[nodiscard]] bool WriteLine(std::span<const std::string_view> pieces, std::string& reason);
   // Room at the end of the file's block for a line of at most `most` characters, to be filled
   // and then put there with PutLine; null when the output is a caller's stream, is not open or
   // has failed (WriteLine then says what becomes of the line).
@@ -45,7 +45,7 @@ class TPass200Output {
     return room_;
   }
   // The `length` characters written into the room, and the line end.
-  bool PutLine(size_t length, std::string& reason) {
+  [[nodiscard]] bool PutLine(size_t length, std::string& reason) {
     room_[length] = '\r';
     room_[length + 1] = '\n';
     room_ = nullptr;
@@ -54,7 +54,7 @@ class TPass200Output {
   // Puts the file in place under its name (a stream of the caller's is flushed). False, with the
   // reason, when it could not be completed: the final name then keeps what it had. True when
   // nothing was open.
-  bool Close(std::string& reason);
+  [[nodiscard]] bool Close(std::string& reason);
   // Removes what was written under the temporary name; the final name is untouched.
   void Discard();
 

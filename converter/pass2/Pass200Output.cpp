@@ -34,7 +34,8 @@ bool WriteImage(TPass200& p, TPass200Output& file, const char* failureText) {
 void WriteAttentionLine(TPass200& p) {
   if (!MessagesOn(p)) return;
   std::string reason;
-  p.files.attention.WriteLine(p.rec.identification.View(), reason);
+  // A refused line is kept by the file, whose Close then fails the pass.
+  static_cast<void>(p.files.attention.WriteLine(p.rec.identification.View(), reason));
 }
 
 int PackCodesField(FixedText<kQinLength>& image) {

@@ -18,6 +18,7 @@
 #include "common/base/ProgressDialog.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 
 namespace plox::vorel200 {
 
@@ -67,10 +68,12 @@ void DiscardOutputs(TPass200& p, TPass200Run& run) {
   CloseInput(run);
 }
 
-// The statistics of the records read, or none when no record was read.
-void FinishStatistics(TPass200& p) {
-  if (p.counts.recordsRead > 0) WriteStats200(p);
-  else p.files.statistics.Discard();
+// The statistics of the records read, or none when no record was read. False when they could
+// not be written (said).
+bool FinishStatistics(TPass200& p) {
+  if (p.counts.recordsRead > 0) return WriteStats200(p) == 1;
+  p.files.statistics.Discard();
+  return true;
 }
 
 // The free space of the drive as the record loop asks for it before each record: the drive is
@@ -120,7 +123,7 @@ bool MoveAsideOldFile(const fs::path& path, const fs::path& newPath) {
   if (RenameNoReplace(path, newPath)) return true;
   const fs::path backup = ReplaceKind(newPath, ".BAK");
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(backup, ec)) && !fs::remove(backup, ec)) return false;
+  if (fs::exists(fs::symlink_status(backup, ec)) && !io::Remove(backup, ec)) return false;
   if (fs::exists(fs::symlink_status(newPath, ec))) MoveAsideOldFile(newPath, backup);
   return RenameNoReplace(path, newPath);
 }
@@ -215,7 +218,7 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
     progress.setPosition(static_cast<int>(records * 100 / estimate));
     if (progress.Cancelled()) {
       DiscardOutputs(p, run);
-      FinishStatistics(p);
+      static_cast<void>(FinishStatistics(p));  // the pass has failed either way
       return 0;
     }
     // The text of a progress form that is shown (none in batch mode).
@@ -229,13 +232,12 @@ int ProcessPass200File(TPass200& p, TPass200Run& run) {
   }
   if (failed) {
     DiscardOutputs(p, run);
-    FinishStatistics(p);
+    static_cast<void>(FinishStatistics(p));  // the pass has failed either way
     return 0;
   }
   const bool closed = CloseOutputs(p, run);
-  FinishStatistics(p);
-  if (!closed) return 0;
-  return 1;
+  const bool counted = FinishStatistics(p);
+  return closed && counted ? 1 : 0;
 }
 
 TSecondPass::TSecondPass(Pass200RecordStep convert)

@@ -131,8 +131,9 @@ int WriteStats200(TPass200& p) {
   const bool written = file.Write(bytes, reason);
   std::string closeReason;
   const bool closed = file.Close(closeReason);
-  if (!written || !closed) ShowErrorMessage("Error writing to stat file " + (written ? closeReason : reason));
-  return 1;
+  if (written && closed) return 1;
+  ShowErrorMessage("Error writing to stat file " + (written ? closeReason : reason));
+  return 0;
 }
 
 }  // namespace plox::vorel200

@@ -87,7 +87,8 @@ TEST(Pass200Stats, AStatisticsFileNotOpenOrNotWritten) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   run.p->files.statistics.UseStream(full);
-  EXPECT_EQ(WriteStats200(*run.p), 1);
+  // Statistics that could not be written fail the pass.
+  EXPECT_EQ(WriteStats200(*run.p), 0);
   std::fclose(full);
   ASSERT_EQ(run.dialogs.Texts().size(), 2u);
   EXPECT_EQ(run.dialogs.Texts()[1], "Error writing to stat file No space left on device");

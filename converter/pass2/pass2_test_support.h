@@ -136,7 +136,7 @@ class Pass2Run {
     std::string reason;
     for (TPass200Output* f : {&p->files.qin, &p->files.reject, &p->files.statistics, &p->files.messages,
                               &p->files.attention, &p->files.echo})
-      f->Close(reason);
+      EXPECT_TRUE(f->Close(reason)) << reason;
   }
   // Loads a record as the record conversion does: message number 0, load, reset.
   void Load(const std::string& line) {

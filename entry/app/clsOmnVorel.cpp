@@ -427,11 +427,11 @@ bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
 }
 
 bool TOmnVorel::ProcessAllRecords() {
-  const bool completed = RunProcessing(kRunAllRecords, true);
+  bool completed = RunProcessing(kRunAllRecords, true);
   // The listing and the log line belong to a batch; with no batch name there is nowhere to put
   // them.
   if (!currentFileName_.empty()) {
-    WriteTableListing(fs::path(currentFileName_));
+    completed = WriteTableListing(fs::path(currentFileName_)) && completed;
     LogAction(action_text::kProcessAllRecords);
   }
   return completed;

@@ -210,7 +210,8 @@ bool TOmnVorel::MergeMultipleFiles() {
       if (made) return;
       std::error_code ec;
       if (before) {
-        WriteFileAtomically(path, *before);
+        // A log that cannot be written back keeps what the stopped merge added to it.
+        static_cast<void>(WriteFileAtomically(path, *before));
       } else {
         fs::remove(path, ec);
       }

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <functional>
 #include <map>
 #include <optional>
@@ -172,7 +173,8 @@ class FakeCertHost : public ICertFormHost {
  public:
   explicit FakeCertHost(const fs::path& folder) : folder_(folder) {
     fs::create_directories(folder_ / "Tables");
-    WriteFileAtomically(folder_ / "Tables" / "States03.txt", kStates);
+    if (!WriteFileAtomically(folder_ / "Tables" / "States03.txt", kStates))
+      throw std::runtime_error("the state table of the test could not be written");
     tablePath = (folder_ / "Tables").string();
     programFolder = folder_;
   }

@@ -59,7 +59,8 @@ void TListingReport::Write(std::string_view text) {
     if (c == '\n') out.push_back('\r');
     out.push_back(c);
   }
-  file_.Write(out);
+  // A refused write is kept by the file: Close then fails and says so.
+  static_cast<void>(file_.Write(out));
 }
 
 bool TListingReport::Close() {
