@@ -6,7 +6,9 @@
 // damaged and is repaired; a row appended afterwards with a memo of its own disturbs nothing.
 //
 // Then the named cases: faults the engine once had, each driven through the same sweep.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/xbase/cdx_testutil.h"
 #include "common/xbase/xbase.h"
@@ -953,6 +956,93 @@ TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
   ::kill(sleeper, SIGKILL);
   ::waitpid(sleeper, nullptr, 0);
+}
+
+// A writer of the batch in another PID namespace (a container that shares the data folder) has a
+// process number that means nothing here: an open here took its files for a stopped writer's, as
+// their number was gone, and removed them under it. Its locks keep them now; once it has been
+// killed they go.
+TEST(CrashCases, ALiveWritersTemporariesInAnotherPidNamespaceStay) {
+  plox::TestFolder dir;
+  MakeTable(dir.path(), ThreeTags(), TenRows(), false);
+  const pid_t gone = GonePid();  // the writer's number in its namespace: gone here
+  const fs::path ready = dir / "writer.ready";
+  const fs::path done = dir / "writer.done";
+  constexpr int kNoNamespace = 42;
+  auto waitFor = [](const fs::path& p, pid_t child, int* status) {
+    for (int i = 0; i < 4000 && !fs::exists(p); ++i) {
+      if (child > 0 && ::waitpid(child, status, WNOHANG) == child) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fs::exists(p);
+  };
+  const pid_t outer = ::fork();
+  ASSERT_GE(outer, 0);
+  if (outer == 0) {
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(kNoNamespace);
+    const pid_t init = ::fork();  // the namespace's first process
+    if (init == 0) {
+      // The next process made in the namespace gets the number `gone`.
+      const std::string last = std::to_string(gone - 1);
+      const int fd = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+      if (fd < 0 || ::write(fd, last.data(), last.size()) != static_cast<ssize_t>(last.size())) ::_exit(kNoNamespace);
+      ::close(fd);
+      const pid_t writer = ::fork();
+      if (writer == 0) {
+        if (::getpid() != gone) ::_exit(kNoNamespace);
+        NewFile4 table(dir / "T.DBF");            // a pack's new table
+        plox::AtomicFile listing(dir / "T.EER");  // the batch's listing
+        if (!table.Open() || !table.Write(0, "rows") || !listing.Open() || !listing.Write("lines")) ::_exit(3);
+        testing::WriteBytes(ready, "x");
+        int unused = 0;
+        waitFor(done, 0, &unused);
+        ::kill(::getpid(), SIGKILL);  // stopped while writing: its files stay behind
+      }
+      int status = 0;
+      ::waitpid(writer, &status, 0);
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 0);
+    }
+    int status = 0;
+    ::waitpid(init, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  }
+  int status = 0;
+  if (!waitFor(ready, outer, &status)) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
+      GTEST_SKIP() << "no PID namespace with a chosen process number can be made here (unshare or ns_last_pid refused)";
+    }
+    ::kill(outer, SIGKILL);
+    ::waitpid(outer, &status, 0);
+    FAIL() << "the writer in its namespace did not start (" << status << ")";
+  }
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".tmp$")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> held = temporaries();
+  ASSERT_EQ(held.size(), 2u);
+  for (const std::string& name : held) EXPECT_NE(name.find("." + std::to_string(gone) + "."), std::string::npos) << name;
+
+  Code4 c;
+  c.errorSink = [](int, const std::string&) {};
+  Data4* d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 0) << "the live writer's files were taken for leftovers";
+  d4close(d);
+  EXPECT_EQ(temporaries(), held);
+
+  testing::WriteBytes(done, "x");
+  ASSERT_EQ(::waitpid(outer, &status, 0), outer);
+  d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 2) << "the killed writer's files";
+  d4close(d);
+  EXPECT_TRUE(temporaries().empty());
 }
 
 // i4create, the table layer's own repair of a damaged index: a stop inside it left every tag

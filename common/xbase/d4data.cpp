@@ -9,6 +9,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "common/platform/temporary_files.h"
 #include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
 #include "common/xbase/xbase_internal.h"
@@ -409,13 +410,16 @@ void Data4::RemoveLeftovers() {
         middle.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot > 9) {
       continue;
     }
+    // Its writer holds a lock on it while it is at work, wherever that writer runs; a file whose
+    // lock can be had has none. A writer of this process, or one whose number is alive here (a
+    // program that takes no lock), is never taken for gone either.
     const long pid = std::stol(middle.substr(0, dot));
     if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
         errno != ESRCH) {
-      continue;  // its writer may still be at work
+      continue;
     }
     if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) continue;
-    if (fs::remove(entry.path(), ec)) ++findings.leftoversRemoved;
+    if (plox::RemoveAbandonedTemporary(entry.path())) ++findings.leftoversRemoved;
   }
 }
 

@@ -648,7 +648,8 @@ class Data4 final : public Expr4Source {
   // pack wrote them.
   bool MemoFileFitsRows(const std::string& bytes);
   // Removes the temporary files that writers of this table's files left behind (NewFile4 names:
-  // the file's name, a process number, a counter, ".tmp$") when their process is gone.
+  // the file's name, a process number, a counter, ".tmp$") when their writer has gone: it holds
+  // no lock on the file (plox::RemoveAbandonedTemporary) and its number is not alive here.
   void RemoveLeftovers();
   int WriteHeader();
   int WriteMemoHeader();
