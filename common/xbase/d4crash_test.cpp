@@ -958,6 +958,17 @@ TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
   ::waitpid(sleeper, nullptr, 0);
 }
 
+// The names in `folder` that end in ".tmp$", sorted.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.ends_with(".tmp$")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A writer of the batch in another PID namespace (a container that shares the data folder) has a
 // process number that means nothing here: an open here took its files for a stopped writer's, as
 // their number was gone, and removed them under it. Its locks keep them now; once it has been
@@ -1015,16 +1026,7 @@ TEST(CrashCases, ALiveWritersTemporariesInAnotherPidNamespaceStay) {
     ::waitpid(outer, &status, 0);
     FAIL() << "the writer in its namespace did not start (" << status << ")";
   }
-  auto temporaries = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) {
-      const std::string name = e.path().filename().string();
-      if (name.ends_with(".tmp$")) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  const std::vector<std::string> held = temporaries();
+  const std::vector<std::string> held = Temporaries(dir.path());
   ASSERT_EQ(held.size(), 2u);
   for (const std::string& name : held) EXPECT_NE(name.find("." + std::to_string(gone) + "."), std::string::npos) << name;
 
@@ -1034,7 +1036,7 @@ TEST(CrashCases, ALiveWritersTemporariesInAnotherPidNamespaceStay) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d4openFindings(d).leftoversRemoved, 0) << "the live writer's files were taken for leftovers";
   d4close(d);
-  EXPECT_EQ(temporaries(), held);
+  EXPECT_EQ(Temporaries(dir.path()), held);
 
   testing::WriteBytes(done, "x");
   ASSERT_EQ(::waitpid(outer, &status, 0), outer);
@@ -1042,7 +1044,141 @@ TEST(CrashCases, ALiveWritersTemporariesInAnotherPidNamespaceStay) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d4openFindings(d).leftoversRemoved, 2) << "the killed writer's files";
   d4close(d);
-  EXPECT_TRUE(temporaries().empty());
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+// d4create renamed its new memo file into place before the table: killed between the two, it left
+// a memo file and no table, no open ever removed the table's temporary file, and every later
+// create of that name failed ("File exists: T.FPT"). Killed at any of its writes and renames now,
+// it leaves no table, and a create of that name succeeds; or the table, which opens; and what it
+// was still writing goes at that create or open.
+TEST(CrashCases, ACreateKilledAnywhereLeavesNoTableAndACreateOfItsNameSucceedsOrATableThatOpens) {
+  plox::TestFolder dir;
+  auto create = [](const fs::path& folder) {
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4create(c, (folder / "T").string(), Fields(), ThreeTags());
+    return d != nullptr && d4close(d) == 0 ? 0 : 1;
+  };
+  const fs::path dry = dir / "dry";
+  fs::create_directories(dry);
+  fault4Arm(0, Fault4::kNone);
+  ASSERT_EQ(create(dry), 0);
+  const long points = fault4Points();
+  ASSERT_GT(points, 4);
+  std::vector<std::string> failures;
+  long withoutTable = 0;
+  for (long k = 1; k <= points; ++k) {
+    const fs::path folder = dir / ("run" + std::to_string(k));
+    fs::create_directories(folder);
+    const std::string at = "kill at point " + std::to_string(k) + " of " + std::to_string(points) + ": ";
+    const int rc = InChild([&] {
+      fault4Arm(k, Fault4::kKill);
+      return create(folder);
+    });
+    if (rc != -1) failures.push_back(at + "the child was not killed (" + std::to_string(rc) + ")");
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    const State row = {R("a", 'Y', 1, "after the kill")};
+    Data4* d = nullptr;
+    if (!fs::exists(folder / "T.DBF")) {
+      ++withoutTable;
+      d = d4create(c, (folder / "T").string(), Fields(), ThreeTags());
+      if (d == nullptr) {
+        failures.push_back(at + "no table, and a create of its name fails (" + std::to_string(c.errorCode) + ")");
+        continue;
+      }
+    } else {
+      d = d4open(c, (folder / "T").string());
+      if (d == nullptr) {
+        failures.push_back(at + "the table does not open (" + std::to_string(c.errorCode) + ")");
+        continue;
+      }
+      if (d4recCount(d) != 0) failures.push_back(at + "the new table holds rows");
+    }
+    if (AppendRow(d, row[0]) != 0 || d4close(d) != 0) failures.push_back(at + "a row could not be added");
+    c.autoOpen = 0;
+    d = d4open(c, (folder / "T").string());
+    if (d == nullptr || Scan(d) != row) failures.push_back(at + "the row added does not read back");
+    d4close(d);
+    if (!Temporaries(folder).empty()) failures.push_back(at + "left " + Temporaries(folder)[0]);
+    fs::remove_all(folder);
+  }
+  EXPECT_GT(withoutTable, 0);
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// What a create removes of a memo file that no table owns: only the header-only memo file of a
+// stopped create, shown to be its own by that create's new table left under a temporary name
+// (a table of memo fields and no rows) whose writer has gone. Anything else stays, and the create
+// is refused as before.
+TEST(CrashCases, ACreateRemovesOnlyTheLoneMemoFileOfAStoppedCreateOfItsName) {
+  plox::TestFolder dir;
+  const fs::path made = dir / "made";
+  fs::create_directories(made);
+  MakeTable(made, {}, {}, false);
+  const std::string emptyTable = FileBytes(made / "T.DBF");
+  const std::string emptyMemo = FileBytes(made / "T.FPT");
+  const fs::path withRow = dir / "withRow";
+  fs::create_directories(withRow);
+  MakeTable(withRow, {}, {R("a", 'Y', 1, "a text")}, false);
+  const std::string tableWithRow = FileBytes(withRow / "T.DBF");
+  const std::string memoWithText = FileBytes(withRow / "T.FPT");
+  ASSERT_EQ(emptyMemo.size(), 512u);
+  ASSERT_GT(memoWithText.size(), 512u);
+  const std::string gone = std::to_string(GonePid());
+  struct Case {
+    const char* name;
+    const std::string* memo;
+    std::string temporary;  // its name; empty: none
+    const std::string* table;
+    bool writerAtWork;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the stopped create's own", &emptyMemo, "T.DBF." + gone + ".3.tmp$", &emptyTable, false, true},
+      {"the stopped create's own, named in lower case", &emptyMemo, "t.dbf." + gone + ".0.tmp$", &emptyTable, false, true},
+      {"a memo file that holds a text", &memoWithText, "T.DBF." + gone + ".3.tmp$", &emptyTable, false, false},
+      {"no temporary table", &emptyMemo, "", nullptr, false, false},
+      {"a temporary table whose writer is at work", &emptyMemo, "", &emptyTable, true, false},
+      {"a temporary table with a row", &emptyMemo, "T.DBF." + gone + ".3.tmp$", &tableWithRow, false, false},
+      {"a temporary of another table", &emptyMemo, "TX.DBF." + gone + ".3.tmp$", &emptyTable, false, false},
+      {"a temporary that is not a table", &emptyMemo, "T.DBF." + gone + ".3.tmp$", &emptyMemo, false, false},
+  };
+  for (const Case& k : cases) {
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    testing::WriteBytes(folder / "T.FPT", *k.memo);
+    if (!k.temporary.empty()) testing::WriteBytes(folder / k.temporary, *k.table);
+    pid_t writer = 0;
+    if (k.writerAtWork) {
+      writer = ::fork();
+      if (writer == 0) {
+        NewFile4 table(folder / "T.DBF");
+        if (!table.Open() || !table.Write(0, *k.table)) ::_exit(2);
+        testing::WriteBytes(folder / "ready", "x");
+        ::pause();
+        ::_exit(0);
+      }
+      for (int i = 0; i < 4000 && !fs::exists(folder / "ready"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4create(c, (folder / "T").string(), Fields(), {});
+    EXPECT_EQ(d != nullptr, k.removed) << k.name;
+    if (d != nullptr) {
+      EXPECT_EQ(Scan(d), State{}) << k.name;
+      d4close(d);
+    } else {
+      EXPECT_EQ(c.errorCode, e4create) << k.name;
+      EXPECT_EQ(FileBytes(folder / "T.FPT"), *k.memo) << k.name;
+    }
+    if (writer > 0) {
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+    }
+  }
 }
 
 // i4create, the table layer's own repair of a damaged index: a stop inside it left every tag
