@@ -559,7 +559,8 @@ std::vector<std::string> Sweep(const Workload& w, const Settings& s, const std::
         return 0;
       });
       std::string failure;
-      if (rc != 0 && !(mode == Fault4::kStop && rc == fault4StopExit)) failure = "the child ended with " + std::to_string(rc);
+      const bool ended = (mode == Fault4::kStop && rc == fault4StopExit) || (mode == Fault4::kKill && rc == -1);
+      if (rc != 0 && !ended) failure = "the child ended with " + std::to_string(rc);
       if (failure.empty()) failure = CheckReopened(run, *w.tags, WindowFor(w, states, points, k, mode, s));
       if (!failure.empty()) {
         size_t step = 0;
@@ -1211,6 +1212,19 @@ TEST(CrashCases, MemoPagesWrittenBackEarlyLeaveTheRowsAsBeforeOrAfter) {
   }
   w.steps.push_back(Flush());
   const auto failures = Sweep(w, kBuffered, kAllModes);
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// Buffered tables: a memo text rewritten in place (the row's one change, the same length) over
+// blocks already in the memo file was held in pages of the memo file, and a text that crosses
+// the edge of two pages reached the file in two write calls at the write-back: a stop between
+// them left the row pointing to a text half new and half old. Written in one call, it is old or
+// new.
+TEST(CrashCases, AMemoRewrittenInPlaceOverTheFileReachesItInOneWrite) {
+  Workload w{"MemoInPlace", TenRows(), false, {}};
+  w.initial[0].memo = Text(40, 70000);  // from the first block on: past the edge of the first page
+  w.steps = {Update(1, "memo rewritten in place", [](Row& r) { r.memo = Text(41, 70000); }), Flush()};
+  const auto failures = Sweep(w, kBuffered, {Fault4::kStop, Fault4::kKill});
   EXPECT_TRUE(failures.empty()) << Summary(failures);
 }
 
