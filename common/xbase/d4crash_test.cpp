@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -638,12 +639,10 @@ TEST(CrashCases, APackNeverLeavesTheOldIndexOverTheNewTable) {
   EXPECT_TRUE(failures.empty()) << Summary(failures);
 }
 
-// The rows of the table in `folder` as a reader that knows only the two formats reads them: the
-// table file's rows and the memo file's blocks, with no repair of any kind. A memo that cannot be
-// read shows as such.
-State PlainRead(const fs::path& folder) {
-  const std::string dbf = FileBytes(folder / "T.DBF");
-  const std::string fpt = FileBytes(folder / "T.FPT");
+// The rows of a table file and its memo file as a reader that knows only the two formats reads
+// them: the table file's rows and the memo file's blocks, with no repair of any kind. A memo that
+// cannot be read shows as such.
+State PlainRows(const std::string& dbf, const std::string& fpt) {
   auto le = [&](size_t at, int n) {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(dbf[at + static_cast<size_t>(i)]);
@@ -679,36 +678,83 @@ State PlainRead(const fs::path& folder) {
   return s;
 }
 
-// Each folder's rows as python3-dbf reads them, in the order of the folders; empty when the reader
-// is not there.
-std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>& folders) {
-  const char kPython[] = "/usr/bin/python3";
-  if (::access(kPython, X_OK) != 0) return {};
-  testing::WriteBytes(work / "rows.py",
-                      "import sys\n"
-                      "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
-                      "for folder in sys.argv[1:]:\n"
-                      "    print('=')\n"
-                      "    try:\n"
-                      "        t = dbf.Table(folder + '/T.DBF')\n"
-                      "        t.open(dbf.READ_ONLY)\n"
-                      "    except Exception as e:\n"
-                      "        print('!' + type(e).__name__)\n"
-                      "        continue\n"
-                      "    for r in t:\n"
-                      "        try:\n"
-                      "            m = r.m.encode('latin-1').hex()\n"
-                      "        except Exception as e:\n"
-                      "            m = '!' + type(e).__name__\n"
-                      "        print('*' if dbf.is_deleted(r) else ' ', r.k.rstrip() or '-', r.f, int(r.n), m)\n"
-                      "    t.close()\n");
-  std::vector<std::string> argv = {kPython, (work / "rows.py").string()};
-  for (const fs::path& f : folders) argv.push_back(f.string());
-  const int rc = testing::RunProgram(argv, work / "rows.out");
-  if (rc == 3) return {};
-  EXPECT_EQ(rc, 0) << "python3-dbf";
+// The table in `folder` as that reader reads it.
+State PlainRead(const fs::path& folder) { return PlainRows(FileBytes(folder / "T.DBF"), FileBytes(folder / "T.FPT")); }
+
+// Whether the memo header's next free block in `folder` lies past every text a row points to, as
+// a writer that appends where the header says (FoxPro, python3-dbf) needs it to.
+bool NextFreeBlockPastEveryText(const fs::path& folder) {
+  const std::string dbf = FileBytes(folder / "T.DBF");
+  const std::string fpt = FileBytes(folder / "T.FPT");
+  if (dbf.size() < 32 || fpt.size() < 512) return false;
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(fpt[at + i]);
+    return v;
+  };
+  const size_t start = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+  const size_t length = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+  const size_t blockSize = static_cast<unsigned char>(fpt[6]) << 8 | static_cast<unsigned char>(fpt[7]);
+  for (size_t at = start; blockSize > 0 && at + length <= dbf.size(); at += length) {
+    const long block = std::atol(dbf.substr(at + 13, 10).c_str());
+    const size_t text = static_cast<size_t>(block) * blockSize;
+    if (block <= 0 || text + 8 > fpt.size()) continue;
+    if ((text + 8 + be(text + 4) + blockSize - 1) / blockSize > be(0)) return false;
+  }
+  return true;
+}
+
+// A reader that opened the table and its memo file in `folder` (a backup, another xBase reader)
+// and reads them through the descriptors it opened, whatever the folder holds meanwhile.
+class OpenReader {
+ public:
+  explicit OpenReader(const fs::path& folder)
+      : dbf_(::open((folder / "T.DBF").c_str(), O_RDONLY | O_CLOEXEC)),
+        fpt_(::open((folder / "T.FPT").c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenReader() {
+    if (dbf_ >= 0) ::close(dbf_);
+    if (fpt_ >= 0) ::close(fpt_);
+  }
+  OpenReader(const OpenReader&) = delete;
+  OpenReader& operator=(const OpenReader&) = delete;
+  State Read() const { return PlainRows(All(dbf_), All(fpt_)); }
+
+ private:
+  static std::string All(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
+    return bytes;
+  }
+  int dbf_;
+  int fpt_;
+};
+
+const char kPython[] = "/usr/bin/python3";
+
+// python3-dbf's part of the scripts below: show(folder) prints '=' and then the table's rows.
+const char kPythonShow[] =
+    "import sys, os, time\n"
+    "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
+    "def open_table(folder):\n"
+    "    t = dbf.Table(folder + '/T.DBF')\n"
+    "    t.open(dbf.READ_ONLY)\n"
+    "    return t\n"
+    "def show(t):\n"
+    "    print('=')\n"
+    "    for r in t:\n"
+    "        try:\n"
+    "            m = r.m.encode('latin-1').hex()\n"
+    "        except Exception as e:\n"
+    "            m = '!' + type(e).__name__\n"
+    "        print('*' if dbf.is_deleted(r) else ' ', r.k.rstrip() or '-', r.f, int(r.n), m)\n"
+    "    t.close()\n";
+
+// The tables that python3-dbf printed, in the order it printed them.
+std::vector<State> PythonRows(const std::string& printed) {
   std::vector<State> out;
-  std::istringstream in(FileBytes(work / "rows.out"));
+  std::istringstream in(printed);
   std::string line;
   while (std::getline(in, line)) {
     if (line == "=") {
@@ -732,6 +778,27 @@ std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>&
     out.back().push_back(r);
   }
   return out;
+}
+
+// Each folder's rows as python3-dbf reads them, in the order of the folders; empty when the reader
+// is not there.
+std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>& folders) {
+  if (::access(kPython, X_OK) != 0) return {};
+  testing::WriteBytes(work / "rows.py", std::string(kPythonShow) +
+                                            "for folder in sys.argv[1:]:\n"
+                                            "    try:\n"
+                                            "        t = open_table(folder)\n"
+                                            "    except Exception as e:\n"
+                                            "        print('=')\n"
+                                            "        print('!' + type(e).__name__)\n"
+                                            "        continue\n"
+                                            "    show(t)\n");
+  std::vector<std::string> argv = {kPython, (work / "rows.py").string()};
+  for (const fs::path& f : folders) argv.push_back(f.string());
+  const int rc = testing::RunProgram(argv, work / "rows.out");
+  if (rc == 3) return {};
+  EXPECT_EQ(rc, 0) << "python3-dbf";
+  return PythonRows(FileBytes(work / "rows.out"));
 }
 
 // Pack: the new table took its name first and its memo file after it, so that between the two
@@ -769,9 +836,13 @@ TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) 
   const long points = fault4Points();
   ASSERT_EQ(PlainRead(dry), after);
 
-  // One pack stopped at each point, and two packs stopped one after the other (a sample of pairs).
+  // One pack stopped at each point, then another one that runs to its end; and two packs stopped
+  // one after the other (a sample of pairs). A reader that opened the files before the first pack
+  // reads them through all of it.
+  constexpr long kToTheEnd = -1;
   std::vector<std::pair<long, long>> stops;
   for (long k = 1; k <= points; ++k) stops.emplace_back(k, 0);
+  for (long k = 1; k <= points; ++k) stops.emplace_back(k, kToTheEnd);
   for (long k = 1; k <= points; k += 2) {
     for (long j = 1; j <= points; j += 3) stops.emplace_back(k, j);
   }
@@ -781,19 +852,26 @@ TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) 
   for (const auto& [first, second] : stops) {
     const fs::path folder = dir / ("run" + std::to_string(first) + "_" + std::to_string(second));
     CopyFolder(fixture, folder);
+    const OpenReader across(folder);
     std::string name = "stop at point " + std::to_string(first) + " of " + std::to_string(points);
     for (int i = 0; i < 2; ++i) {
       const long k = i == 0 ? first : second;
       if (k == 0) continue;
       const int rc = InChild([&] {
-        fault4Arm(k, Fault4::kStop);
+        fault4Arm(k == kToTheEnd ? 0 : k, k == kToTheEnd ? Fault4::kNone : Fault4::kStop);
         return pack(folder, i == 0);
       });
       if (rc != fault4StopExit && rc != 0) failures.push_back(name + ": the child ended with " + std::to_string(rc));
     }
-    if (second != 0) name += ", then at point " + std::to_string(second);
+    if (second == kToTheEnd) name += ", then a pack to its end";
+    if (second > 0) name += ", then at point " + std::to_string(second);
     const State plain = PlainRead(folder);
     if (plain != before && plain != after) failures.push_back(name + ": the plain reader reads " + Show(plain));
+    if (second == kToTheEnd && plain != after) failures.push_back(name + ": the rows are not packed: " + Show(plain));
+    if (!NextFreeBlockPastEveryText(folder)) failures.push_back(name + ": the memo file's next free block lies before a text");
+    if (const State old = across.Read(); old != before) {
+      failures.push_back(name + ": the reader open across the packs reads " + Show(old));
+    }
     folders.push_back(folder);
     names.push_back(name);
   }
@@ -818,6 +896,175 @@ TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) 
     d4close(d);
   }
   EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// A pack into a table and memo file made from `rows` in `folder` (with its three tags), as the
+// table layer packs: buffered, the whole table held. 0, or what failed.
+int PackTable(const fs::path& folder, bool zap = false) {
+  Code4 c;
+  Apply(c, kBuffered);
+  Data4* d = d4open(c, (folder / "T").string());
+  if (d == nullptr) return 1;
+  code4optAll(c);
+  const int rc = zap ? d4zap(d) : d4pack(d);
+  return d4close(d) == 0 && rc == 0 ? 0 : 2;
+}
+
+State Packed(State s) {
+  s.erase(std::remove_if(s.begin(), s.end(), [](const Row& r) { return r.deleted; }), s.end());
+  return s;
+}
+
+// The memo file was packed in place: a reader that had opened the table before the pack
+// (python3-dbf here, a backup copying the folder) kept the old table file but shared the one memo
+// file, whose front blocks then held other rows' texts: 33 of 34 rows answered another row's memo,
+// with no error. Now the pack leaves the files such a reader holds as they were, and a reader that
+// opens after it reads the new ones.
+TEST(CrashCases, AReaderOpenAcrossAPackReadsTheOldRowsAndTextsAndOneOpenedAfterItTheNewOnes) {
+  if (::access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is not there";
+  plox::TestFolder dir;
+  State before;
+  for (int i = 1; i <= 34; ++i) {
+    before.push_back(R("r" + std::to_string(i), i % 4 == 0 ? 'Y' : 'N', i, i % 9 == 0 ? "" : Text(i, static_cast<size_t>(20 + i * 37 % 300)),
+                       i % 5 == 2));
+  }
+  MakeTable(dir.path(), ThreeTags(), before, false);
+  const State after = Packed(before);
+  ASSERT_LT(after.size(), before.size());
+  testing::WriteBytes(dir / "across.py", std::string(kPythonShow) +
+                                             "t = open_table(sys.argv[1])\n"
+                                             "open(sys.argv[2], 'w').close()\n"
+                                             "while not os.path.exists(sys.argv[3]):\n"
+                                             "    time.sleep(0.01)\n"
+                                             "show(t)\n");
+  const fs::path ready = dir / "python.ready";
+  const fs::path go = dir / "python.go";
+  const pid_t python = testing::StartProgram({kPython, (dir / "across.py").string(), dir.path().string(), ready.string(), go.string()},
+                                             dir / "across.out");
+  ASSERT_GT(python, 0);
+  for (int i = 0; i < 6000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!fs::exists(ready)) {
+    testing::WriteBytes(go, "x");
+    const int rc = testing::WaitProgram(python);
+    if (rc == 3) GTEST_SKIP() << "python3-dbf is not installed";
+    FAIL() << "python3-dbf did not open the table (" << rc << ")";
+  }
+  const OpenReader ours(dir.path());
+  ASSERT_EQ(PackTable(dir.path()), 0);
+  testing::WriteBytes(go, "x");
+  ASSERT_EQ(testing::WaitProgram(python), 0);
+
+  const std::vector<State> across = PythonRows(FileBytes(dir / "across.out"));
+  ASSERT_EQ(across.size(), 1u);
+  auto wrong = [](const State& found, const State& want) {
+    long n = found.size() == want.size() ? 0 : static_cast<long>(std::max(found.size(), want.size()));
+    for (size_t i = 0; i < found.size() && i < want.size(); ++i) n += found[i] == want[i] ? 0 : 1;
+    return n;
+  };
+  EXPECT_EQ(wrong(across[0], before), 0) << "python3-dbf open across the pack reads " << Show(across[0]);
+  EXPECT_EQ(wrong(ours.Read(), before), 0) << "our reader open across the pack reads " << Show(ours.Read());
+  const std::vector<State> later = PythonRead(dir.path(), {dir.path()});
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(wrong(later[0], after), 0) << "python3-dbf opened after the pack reads " << Show(later[0]);
+  EXPECT_EQ(wrong(PlainRead(dir.path()), after), 0);
+}
+
+// Where a pack puts the texts it keeps, through the memo file's room: room that no row points to
+// any more (a text rewritten longer went to new blocks) exactly as large as a kept text, a block
+// too small for it or a block larger; texts that two rows share; a table whose every row goes,
+// one with nothing to give back, a zap. A reader open across the pack reads the old rows and
+// texts (deleted rows' too), one opened after it the new ones, and so does one open across a
+// second pack (after a row appended with a text of its own), which copies into the room the
+// first one left.
+TEST(CrashCases, APackLeavesAReaderOpenAcrossItTheOldRowsAndTexts) {
+  struct Case {
+    const char* name;
+    State rows;
+    std::vector<std::pair<size_t, std::string>> rewrites;  // (row, its new text), 0-based, before the pack
+    std::vector<std::pair<size_t, size_t>> sharing;  // (row, row whose text it points to), 0-based
+    bool zap = false;
+  };
+  // Row 1's text takes two blocks of 64 bytes (with its header); row 2's, rewritten longer before
+  // the pack, leaves the room of a text of `gap` characters behind it; row 3 is deleted.
+  auto roomBehind = [](size_t gap) {
+    return Case{"", {R("a", 'N', 1, Text(1, 100)), R("b", 'N', 2, Text(2, gap)), R("c", 'Y', 3, Text(3, 40), true),
+                     R("d", 'N', 4, Text(4, 300))},
+                {{1, Text(5, 1000)}}, {}};
+  };
+  State allDeleted = TenRows();
+  for (Row& r : allDeleted) r.deleted = true;
+  State noneDeleted = TenRows();
+  for (Row& r : noneDeleted) r.deleted = false;
+  Case exact = roomBehind(100);
+  exact.name = "room of the kept text's blocks";
+  Case less = roomBehind(50);
+  less.name = "room of a block less";
+  Case more = roomBehind(130);
+  more.name = "room of a block more";
+  const Case cases[] = {
+      {"rows deleted here and there", TenRows(), {}, {}},
+      exact,
+      less,
+      more,
+      {"two kept rows and a deleted one share a text", TenRows(), {}, {{3, 2}, {4, 2}}},
+      {"every row deleted", allDeleted, {}, {}},
+      {"no row deleted", noneDeleted, {}, {}},
+      {"no row deleted, a text rewritten", noneDeleted, {{3, Text(6, 900)}}, {}},
+      {"a zap", TenRows(), {}, {}, true},
+  };
+  for (const Case& k : cases) {
+    plox::TestFolder dir;
+    MakeTable(dir.path(), ThreeTags(), k.rows, false);
+    State before = k.rows;
+    if (!k.rewrites.empty()) {
+      Code4 c;
+      c.errorSink = [](int, const std::string&) {};
+      Data4* d = d4open(c, (dir / "T").string());
+      ASSERT_NE(d, nullptr);
+      for (const auto& [r, text] : k.rewrites) {
+        ASSERT_EQ(d4go(d, static_cast<long>(r) + 1), 0);
+        f4memoAssign(d4field(d, "M"), text);
+        before[r].memo = text;
+      }
+      ASSERT_EQ(d4close(d), 0);
+    }
+    if (!k.sharing.empty()) {
+      // Row r's memo field gets the block number of row s's text.
+      std::string dbf = FileBytes(dir / "T.DBF");
+      const size_t start = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+      const size_t length = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+      for (const auto& [r, from] : k.sharing) {
+        dbf.replace(start + r * length + 13, 10, dbf.substr(start + from * length + 13, 10));
+        before[r].memo = before[from].memo;
+      }
+      testing::WriteBytes(dir / "T.DBF", dbf);
+    }
+    ASSERT_EQ(PlainRead(dir.path()), before) << k.name;
+    const State after = k.zap ? State{} : Packed(before);
+    {
+      const OpenReader across(dir.path());
+      ASSERT_EQ(PackTable(dir.path(), k.zap), 0) << k.name;
+      EXPECT_EQ(across.Read(), before) << k.name << ": the reader open across the pack";
+    }
+    EXPECT_EQ(PlainRead(dir.path()), after) << k.name << ": a reader after the pack";
+    EXPECT_TRUE(NextFreeBlockPastEveryText(dir.path())) << k.name;
+    State again = after;
+    again.push_back(R("new", 'Y', 50, Text(60, 500)));
+    {
+      Code4 c;
+      Apply(c, kBuffered);
+      Data4* d = d4open(c, (dir / "T").string());
+      ASSERT_NE(d, nullptr) << k.name;
+      EXPECT_EQ(Scan(d), after) << k.name << ": the engine after the pack";
+      EXPECT_EQ(CheckTags(d, ThreeTags(), after), "") << k.name;
+      ASSERT_EQ(AppendRow(d, again.back()), 0);
+      ASSERT_EQ(d4close(d), 0);
+    }
+    const OpenReader across(dir.path());
+    ASSERT_EQ(PackTable(dir.path()), 0) << k.name;
+    EXPECT_EQ(across.Read(), again) << k.name << ": the reader open across the second pack";
+    EXPECT_EQ(PlainRead(dir.path()), again) << k.name << ": a reader after the second pack";
+  }
 }
 
 // The number of a process that has ended.
@@ -845,21 +1092,17 @@ void SetStamp(const fs::path& file, size_t at, uint32_t stamp, bool bigEndian) {
 // open puts in place only the one that holds this table's texts, or none and says so.
 TEST(CrashCases, AStoppedPackOfAnEarlierVersionGetsItsOwnMemoFileOrNone) {
   plox::TestFolder dir;
+  const fs::path unpacked = dir / "unpacked";
+  fs::create_directories(unpacked);
+  MakeTable(unpacked, ThreeTags(), TenRows(), false);
+  const std::string stale = FileBytes(unpacked / "T.FPT");  // the memo file from before the pack
+  // The packed table and the memo file such a pack wrote for it: the kept rows' texts one after
+  // another in row order, as appends lay them out.
   const fs::path made = dir / "made";
   fs::create_directories(made);
-  State rows = TenRows();
+  const State rows = Packed(TenRows());
   MakeTable(made, ThreeTags(), rows, false);
-  const std::string stale = FileBytes(made / "T.FPT");  // the memo file from before the pack
-  {
-    Code4 c;
-    c.errorSink = [](int, const std::string&) {};
-    Data4* d = d4open(c, (made / "T").string());
-    ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d4pack(d), 0);
-    ASSERT_EQ(d4close(d), 0);
-  }
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row& r) { return r.deleted; }), rows.end());
-  const std::string packed = FileBytes(made / "T.FPT");  // what the pack wrote for the packed table
+  const std::string packed = FileBytes(made / "T.FPT");
   const std::string other = "T.FPT." + std::to_string(GonePid()) + ".0.tmp$";
   const std::string own = "T.FPT." + std::to_string(GonePid()) + ".1.tmp$";
   struct Case {
@@ -1414,7 +1657,6 @@ TEST(CrashCases, TwoSharedWritersLoseNoKey) {
     for (const auto& [key, rec] : *theirs) dumped.push_back(key);
     EXPECT_EQ(dumped, keys) << "index_dump";
   }
-  const char kPython[] = "/usr/bin/python3";
   if (::access(kPython, X_OK) == 0) {
     testing::WriteBytes(dir / "keys.py",
                         "import sys\n"
