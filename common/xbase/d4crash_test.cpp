@@ -1588,6 +1588,46 @@ TEST(CrashCases, ATableCreatedWithTagsCarriesItsIndexFlagOnDisk) {
   EXPECT_EQ(FileBytes(dir / "FLAGGED.DBF")[28] & 0x01, 0x01);
 }
 
+// A flush wrote the rows and memo texts but not the index, which kept the mark of changes not yet
+// written: a program killed after its last save (by kill -9, or by SIGTERM as at a logout) left a
+// batch whose next open found its index damaged and built it again. The flush writes the index
+// too now, so that such a program leaves nothing to repair.
+TEST(CrashCases, AProgramKilledAfterAFlushLeavesNothingToRepair) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    plox::TestFolder dir;
+    MakeTable(dir.path(), ThreeTags(), TenRows(), false);
+    Workload w{"Saves", TenRows(), false, {}};
+    w.steps = {Update(3, "new key and text", [](Row& r) { r.key = "moved"; r.memo = Text(70, 300); }),
+               Update(4, "deleted", [](Row& r) { r.deleted = true; }), Append(R("n", 'Y', 6, "a new row's text")),
+               Update(6, "a text alone", [](Row& r) { r.memo = "only the text"; }), Flush()};
+    State want = w.initial;
+    for (const Step& step : w.steps) step.model(want);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Code4 c;
+      Apply(c, kBuffered);
+      Data4* d = d4open(c, (dir / "T").string());
+      if (d == nullptr) ::_exit(2);
+      code4optAll(c);
+      for (const Step& step : w.steps) step.engine(d);
+      ::kill(::getpid(), signal);  // some time after the save, with nothing written since
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4open(c, (dir / "T").string());  // with its index
+    ASSERT_NE(d, nullptr) << "signal " << signal << ": the index does not open (" << c.errorCode << ")";
+    EXPECT_FALSE(d4openFindings(d).Any()) << signal;
+    EXPECT_EQ(Scan(d), want) << signal;
+    EXPECT_EQ(CheckTags(d, ThreeTags(), want), "") << signal;
+    d4close(d);
+  }
+}
+
 // Two programs writing one table shared with its index open: each kept its own copy of the index
 // and the last to close wrote it over the other's, so that keys were lost with no error. Here the
 // second waits until it may write; both programs' keys are in the index, as our walk, index_dump

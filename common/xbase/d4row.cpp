@@ -213,8 +213,16 @@ int Data4::StoreRow(long n, bool append) {
   const bool sameRow = !append && oldRecord.size() == len && std::equal(record.begin(), record.end(), oldRecord.begin());
   if (sameRow && changedMemos == 0) return 0;  // nothing changes
   const bool memoOnly = sameRow && changedMemos == 1;
+  // The index is marked only for a row that changes what one of its tags holds (no tag reads a
+  // memo field): a row that changes none leaves an index written back as it was, which a flush
+  // then need not write again.
+  const std::string_view before = append ? std::string_view() : std::string_view(oldRecord.data(), oldRecord.size());
+  auto prepare = [&] {
+    return index && !index->marked && !RowChangesIndex(before, std::string_view(record.data(), len)) ? 0
+                                                                                                       : PrepareRowChange();
+  };
   if (!memoOnly) {
-    const int rc = PrepareRowChange();
+    const int rc = prepare();
     if (rc != 0) return rc;
   }
   for (const auto& f : fields) {
@@ -234,7 +242,7 @@ int Data4::StoreRow(long n, bool append) {
   }
   if (memoOnly) {
     // The text did not fit after all: new blocks, and the row changes with it.
-    const int rc = PrepareRowChange();
+    const int rc = prepare();
     if (rc != 0) return rc;
   }
   const uint64_t offset = RowOffset(n);
@@ -274,7 +282,6 @@ int Data4::StoreRow(long n, bool append) {
   }
   // The index takes the row as soon as the file has it, so that no later failure can leave the
   // row out of it; the header that counts an appended row follows.
-  const std::string_view before = append ? std::string_view() : std::string_view(oldRecord.data(), oldRecord.size());
   const int result = NotifyRowWrite(n, before, std::string_view(record.data(), len));
   if (append && !file->WriteBuffered()) {
     const int rc = WriteHeader();
@@ -293,7 +300,11 @@ int Data4::StoreChanged() {
 int Data4::Flush() {
   const int result = StoreChanged();
   if (result < 0) return result;
-  const int rc = WriteBack(false);
+  int rc = WriteBack(false);
+  // The index too, when rows changed it since it was written: a program stopped after a flush
+  // (killed, or ended by the system) leaves an index that matches its rows, and nothing for the
+  // next open to repair. One that may not match them after a failed write is never written.
+  if (rc == 0 && index && index->marked && !index->outOfStep) rc = CommitIndex(*this);
   return rc != 0 ? rc : result;
 }
 

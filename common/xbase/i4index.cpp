@@ -515,6 +515,20 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
   return result;
 }
 
+bool Data4::RowChangesIndex(std::string_view oldImage, std::string_view newImage) {
+  if (!index) return true;
+  const RowImage before(*this, oldImage);
+  const RowImage after(*this, newImage);
+  for (const auto& tp : index->tags) {
+    Tag4& t = *tp;
+    if (!t.MayChange(*this, oldImage, newImage)) continue;
+    const bool oldIn = !oldImage.empty() && t.EntryOf(before, &t.oldKey);
+    const bool newIn = t.EntryOf(after, &t.newKey);
+    if (oldIn != newIn || (oldIn && t.oldKey != t.newKey)) return true;
+  }
+  return false;
+}
+
 void Data4::RowWriteFailed() {
   if (index) index->outOfStep = true;
 }

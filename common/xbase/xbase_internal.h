@@ -527,6 +527,9 @@ class Data4 final : public Expr4Source {
   // a repeated key out does not refuse the row) or an error (e4index when the index turns out not
   // to match the table).
   int NotifyRowWrite(long recNo, std::string_view oldImage, std::string_view newImage);
+  // Whether storing `newImage` over `oldImage` (empty for an append) changes what a tag of the
+  // open index holds; true when no index is open.
+  bool RowChangesIndex(std::string_view oldImage, std::string_view newImage);
   // A row write failed: what reached the table file is not known, so the open index is no longer
   // trusted to match it (Index4::outOfStep).
   void RowWriteFailed();
@@ -551,7 +554,7 @@ class Data4 final : public Expr4Source {
   // Header byte 28, bit 0x01: the table has a structural CDX. Written to the file at once.
   int SetStructuralIndexFlag(bool on);
 
-  int Flush();  // the changed row, the header, every buffer and the index
+  int Flush();  // the changed row, the header, every buffer and the index (when rows changed it)
   int Pack();
   int Zap();
   int Optimize();   // code4optAll for this table
