@@ -7,8 +7,10 @@
 //   BuildVsSort    building the index from the table (i4create) against std::sort of the same
 //                  keys (goal: build_over_sort at most 3);
 //   Maintenance    rewriting every row in tag order with a change that moves one row in five
-//                  between the tags (a processing run), with and without a flush per row,
-//                  against the same run over the table without an index (reported, no goal);
+//                  between the tags (a processing run), with and without a flush per row (a
+//                  flush after rows changed the index writes the index too, and lasting: three
+//                  syncs), against the same run over the table without an index (reported, no
+//                  goal);
 //   Saves          the saves of the certificate form on a batch of 20,000 certificates with its
 //                  three tags: a certificate's texts rewritten, in one save of three its reject
 //                  flag too (a tag reads it), each save flushed, against writing a record's bytes
