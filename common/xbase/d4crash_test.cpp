@@ -731,7 +731,7 @@ class OpenReader {
   int fpt_;
 };
 
-const char kPython[] = "/usr/bin/python3";
+using testing::kPython;
 
 // python3-dbf's part of the scripts below: show(folder) prints '=' and then the table's rows.
 const char kPythonShow[] =
@@ -783,7 +783,6 @@ std::vector<State> PythonRows(const std::string& printed) {
 // Each folder's rows as python3-dbf reads them, in the order of the folders; empty when the reader
 // is not there.
 std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>& folders) {
-  if (::access(kPython, X_OK) != 0) return {};
   testing::WriteBytes(work / "rows.py", std::string(kPythonShow) +
                                             "for folder in sys.argv[1:]:\n"
                                             "    try:\n"
@@ -793,10 +792,10 @@ std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>&
                                             "        print('!' + type(e).__name__)\n"
                                             "        continue\n"
                                             "    show(t)\n");
-  std::vector<std::string> argv = {kPython, (work / "rows.py").string()};
-  for (const fs::path& f : folders) argv.push_back(f.string());
-  const int rc = testing::RunProgram(argv, work / "rows.out");
-  if (rc == 3) return {};
+  std::vector<std::string> args;
+  for (const fs::path& f : folders) args.push_back(f.string());
+  const int rc = testing::RunPythonScript(work / "rows.py", args, work / "rows.out");
+  if (rc == 3 || rc == -1) return {};
   EXPECT_EQ(rc, 0) << "python3-dbf";
   return PythonRows(FileBytes(work / "rows.out"));
 }

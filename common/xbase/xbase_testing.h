@@ -140,4 +140,18 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::filesyste
   return WaitProgram(StartProgram(argv, outPath));
 }
 
+// The system's Python 3 (another one may come first on the PATH), the one python3-dbf is for.
+inline constexpr char kPython[] = "/usr/bin/python3";
+
+// Runs a script of the tests with the system's Python over `args`, its output into `outPath`:
+// the exit status, or -1 when that Python is not there. (The scripts exit with 3 when
+// python3-dbf is not installed.)
+inline int RunPythonScript(const std::filesystem::path& script, const std::vector<std::string>& args,
+                           const std::filesystem::path& outPath) {
+  if (access(kPython, X_OK) != 0) return -1;
+  std::vector<std::string> argv = {kPython, script.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, outPath);
+}
+
 }  // namespace xbase::testing

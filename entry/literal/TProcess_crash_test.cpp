@@ -109,8 +109,6 @@ class ProcessKillTest : public testing_support::BatchRunTest {
 // Each folder's rows as python3-dbf reads them (the row's bytes and its memo texts, one line per
 // row), in the order of the folders; empty when the reader is not there.
 std::vector<std::vector<std::string>> PythonRows(const fs::path& work, const std::vector<fs::path>& folders) {
-  const char kPython[] = "/usr/bin/python3";
-  if (::access(kPython, X_OK) != 0) return {};
   WriteText(work / "rows.py",
             "import sys\n"
             "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
@@ -128,10 +126,10 @@ std::vector<std::vector<std::string>> PythonRows(const fs::path& work, const std
             "                out.append('!' + type(e).__name__)\n"
             "        print('|'.join(out))\n"
             "    t.close()\n");
-  std::vector<std::string> argv = {kPython, (work / "rows.py").string()};
-  for (const fs::path& f : folders) argv.push_back(f.string());
-  const int rc = xbase::testing::RunProgram(argv, work / "rows.out");
-  if (rc == 3) return {};
+  std::vector<std::string> args;
+  for (const fs::path& f : folders) args.push_back(f.string());
+  const int rc = xbase::testing::RunPythonScript(work / "rows.py", args, work / "rows.out");
+  if (rc == 3 || rc == -1) return {};
   EXPECT_EQ(rc, 0) << "python3-dbf";
   std::vector<std::vector<std::string>> out;
   std::istringstream in(FileBytes(work / "rows.out"));
