@@ -792,9 +792,7 @@ std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>&
                                             "        print('!' + type(e).__name__)\n"
                                             "        continue\n"
                                             "    show(t)\n");
-  std::vector<std::string> args;
-  for (const fs::path& f : folders) args.push_back(f.string());
-  const int rc = testing::RunPythonScript(work / "rows.py", args, work / "rows.out");
+  const int rc = testing::RunPythonScript(work / "rows.py", folders, work / "rows.out");
   if (rc == 3 || rc == -1) return {};
   EXPECT_EQ(rc, 0) << "python3-dbf";
   return PythonRows(FileBytes(work / "rows.out"));

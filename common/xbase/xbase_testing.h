@@ -143,14 +143,14 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::filesyste
 // The system's Python 3 (another one may come first on the PATH), the one python3-dbf is for.
 inline constexpr char kPython[] = "/usr/bin/python3";
 
-// Runs a script of the tests with the system's Python over `args`, its output into `outPath`:
-// the exit status, or -1 when that Python is not there. (The scripts exit with 3 when
-// python3-dbf is not installed.)
-inline int RunPythonScript(const std::filesystem::path& script, const std::vector<std::string>& args,
+// Runs a script of the tests with the system's Python over the folders or files `args`, its
+// output into `outPath`: the exit status, or -1 when that Python is not there. (The scripts exit
+// with 3 when python3-dbf is not installed.)
+inline int RunPythonScript(const std::filesystem::path& script, const std::vector<std::filesystem::path>& args,
                            const std::filesystem::path& outPath) {
   if (access(kPython, X_OK) != 0) return -1;
   std::vector<std::string> argv = {kPython, script.string()};
-  argv.insert(argv.end(), args.begin(), args.end());
+  for (const std::filesystem::path& a : args) argv.push_back(a.string());
   return RunProgram(argv, outPath);
 }
 

@@ -126,9 +126,7 @@ std::vector<std::vector<std::string>> PythonRows(const fs::path& work, const std
             "                out.append('!' + type(e).__name__)\n"
             "        print('|'.join(out))\n"
             "    t.close()\n");
-  std::vector<std::string> args;
-  for (const fs::path& f : folders) args.push_back(f.string());
-  const int rc = xbase::testing::RunPythonScript(work / "rows.py", args, work / "rows.out");
+  const int rc = xbase::testing::RunPythonScript(work / "rows.py", folders, work / "rows.out");
   if (rc == 3 || rc == -1) return {};
   EXPECT_EQ(rc, 0) << "python3-dbf";
   std::vector<std::vector<std::string>> out;
