@@ -15,7 +15,9 @@
 //                  three tags: a certificate's texts rewritten, in one save of three its reject
 //                  flag too (a tag reads it), each save flushed, against writing a record's bytes
 //                  to a file and syncing it, the least a save that lasts costs (reported, no goal:
-//                  a save must stay far below what a coder notices).
+//                  a save must stay far below what a coder notices);
+//   PackAfterDelete the pack after a certificate of that batch is deleted in the form, against
+//                  writing the table's and memo file's bytes anew and syncing them (reported).
 // Tables are opened exclusively with code4optimize and code4optimizeWrite, as processing runs
 // open them. Run a Release build: build-release/bench/xbase_index_bench
 #include <benchmark/benchmark.h>
@@ -258,25 +260,30 @@ void Maintenance(benchmark::State& state) {
 }
 BENCHMARK(Maintenance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void Saves(benchmark::State& state) {
-  constexpr long kCertificates = 20000;
-  constexpr int kSaves = 200;
-  plox::TestFolder temp;
-  const fs::path name = temp.path() / "SAVES01";
+constexpr long kCertificates = 20000;
+
+// A batch of kCertificates certificates with their three tags and a text each, at `name`.
+void MakeCertificates(const fs::path& name) {
   xbase::Code4 c;
   Fixture::Settings(c);
   xbase::Data4* d = xbase::d4create(c, name.string(), xbase::testing::CertificateFields(), xbase::testing::CertificateTags());
-  if (d == nullptr) {
-    state.SkipWithError("create failed");
-    return;
-  }
+  if (d == nullptr) std::abort();
   for (long i = 0; i < kCertificates; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%06ld", i + 1);
     if (xbase::testing::AppendCertificate(d, number) != 0) std::abort();
   }
-  xbase::d4close(d);
-  d = xbase::d4open(c, name.string());
+  if (xbase::d4close(d) != 0) std::abort();
+}
+
+void Saves(benchmark::State& state) {
+  constexpr int kSaves = 200;
+  plox::TestFolder temp;
+  const fs::path name = temp.path() / "SAVES01";
+  MakeCertificates(name);
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4open(c, name.string());
   if (d == nullptr || xbase::code4optAll(c) != 0) {
     state.SkipWithError("open failed");
     return;
@@ -315,6 +322,47 @@ void Saves(benchmark::State& state) {
   state.counters["save_over_sync"] = saveSeconds / syncSeconds;
 }
 BENCHMARK(Saves)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pack after a certificate is deleted in the form, against writing the table's and memo
+// file's bytes anew and syncing them (what any rewrite of the two files costs).
+void PackAfterDelete(benchmark::State& state) {
+  plox::TestFolder temp;
+  const fs::path name = temp.path() / "PACK01";
+  MakeCertificates(name);
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4open(c, name.string());
+  if (d == nullptr || xbase::code4optAll(c) != 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  double packSeconds = 0, copySeconds = 0;
+  long packs = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (xbase::d4go(d, 1 + packs * 37 % (kCertificates - packs)) != 0 || xbase::d4delete(d) != 0 ||
+        xbase::d4pack(d) != 0) {
+      std::abort();
+    }
+    packSeconds += Seconds(t0);
+    ++packs;
+    t0 = Clock::now();
+    for (const char* kind : {".DBF", ".FPT"}) {
+      const std::string bytes = plox::FileBytes(name.string() + kind);
+      const int fd = ::open((temp.path() / ("copy" + std::string(kind))).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fdatasync(fd) != 0) {
+        std::abort();
+      }
+      ::close(fd);
+    }
+    copySeconds += Seconds(t0);
+  }
+  xbase::d4close(d);
+  state.counters["pack_ms"] = packSeconds / static_cast<double>(packs) * 1e3;
+  state.counters["rewrite_ms"] = copySeconds / static_cast<double>(packs) * 1e3;
+  state.counters["pack_over_rewrite"] = packSeconds / copySeconds;
+}
+BENCHMARK(PackAfterDelete)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
