@@ -23,13 +23,14 @@
 //      itself is written; only a text that is the row's one change and fits its old blocks is
 //      written over them, in one write. The memo file is synced before the table file gets rows
 //      that may point to its new blocks (Data4::WriteBack, Data4::StoreRow).
-//   2. The index's unflushed mark before the first row change (Data4::PrepareRowChange), synced;
-//      the mark goes only when the index is committed after the rows reached the disk (the table
-//      closes, gives its write lock back or closes the index: CommitIndex). A table whose own
-//      index is not open marks that index damaged before its first change. The index takes a
-//      row as soon as the table file has it, before the header counts it; after a row write that
-//      failed (what reached the file is not known) the index is never committed, so its mark
-//      stays and it reports itself damaged until it is built again.
+//   2. The index's unflushed mark before the first row change that changes a tag
+//      (Data4::PrepareRowChange), synced; the mark goes only when the index is committed after the
+//      rows reached the disk (the table is flushed or closes, gives its write lock back or closes
+//      the index: CommitIndex). A table whose own index is not open marks that index damaged
+//      before its first change. The index takes a row as soon as the table file has it, before
+//      the header counts it; after a row write that failed (what reached the file is not known)
+//      the index is never committed, so its mark stays and it reports itself damaged until it is
+//      built again.
 //   3. A new index (reindex, i4create, the build after pack and zap) is written whole under a
 //      temporary name and renamed over the old one, after the rows it was built from are synced;
 //      i4create writes no file of empty tags first. The header flag of a new index is written

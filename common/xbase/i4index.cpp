@@ -6,9 +6,10 @@
 // expressions may not read memo fields: a memo rewritten in place would change the key of the
 // row as it was stored, and the old entry could no longer be found.
 //
-// Write-back: changes stay in memory until the index is committed (the table closes, gives its
-// write lock back, or the index closes), always after the table's rows reached the disk. Before
-// the first row change the file carries the mark of unwritten changes (Data4::PrepareRowChange),
+// Write-back: changes stay in memory until the index is committed (the table is flushed or
+// closes, gives its write lock back, or the index closes), always after the table's rows reached
+// the disk. Before the first row change that changes a tag the file carries the mark of unwritten
+// changes (Data4::PrepareRowChange),
 // so that an index whose writer stopped in between is found damaged when next opened and is
 // rebuilt from the rows, never trusted with rows missing. A build writes the whole file anew under
 // a temporary name, renamed over the old one only when complete.

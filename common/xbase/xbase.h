@@ -122,7 +122,7 @@ class Code4 {
   // not the program).
   int64_t optimizeMemory = int64_t(16) << 20;
   // An index is always held in memory while open; its changes are written back when its table
-  // closes (or gives back its write lock, or the index closes), after the rows.
+  // is flushed or closes (or gives back its write lock, or the index closes), after the rows.
   std::string dateFormat = "MM/DD/CCYY";
 
   // Where reported errors go (when openError / createError allow and offError is 0).
@@ -233,8 +233,10 @@ int d4pack(Data4* d);
 // Rebuilds every tag (the changed row is stored first); 0 or an error. When the table's own index
 // could not be opened (damaged), builds it again from the tags its file describes.
 int d4reindex(Data4* d);
-// Writes the changed row and what is held back in memory to the files. The index is written when
-// it is committed: when the table closes (or gives back its write lock, or i4close).
+// Writes the changed row and what is held back in memory to the files, and the index when rows
+// changed it since it was last written (lasting: the rows reach the disk first), so that a program
+// stopped after a flush leaves files whose next open finds nothing to repair. An index that may not
+// match the rows after a failed write is not written (it stays marked, and is built again).
 int d4flush(Data4* d);
 int d4zap(Data4* d);      // removes every row
 // The row copy: fills the row being changed in `to` (usually one started with d4appendStart)
