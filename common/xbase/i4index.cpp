@@ -9,10 +9,9 @@
 // Write-back: changes stay in memory until the index is committed (the table is flushed or
 // closes, gives its write lock back, or the index closes), always after the table's rows reached
 // the disk. Before the first row change that changes a tag the file carries the mark of unwritten
-// changes (Data4::PrepareRowChange),
-// so that an index whose writer stopped in between is found damaged when next opened and is
-// rebuilt from the rows, never trusted with rows missing. A build writes the whole file anew under
-// a temporary name, renamed over the old one only when complete.
+// changes (Data4::PrepareRowChange), so that an index whose writer stopped in between is found
+// damaged when next opened and is rebuilt from the rows, never trusted with rows missing. A build
+// writes the whole file anew under a temporary name, renamed over the old one only when complete.
 #include <algorithm>
 #include <cstring>
 #include <string>
