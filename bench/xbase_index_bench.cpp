@@ -7,15 +7,28 @@
 //   BuildVsSort    building the index from the table (i4create) against std::sort of the same
 //                  keys (goal: build_over_sort at most 3);
 //   Maintenance    rewriting every row in tag order with a change that moves one row in five
-//                  between the tags (a processing run), with and without a flush per row,
-//                  against the same run over the table without an index (reported, no goal).
+//                  between the tags (a processing run), with and without a flush per row (a
+//                  flush after rows changed the index writes the index too, and lasting: three
+//                  syncs), against the same run over the table without an index (reported, no
+//                  goal);
+//   Saves          the saves of the certificate form on a batch of 20,000 certificates with its
+//                  three tags: a certificate's texts rewritten, in one save of three its reject
+//                  flag too (a tag reads it), each save flushed, against writing a record's bytes
+//                  to a file and syncing it, the least a save that lasts costs (reported, no goal:
+//                  a save must stay far below what a coder notices);
+//   PackAfterDelete the pack after a certificate of that batch is deleted in the form, against
+//                  writing the table's and memo file's bytes anew and syncing them (reported).
 // Tables are opened exclusively with code4optimize and code4optimizeWrite, as processing runs
 // open them. Run a Release build: build-release/bench/xbase_index_bench
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -24,6 +37,7 @@
 #include "bench/bench_support.h"
 #include "common/platform/test_folder.h"
 #include "common/xbase/xbase.h"
+#include "common/xbase/xbase_testing.h"
 
 namespace {
 
@@ -245,6 +259,110 @@ void Maintenance(benchmark::State& state) {
   state.counters["indexed_over_plain"] = indexed / plain;
 }
 BENCHMARK(Maintenance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr long kCertificates = 20000;
+
+// A batch of kCertificates certificates with their three tags and a text each, at `name`.
+void MakeCertificates(const fs::path& name) {
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4create(c, name.string(), xbase::testing::CertificateFields(), xbase::testing::CertificateTags());
+  if (d == nullptr) std::abort();
+  for (long i = 0; i < kCertificates; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06ld", i + 1);
+    if (xbase::testing::AppendCertificate(d, number) != 0) std::abort();
+  }
+  if (xbase::d4close(d) != 0) std::abort();
+}
+
+void Saves(benchmark::State& state) {
+  constexpr int kSaves = 200;
+  plox::TestFolder temp;
+  const fs::path name = temp.path() / "SAVES01";
+  MakeCertificates(name);
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4open(c, name.string());
+  if (d == nullptr || xbase::code4optAll(c) != 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  xbase::d4tagSelect(d, xbase::d4tag(d, "CERT_TAG"));
+  xbase::Field4* line = xbase::d4field(d, "DESCR_LIN1");
+  xbase::Field4* memo = xbase::d4field(d, "VRL100");
+  xbase::Field4* rejects = xbase::d4field(d, "REJECTS");
+  const int sync = ::open((temp.path() / "sync.bin").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const std::string record(1600, 'r');
+  std::mt19937 rng(7);
+  double saveSeconds = 0, syncSeconds = 0;
+  long saves = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSaves; ++i, ++saves) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%06ld", static_cast<long>(rng() % kCertificates) + 1);
+      auto t0 = Clock::now();
+      if (xbase::d4seek(d, number) != 0) std::abort();
+      xbase::f4assign(line, "ACUTE MYOCARDIAL INFARCTION " + std::to_string(saves));
+      xbase::f4memoAssign(memo, "coded " + std::to_string(saves));
+      if (saves % 3 == 0) xbase::f4assign(rejects, xbase::f4true(rejects) ? "F" : "T");
+      if (xbase::d4flush(d) != 0) std::abort();
+      saveSeconds += Seconds(t0);
+      t0 = Clock::now();
+      if (::pwrite(sync, record.data(), record.size(), static_cast<off_t>(i % 64) * 4096) < 0 || ::fdatasync(sync) != 0) {
+        std::abort();
+      }
+      syncSeconds += Seconds(t0);
+    }
+  }
+  ::close(sync);
+  xbase::d4close(d);
+  state.counters["save_ms"] = saveSeconds / static_cast<double>(saves) * 1e3;
+  state.counters["sync_ms"] = syncSeconds / static_cast<double>(saves) * 1e3;
+  state.counters["save_over_sync"] = saveSeconds / syncSeconds;
+}
+BENCHMARK(Saves)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pack after a certificate is deleted in the form, against writing the table's and memo
+// file's bytes anew and syncing them (what any rewrite of the two files costs).
+void PackAfterDelete(benchmark::State& state) {
+  plox::TestFolder temp;
+  const fs::path name = temp.path() / "PACK01";
+  MakeCertificates(name);
+  xbase::Code4 c;
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4open(c, name.string());
+  if (d == nullptr || xbase::code4optAll(c) != 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  double packSeconds = 0, copySeconds = 0;
+  long packs = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (xbase::d4go(d, 1 + packs * 37 % (kCertificates - packs)) != 0 || xbase::d4delete(d) != 0 ||
+        xbase::d4pack(d) != 0) {
+      std::abort();
+    }
+    packSeconds += Seconds(t0);
+    ++packs;
+    t0 = Clock::now();
+    for (const char* kind : {".DBF", ".FPT"}) {
+      const std::string bytes = plox::FileBytes(name.string() + kind);
+      const int fd = ::open((temp.path() / ("copy" + std::string(kind))).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fdatasync(fd) != 0) {
+        std::abort();
+      }
+      ::close(fd);
+    }
+    copySeconds += Seconds(t0);
+  }
+  xbase::d4close(d);
+  state.counters["pack_ms"] = packSeconds / static_cast<double>(packs) * 1e3;
+  state.counters["rewrite_ms"] = copySeconds / static_cast<double>(packs) * 1e3;
+  state.counters["pack_over_rewrite"] = packSeconds / copySeconds;
+}
+BENCHMARK(PackAfterDelete)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -4,19 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 
+#include "common/platform/temporary_files.h"
 #include "common/platform/write_faults.h"
 
 namespace plox {
 
 namespace {
-std::atomic<unsigned> g_counter{0};
 // A large file goes to the disk while it is written, this much at a time, so that the sync of
 // Commit finds little left to do.
 constexpr unsigned long long kWritebackChunk = 8ull << 20;
@@ -35,32 +33,25 @@ bool AtomicFile::Open(unsigned mode) {
   Discard();
   failed_ = false;
   error_.clear();
-  // The temporary name ends in '$', the suite's mark of a file still being written.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::ostringstream name;
-    name << target_.filename().string() << "." << ::getpid() << "." << g_counter++ << ".tmp$";
-    std::filesystem::path candidate = target_.parent_path() / name.str();
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      Fail("cannot create " + candidate.string());
-      return false;
-    }
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      ::close(fd);
-      ::unlink(candidate.c_str());
-      Fail("cannot open " + candidate.string());
-      return false;
-    }
-    temp_ = candidate;
-    written_ = 0;
-    handedOver_ = 0;
-    return true;
+  // The temporary name ends in '$', the suite's mark of a file still being written; the file is
+  // locked while it is open here, so that no other program takes it for a stopped writer's.
+  std::filesystem::path candidate;
+  const int fd = CreateTemporaryFile(target_, O_WRONLY, mode, &candidate);
+  if (fd < 0) {
+    Fail("cannot create a temporary file beside " + target_.string());
+    return false;
   }
-  errno = EEXIST;
-  Fail("cannot create a temporary file beside " + target_.string());
-  return false;
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    ::close(fd);
+    ::unlink(candidate.c_str());
+    Fail("cannot open " + candidate.string());
+    return false;
+  }
+  temp_ = candidate;
+  written_ = 0;
+  handedOver_ = 0;
+  return true;
 }
 
 bool AtomicFile::OpenBuffered(size_t bufferBytes, unsigned mode) {
@@ -106,16 +97,15 @@ bool AtomicFile::Commit() {
     Fail("cannot sync " + temp_.string());
     ok = false;
   }
-  if (std::fclose(file_) != 0 && ok) {
-    Fail("cannot close " + temp_.string());
-    ok = false;
-  }
-  file_ = nullptr;
-  buffer_.reset();
+  // Renamed while still open (and so still locked as a file being written); the bytes are on the
+  // disk already, so closing it afterwards can no longer lose any.
   if (ok && io::Rename(temp_.c_str(), target_.c_str()) != 0) {
     Fail("cannot rename " + temp_.string() + " to " + target_.string());
     ok = false;
   }
+  std::fclose(file_);
+  file_ = nullptr;
+  buffer_.reset();
   if (!ok) {
     ::unlink(temp_.c_str());
   }

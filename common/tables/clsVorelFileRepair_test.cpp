@@ -88,8 +88,10 @@ TEST_F(RepairTest, AnInterruptedRunIsToldAndRepairedAtTheNextOpen) {
     TVorelFile f(c, "BATCH01.DBF", data(), kMainFile);
     if (!f.IsOpen()) return 1;
     CertRecord r;
+    int n = 0;
     for (int rc = f.First(r); rc == 0; rc = f.Next(r)) {
-      r.flags = kCertProcessed;
+      // One certificate in seven rejected: a tag of the index reads the flag.
+      r.flags = kCertProcessed | (++n % 7 == 0 ? kCertRejected : 0u);
       r.codedEntity = "11/000042";
       if (f.Update(r, r.certNumber.View()) != 0) return 2;
     }

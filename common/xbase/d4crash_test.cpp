@@ -6,8 +6,11 @@
 // damaged and is repaired; a row appended afterwards with a memo of its own disturbs nothing.
 //
 // Then the named cases: faults the engine once had, each driven through the same sweep.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/xbase/cdx_testutil.h"
 #include "common/xbase/xbase.h"
@@ -556,7 +560,8 @@ std::vector<std::string> Sweep(const Workload& w, const Settings& s, const std::
         return 0;
       });
       std::string failure;
-      if (rc != 0 && !(mode == Fault4::kStop && rc == fault4StopExit)) failure = "the child ended with " + std::to_string(rc);
+      const bool ended = (mode == Fault4::kStop && rc == fault4StopExit) || (mode == Fault4::kKill && rc == -1);
+      if (rc != 0 && !ended) failure = "the child ended with " + std::to_string(rc);
       if (failure.empty()) failure = CheckReopened(run, *w.tags, WindowFor(w, states, points, k, mode, s));
       if (!failure.empty()) {
         size_t step = 0;
@@ -634,12 +639,10 @@ TEST(CrashCases, APackNeverLeavesTheOldIndexOverTheNewTable) {
   EXPECT_TRUE(failures.empty()) << Summary(failures);
 }
 
-// The rows of the table in `folder` as a reader that knows only the two formats reads them: the
-// table file's rows and the memo file's blocks, with no repair of any kind. A memo that cannot be
-// read shows as such.
-State PlainRead(const fs::path& folder) {
-  const std::string dbf = FileBytes(folder / "T.DBF");
-  const std::string fpt = FileBytes(folder / "T.FPT");
+// The rows of a table file and its memo file as a reader that knows only the two formats reads
+// them: the table file's rows and the memo file's blocks, with no repair of any kind. A memo that
+// cannot be read shows as such.
+State PlainRows(const std::string& dbf, const std::string& fpt) {
   auto le = [&](size_t at, int n) {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(dbf[at + static_cast<size_t>(i)]);
@@ -675,36 +678,83 @@ State PlainRead(const fs::path& folder) {
   return s;
 }
 
-// Each folder's rows as python3-dbf reads them, in the order of the folders; empty when the reader
-// is not there.
-std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>& folders) {
-  const char kPython[] = "/usr/bin/python3";
-  if (::access(kPython, X_OK) != 0) return {};
-  testing::WriteBytes(work / "rows.py",
-                      "import sys\n"
-                      "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
-                      "for folder in sys.argv[1:]:\n"
-                      "    print('=')\n"
-                      "    try:\n"
-                      "        t = dbf.Table(folder + '/T.DBF')\n"
-                      "        t.open(dbf.READ_ONLY)\n"
-                      "    except Exception as e:\n"
-                      "        print('!' + type(e).__name__)\n"
-                      "        continue\n"
-                      "    for r in t:\n"
-                      "        try:\n"
-                      "            m = r.m.encode('latin-1').hex()\n"
-                      "        except Exception as e:\n"
-                      "            m = '!' + type(e).__name__\n"
-                      "        print('*' if dbf.is_deleted(r) else ' ', r.k.rstrip() or '-', r.f, int(r.n), m)\n"
-                      "    t.close()\n");
-  std::vector<std::string> argv = {kPython, (work / "rows.py").string()};
-  for (const fs::path& f : folders) argv.push_back(f.string());
-  const int rc = testing::RunProgram(argv, work / "rows.out");
-  if (rc == 3) return {};
-  EXPECT_EQ(rc, 0) << "python3-dbf";
+// The table in `folder` as that reader reads it.
+State PlainRead(const fs::path& folder) { return PlainRows(FileBytes(folder / "T.DBF"), FileBytes(folder / "T.FPT")); }
+
+// Whether the memo header's next free block in `folder` lies past every text a row points to, as
+// a writer that appends where the header says (FoxPro, python3-dbf) needs it to.
+bool NextFreeBlockPastEveryText(const fs::path& folder) {
+  const std::string dbf = FileBytes(folder / "T.DBF");
+  const std::string fpt = FileBytes(folder / "T.FPT");
+  if (dbf.size() < 32 || fpt.size() < 512) return false;
+  auto be = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(fpt[at + i]);
+    return v;
+  };
+  const size_t start = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+  const size_t length = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+  const size_t blockSize = static_cast<unsigned char>(fpt[6]) << 8 | static_cast<unsigned char>(fpt[7]);
+  for (size_t at = start; blockSize > 0 && at + length <= dbf.size(); at += length) {
+    const long block = std::atol(dbf.substr(at + 13, 10).c_str());
+    const size_t text = static_cast<size_t>(block) * blockSize;
+    if (block <= 0 || text + 8 > fpt.size()) continue;
+    if ((text + 8 + be(text + 4) + blockSize - 1) / blockSize > be(0)) return false;
+  }
+  return true;
+}
+
+// A reader that opened the table and its memo file in `folder` (a backup, another xBase reader)
+// and reads them through the descriptors it opened, whatever the folder holds meanwhile.
+class OpenReader {
+ public:
+  explicit OpenReader(const fs::path& folder)
+      : dbf_(::open((folder / "T.DBF").c_str(), O_RDONLY | O_CLOEXEC)),
+        fpt_(::open((folder / "T.FPT").c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenReader() {
+    if (dbf_ >= 0) ::close(dbf_);
+    if (fpt_ >= 0) ::close(fpt_);
+  }
+  OpenReader(const OpenReader&) = delete;
+  OpenReader& operator=(const OpenReader&) = delete;
+  State Read() const { return PlainRows(All(dbf_), All(fpt_)); }
+
+ private:
+  static std::string All(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return {};
+    return bytes;
+  }
+  int dbf_;
+  int fpt_;
+};
+
+using testing::kPython;
+
+// python3-dbf's part of the scripts below: show(folder) prints '=' and then the table's rows.
+const char kPythonShow[] =
+    "import sys, os, time\n"
+    "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
+    "def open_table(folder):\n"
+    "    t = dbf.Table(folder + '/T.DBF')\n"
+    "    t.open(dbf.READ_ONLY)\n"
+    "    return t\n"
+    "def show(t):\n"
+    "    print('=')\n"
+    "    for r in t:\n"
+    "        try:\n"
+    "            m = r.m.encode('latin-1').hex()\n"
+    "        except Exception as e:\n"
+    "            m = '!' + type(e).__name__\n"
+    "        print('*' if dbf.is_deleted(r) else ' ', r.k.rstrip() or '-', r.f, int(r.n), m)\n"
+    "    t.close()\n";
+
+// The tables that python3-dbf printed, in the order it printed them.
+std::vector<State> PythonRows(const std::string& printed) {
   std::vector<State> out;
-  std::istringstream in(FileBytes(work / "rows.out"));
+  std::istringstream in(printed);
   std::string line;
   while (std::getline(in, line)) {
     if (line == "=") {
@@ -728,6 +778,24 @@ std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>&
     out.back().push_back(r);
   }
   return out;
+}
+
+// Each folder's rows as python3-dbf reads them, in the order of the folders; empty when the reader
+// is not there.
+std::vector<State> PythonRead(const fs::path& work, const std::vector<fs::path>& folders) {
+  testing::WriteBytes(work / "rows.py", std::string(kPythonShow) +
+                                            "for folder in sys.argv[1:]:\n"
+                                            "    try:\n"
+                                            "        t = open_table(folder)\n"
+                                            "    except Exception as e:\n"
+                                            "        print('=')\n"
+                                            "        print('!' + type(e).__name__)\n"
+                                            "        continue\n"
+                                            "    show(t)\n");
+  const int rc = testing::RunPythonScript(work / "rows.py", folders, work / "rows.out");
+  if (rc == 3 || rc == -1) return {};
+  EXPECT_EQ(rc, 0) << "python3-dbf";
+  return PythonRows(FileBytes(work / "rows.out"));
 }
 
 // Pack: the new table took its name first and its memo file after it, so that between the two
@@ -765,9 +833,13 @@ TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) 
   const long points = fault4Points();
   ASSERT_EQ(PlainRead(dry), after);
 
-  // One pack stopped at each point, and two packs stopped one after the other (a sample of pairs).
+  // One pack stopped at each point, then another one that runs to its end; and two packs stopped
+  // one after the other (a sample of pairs). A reader that opened the files before the first pack
+  // reads them through all of it.
+  constexpr long kToTheEnd = -1;
   std::vector<std::pair<long, long>> stops;
   for (long k = 1; k <= points; ++k) stops.emplace_back(k, 0);
+  for (long k = 1; k <= points; ++k) stops.emplace_back(k, kToTheEnd);
   for (long k = 1; k <= points; k += 2) {
     for (long j = 1; j <= points; j += 3) stops.emplace_back(k, j);
   }
@@ -777,19 +849,26 @@ TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) 
   for (const auto& [first, second] : stops) {
     const fs::path folder = dir / ("run" + std::to_string(first) + "_" + std::to_string(second));
     CopyFolder(fixture, folder);
+    const OpenReader across(folder);
     std::string name = "stop at point " + std::to_string(first) + " of " + std::to_string(points);
     for (int i = 0; i < 2; ++i) {
       const long k = i == 0 ? first : second;
       if (k == 0) continue;
       const int rc = InChild([&] {
-        fault4Arm(k, Fault4::kStop);
+        fault4Arm(k == kToTheEnd ? 0 : k, k == kToTheEnd ? Fault4::kNone : Fault4::kStop);
         return pack(folder, i == 0);
       });
       if (rc != fault4StopExit && rc != 0) failures.push_back(name + ": the child ended with " + std::to_string(rc));
     }
-    if (second != 0) name += ", then at point " + std::to_string(second);
+    if (second == kToTheEnd) name += ", then a pack to its end";
+    if (second > 0) name += ", then at point " + std::to_string(second);
     const State plain = PlainRead(folder);
     if (plain != before && plain != after) failures.push_back(name + ": the plain reader reads " + Show(plain));
+    if (second == kToTheEnd && plain != after) failures.push_back(name + ": the rows are not packed: " + Show(plain));
+    if (!NextFreeBlockPastEveryText(folder)) failures.push_back(name + ": the memo file's next free block lies before a text");
+    if (const State old = across.Read(); old != before) {
+      failures.push_back(name + ": the reader open across the packs reads " + Show(old));
+    }
     folders.push_back(folder);
     names.push_back(name);
   }
@@ -814,6 +893,175 @@ TEST(CrashCases, APackStoppedAnywhereLeavesATableAndMemoFileThatBelongTogether) 
     d4close(d);
   }
   EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// A pack into a table and memo file made from `rows` in `folder` (with its three tags), as the
+// table layer packs: buffered, the whole table held. 0, or what failed.
+int PackTable(const fs::path& folder, bool zap = false) {
+  Code4 c;
+  Apply(c, kBuffered);
+  Data4* d = d4open(c, (folder / "T").string());
+  if (d == nullptr) return 1;
+  code4optAll(c);
+  const int rc = zap ? d4zap(d) : d4pack(d);
+  return d4close(d) == 0 && rc == 0 ? 0 : 2;
+}
+
+State Packed(State s) {
+  s.erase(std::remove_if(s.begin(), s.end(), [](const Row& r) { return r.deleted; }), s.end());
+  return s;
+}
+
+// The memo file was packed in place: a reader that had opened the table before the pack
+// (python3-dbf here, a backup copying the folder) kept the old table file but shared the one memo
+// file, whose front blocks then held other rows' texts: 33 of 34 rows answered another row's memo,
+// with no error. Now the pack leaves the files such a reader holds as they were, and a reader that
+// opens after it reads the new ones.
+TEST(CrashCases, AReaderOpenAcrossAPackReadsTheOldRowsAndTextsAndOneOpenedAfterItTheNewOnes) {
+  if (::access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is not there";
+  plox::TestFolder dir;
+  State before;
+  for (int i = 1; i <= 34; ++i) {
+    before.push_back(R("r" + std::to_string(i), i % 4 == 0 ? 'Y' : 'N', i, i % 9 == 0 ? "" : Text(i, static_cast<size_t>(20 + i * 37 % 300)),
+                       i % 5 == 2));
+  }
+  MakeTable(dir.path(), ThreeTags(), before, false);
+  const State after = Packed(before);
+  ASSERT_LT(after.size(), before.size());
+  testing::WriteBytes(dir / "across.py", std::string(kPythonShow) +
+                                             "t = open_table(sys.argv[1])\n"
+                                             "open(sys.argv[2], 'w').close()\n"
+                                             "while not os.path.exists(sys.argv[3]):\n"
+                                             "    time.sleep(0.01)\n"
+                                             "show(t)\n");
+  const fs::path ready = dir / "python.ready";
+  const fs::path go = dir / "python.go";
+  const pid_t python = testing::StartProgram({kPython, (dir / "across.py").string(), dir.path().string(), ready.string(), go.string()},
+                                             dir / "across.out");
+  ASSERT_GT(python, 0);
+  for (int i = 0; i < 6000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!fs::exists(ready)) {
+    testing::WriteBytes(go, "x");
+    const int rc = testing::WaitProgram(python);
+    if (rc == 3) GTEST_SKIP() << "python3-dbf is not installed";
+    FAIL() << "python3-dbf did not open the table (" << rc << ")";
+  }
+  const OpenReader ours(dir.path());
+  ASSERT_EQ(PackTable(dir.path()), 0);
+  testing::WriteBytes(go, "x");
+  ASSERT_EQ(testing::WaitProgram(python), 0);
+
+  const std::vector<State> across = PythonRows(FileBytes(dir / "across.out"));
+  ASSERT_EQ(across.size(), 1u);
+  auto wrong = [](const State& found, const State& want) {
+    long n = found.size() == want.size() ? 0 : static_cast<long>(std::max(found.size(), want.size()));
+    for (size_t i = 0; i < found.size() && i < want.size(); ++i) n += found[i] == want[i] ? 0 : 1;
+    return n;
+  };
+  EXPECT_EQ(wrong(across[0], before), 0) << "python3-dbf open across the pack reads " << Show(across[0]);
+  EXPECT_EQ(wrong(ours.Read(), before), 0) << "our reader open across the pack reads " << Show(ours.Read());
+  const std::vector<State> later = PythonRead(dir.path(), {dir.path()});
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(wrong(later[0], after), 0) << "python3-dbf opened after the pack reads " << Show(later[0]);
+  EXPECT_EQ(wrong(PlainRead(dir.path()), after), 0);
+}
+
+// Where a pack puts the texts it keeps, through the memo file's room: room that no row points to
+// any more (a text rewritten longer went to new blocks) exactly as large as a kept text, a block
+// too small for it or a block larger; texts that two rows share; a table whose every row goes,
+// one with nothing to give back, a zap. A reader open across the pack reads the old rows and
+// texts (deleted rows' too), one opened after it the new ones, and so does one open across a
+// second pack (after a row appended with a text of its own), which copies into the room the
+// first one left.
+TEST(CrashCases, APackLeavesAReaderOpenAcrossItTheOldRowsAndTexts) {
+  struct Case {
+    const char* name;
+    State rows;
+    std::vector<std::pair<size_t, std::string>> rewrites;  // (row, its new text), 0-based, before the pack
+    std::vector<std::pair<size_t, size_t>> sharing;  // (row, row whose text it points to), 0-based
+    bool zap = false;
+  };
+  // Row 1's text takes two blocks of 64 bytes (with its header); row 2's, rewritten longer before
+  // the pack, leaves the room of a text of `gap` characters behind it; row 3 is deleted.
+  auto roomBehind = [](size_t gap) {
+    return Case{"", {R("a", 'N', 1, Text(1, 100)), R("b", 'N', 2, Text(2, gap)), R("c", 'Y', 3, Text(3, 40), true),
+                     R("d", 'N', 4, Text(4, 300))},
+                {{1, Text(5, 1000)}}, {}};
+  };
+  State allDeleted = TenRows();
+  for (Row& r : allDeleted) r.deleted = true;
+  State noneDeleted = TenRows();
+  for (Row& r : noneDeleted) r.deleted = false;
+  Case exact = roomBehind(100);
+  exact.name = "room of the kept text's blocks";
+  Case less = roomBehind(50);
+  less.name = "room of a block less";
+  Case more = roomBehind(130);
+  more.name = "room of a block more";
+  const Case cases[] = {
+      {"rows deleted here and there", TenRows(), {}, {}},
+      exact,
+      less,
+      more,
+      {"two kept rows and a deleted one share a text", TenRows(), {}, {{3, 2}, {4, 2}}},
+      {"every row deleted", allDeleted, {}, {}},
+      {"no row deleted", noneDeleted, {}, {}},
+      {"no row deleted, a text rewritten", noneDeleted, {{3, Text(6, 900)}}, {}},
+      {"a zap", TenRows(), {}, {}, true},
+  };
+  for (const Case& k : cases) {
+    plox::TestFolder dir;
+    MakeTable(dir.path(), ThreeTags(), k.rows, false);
+    State before = k.rows;
+    if (!k.rewrites.empty()) {
+      Code4 c;
+      c.errorSink = [](int, const std::string&) {};
+      Data4* d = d4open(c, (dir / "T").string());
+      ASSERT_NE(d, nullptr);
+      for (const auto& [r, text] : k.rewrites) {
+        ASSERT_EQ(d4go(d, static_cast<long>(r) + 1), 0);
+        f4memoAssign(d4field(d, "M"), text);
+        before[r].memo = text;
+      }
+      ASSERT_EQ(d4close(d), 0);
+    }
+    if (!k.sharing.empty()) {
+      // Row r's memo field gets the block number of row s's text.
+      std::string dbf = FileBytes(dir / "T.DBF");
+      const size_t start = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+      const size_t length = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+      for (const auto& [r, from] : k.sharing) {
+        dbf.replace(start + r * length + 13, 10, dbf.substr(start + from * length + 13, 10));
+        before[r].memo = before[from].memo;
+      }
+      testing::WriteBytes(dir / "T.DBF", dbf);
+    }
+    ASSERT_EQ(PlainRead(dir.path()), before) << k.name;
+    const State after = k.zap ? State{} : Packed(before);
+    {
+      const OpenReader across(dir.path());
+      ASSERT_EQ(PackTable(dir.path(), k.zap), 0) << k.name;
+      EXPECT_EQ(across.Read(), before) << k.name << ": the reader open across the pack";
+    }
+    EXPECT_EQ(PlainRead(dir.path()), after) << k.name << ": a reader after the pack";
+    EXPECT_TRUE(NextFreeBlockPastEveryText(dir.path())) << k.name;
+    State again = after;
+    again.push_back(R("new", 'Y', 50, Text(60, 500)));
+    {
+      Code4 c;
+      Apply(c, kBuffered);
+      Data4* d = d4open(c, (dir / "T").string());
+      ASSERT_NE(d, nullptr) << k.name;
+      EXPECT_EQ(Scan(d), after) << k.name << ": the engine after the pack";
+      EXPECT_EQ(CheckTags(d, ThreeTags(), after), "") << k.name;
+      ASSERT_EQ(AppendRow(d, again.back()), 0);
+      ASSERT_EQ(d4close(d), 0);
+    }
+    const OpenReader across(dir.path());
+    ASSERT_EQ(PackTable(dir.path()), 0) << k.name;
+    EXPECT_EQ(across.Read(), again) << k.name << ": the reader open across the second pack";
+    EXPECT_EQ(PlainRead(dir.path()), again) << k.name << ": a reader after the second pack";
+  }
 }
 
 // The number of a process that has ended.
@@ -841,21 +1089,17 @@ void SetStamp(const fs::path& file, size_t at, uint32_t stamp, bool bigEndian) {
 // open puts in place only the one that holds this table's texts, or none and says so.
 TEST(CrashCases, AStoppedPackOfAnEarlierVersionGetsItsOwnMemoFileOrNone) {
   plox::TestFolder dir;
+  const fs::path unpacked = dir / "unpacked";
+  fs::create_directories(unpacked);
+  MakeTable(unpacked, ThreeTags(), TenRows(), false);
+  const std::string stale = FileBytes(unpacked / "T.FPT");  // the memo file from before the pack
+  // The packed table and the memo file such a pack wrote for it: the kept rows' texts one after
+  // another in row order, as appends lay them out.
   const fs::path made = dir / "made";
   fs::create_directories(made);
-  State rows = TenRows();
+  const State rows = Packed(TenRows());
   MakeTable(made, ThreeTags(), rows, false);
-  const std::string stale = FileBytes(made / "T.FPT");  // the memo file from before the pack
-  {
-    Code4 c;
-    c.errorSink = [](int, const std::string&) {};
-    Data4* d = d4open(c, (made / "T").string());
-    ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d4pack(d), 0);
-    ASSERT_EQ(d4close(d), 0);
-  }
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row& r) { return r.deleted; }), rows.end());
-  const std::string packed = FileBytes(made / "T.FPT");  // what the pack wrote for the packed table
+  const std::string packed = FileBytes(made / "T.FPT");
   const std::string other = "T.FPT." + std::to_string(GonePid()) + ".0.tmp$";
   const std::string own = "T.FPT." + std::to_string(GonePid()) + ".1.tmp$";
   struct Case {
@@ -955,6 +1199,229 @@ TEST(CrashCases, TheTemporariesOfAStoppedWriterGoAtTheNextOpen) {
   ::waitpid(sleeper, nullptr, 0);
 }
 
+// The names in `folder` that end in ".tmp$", sorted.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.ends_with(".tmp$")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A writer of the batch in another PID namespace (a container that shares the data folder) has a
+// process number that means nothing here: an open here took its files for a stopped writer's, as
+// their number was gone, and removed them under it. Its locks keep them now; once it has been
+// killed they go.
+TEST(CrashCases, ALiveWritersTemporariesInAnotherPidNamespaceStay) {
+  plox::TestFolder dir;
+  MakeTable(dir.path(), ThreeTags(), TenRows(), false);
+  const pid_t gone = GonePid();  // the writer's number in its namespace: gone here
+  const fs::path ready = dir / "writer.ready";
+  const fs::path done = dir / "writer.done";
+  constexpr int kNoNamespace = 42;
+  auto waitFor = [](const fs::path& p, pid_t child, int* status) {
+    for (int i = 0; i < 4000 && !fs::exists(p); ++i) {
+      if (child > 0 && ::waitpid(child, status, WNOHANG) == child) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fs::exists(p);
+  };
+  const pid_t outer = ::fork();
+  ASSERT_GE(outer, 0);
+  if (outer == 0) {
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(kNoNamespace);
+    const pid_t init = ::fork();  // the namespace's first process
+    if (init == 0) {
+      // The next process made in the namespace gets the number `gone`.
+      const std::string last = std::to_string(gone - 1);
+      const int fd = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+      if (fd < 0 || ::write(fd, last.data(), last.size()) != static_cast<ssize_t>(last.size())) ::_exit(kNoNamespace);
+      ::close(fd);
+      const pid_t writer = ::fork();
+      if (writer == 0) {
+        if (::getpid() != gone) ::_exit(kNoNamespace);
+        NewFile4 table(dir / "T.DBF");            // a pack's new table
+        plox::AtomicFile listing(dir / "T.EER");  // the batch's listing
+        if (!table.Open() || !table.Write(0, "rows") || !listing.Open() || !listing.Write("lines")) ::_exit(3);
+        testing::WriteBytes(ready, "x");
+        int unused = 0;
+        waitFor(done, 0, &unused);
+        ::kill(::getpid(), SIGKILL);  // stopped while writing: its files stay behind
+      }
+      int status = 0;
+      ::waitpid(writer, &status, 0);
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 0);
+    }
+    int status = 0;
+    ::waitpid(init, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  }
+  int status = 0;
+  if (!waitFor(ready, outer, &status)) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespace) {
+      GTEST_SKIP() << "no PID namespace with a chosen process number can be made here (unshare or ns_last_pid refused)";
+    }
+    ::kill(outer, SIGKILL);
+    ::waitpid(outer, &status, 0);
+    FAIL() << "the writer in its namespace did not start (" << status << ")";
+  }
+  const std::vector<std::string> held = Temporaries(dir.path());
+  ASSERT_EQ(held.size(), 2u);
+  for (const std::string& name : held) EXPECT_NE(name.find("." + std::to_string(gone) + "."), std::string::npos) << name;
+
+  Code4 c;
+  c.errorSink = [](int, const std::string&) {};
+  Data4* d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 0) << "the live writer's files were taken for leftovers";
+  d4close(d);
+  EXPECT_EQ(Temporaries(dir.path()), held);
+
+  testing::WriteBytes(done, "x");
+  ASSERT_EQ(::waitpid(outer, &status, 0), outer);
+  d = d4open(c, (dir / "T").string());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4openFindings(d).leftoversRemoved, 2) << "the killed writer's files";
+  d4close(d);
+  EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+// d4create renamed its new memo file into place before the table: killed between the two, it left
+// a memo file and no table, no open ever removed the table's temporary file, and every later
+// create of that name failed ("File exists: T.FPT"). Killed at any of its writes and renames now,
+// it leaves no table, and a create of that name succeeds; or the table, which opens; and what it
+// was still writing goes at that create or open.
+TEST(CrashCases, ACreateKilledAnywhereLeavesNoTableAndACreateOfItsNameSucceedsOrATableThatOpens) {
+  plox::TestFolder dir;
+  auto create = [](const fs::path& folder) {
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4create(c, (folder / "T").string(), Fields(), ThreeTags());
+    return d != nullptr && d4close(d) == 0 ? 0 : 1;
+  };
+  const fs::path dry = dir / "dry";
+  fs::create_directories(dry);
+  fault4Arm(0, Fault4::kNone);
+  ASSERT_EQ(create(dry), 0);
+  const long points = fault4Points();
+  ASSERT_GT(points, 4);
+  std::vector<std::string> failures;
+  long withoutTable = 0;
+  for (long k = 1; k <= points; ++k) {
+    const fs::path folder = dir / ("run" + std::to_string(k));
+    fs::create_directories(folder);
+    const std::string at = "kill at point " + std::to_string(k) + " of " + std::to_string(points) + ": ";
+    const int rc = InChild([&] {
+      fault4Arm(k, Fault4::kKill);
+      return create(folder);
+    });
+    if (rc != -1) failures.push_back(at + "the child was not killed (" + std::to_string(rc) + ")");
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    const State row = {R("a", 'Y', 1, "after the kill")};
+    Data4* d = nullptr;
+    if (!fs::exists(folder / "T.DBF")) {
+      ++withoutTable;
+      d = d4create(c, (folder / "T").string(), Fields(), ThreeTags());
+      if (d == nullptr) {
+        failures.push_back(at + "no table, and a create of its name fails (" + std::to_string(c.errorCode) + ")");
+        continue;
+      }
+    } else {
+      d = d4open(c, (folder / "T").string());
+      if (d == nullptr) {
+        failures.push_back(at + "the table does not open (" + std::to_string(c.errorCode) + ")");
+        continue;
+      }
+      if (d4recCount(d) != 0) failures.push_back(at + "the new table holds rows");
+    }
+    if (AppendRow(d, row[0]) != 0 || d4close(d) != 0) failures.push_back(at + "a row could not be added");
+    c.autoOpen = 0;
+    d = d4open(c, (folder / "T").string());
+    if (d == nullptr || Scan(d) != row) failures.push_back(at + "the row added does not read back");
+    d4close(d);
+    if (!Temporaries(folder).empty()) failures.push_back(at + "left " + Temporaries(folder)[0]);
+    fs::remove_all(folder);
+  }
+  EXPECT_GT(withoutTable, 0);
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// What a create removes of a memo file that no table owns: only the header-only memo file of a
+// stopped create, shown to be its own by that create's new table left under a temporary name
+// (a table of memo fields and no rows) whose writer has gone. Anything else stays, and the create
+// is refused as before.
+TEST(CrashCases, ACreateRemovesOnlyTheLoneMemoFileOfAStoppedCreateOfItsName) {
+  plox::TestFolder dir;
+  const fs::path made = dir / "made";
+  fs::create_directories(made);
+  MakeTable(made, {}, {}, false);
+  const std::string emptyTable = FileBytes(made / "T.DBF");
+  const std::string emptyMemo = FileBytes(made / "T.FPT");
+  const fs::path withRow = dir / "withRow";
+  fs::create_directories(withRow);
+  MakeTable(withRow, {}, {R("a", 'Y', 1, "a text")}, false);
+  const std::string tableWithRow = FileBytes(withRow / "T.DBF");
+  const std::string memoWithText = FileBytes(withRow / "T.FPT");
+  ASSERT_EQ(emptyMemo.size(), 512u);
+  ASSERT_GT(memoWithText.size(), 512u);
+  const std::string gone = std::to_string(GonePid());
+  struct Case {
+    const char* name;
+    const std::string* memo;
+    std::string temporary;  // its name; empty: none
+    const std::string* table;
+    bool writerAtWork;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the stopped create's own", &emptyMemo, "T.DBF." + gone + ".3.tmp$", &emptyTable, false, true},
+      {"the stopped create's own, named in lower case", &emptyMemo, "t.dbf." + gone + ".0.tmp$", &emptyTable, false, true},
+      {"a memo file that holds a text", &memoWithText, "T.DBF." + gone + ".3.tmp$", &emptyTable, false, false},
+      {"no temporary table", &emptyMemo, "", nullptr, false, false},
+      {"a temporary table whose writer is at work", &emptyMemo, "", &emptyTable, true, false},
+      {"a temporary table with a row", &emptyMemo, "T.DBF." + gone + ".3.tmp$", &tableWithRow, false, false},
+      {"a temporary of another table", &emptyMemo, "TX.DBF." + gone + ".3.tmp$", &emptyTable, false, false},
+      {"a temporary that is not a table", &emptyMemo, "T.DBF." + gone + ".3.tmp$", &emptyMemo, false, false},
+  };
+  for (const Case& k : cases) {
+    const fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    testing::WriteBytes(folder / "T.FPT", *k.memo);
+    if (!k.temporary.empty()) testing::WriteBytes(folder / k.temporary, *k.table);
+    pid_t writer = 0;
+    if (k.writerAtWork) {
+      writer = ::fork();
+      if (writer == 0) {
+        NewFile4 table(folder / "T.DBF");
+        if (!table.Open() || !table.Write(0, *k.table)) ::_exit(2);
+        testing::WriteBytes(folder / "ready", "x");
+        ::pause();
+        ::_exit(0);
+      }
+      for (int i = 0; i < 4000 && !fs::exists(folder / "ready"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4create(c, (folder / "T").string(), Fields(), {});
+    EXPECT_EQ(d != nullptr, k.removed) << k.name;
+    if (d != nullptr) {
+      EXPECT_EQ(Scan(d), State{}) << k.name;
+      d4close(d);
+    } else {
+      EXPECT_EQ(c.errorCode, e4create) << k.name;
+      EXPECT_EQ(FileBytes(folder / "T.FPT"), *k.memo) << k.name;
+    }
+    if (writer > 0) {
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+    }
+  }
+}
+
 // i4create, the table layer's own repair of a damaged index: a stop inside it left every tag
 // empty and the index unmarked, so that every seek answered past the end.
 TEST(CrashCases, AnIndexCreateNeverLeavesEmptyTagsBehind) {
@@ -985,6 +1452,19 @@ TEST(CrashCases, MemoPagesWrittenBackEarlyLeaveTheRowsAsBeforeOrAfter) {
   }
   w.steps.push_back(Flush());
   const auto failures = Sweep(w, kBuffered, kAllModes);
+  EXPECT_TRUE(failures.empty()) << Summary(failures);
+}
+
+// Buffered tables: a memo text rewritten in place (the row's one change, the same length) over
+// blocks already in the memo file was held in pages of the memo file, and a text that crosses
+// the edge of two pages reached the file in two write calls at the write-back: a stop between
+// them left the row pointing to a text half new and half old. Written in one call, it is old or
+// new.
+TEST(CrashCases, AMemoRewrittenInPlaceOverTheFileReachesItInOneWrite) {
+  Workload w{"MemoInPlace", TenRows(), false, {}};
+  w.initial[0].memo = Text(40, 70000);  // from the first block on: past the edge of the first page
+  w.steps = {Update(1, "memo rewritten in place", [](Row& r) { r.memo = Text(41, 70000); }), Flush()};
+  const auto failures = Sweep(w, kBuffered, {Fault4::kStop, Fault4::kKill});
   EXPECT_TRUE(failures.empty()) << Summary(failures);
 }
 
@@ -1105,6 +1585,46 @@ TEST(CrashCases, ATableCreatedWithTagsCarriesItsIndexFlagOnDisk) {
   EXPECT_EQ(FileBytes(dir / "FLAGGED.DBF")[28] & 0x01, 0x01);
 }
 
+// A flush wrote the rows and memo texts but not the index, which kept the mark of changes not yet
+// written: a program killed after its last save (by kill -9, or by SIGTERM as at a logout) left a
+// batch whose next open found its index damaged and built it again. The flush writes the index
+// too now, so that such a program leaves nothing to repair.
+TEST(CrashCases, AProgramKilledAfterAFlushLeavesNothingToRepair) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    plox::TestFolder dir;
+    MakeTable(dir.path(), ThreeTags(), TenRows(), false);
+    Workload w{"Saves", TenRows(), false, {}};
+    w.steps = {Update(3, "new key and text", [](Row& r) { r.key = "moved"; r.memo = Text(70, 300); }),
+               Update(4, "deleted", [](Row& r) { r.deleted = true; }), Append(R("n", 'Y', 6, "a new row's text")),
+               Update(6, "a text alone", [](Row& r) { r.memo = "only the text"; }), Flush()};
+    State want = w.initial;
+    for (const Step& step : w.steps) step.model(want);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Code4 c;
+      Apply(c, kBuffered);
+      Data4* d = d4open(c, (dir / "T").string());
+      if (d == nullptr) ::_exit(2);
+      code4optAll(c);
+      for (const Step& step : w.steps) step.engine(d);
+      ::kill(::getpid(), signal);  // some time after the save, with nothing written since
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    Code4 c;
+    c.errorSink = [](int, const std::string&) {};
+    Data4* d = d4open(c, (dir / "T").string());  // with its index
+    ASSERT_NE(d, nullptr) << "signal " << signal << ": the index does not open (" << c.errorCode << ")";
+    EXPECT_FALSE(d4openFindings(d).Any()) << signal;
+    EXPECT_EQ(Scan(d), want) << signal;
+    EXPECT_EQ(CheckTags(d, ThreeTags(), want), "") << signal;
+    d4close(d);
+  }
+}
+
 // Two programs writing one table shared with its index open: each kept its own copy of the index
 // and the last to close wrote it over the other's, so that keys were lost with no error. Here the
 // second waits until it may write; both programs' keys are in the index, as our walk, index_dump
@@ -1174,7 +1694,6 @@ TEST(CrashCases, TwoSharedWritersLoseNoKey) {
     for (const auto& [key, rec] : *theirs) dumped.push_back(key);
     EXPECT_EQ(dumped, keys) << "index_dump";
   }
-  const char kPython[] = "/usr/bin/python3";
   if (::access(kPython, X_OK) == 0) {
     testing::WriteBytes(dir / "keys.py",
                         "import sys\n"

@@ -9,6 +9,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/paths.h"
+#include "common/platform/temporary_files.h"
 #include "common/xbase/bytes4.h"
 #include "common/xbase/index4.h"
 #include "common/xbase/xbase_internal.h"
@@ -386,6 +387,41 @@ bool Data4::MemoFileFitsRows(const std::string& bytes) {
   return Be32(bytes.data()) == expected;
 }
 
+namespace {
+
+// The number of the process whose temporary file `name` is: "<file>.<pid>.<counter>.tmp$", the
+// file's name in any letter case. 0 when it is no such name.
+long TemporaryWriter(const std::string& name, std::string_view file) {
+  const size_t owner = file.size();
+  if (name.size() <= owner + 9 || !plox::EqualsNoCase(name.substr(0, owner), file) || name[owner] != '.' ||
+      !plox::EqualsNoCase(name.substr(name.size() - 5), ".tmp$")) {
+    return 0;
+  }
+  const std::string middle = name.substr(owner + 1, name.size() - owner - 6);
+  const size_t dot = middle.find('.');
+  if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
+      middle.find_first_not_of("0123456789", 0) != dot ||
+      middle.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot > 9) {
+    return 0;
+  }
+  return std::stol(middle.substr(0, dot));
+}
+
+// Removes a temporary file whose writer has gone. The writer holds a lock on it while it is at
+// work, wherever that writer runs; a file whose lock can be had has none. A writer of this
+// process, or one whose number is alive here (a program that takes no lock), is never taken for
+// gone either.
+bool RemoveIfWriterGone(const fs::directory_entry& entry, long pid) {
+  std::error_code ec;
+  if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+    return false;
+  }
+  if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) return false;
+  return plox::RemoveAbandonedTemporary(entry.path());
+}
+
+}  // namespace
+
 // The temporaries of every file of the batch, not only of the table, its index and its memo file:
 // a writer of the batch's listing or output file that was stopped leaves its temporary as large
 // as the file beside the table, and nothing else would ever remove it.
@@ -396,28 +432,43 @@ void Data4::RemoveLeftovers() {
   for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
     const std::string name = entry.path().filename().string();
     // stem "." three-character extension "." pid "." counter ".tmp$"
-    const size_t owner = stem.size() + 4;
-    if (name.size() <= owner + 9 || !plox::EqualsNoCase(name.substr(0, stem.size()), stem) ||
-        name[stem.size()] != '.' || name.substr(stem.size() + 1, 3).find('.') != std::string::npos ||
-        name[owner] != '.' || !plox::EqualsNoCase(name.substr(name.size() - 5), ".tmp$")) {
+    if (name.size() <= stem.size() + 4 || name[stem.size()] != '.' ||
+        name.substr(stem.size() + 1, 3).find('.') != std::string::npos) {
       continue;
     }
-    const std::string middle = name.substr(owner + 1, name.size() - owner - 6);
-    const size_t dot = middle.find('.');
-    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() ||
-        middle.find_first_not_of("0123456789", 0) != dot ||
-        middle.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot > 9) {
-      continue;
-    }
-    const long pid = std::stol(middle.substr(0, dot));
-    if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
-        errno != ESRCH) {
-      continue;  // its writer may still be at work
-    }
-    if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) continue;
-    if (fs::remove(entry.path(), ec)) ++findings.leftoversRemoved;
+    if (RemoveIfWriterGone(entry, TemporaryWriter(name, name.substr(0, stem.size() + 4)))) ++findings.leftoversRemoved;
   }
 }
+
+namespace {
+
+// A create that was stopped between renaming its new memo file into place and renaming its table
+// leaves the memo file alone beside the table's temporary file. Such a memo file holds no text
+// (a create writes its header only); it goes, with that temporary, so that the create can be made
+// again. Any other memo file stays: one that holds texts, or one no stopped create shows to be
+// its own.
+bool RemoveMemoOfAStoppedCreate(const fs::path& folder, const std::string& tableName, const fs::path& memo) {
+  std::error_code ec;
+  if (fs::file_size(memo, ec) != static_cast<uintmax_t>(memoHeaderSize) || ec || fs::is_symlink(memo, ec)) return false;
+  bool removed = false;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    const long pid = TemporaryWriter(name, tableName);
+    if (pid == 0) continue;
+    // The create's own new table: a table of memo fields and no rows, as d4create writes it.
+    std::string bytes;
+    TableLayout layout;
+    if (!entry.is_regular_file(ec) || !plox::ReadWholeFile(entry.path(), bytes) ||
+        ParseTableHeader(bytes, bytes.size(), &layout, nullptr) != 0 || !layout.hasMemo || layout.storedCount != 0) {
+      continue;
+    }
+    if (!RemoveIfWriterGone(entry, pid)) continue;
+    if (!removed) removed = fs::remove(memo, ec);
+  }
+  return removed;
+}
+
+}  // namespace
 
 void Data4::RowToWindows(char* image) const {
   if (codePage == nullptr) return;
@@ -535,10 +586,11 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   // The files: an existing one (in any letter case) is replaced only without safety, and never
   // while a table has it open.
   fs::path dbfPath = plox::JoinPath(folder, fileName);
-  if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, fileName)) {
-    if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
-    if (File4::InUse(*existing)) return fail(e4create, "File is in use: " + existing->string());
-    dbfPath = *existing;
+  const std::optional<fs::path> existingTable = plox::FindFileNoCase(folder, fileName);
+  if (existingTable) {
+    if (c.safety != 0) return fail(e4create, "File exists: " + existingTable->string());
+    if (File4::InUse(*existingTable)) return fail(e4create, "File is in use: " + existingTable->string());
+    dbfPath = *existingTable;
   }
   if (!tags.empty()) {
     // The table's own index is created with it, so under safety it must not exist either.
@@ -551,7 +603,11 @@ Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>
   if (hasMemo) {
     const std::string memoName = CompanionName(dbfPath, ".FPT");
     memoPath = plox::JoinPath(folder, memoName);
-    if (std::optional<fs::path> existing = plox::FindFileNoCase(folder, memoName)) {
+    std::optional<fs::path> existing = plox::FindFileNoCase(folder, memoName);
+    if (existing && !existingTable && RemoveMemoOfAStoppedCreate(folder, dbfPath.filename().string(), *existing)) {
+      existing.reset();
+    }
+    if (existing) {
       if (c.safety != 0) return fail(e4create, "File exists: " + existing->string());
       if (File4::InUse(*existing)) return fail(e4create, "File is in use: " + existing->string());
       memoPath = *existing;

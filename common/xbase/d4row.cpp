@@ -23,13 +23,14 @@
 //      itself is written; only a text that is the row's one change and fits its old blocks is
 //      written over them, in one write. The memo file is synced before the table file gets rows
 //      that may point to its new blocks (Data4::WriteBack, Data4::StoreRow).
-//   2. The index's unflushed mark before the first row change (Data4::PrepareRowChange), synced;
-//      the mark goes only when the index is committed after the rows reached the disk (the table
-//      closes, gives its write lock back or closes the index: CommitIndex). A table whose own
-//      index is not open marks that index damaged before its first change. The index takes a
-//      row as soon as the table file has it, before the header counts it; after a row write that
-//      failed (what reached the file is not known) the index is never committed, so its mark
-//      stays and it reports itself damaged until it is built again.
+//   2. The index's unflushed mark before the first row change that changes a tag
+//      (Data4::PrepareRowChange), synced; the mark goes only when the index is committed after the
+//      rows reached the disk (the table is flushed or closes, gives its write lock back or closes
+//      the index: CommitIndex). A table whose own index is not open marks that index damaged
+//      before its first change. The index takes a row as soon as the table file has it, before
+//      the header counts it; after a row write that failed (what reached the file is not known)
+//      the index is never committed, so its mark stays and it reports itself damaged until it is
+//      built again.
 //   3. A new index (reindex, i4create, the build after pack and zap) is written whole under a
 //      temporary name and renamed over the old one, after the rows it was built from are synced;
 //      i4create writes no file of empty tags first. The header flag of a new index is written
@@ -37,10 +38,11 @@
 //   4. A packed or emptied table is written whole under a temporary name, synced and renamed
 //      over the table; before the rename the memo blocks are synced and the old index is marked,
 //      so that a stop between the rename and the new index leaves an index found damaged. The
-//      memo file is never renamed: its texts are copied within it, only where the table under the
-//      name points nowhere, before the table that points to the copies takes the name (twice: past
-//      the end, then to the front; RewriteTable). No order of two renames could do it: between
-//      them any other reader would pair one pack's table with another's memo file.
+//      texts kept are first copied into room of the memo file that no row points to, and the same
+//      copies at the same blocks make a new memo file, renamed over the memo file after the table:
+//      the old memo file holds the new table's texts too, so that each pair the folder holds on
+//      the way (old, new table and old memo file, new) belongs together, and no byte that a
+//      reader of the old files may read is written (RewriteTable).
 //   5. The table header (row count, date) after the rows it counts; the write-back mark before
 //      the first held row, cleared after the last.
 // Syncs are placed only where an order must hold across a power cut; a flush by itself does not
@@ -212,8 +214,16 @@ int Data4::StoreRow(long n, bool append) {
   const bool sameRow = !append && oldRecord.size() == len && std::equal(record.begin(), record.end(), oldRecord.begin());
   if (sameRow && changedMemos == 0) return 0;  // nothing changes
   const bool memoOnly = sameRow && changedMemos == 1;
+  // The index is marked only for a row that changes what one of its tags holds (no tag reads a
+  // memo field): a row that changes none leaves an index written back as it was, which a flush
+  // then need not write again.
+  const std::string_view before = append ? std::string_view() : std::string_view(oldRecord.data(), oldRecord.size());
+  auto prepare = [&] {
+    return index && !index->marked && !RowChangesIndex(before, std::string_view(record.data(), len)) ? 0
+                                                                                                       : PrepareRowChange();
+  };
   if (!memoOnly) {
-    const int rc = PrepareRowChange();
+    const int rc = prepare();
     if (rc != 0) return rc;
   }
   for (const auto& f : fields) {
@@ -233,7 +243,7 @@ int Data4::StoreRow(long n, bool append) {
   }
   if (memoOnly) {
     // The text did not fit after all: new blocks, and the row changes with it.
-    const int rc = PrepareRowChange();
+    const int rc = prepare();
     if (rc != 0) return rc;
   }
   const uint64_t offset = RowOffset(n);
@@ -273,7 +283,6 @@ int Data4::StoreRow(long n, bool append) {
   }
   // The index takes the row as soon as the file has it, so that no later failure can leave the
   // row out of it; the header that counts an appended row follows.
-  const std::string_view before = append ? std::string_view() : std::string_view(oldRecord.data(), oldRecord.size());
   const int result = NotifyRowWrite(n, before, std::string_view(record.data(), len));
   if (append && !file->WriteBuffered()) {
     const int rc = WriteHeader();
@@ -292,7 +301,11 @@ int Data4::StoreChanged() {
 int Data4::Flush() {
   const int result = StoreChanged();
   if (result < 0) return result;
-  const int rc = WriteBack(false);
+  int rc = WriteBack(false);
+  // The index too, when rows changed it since it was written: a program stopped after a flush
+  // (killed, or ended by the system) leaves an index that matches its rows, and nothing for the
+  // next open to repair. One that may not match them after a failed write is never written.
+  if (rc == 0 && index && index->marked && !index->outOfStep) rc = CommitIndex(*this);
   return rc != 0 ? rc : result;
 }
 
@@ -352,8 +365,8 @@ int Data4::WriteBack(bool durable) {
 
 namespace {
 
-// Bytes written from an offset on in large pieces: into a new file from its front (`NewFile4`,
-// through Write) or into an existing file at once (`File4`, through WriteNow).
+// Bytes written from an offset on in large pieces: into a new file (`NewFile4`, through Write) or
+// into an existing file at once (`File4`, through WriteNow).
 template <class File>
 class Pieces4 {
  public:
@@ -361,6 +374,12 @@ class Pieces4 {
   bool Append(std::string_view bytes) {
     buffer_.append(bytes.data(), bytes.size());
     return buffer_.size() < kPiece || Drain();
+  }
+  // The bytes at `offset`: gathered with the ones before when they follow them.
+  bool Put(uint64_t offset, std::string_view bytes) {
+    if (!buffer_.empty() && offset != at_ + buffer_.size() && !Drain()) return false;
+    if (buffer_.empty()) at_ = offset;
+    return Append(bytes);
   }
   bool Finish() { return Drain(); }
 
@@ -388,6 +407,44 @@ uint64_t Blocks(uint64_t bytes, uint64_t blockSize) { return (bytes + blockSize 
 
 }  // namespace
 
+// The room of a memo file, in blocks, that a pack may copy the texts it keeps into: every run of
+// blocks that no row of the table points to (deleted rows included), and all past the end.
+class MemoRoom4 {
+ public:
+  // `used`: the runs [first, end) that rows point to, in any order; `front`, the first block past
+  // the header; `tail`, the first block past the end of the file. With `onlyPastTheEnd`, the
+  // blocks past the end only.
+  MemoRoom4(std::vector<std::pair<uint64_t, uint64_t>> used, uint64_t front, uint64_t tail, bool onlyPastTheEnd) {
+    uint64_t at = front;
+    if (onlyPastTheEnd) {
+      at = tail;
+    } else {
+      std::sort(used.begin(), used.end());
+      for (const auto& [first, end] : used) {
+        if (first > at) free_.emplace_back(at, first);
+        at = std::max(at, end);
+      }
+    }
+    free_.emplace_back(std::max(at, front), UINT64_MAX);
+    at_ = free_[0].first;
+  }
+  // Where `blocks` blocks go: the next run from where the last ones went that has room for them.
+  uint64_t Take(uint64_t blocks) {
+    while (free_[slot_].second - at_ < blocks) at_ = free_[++slot_].first;
+    const uint64_t first = at_;
+    at_ += blocks;
+    end_ = std::max(end_, at_);
+    return first;
+  }
+  uint64_t End() const { return end_; }  // past the last block taken; 0 when none
+
+ private:
+  std::vector<std::pair<uint64_t, uint64_t>> free_;  // the runs [first, end), the last one endless
+  size_t slot_ = 0;
+  uint64_t at_ = 0;
+  uint64_t end_ = 0;
+};
+
 int Data4::RewriteTable(bool withRows) {
   const char* what = withRows ? "packed" : "emptied";
   if (!file->Writable()) return Error4(*code, e4write, Error4Kind::kOther, "Table is open read-only: " + path.string());
@@ -410,55 +467,98 @@ int Data4::RewriteTable(bool withRows) {
     unlock();
     return Error4(*code, code4, Error4Kind::kOther, text);
   };
-  // The memo file is written in place below: what it holds back goes first.
-  rc = WriteBackMemo();
+  // What is held back goes first, so that the rows on disk are the ones that the memo file's room
+  // is measured against below.
+  rc = WriteBack(false);
   if (rc != 0) {
     unlock();
     return rc;
   }
 
-  // The memo file keeps its name throughout; only the table file is replaced, by a rename, so that
-  // at every moment the folder holds a table and a memo file that belong together, for any reader.
-  // First the texts of the rows kept are copied one after another past the end of the memo file,
-  // where no row points, and a new table (T1) of the rows kept, pointing to the copies, takes the
-  // table's name. Then the copies are copied again to the front of the memo file, where T1 points
-  // nowhere, a second new table (T2, the same rows pointing there) takes the name, and the memo
-  // file is cut after its last text. A stop anywhere leaves the old table, T1 or T2, each with all
-  // its texts; what is left over is room in the memo file that the next pack gives back.
+  // Readers that opened the files before the pack (a backup, another xBase reader) keep them open
+  // through it and read them as they were: no byte a row of the old table points to is written.
+  // The texts kept are copied into room of the memo file that no row points to (the texts of
+  // deleted rows, texts replaced, past the end), and the same copies, at the same blocks, make a
+  // new memo file of their own. The new table, pointing to them, takes the table's name, and then
+  // the new memo file takes the memo file's: at every moment the folder holds a table and a memo
+  // file that belong together (the old pair, the new table beside the old memo file, the new
+  // pair), and the old memo file, with its old texts, goes only when its readers close it. The
+  // new memo file holds nothing where the old texts were (the system gives that room back); the
+  // next pack copies into that room. A table with no room to give back keeps its memo file.
   const uint64_t bs = blockSize;
   const uint64_t front = Blocks(memoHeaderSize, bs);
   const uint64_t tail = memoFile ? std::max(front, Blocks(memoFile->Size(), bs)) : front;
-  std::unique_ptr<NewFile4> firstOut;
-  std::unique_ptr<NewFile4> secondOut;
-  if (file->BeginContent(&firstOut) != 0 || (memoFile && file->BeginContent(&secondOut) != 0)) {
+  RowScanner scanner(*this, false);  // rows and memo texts are copied as they are stored
+  std::vector<std::pair<uint64_t, uint64_t>> used;
+  std::vector<std::pair<uint64_t, uint64_t>> kept;  // the runs of the texts kept
+  for (long n = 1; memoFile && n <= recCount; ++n) {
+    const std::string_view stored = scanner.Row(n);
+    if (stored.empty()) return fail(e4read, "Rows could not be read for the pack of " + path.string());
+    const bool keep = withRows && stored[0] != '*';
+    for (const auto& f : fields) {
+      if (!f->memo) continue;
+      const long block = MemoBlockOf(*f, stored.data());
+      if (block < 0 && keep) {
+        return fail(e4read, "Memo field " + f->name + " of row " + std::to_string(n) +
+                                " holds no block number; the table cannot be packed: " + path.string());
+      }
+      if (block <= 0) continue;
+      uint64_t offset = 0;
+      uint64_t length = 0;
+      if (keep ? LocateMemo(static_cast<uint32_t>(block), &offset, &length) != 0
+               : FindMemo(static_cast<uint32_t>(block), &offset, &length) != nullptr) {
+        if (!keep) continue;  // a deleted row's block that holds no text: nothing to read there
+        return fail(e4read, "Memo of row " + std::to_string(n) + " could not be read; the table cannot be packed: " +
+                                path.string());
+      }
+      const uint64_t first = static_cast<uint64_t>(block);
+      used.emplace_back(first, first + Blocks(memoBlockHeader + length, bs));
+      if (keep) kept.push_back(used.back());
+    }
+  }
+  // Nothing to give back: the texts kept fill the memo file, each in blocks of its own.
+  std::sort(kept.begin(), kept.end());
+  bool memoStays = true;
+  uint64_t next = front;
+  for (const auto& [first, end] : kept) {
+    memoStays = memoStays && first == next;
+    next = end;
+  }
+  memoStays = memoStays && next == tail;
+
+  std::unique_ptr<NewFile4> tableOut;
+  std::unique_ptr<NewFile4> memoOut;
+  if (file->BeginContent(&tableOut) != 0 || (memoFile && !memoStays && memoFile->BeginContent(&memoOut) != 0)) {
     return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
   }
+  // A memo file marked as one that may hold an older table's texts (a pack stopped between its
+  // two renames), or paired by an earlier engine's pack: only past its end is sure to be no
+  // reader's.
+  char shared[4] = {};
+  if (memoOut && !memoFile->Read(kMemoSharedAt, shared, sizeof shared)) {
+    return fail(e4read, "Memo file header could not be read: " + memoPath.string());
+  }
+  const bool onlyPastTheEnd = Be32(shared) != 0 || Le32(header.data() + kPairStampAt) != 0;
+  MemoRoom4 room(memoOut ? std::move(used) : decltype(used){}, front, tail, onlyPastTheEnd);
   std::string head(header.begin(), header.end());
   head[kWriteBackMarkAt] = 0;
   PutLe32(head.data() + kPairStampAt, 0);  // the pair mark of an earlier pack: never needed again
-  Pieces4<NewFile4> rows(firstOut.get(), 0);
-  Pieces4<NewFile4> moved(secondOut.get(), 0);
-  Pieces4<File4> copies(memoFile.get(), tail * bs);
-  uint64_t memoNext = tail;
-  bool ok = rows.Append(head) && moved.Append(head);
-  RowScanner scanner(*this, false);  // rows and memo texts are copied as they are stored
+  Pieces4<NewFile4> rows(tableOut.get(), 0);
+  Pieces4<NewFile4> fresh(memoOut.get(), 0);  // the new memo file
+  Pieces4<File4> copies(memoOut ? memoFile.get() : nullptr, 0);  // the same blocks in the old one
+  bool ok = rows.Append(head);
   std::string row;
   std::string text;
   std::string block;
-  long kept = 0;
+  long count = 0;
   for (long n = 1; ok && withRows && n <= recCount; ++n) {
     const std::string_view stored = scanner.Row(n);
     if (stored.empty()) return fail(e4read, "Rows could not be read for the pack of " + path.string());
     if (stored[0] == '*') continue;
     row.assign(stored.data(), stored.size());
-    std::string second = row;
     for (const auto& f : fields) {
-      if (!f->memo) continue;
+      if (!f->memo || !memoOut) continue;
       const long from = MemoBlockOf(*f, row.data());
-      if (from < 0) {
-        return fail(e4read, "Memo field " + f->name + " of row " + std::to_string(n) +
-                                " holds no block number; the table cannot be packed: " + path.string());
-      }
       uint32_t to = 0;
       if (from > 0) {
         char type[4];
@@ -469,38 +569,41 @@ int Data4::RewriteTable(bool withRows) {
         }
         if (!text.empty()) {
           const uint64_t need = Blocks(memoBlockHeader + text.size(), bs);
-          if (memoNext + need > 0xFFFFFFFFull) return fail(e4write, "Memo file is full: " + memoPath.string());
+          const uint64_t at = room.Take(need);
+          if (at + need > 0xFFFFFFFFull) return fail(e4write, "Memo file is full: " + memoPath.string());
           block.assign(type, sizeof type);
           block.resize(memoBlockHeader);
           PutBe32(block.data() + 4, static_cast<uint32_t>(text.size()));
           block += text;
           block.resize(static_cast<size_t>(need * bs), '\0');
-          ok = ok && copies.Append(block);
-          to = static_cast<uint32_t>(memoNext);
-          memoNext += need;
+          ok = ok && copies.Put(at * bs, block) && fresh.Put(at * bs, block);
+          to = static_cast<uint32_t>(at);
         }
       }
       SetMemoBlockIn(*f, row.data(), to);
-      SetMemoBlockIn(*f, second.data(), to == 0 ? 0 : static_cast<uint32_t>(to - tail + front));
     }
-    ok = ok && rows.Append(row) && moved.Append(second);
-    ++kept;
+    ok = ok && rows.Append(row);
+    ++count;
   }
-  const uint64_t live = memoNext - tail;  // blocks of the texts kept
-  ok = ok && rows.Append(std::string(1, '\x1A')) && moved.Append(std::string(1, '\x1A')) && rows.Finish() &&
-       moved.Finish() && copies.Finish();
-  // The headers: the row count and the date of the change; the memo file's next free block past
-  // the copies, so that no writer puts a text over them.
-  PutLe32(head.data() + 4, static_cast<uint32_t>(kept));
+  ok = ok && rows.Append(std::string(1, '\x1A')) && rows.Finish() && copies.Finish() && fresh.Finish();
+  // The headers: the row count and the date of the change; in the old memo file the next free
+  // block past the copies, so that no writer puts a text over them, and the mark that it may hold
+  // the old table's texts; in the new one the next free block and the block size alone.
+  PutLe32(head.data() + 4, static_cast<uint32_t>(count));
   StampDate(head.data() + 1);
-  ok = ok && firstOut->Write(0, head) && (!secondOut || secondOut->Write(0, head));
-  ok = ok && firstOut->Sync() && (!secondOut || secondOut->Sync());
-  if (ok && memoFile) {
-    char memoHead[12] = {};  // the next free block; no pair mark
-    PutBe32(memoHead, static_cast<uint32_t>(memoNext));
-    ok = memoFile->WriteNow(0, memoHead, 4) && memoFile->WriteNow(kMemoStampAt, memoHead + kMemoStampAt, 4) &&
-         memoFile->Sync() == 0;
-    if (ok) nextBlock = static_cast<uint32_t>(memoNext);
+  ok = ok && tableOut->Write(0, head) && tableOut->Sync();
+  const uint32_t freshNext = static_cast<uint32_t>(std::max(front, room.End()));
+  if (ok && memoOut) {
+    char oldHead[4];
+    PutBe32(oldHead, static_cast<uint32_t>(std::max<uint64_t>({nextBlock, tail, room.End()})));
+    PutBe32(shared, 1);
+    std::string newHead(memoHeaderSize, '\0');
+    PutBe32(newHead.data(), freshNext);
+    newHead[6] = static_cast<char>(bs >> 8);
+    newHead[7] = static_cast<char>(bs & 0xFF);
+    ok = memoFile->WriteNow(0, oldHead, sizeof oldHead) && memoFile->WriteNow(kMemoSharedAt, shared, sizeof shared) &&
+         memoFile->Sync() == 0 && memoOut->Write(0, newHead) && memoOut->Sync();
+    if (ok) nextBlock = Be32(oldHead);
   }
   if (!ok) return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
 
@@ -512,12 +615,12 @@ int Data4::RewriteTable(bool withRows) {
     unlock();
     return rc;
   }
-  if (file->Replace(*firstOut) != 0) {
+  if (file->Replace(*tableOut) != 0) {
     return fail(e4write, std::string("The ") + what + " table could not take its name: " + path.string());
   }
   std::copy(head.begin(), head.end(), header.begin());
   writeBackMarked = false;
-  recCount = kept;
+  recCount = count;
   headerDirty = false;
   tableUnsynced = false;
   recNo = 0;
@@ -525,37 +628,21 @@ int Data4::RewriteTable(bool withRows) {
   bof = false;
   changed = false;
   BlankRecord();
-
-  if (memoFile) {
-    // The copies to the front, where the table now points nowhere (they never overlap the copies
-    // past the end, unless rows shared blocks: the memo file then stays as it is).
-    bool compact = front + live <= tail;
-    for (uint64_t at = 0; compact && at < live * bs;) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(live * bs - at, uint64_t(1) << 20));
-      block.resize(n);
-      compact = memoFile->Read(tail * bs + at, block.data(), n) && memoFile->WriteNow(front * bs + at, block.data(), n);
-      at += n;
-    }
-    compact = compact && memoFile->Sync() == 0;
-    if (compact && live > 0) compact = file->Replace(*secondOut) == 0;
-    if (compact) {
-      char next[4];
-      PutBe32(next, static_cast<uint32_t>(front + live));
-      compact = memoFile->WriteNow(0, next, sizeof next) && memoFile->Truncate((front + live) * bs) == 0;
-      if (compact) nextBlock = static_cast<uint32_t>(front + live);
-    }
-    memoUnsynced = true;
-    if (!compact) {
-      unlock();
-      const int built = RebuildTags();
-      if (front + live > tail) return built;
-      return Error4(*code, e4write, Error4Kind::kOther,
-                    "The memo file of the " + std::string(what) + " table could not be made smaller (the rows are " +
-                        what + "): " + memoPath.string());
+  int result = 0;
+  if (memoOut) {
+    if (memoFile->Replace(*memoOut) == 0) {
+      nextBlock = freshNext;
+      memoUnsynced = false;
+    } else {
+      // The old memo file stays, with every text of the new table in it.
+      result = Error4(*code, e4write, Error4Kind::kOther,
+                      "The memo file of the " + std::string(what) + " table could not be made smaller (the rows are " +
+                          what + "): " + memoPath.string());
     }
   }
   unlock();
-  return RebuildTags();
+  const int built = RebuildTags();
+  return result != 0 ? result : built;
 }
 
 int Data4::Pack() { return RewriteTable(true); }

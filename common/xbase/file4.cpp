@@ -12,13 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "common/platform/temporary_files.h"
 #include "common/platform/write_faults.h"
 #include "common/xbase/xbase_internal.h"
 
@@ -240,22 +240,11 @@ bool NewFile4::Fail(const std::string& what) {
 }
 
 bool NewFile4::Open(unsigned mode) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = target_.filename().string() + "." + std::to_string(::getpid()) + "." +
-                             std::to_string(counter++) + ".tmp$";
-    const fs::path candidate = target_.parent_path() / name;
-    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return Fail("cannot create " + candidate.string());
-    }
-    fd_ = fd;
-    temp_ = candidate;
-    return true;
-  }
-  errno = EEXIST;
-  return Fail("cannot create a temporary file beside " + target_.string());
+  // Locked while this object has it open, so that an open of the table elsewhere never takes it
+  // for the leftover of a stopped writer (RemoveLeftovers).
+  fd_ = plox::CreateTemporaryFile(target_, O_RDWR, mode, &temp_);
+  if (fd_ < 0) return Fail("cannot create a temporary file beside " + target_.string());
+  return true;
 }
 
 bool NewFile4::Write(uint64_t offset, std::string_view bytes) {

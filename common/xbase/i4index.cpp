@@ -6,12 +6,12 @@
 // expressions may not read memo fields: a memo rewritten in place would change the key of the
 // row as it was stored, and the old entry could no longer be found.
 //
-// Write-back: changes stay in memory until the index is committed (the table closes, gives its
-// write lock back, or the index closes), always after the table's rows reached the disk. Before
-// the first row change the file carries the mark of unwritten changes (Data4::PrepareRowChange),
-// so that an index whose writer stopped in between is found damaged when next opened and is
-// rebuilt from the rows, never trusted with rows missing. A build writes the whole file anew under
-// a temporary name, renamed over the old one only when complete.
+// Write-back: changes stay in memory until the index is committed (the table is flushed or
+// closes, gives its write lock back, or the index closes), always after the table's rows reached
+// the disk. Before the first row change that changes a tag the file carries the mark of unwritten
+// changes (Data4::PrepareRowChange), so that an index whose writer stopped in between is found
+// damaged when next opened and is rebuilt from the rows, never trusted with rows missing. A build
+// writes the whole file anew under a temporary name, renamed over the old one only when complete.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -513,6 +513,20 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
     if (result == 0) result = rc;
   }
   return result;
+}
+
+bool Data4::RowChangesIndex(std::string_view oldImage, std::string_view newImage) {
+  if (!index) return true;
+  const RowImage before(*this, oldImage);
+  const RowImage after(*this, newImage);
+  for (const auto& tp : index->tags) {
+    Tag4& t = *tp;
+    if (!t.MayChange(*this, oldImage, newImage)) continue;
+    const bool oldIn = !oldImage.empty() && t.EntryOf(before, &t.oldKey);
+    const bool newIn = t.EntryOf(after, &t.newKey);
+    if (oldIn != newIn || (oldIn && t.oldKey != t.newKey)) return true;
+  }
+  return false;
 }
 
 void Data4::RowWriteFailed() {

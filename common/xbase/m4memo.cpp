@@ -110,33 +110,35 @@ inline bool Data4::LocateMemoInView(uint32_t block, uint64_t* offset, uint64_t* 
   return true;
 }
 
-int Data4::LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const {
-  if (LocateMemoInView(block, offset, length)) return 0;
-  // Anything else, and every fault, which is reported.
-  auto bad = [&](const std::string& what) {
-    return Error4(*code, e4read, Error4Kind::kOther,
-                  "Memo block " + std::to_string(block) + " " + what + ": " +
-                      (memoPath.empty() ? path.string() : memoPath.string()));
-  };
-  if (!memoFile) return bad("has no memo file");
+const char* Data4::FindMemo(uint32_t block, uint64_t* offset, uint64_t* length) const {
+  if (LocateMemoInView(block, offset, length)) return nullptr;
+  if (!memoFile) return "has no memo file";
   const uint64_t at = static_cast<uint64_t>(block) * blockSize;
   uint64_t size = memoFile->Size();
   // Other processes may have added blocks to a shared memo file since we last looked.
   if (at + memoBlockHeader > size && !memoFile->Buffered()) size = memoFile->RefreshSize();
-  if (at < memoHeaderSize) return bad("lies in the memo file's header");
-  if (at > size || size - at < memoBlockHeader) return bad("lies past the end of the memo file");
+  if (at < memoHeaderSize) return "lies in the memo file's header";
+  if (at > size || size - at < memoBlockHeader) return "lies past the end of the memo file";
   char head[memoBlockHeader];
   const char* h = memoFile->View(at, memoBlockHeader);
   if (h == nullptr) {
-    if (!memoFile->Read(at, head, sizeof head)) return bad("could not be read");
+    if (!memoFile->Read(at, head, sizeof head)) return "could not be read";
     h = head;
   }
   const uint64_t len = Be32(h + 4);
   if (len > size - at - memoBlockHeader && !memoFile->Buffered()) size = memoFile->RefreshSize();
-  if (len > size - at - memoBlockHeader) return bad("runs past the end of the memo file");
+  if (len > size - at - memoBlockHeader) return "runs past the end of the memo file";
   *offset = at + memoBlockHeader;
   *length = len;
-  return 0;
+  return nullptr;
+}
+
+int Data4::LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const {
+  const char* why = FindMemo(block, offset, length);
+  if (why == nullptr) return 0;
+  return Error4(*code, e4read, Error4Kind::kOther,
+                "Memo block " + std::to_string(block) + " " + why + ": " +
+                    (memoPath.empty() ? path.string() : memoPath.string()));
 }
 
 int Data4::ReadMemoBlock(uint32_t block, std::string* out) const {

@@ -17,11 +17,13 @@
 // damaged (e4index), which d4reindex or i4create repairs; never a wrong answer. A row reaches the
 // table file in one write call, whole, also when rows held back in memory are written back. What
 // a stopped writer left is found when the table is next opened (d4openFindings): the mark of a
-// write-back it had not finished, the files it was still writing (removed), a pack of an earlier
-// engine version it had not finished (finished). Other programs that read the files meanwhile
-// (a backup, another xBase reader) find them as consistent as the engine does: the table file is
-// the only file that is ever renamed over, and its memo file holds every text that the table
-// file under the name points to at every moment.
+// write-back it had not finished, the files it was still writing (removed once their writer, which
+// holds a lock on each while it writes, has gone), a pack of an earlier engine version it had not
+// finished (finished). Other programs that read the files meanwhile (a backup, another xBase
+// reader) find them as consistent as the engine does: at every moment the memo file under the
+// name holds every text that the table file under the name points to, and a pack writes no byte
+// of the files it replaces that a row of the old table points to, so that a reader that opened
+// them before the pack reads the old rows and texts to its end.
 //
 // Sharing between programs (and contexts of one program): a table opened exclusively shuts out
 // every other open, which fails with e4open (70). A table may be opened shared by any number of
@@ -120,7 +122,7 @@ class Code4 {
   // not the program).
   int64_t optimizeMemory = int64_t(16) << 20;
   // An index is always held in memory while open; its changes are written back when its table
-  // closes (or gives back its write lock, or the index closes), after the rows.
+  // is flushed or closes (or gives back its write lock, or the index closes), after the rows.
   std::string dateFormat = "MM/DD/CCYY";
 
   // Where reported errors go (when openError / createError allow and offError is 0).
@@ -165,7 +167,9 @@ int code4initUndo(Code4& c);   // close everything and drop the named calculatio
 Data4* d4open(Code4& c, const std::string& name);
 // Creates a FoxPro table (and its FPT when a memo field is listed, and its CDX when tags are
 // listed, as i4create builds it) and opens it. Null on failure (e4create under safety when one of
-// the files exists).
+// the files exists). The memo file of a create of this name that was stopped before its table
+// took the name (a memo file with no text beside that create's new table, left by a writer that
+// has gone) is no file in the way: it goes.
 Data4* d4create(Code4& c, const std::string& name, const std::vector<Field4Info>& fields,
                 const std::vector<Tag4Info>& tags = {});
 int d4close(Data4* d);
@@ -183,9 +187,9 @@ struct Open4Findings {
   // one from before that pack, and the texts it gives the table's rows may be wrong. An open that
   // may write takes that pack's mark away, so that this is found once.
   bool memoUnpaired = false;
-  // Temporary files of the batch's writers whose process is gone (new tables, memo files and
-  // indexes, and the batch's other files of the table's name, such as its listing), removed by an
-  // open that may write.
+  // Temporary files of the batch's writers that have gone (new tables, memo files and indexes,
+  // and the batch's other files of the table's name, such as its listing; a writer holds a lock
+  // on each while it writes), removed by an open that may write.
   int leftoversRemoved = 0;
   bool Any() const { return interrupted || packFinished || memoUnpaired || leftoversRemoved > 0; }
 };
@@ -219,15 +223,20 @@ int d4blank(Data4* d);
 int d4append(Data4* d);
 int d4delete(Data4* d);   // marks the current row deleted
 int d4recall(Data4* d);   // clears the mark
-// Removes deleted rows, gives the memo file back the room of texts no row kept, and rebuilds every
-// tag. The table file is replaced (twice, by renames); the memo file is written in place, where
-// no table under the name points, and never renamed.
+// Removes deleted rows, gives back the room of memo texts no row kept, and rebuilds every tag. The
+// table file and then the memo file are replaced, by renames (a memo file with no room to give
+// back stays); readers that have the old files open read them as they were. The new memo file
+// holds its texts where the old one had room for them (the system gives back the room of the old
+// texts, which the file then holds nothing in): it may be as long as the old one, and the next
+// pack copies into that room.
 int d4pack(Data4* d);
 // Rebuilds every tag (the changed row is stored first); 0 or an error. When the table's own index
 // could not be opened (damaged), builds it again from the tags its file describes.
 int d4reindex(Data4* d);
-// Writes the changed row and what is held back in memory to the files. The index is written when
-// it is committed: when the table closes (or gives back its write lock, or i4close).
+// Writes the changed row and what is held back in memory to the files, and the index when rows
+// changed it since it was last written (lasting: the rows reach the disk first), so that a program
+// stopped after a flush leaves files whose next open finds nothing to repair. An index that may not
+// match the rows after a failed write is not written (it stays marked, and is built again).
 int d4flush(Data4* d);
 int d4zap(Data4* d);      // removes every row
 // The row copy: fills the row being changed in `to` (usually one started with d4appendStart)

@@ -388,12 +388,20 @@ int ParseTableHeader(std::string_view bytes, uint64_t fileSize, TableLayout* lay
 
 // Tables packed by earlier versions of the engine and their memo files carry one mark of their
 // pack: bytes 20-23 of the table header (little-endian) and 8-11 of the memo header (big-endian),
-// both reserved in FoxPro's formats. Such a pack renamed its new table and then its new memo file;
-// a table whose mark is set and differs from its memo file's was stopped between the two renames,
-// and the open finishes that pack (Data4::OpenMemo). A pack now keeps the memo file's name and
-// clears both marks. 0: no mark.
+// both reserved in FoxPro's formats. Such a pack renamed its new table and then a new memo file
+// that held only that table's texts; a table whose mark is set and differs from its memo file's
+// was stopped between the two renames, and the open finishes that pack (Data4::OpenMemo). A pack
+// now writes neither mark (its old memo file holds the new table's texts too: kMemoSharedAt).
+// 0: no mark.
 inline constexpr int kPairStampAt = 20;
 inline constexpr int kMemoStampAt = 8;
+
+// Bytes 12-15 of the memo header (zero in the memo files FoxPro writes): not zero in a memo file
+// that may still hold the texts of an older table, open in some reader. A pack marks the memo file
+// so before its new table takes the name, and the pack's new memo file, unmarked, then takes the
+// memo file's. Found marked (that pack was stopped between the two), only the room past the end
+// is sure to be no reader's.
+inline constexpr int kMemoSharedAt = 12;
 
 // Header byte 14 (reserved in FoxPro; dBASE's mark of an unfinished transaction): 1 while rows
 // held back in memory are being written back, from before the first of them reaches the table
@@ -519,6 +527,9 @@ class Data4 final : public Expr4Source {
   // a repeated key out does not refuse the row) or an error (e4index when the index turns out not
   // to match the table).
   int NotifyRowWrite(long recNo, std::string_view oldImage, std::string_view newImage);
+  // Whether storing `newImage` over `oldImage` (empty for an append) changes what a tag of the
+  // open index holds; true when no index is open.
+  bool RowChangesIndex(std::string_view oldImage, std::string_view newImage);
   // A row write failed: what reached the table file is not known, so the open index is no longer
   // trusted to match it (Index4::outOfStep).
   void RowWriteFailed();
@@ -543,7 +554,7 @@ class Data4 final : public Expr4Source {
   // Header byte 28, bit 0x01: the table has a structural CDX. Written to the file at once.
   int SetStructuralIndexFlag(bool on);
 
-  int Flush();  // the changed row, the header, every buffer and the index
+  int Flush();  // the changed row, the header, every buffer and the index (when rows changed it)
   int Pack();
   int Zap();
   int Optimize();   // code4optAll for this table
@@ -579,6 +590,8 @@ class Data4 final : public Expr4Source {
   std::string_view ViewMemo(const Field4& f, std::string* scratch) const;
   // Where the text of `block` lies in the memo file: 0, or e4read (reported).
   int LocateMemo(uint32_t block, uint64_t* offset, uint64_t* length) const;
+  // The same without a report: null, or what is wrong with the block ("lies past the end ...").
+  const char* FindMemo(uint32_t block, uint64_t* offset, uint64_t* length) const;
   // LocateMemo's answer where it is simple (the block header and the text within the file, the
   // header in view), without a call: false for anything else, which LocateMemo then looks at.
   bool LocateMemoInView(uint32_t block, uint64_t* offset, uint64_t* length) const;
@@ -648,7 +661,8 @@ class Data4 final : public Expr4Source {
   // pack wrote them.
   bool MemoFileFitsRows(const std::string& bytes);
   // Removes the temporary files that writers of this table's files left behind (NewFile4 names:
-  // the file's name, a process number, a counter, ".tmp$") when their process is gone.
+  // the file's name, a process number, a counter, ".tmp$") when their writer has gone: it holds
+  // no lock on the file (plox::RemoveAbandonedTemporary) and its number is not alive here.
   void RemoveLeftovers();
   int WriteHeader();
   int WriteMemoHeader();

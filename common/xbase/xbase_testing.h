@@ -113,9 +113,9 @@ inline std::string RightTrim(std::string s) {
   return s;
 }
 
-// Runs a program with an argument vector (no shell); its standard output goes to `outPath`.
-// Answers the exit status, or -1 when it could not be started.
-inline int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& outPath) {
+// Starts a program with an argument vector (no shell); its standard output goes to `outPath`.
+// Answers its process number, or -1 when it could not be started.
+inline pid_t StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& outPath) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -125,10 +125,33 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::filesyste
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for a program StartProgram started: its exit status, or -1.
+inline int WaitProgram(pid_t pid) {
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program to its end: StartProgram, then WaitProgram.
+inline int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& outPath) {
+  return WaitProgram(StartProgram(argv, outPath));
+}
+
+// The system's Python 3 (another one may come first on the PATH), the one python3-dbf is for.
+inline constexpr char kPython[] = "/usr/bin/python3";
+
+// Runs a script of the tests with the system's Python over the folders or files `args`, its
+// output into `outPath`: the exit status, or -1 when that Python is not there. (The scripts exit
+// with 3 when python3-dbf is not installed.)
+inline int RunPythonScript(const std::filesystem::path& script, const std::vector<std::filesystem::path>& args,
+                           const std::filesystem::path& outPath) {
+  if (access(kPython, X_OK) != 0) return -1;
+  std::vector<std::string> argv = {kPython, script.string()};
+  for (const std::filesystem::path& a : args) argv.push_back(a.string());
+  return RunProgram(argv, outPath);
 }
 
 }  // namespace xbase::testing

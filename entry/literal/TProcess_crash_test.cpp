@@ -5,6 +5,8 @@
 // that knows only the file formats) and for the engine; the next open must say that the batch was
 // interrupted when it was, and a run after it must code every certificate.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "common/base/ProgressDialog.h"
 #include "common/base/ProgressView.h"
 #include "common/platform/paths.h"
+#include "common/tables/FieldText.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/tables_test_support.h"
 #include "common/xbase/xbase.h"
@@ -61,6 +64,29 @@ class ProcessKillTest : public testing_support::BatchRunTest {
     return p.Run(data, folder / "BATCH01.DBF", nullptr, kProcessAll) ? 0 : 11;
   }
 
+  // A batch of `certificates` certificates, every one edited and not yet processed, with its
+  // header file, in `folder`.
+  static void MakeBatch(const fs::path& folder, int certificates) {
+    fs::create_directories(folder);
+    xbase::Code4 code;
+    TVorelFile f(code, "BATCH01.DBF", folder, kMainFile);
+    ASSERT_TRUE(f.IsOpen());
+    for (int i = 0; i < certificates; ++i) {
+      CertRecord r;
+      char number[8];
+      std::snprintf(number, sizeof number, "%06d", i + 1);
+      r.certNumber = number;
+      r.dateOfDeath = "03/14/2009";
+      r.lines[0].text = kLines[i % 10];
+      r.lines[1].text = kLines[(i / 10) % 10];
+      r.lines[4].text = i % 3 == 0 ? "HYPERTENSION" : "";
+      r.flags = kCertEdited;
+      r.codedEntity = "OLD";
+      ASSERT_EQ(f.Append(r), 0);
+    }
+    WriteText(folder / "BATCH01.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
+  }
+
   // Every row of the batch in physical order as the engine reads it: its deleted mark and every
   // field, memo texts included.
   static std::vector<std::string> EngineRows(TVorelFile& file) {
@@ -83,8 +109,6 @@ class ProcessKillTest : public testing_support::BatchRunTest {
 // Each folder's rows as python3-dbf reads them (the row's bytes and its memo texts, one line per
 // row), in the order of the folders; empty when the reader is not there.
 std::vector<std::vector<std::string>> PythonRows(const fs::path& work, const std::vector<fs::path>& folders) {
-  const char kPython[] = "/usr/bin/python3";
-  if (::access(kPython, X_OK) != 0) return {};
   WriteText(work / "rows.py",
             "import sys\n"
             "try:\n    import dbf\nexcept ImportError:\n    sys.exit(3)\n"
@@ -102,10 +126,8 @@ std::vector<std::vector<std::string>> PythonRows(const fs::path& work, const std
             "                out.append('!' + type(e).__name__)\n"
             "        print('|'.join(out))\n"
             "    t.close()\n");
-  std::vector<std::string> argv = {kPython, (work / "rows.py").string()};
-  for (const fs::path& f : folders) argv.push_back(f.string());
-  const int rc = xbase::testing::RunProgram(argv, work / "rows.out");
-  if (rc == 3) return {};
+  const int rc = xbase::testing::RunPythonScript(work / "rows.py", folders, work / "rows.out");
+  if (rc == 3 || rc == -1) return {};
   EXPECT_EQ(rc, 0) << "python3-dbf";
   std::vector<std::vector<std::string>> out;
   std::istringstream in(FileBytes(work / "rows.out"));
@@ -146,26 +168,7 @@ void Match(const std::string& who, const std::string& at, const std::vector<std:
 TEST_F(ProcessKillTest, ARunKilledAtAnyWriteLeavesEveryRowBeforeOrAfterAndTheNextRunCodesThemAll) {
   constexpr int kCertificates = 1500;  // a megabyte of rows, more than the run holds back at once
   const fs::path fixture = dir / "fixture";
-  fs::create_directories(fixture);
-  {
-    xbase::Code4 code;
-    TVorelFile f(code, "BATCH01.DBF", fixture, kMainFile);
-    ASSERT_TRUE(f.IsOpen());
-    for (int i = 0; i < kCertificates; ++i) {
-      CertRecord r;
-      char number[8];
-      std::snprintf(number, sizeof number, "%06d", i + 1);
-      r.certNumber = number;
-      r.dateOfDeath = "03/14/2009";
-      r.lines[0].text = kLines[i % 10];
-      r.lines[1].text = kLines[(i / 10) % 10];
-      r.lines[4].text = i % 3 == 0 ? "HYPERTENSION" : "";
-      r.flags = kCertEdited;
-      r.codedEntity = "OLD";
-      ASSERT_EQ(f.Append(r), 0);
-    }
-  }
-  WriteText(fixture / "BATCH01.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
+  MakeBatch(fixture, kCertificates);
   auto copyOf = [&](const std::string& name) {
     const fs::path to = dir / name;
     fs::create_directories(to);
@@ -256,6 +259,55 @@ TEST_F(ProcessKillTest, ARunKilledAtAnyWriteLeavesEveryRowBeforeOrAfterAndTheNex
   std::string summary;
   for (size_t i = 0; i < failures.size() && i < 15; ++i) summary += "  " + failures[i] + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " failures:\n" << summary;
+}
+
+// The saves of the certificate form flush the batch after each certificate, but the flush wrote
+// the rows and memo texts and not the index: a program killed some time after a save (kill -9),
+// or ended as at a logout (SIGTERM), left a batch whose next open rebuilt the index and said that
+// the batch was interrupted. Now the next open finds every save and says nothing.
+TEST_F(ProcessKillTest, AProgramKilledAfterItsLastSaveLeavesABatchWhoseNextOpenRepairsNothing) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    const fs::path folder = dir / ("batch" + std::to_string(signal));
+    MakeBatch(folder, 40);
+    CertRecord edited;
+    CertRecord added;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The saves as the certificate form makes them: a certificate rewritten (its texts, its
+      // reject flag), a new one, each followed by the flush.
+      xbase::Code4 code;
+      TVorelFile f(code, "BATCH01.DBF", folder, kMainFile);
+      CertRecord r;
+      if (!f.IsOpen() || f.Seek(r, "000007") != 0) ::_exit(2);
+      r.lines[0].text = "PULMONARY EMBOLISM";
+      r.industry = "FARMING";
+      r.flags = r.flags | 1;  // rejected
+      if (f.Update(r, "000007") != 0 || f.Flush() != 0) ::_exit(3);
+      CertRecord n = r;
+      n.certNumber = "000100";
+      n.lines[0].text = "SEPSIS";
+      if (f.Append(n) != 0 || f.Flush() != 0) ::_exit(4);
+      ::kill(::getpid(), signal);  // the program is stopped later, having written nothing since
+      ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the saves failed: " << status;
+
+    dialogs.requests.clear();
+    xbase::Code4 code;
+    TVorelFile f(code, "BATCH01.DBF", folder, kMainFile);
+    ASSERT_TRUE(f.IsOpen()) << signal;
+    EXPECT_EQ(f.RepairReport(), "") << signal;
+    EXPECT_TRUE(dialogs.Texts().empty()) << signal << ": " << dialogs.Texts().front();
+    EXPECT_EQ(f.Count(kCountLive), 41) << signal;
+    ASSERT_EQ(f.Seek(edited, "000007"), 0) << signal;
+    EXPECT_EQ(TrimRightBlanks(edited.lines[0].text.View()), "PULMONARY EMBOLISM") << signal;
+    EXPECT_EQ(TrimRightBlanks(edited.industry.View()), "FARMING") << signal;
+    ASSERT_EQ(f.Seek(added, "000100"), 0) << signal;
+    EXPECT_EQ(TrimRightBlanks(added.lines[0].text.View()), "SEPSIS") << signal;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Files still being written. A writer makes its file under a temporary name beside the file it
+// becomes: that file's name, the writer's process number, a counter and ".tmp$" (the suite's mark
+// of a file still being written), and renames it into place when it is complete. From the moment
+// the name exists until the writer closes the file, the writer holds a lock on it. The lock, not
+// the process number, tells a stopped writer's file from a live one's: a process number means
+// nothing to another PID namespace (a container sharing the data folder) or another machine (a
+// shared folder), while the lock holds for all of them where the folder supports locks.
+#pragma once
+
+#include <filesystem>
+
+namespace plox {
+
+// Creates a new temporary file beside `target`, open with `access` (O_WRONLY or O_RDWR) and
+// locked by this writer until the descriptor is closed. The descriptor, or -1 (errno set) when no
+// file could be made; `temp` names it.
+int CreateTemporaryFile(const std::filesystem::path& target, int access, unsigned mode,
+                        std::filesystem::path* temp);
+
+// Removes the temporary file at `path` when its writer has gone: its lock can be had (what a
+// writer holds from the file's first moment on). A file held by its writer stays, and so does one
+// whose lock cannot be asked for (a folder without locks). True when it was removed.
+bool RemoveAbandonedTemporary(const std::filesystem::path& path);
+
+}  // namespace plox
