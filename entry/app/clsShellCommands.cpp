@@ -1,5 +1,6 @@
 #include "entry/app/clsShellCommands.h"
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/platform/paths.h"
 #include "entry/app/ActionTexts.h"
@@ -94,7 +95,7 @@ void TShellCommands::ProcessAllClick() {
   const bool completed = controller_.ProcessAllRecords();
   window_.EndLongCommand();
   SetMenuStateAfterCommand();
-  if (completed && generateVorel200_) {
+  if (completed && generateVorel200_ && !ProgramEndRequested()) {
     ShowInfo(kVorel200StartText);
     generateVorel200_();
   }
