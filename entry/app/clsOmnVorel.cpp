@@ -199,7 +199,9 @@ bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bo
 
 void TOmnVorel::CloseDatabase() {
   if (MainFile) {
+    const bool wasOpen = MainFile->IsOpen();
     MainFile->Close();
+    if (wasOpen) DebugTrace("Closed " + MainFile->TablePath().string());
     MainFile.reset();
   }
   if (AIFile) {
