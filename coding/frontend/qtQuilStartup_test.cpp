@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "coding/frontend/quil_frontend_test_support.h"
 #include "common/dialogs/ProgramSession_test.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/clsInstanceLock.h"
 #include "common/platform/test_folder.h"
 
 namespace plox::quil {
@@ -200,6 +202,26 @@ TEST(QuilProcess, TheWindowNeedsADisplay) {
   const Session::Result run = session.Run({});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.error.find("needs a display"), std::string::npos) << run.error;
+}
+
+// SIGTERM (a logout, `kill`) and SIGHUP end the window as its close does, with nobody asked; the
+// program gives up its lock.
+TEST(QuilProcess, AnEndSignalClosesTheWindow) {
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    Session session;
+    QProcess program;
+    session.Start(program);
+    QByteArray error;
+    ASSERT_TRUE(WaitForError(program, error, "Watching the end signals", 15000)) << error.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signo), 0);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    error += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    TInstanceLock own;
+    EXPECT_EQ(own.Acquire(session.Runtime(), kQuilInstanceName), TInstanceLock::Result::Acquired);
+  }
 }
 
 TEST(QuilProcess, ASecondStartIsRefusedAndTheFirstRaised) {

@@ -56,6 +56,7 @@ bool TProgramEnd::Watch() {
       window_->close();
     });
   }
+  DebugTrace(installed ? "Watching the end signals" : "The end signals cannot be watched");
   return installed;
 }
 

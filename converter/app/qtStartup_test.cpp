@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,6 +59,23 @@ class Session : public plox::testing::Session {
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// SIGTERM (a logout, `kill`) and SIGHUP end the window as its close does, with nobody asked.
+TEST(ConverterProcess, AnEndSignalClosesTheWindow) {
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    Session session;
+    QProcess program;
+    session.Start(program);
+    QByteArray error;
+    ASSERT_TRUE(WaitForError(program, error, "Watching the end signals", 15000)) << error.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signo), 0);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    error += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+}
 
 TEST(ConverterProcess, BatchModeConvertsEveryNamedBatchWithoutADisplay) {
   Session session;
