@@ -1,5 +1,7 @@
 #include "common/base/BatchLog.h"
 
+#include "common/platform/write_faults.h"
+
 namespace plox {
 
 TBatchLog::TBatchLog(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "ab")) {}
@@ -15,8 +17,8 @@ void TBatchLog::Text(const std::string& text) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  std::fwrite(out.data(), 1, out.size(), file_);
-  std::fflush(file_);
+  // A line the log could not take is lost; the run does not depend on its log.
+  if (io::Fwrite(out.data(), 1, out.size(), file_) == out.size()) io::Fflush(file_);
 }
 
 void TBatchLog::Line(const std::string& label, const std::string& name) { Text(label + " - " + name + "\n"); }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/platform/write_faults.h"
+
 namespace plox {
 
 namespace {
@@ -72,13 +74,13 @@ bool AtomicFile::OpenBuffered(size_t bufferBytes, unsigned mode) {
 
 bool AtomicFile::Write(std::string_view bytes) {
   if (file_ == nullptr || failed_) return false;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+  if (!bytes.empty() && io::Fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
     Fail("cannot write " + temp_.string());
     return false;
   }
   written_ += bytes.size();
   if (written_ - handedOver_ >= kWritebackChunk) {
-    if (std::fflush(file_) != 0) {
+    if (io::Fflush(file_) != 0) {
       Fail("cannot write " + temp_.string());
       return false;
     }
@@ -96,11 +98,11 @@ bool AtomicFile::Commit() {
     return false;
   }
   bool ok = !failed_;
-  if (ok && std::fflush(file_) != 0) {
+  if (ok && io::Fflush(file_) != 0) {
     Fail("cannot write " + temp_.string());
     ok = false;
   }
-  if (ok && ::fsync(::fileno(file_)) != 0) {
+  if (ok && io::Fsync(::fileno(file_)) != 0) {
     Fail("cannot sync " + temp_.string());
     ok = false;
   }
@@ -110,7 +112,7 @@ bool AtomicFile::Commit() {
   }
   file_ = nullptr;
   buffer_.reset();
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (ok && io::Rename(temp_.c_str(), target_.c_str()) != 0) {
     Fail("cannot rename " + temp_.string() + " to " + target_.string());
     ok = false;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 
 namespace plox {
 
@@ -31,7 +32,7 @@ bool SyncFile(const fs::path& path, std::string* why) {
   }
   int rc;
   do {
-    rc = ::fsync(fd);
+    rc = io::Fsync(fd);
   } while (rc != 0 && errno == EINTR);
   const int error = errno;
   ::close(fd);
@@ -62,7 +63,7 @@ bool CopyIntoStaging(const fs::path& source, const fs::path& staging, std::strin
   for (;;) {
     ssize_t n;
     if (inKernel) {
-      n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      n = WriteFails(WriteOp::kWrite) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
       if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL)) {
         inKernel = false;
         continue;
@@ -71,7 +72,7 @@ bool CopyIntoStaging(const fs::path& source, const fs::path& staging, std::strin
       if (block.empty()) block.resize(1 << 16);
       n = ::read(in, block.data(), block.size());
       for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t put = ::write(out, block.data() + done, static_cast<size_t>(n - done));
+        const ssize_t put = io::Write(out, block.data() + done, static_cast<size_t>(n - done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
           if (put == 0) errno = EIO;
@@ -101,6 +102,10 @@ bool CopyIntoStaging(const fs::path& source, const fs::path& staging, std::strin
 }
 
 bool RenameNoReplace(const fs::path& from, const fs::path& to, std::string* why) {
+  if (WriteFails(WriteOp::kRename)) {
+    Tell(why, from.string() + " could not be renamed to " + to.string() + ": " + std::strerror(errno));
+    return false;
+  }
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   int error = errno;
   // A file system without the flag: a second link under the new name, which fails on an existing
@@ -127,7 +132,7 @@ bool RenameAllOrNone(const std::vector<FileRename>& renames, std::string* why) {
       Tell(why, r.to.string() + " exists already");
       break;
     }
-    fs::rename(r.from, r.to, ec);
+    io::Rename(r.from, r.to, ec);
     if (ec) {
       Tell(why, r.from.string() + " could not be renamed to " + r.to.string() + ": " + ec.message());
       break;
@@ -137,7 +142,7 @@ bool RenameAllOrNone(const std::vector<FileRename>& renames, std::string* why) {
   while (done > 0) {
     --done;
     std::error_code ec;
-    fs::rename(renames[done].to, renames[done].from, ec);
+    io::Rename(renames[done].to, renames[done].from, ec);
   }
   return false;
 }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/platform/write_faults.h"
 #include "common/xbase/xbase_internal.h"
 
 namespace xbase {
@@ -191,7 +192,7 @@ void fault4Disarm() { Plan().mode = Fault4::kNone; }
 long fault4Points() { return Plan().passed; }
 
 bool Sync4(int fd) {
-  if (!PassPoint(EIO)) return false;
+  if (!PassPoint(EIO) || plox::WriteFails(plox::WriteOp::kSync)) return false;
   int rc;
   do {
     rc = ::fdatasync(fd);
@@ -200,7 +201,7 @@ bool Sync4(int fd) {
 }
 
 bool SyncFolder4(const fs::path& folder) {
-  if (!PassPoint(EIO)) return false;
+  if (!PassPoint(EIO) || plox::WriteFails(plox::WriteOp::kSync)) return false;
   const fs::path dir = folder.empty() ? fs::path(".") : folder;
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -213,7 +214,7 @@ bool SyncFolder4(const fs::path& folder) {
 }
 
 bool Truncate4(int fd, uint64_t size) {
-  if (!PassPoint(ENOSPC)) return false;
+  if (!PassPoint(ENOSPC) || plox::WriteFails(plox::WriteOp::kTruncate)) return false;
   int rc;
   do {
     rc = ::ftruncate(fd, static_cast<off_t>(size));
@@ -222,7 +223,7 @@ bool Truncate4(int fd, uint64_t size) {
 }
 
 bool Rename4(const fs::path& from, const fs::path& to) {
-  if (!PassPoint(EIO)) return false;
+  if (!PassPoint(EIO) || plox::WriteFails(plox::WriteOp::kRename)) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -289,7 +290,7 @@ bool WriteNewFile4(const fs::path& target, std::string_view bytes, std::string* 
 
 // Several buffers written one after another from `offset`, as one I/O point.
 bool PwritevAll(int fd, struct iovec* iov, int n, uint64_t offset) {
-  if (!PassPoint(ENOSPC)) return false;
+  if (!PassPoint(ENOSPC) || plox::WriteFails(plox::WriteOp::kWrite)) return false;
   while (n > 0) {
     const ssize_t w = ::pwritev(fd, iov, n, static_cast<off_t>(offset));
     if (w < 0) {
@@ -312,7 +313,7 @@ bool PwritevAll(int fd, struct iovec* iov, int n, uint64_t offset) {
 }
 
 bool PwriteAll(int fd, const void* src, size_t count, uint64_t offset) {
-  if (!PassPoint(ENOSPC)) return false;
+  if (!PassPoint(ENOSPC) || plox::WriteFails(plox::WriteOp::kWrite)) return false;
   const char* p = static_cast<const char*>(src);
   while (count > 0) {
     ssize_t n = ::pwrite(fd, p, count, static_cast<off_t>(offset));
