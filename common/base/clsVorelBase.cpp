@@ -288,8 +288,7 @@ bool TVorelBase::WriteTableListing(const fs::path& file) {
   if (kind == nullptr || file.empty()) return true;
   fs::path target = ReplaceKind(file, kind);
   if (auto existing = FindFileNoCase(target.parent_path(), target.filename().string())) target = *existing;
-  WriteFileAtomically(target, FolderListing(fs::path(tablePath_)).value_or(std::string()));
-  return true;
+  return WriteFileAtomically(target, FolderListing(fs::path(tablePath_)).value_or(std::string()));
 }
 
 }  // namespace plox

@@ -70,7 +70,8 @@ class TVorelBase {
   bool AutoOpenLastFile();
   // Writes the listing of the table folder beside the current file (or `file`): kind ".TBO" for
   // the data-entry program, ".TBV" for the converter, ".TBQ" for the coding front end; the
-  // DKVOREL section writes none. Answers true.
+  // DKVOREL section writes none. False when the listing could not be written (the earlier one
+  // stays); true otherwise, also when none is due.
   bool WriteTableListing();
   bool WriteTableListing(const std::filesystem::path& file);
 

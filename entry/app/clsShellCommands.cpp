@@ -56,7 +56,7 @@ void TShellCommands::FileOpenClick() {
 void TShellCommands::FileImportClick() {
   window_.SetMenuState(5);
   const int result = controller_.FileImport();
-  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (controller_.FileIsOpen()) controller_.FlushBatch();
   if (result == 1 || result == 2) {
     Reopen();
     if (controller_.MainFile && controller_.MainFile->IsOpen()) {
@@ -78,7 +78,9 @@ void TShellCommands::FileImportClick() {
 
 void TShellCommands::FileCloseClick() {
   const std::string closing = controller_.CurrentFileName();
-  if (controller_.FileIsOpen() && controller_.FileClose()) {
+  if (controller_.FileIsOpen()) {
+    // A close whose last writes failed has said so; the batch is closed all the same.
+    controller_.FileClose();
     // The closed batch's log gets the line: its name is current again for the call.
     controller_.SetCurrentFileName(closing);
     controller_.LogAction(action_text::kFileClose);
@@ -106,7 +108,7 @@ void TShellCommands::ProcessRejectsClick() {
   window_.BeginLongCommand();
   controller_.ProcessRejects();
   window_.EndLongCommand();
-  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (controller_.FileIsOpen()) controller_.FlushBatch();
   SetMenuStateAfterCommand();
   window_.SetMenuState(4);
 }
@@ -116,7 +118,7 @@ void TShellCommands::ProcessAddClick() {
   window_.BeginLongCommand();
   controller_.ProcessAdditionalInformation();
   window_.EndLongCommand();
-  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (controller_.FileIsOpen()) controller_.FlushBatch();
   SetMenuStateAfterCommand();
   window_.SetMenuState(4);
 }

@@ -45,11 +45,12 @@ bool TShellCommands::Process200Click() {
   writer.SetExportServices(std::move(services));
 
   const std::string path = c.MainFile->TablePath().string();
-  const bool written = writer.CreateVorel200InputFile(*c.MainFile, *c.AIFile, path);
+  bool written = writer.CreateVorel200InputFile(*c.MainFile, *c.AIFile, path);
   // The .ERN file follows, unless the .10N file was stopped because the program is ending.
   if (!c.BatchMode && !ProgramEndRequested()) c.WriteErnFile();
 
-  if (c.FileIsOpen()) c.FileClose();
+  // The rows marked as written reach the batch's files as it closes.
+  if (c.FileIsOpen() && !c.FileClose()) written = false;
   if (!path.empty()) c.FileOpen(path, true);
   if (c.MainFile && c.MainFile->IsOpen()) {
     window_.SetMenuStateByCount();
@@ -149,8 +150,8 @@ bool TShellCommands::ProcessMultipleFiles() {
     } catch (const std::exception& e) {
       ShowMessage(e.what());
     }
+    if (!c.FileClose()) complete = false;
     if (!complete) ++multiple_.failed;
-    c.FileClose();
     c.SetLastFileOpened("");
     c.SetOpeningLastFile(false);
   }

@@ -66,7 +66,7 @@ class BatchSession : public testing::Session {
         r.lines[1].text = "MYOCARDIAL INFARCTION";
         ASSERT_EQ(batch.Append(r), 0);
       }
-      batch.Close();
+      EXPECT_EQ(batch.Close(), 0);
     }
     ASSERT_TRUE(WriteFileAtomically(Data() / (name + ".HDR"), kHdr));
   }

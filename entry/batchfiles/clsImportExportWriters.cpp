@@ -303,6 +303,13 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   });
 
   walk.Close();
+  // The marks of the rows written reach their files before the file stands: a table that could
+  // not take them (a row stored as the walk moved on, say) fails the run.
+  if (failure.empty() && written > 0) {
+    for (TVorelFile* file : {&mainFile, &aiFile}) {
+      if (file->IsOpen() && file->Flush() != 0) failure = TableNotWrittenText(file->TablePath());
+    }
+  }
   if (failure.empty() && !whole && written == 0) {
     // Stopped before the first certificate: nothing of this run to keep, and the earlier file
     // stays.

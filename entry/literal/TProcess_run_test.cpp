@@ -526,7 +526,7 @@ TEST_F(RunTest, TheAdditionalRowOfOneRecordNeverTakesTheNextRecord) {
 TEST_F(RunTest, TheAdditionalTableIsFoundBesideTheBatchWhenTheCallerHasNoneOpen) {
   MakeBatch({kBatch[0]});
   MakeAdditional({{"000001", "STROKE"}});
-  ai->Close();
+  EXPECT_EQ(ai->Close(), 0);
   TProcess p;
   ASSERT_TRUE(p.Run(*data, DataPath(), nullptr, kProcessAll));
   EXPECT_EQ(Row(*data, "000001").codedEntity.View().substr(0, 7), "107502 ");
