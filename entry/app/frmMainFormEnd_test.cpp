@@ -151,6 +151,30 @@ TEST_F(MainWindowEndTest, TheCloseBoxDuringTheVorel200FileStopsItBeforeTheBatchC
   EXPECT_EQ(MarkedWritten(), 6);
 }
 
+// The close box at the start of the file's run, with the program's own progress form on the
+// screen: the program's event loop ends with its window (no hidden window left running), after
+// the stopped run has kept the earlier file.
+TEST_F(MainWindowEndTest, ClosedDuringTheRunTheEventLoopEndsWithTheWindow) {
+  ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+  dialogs.answers[kExit] = {mrYes};
+  dialogs.answers["VOREL 200 File Exists!"] = {mrYes};
+  QCoreApplication::processEvents();  // nothing left over from the start
+  QTimer::singleShot(0, [&] { p->Choose("Process200"); });
+  // The close box comes as the progress form first lets the window's events through.
+  QTimer::singleShot(0, [&] {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(p->form.windowHandle(), &close);
+  });
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });  // a loop that would not end
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  EXPECT_FALSE(p->form.isVisible());
+  EXPECT_EQ(p->controller.MainFile, nullptr);
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"VOREL 200 File Exists! Overwrite it?", kExit, Stopped(0)}));
+  EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+  EXPECT_EQ(MarkedWritten(), 0);
+}
+
 // SIGTERM and SIGHUP, while the window waits and while the file is written: nobody is asked, a
 // running writer stops as after Esc, and the batch closes as at the program's exit.
 TEST_F(MainWindowEndTest, AnEndSignalClosesTheBatchAsTheExitDoes) {
