@@ -65,15 +65,8 @@ TEST(ConverterProcess, AnEndSignalClosesTheWindow) {
   for (const int signo : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
     Session session;
-    QProcess program;
-    session.Start(program);
     QByteArray error;
-    ASSERT_TRUE(WaitForError(program, error, "Watching the end signals", 15000)) << error.toStdString();
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signo), 0);
-    ASSERT_TRUE(program.waitForFinished(15000));
-    error += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(plox::testing::StartAndEndOnSignal(session, signo, error), 0) << error.toStdString();
   }
 }
 

@@ -136,12 +136,8 @@ TEST(qtStartup, AnEndSignalClosesTheOpenBatchAndEndsTheProgram) {
     QProcess program;
     session.Start(program);
     QByteArray error;
-    ASSERT_TRUE(WaitForError(program, error, QByteArray("Opened ") + batch.c_str(), 15000)) << error.toStdString();
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signo), 0);
-    ASSERT_TRUE(program.waitForFinished(15000));
-    error += program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(testing::ExitOnSignal(program, signo, QByteArray("Opened ") + batch.c_str(), error), 0)
+        << error.toStdString();
     EXPECT_TRUE(error.contains(QByteArray("Closed ") + batch.c_str())) << error.toStdString();
     EXPECT_FALSE(error.contains(kExitQuestion)) << error.toStdString();
     TInstanceLock own;
