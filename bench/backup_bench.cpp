@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
   {
     bench_data::WriterBatch batch;
     if (!batch.Create(data, certs, [](CertRecord& r) { r.certifier = "DR ORWIN TALLOW"; })) return 1;
-    batch.data->Close();
-    batch.ai->Close();
+    if (batch.data->Close() != 0) std::abort();
+    if (batch.ai->Close() != 0) std::abort();
   }
   fs::remove(data / "States03.txt");
   // The batch's bytes in memory, for the baseline.

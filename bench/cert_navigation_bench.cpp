@@ -59,8 +59,8 @@ struct World {
       // Some certificates carry additional information.
       if (n % 1000 == 0 && host.ai->Append(r) != 0) std::abort();
     }
-    host.main->Flush();
-    host.ai->Flush();
+    if (host.main->Flush() != 0) std::abort();
+    if (host.ai->Flush() != 0) std::abort();
     form = std::make_unique<TEditBrowseCert>(host);
     host.entryForm = form.get();
     form->SetEditMode(*host.main);

@@ -67,8 +67,8 @@ bool MakeBatch(const fs::path& folder, const std::string& name, size_t first, si
       if (additional.Append(extra) != 0) return false;
     }
   }
-  main.Flush();
-  additional.Flush();
+  if (main.Flush() != 0) std::abort();
+  if (additional.Flush() != 0) std::abort();
   return WriteFileAtomically(folder / (name + ".HDR"), kHeader);
 }
 
@@ -99,9 +99,9 @@ double Baseline(const fs::path& data, size_t& merged) {
     if (rc == 2) rc = open.Update(record, record.certNumber.View());
     if (rc == 0) ++merged;
   }
-  open.Flush();
-  open.Close();
-  source.Close();
+  if (open.Flush() != 0) std::abort();
+  if (open.Close() != 0) std::abort();
+  if (source.Close() != 0) std::abort();
   return Seconds(t0);
 }
 

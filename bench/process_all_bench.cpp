@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       forEachCertificate(b, certs, [&](const CertRecord& r) { data->Append(r); });
-      data->Flush();
+      if (data->Flush() != 0) std::abort();
       data->SelectTag(1);
       std::printf("\n%s batch, round %d: %zu certificates written in %.2f s\n", b.title, round, certs, Seconds(t0));
 

@@ -10,6 +10,7 @@
 // FoxPro tables.
 #pragma once
 
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -166,7 +167,7 @@ inline long ReadRewriteRows(TVorelFile& file, const std::function<void(CertRecor
   while (nav != -1) {
     ++rows;
     if (change) change(r);
-    file.Update(r, r.certNumber.View());
+    if (file.Update(r, r.certNumber.View()) != 0) std::abort();
     nav = file.Next(r);
   }
   return rows;
@@ -432,7 +433,7 @@ struct WriterBatch {
       return false;
     }
     for (const CertRecord& r : certificates) data->Append(r);
-    data->Flush();
+    if (data->Flush() != 0) std::abort();
     data->SelectTag(1);
     std::printf("batch: %zu certificates written in %.2f s\n", count,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());

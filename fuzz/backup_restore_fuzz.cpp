@@ -45,7 +45,7 @@ const Files& OldBatches() {
         record.lines[0].text = "OLD CAUSE";
         FUZZ_REQUIRE(table.Append(record) == 0);
       }
-      table.Close();
+      static_cast<void>(table.Close());
       fuzzing::WriteBytes(folder / (std::string(name) + ".HDR"), "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
     }
     return FolderFiles(folder);

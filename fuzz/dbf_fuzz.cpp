@@ -151,7 +151,7 @@ void ProgramRoad(const plox::fuzzing::TableFiles& files, unsigned mode, std::str
       if (files.hasIndex) live = batch.Count(plox::kCountLive);
       FUZZ_REQUIRE(batch.Count(plox::kCountLive) == live);
     }
-    batch.Flush();
+    static_cast<void>(batch.Flush());
   }
   // What was stored opens again, as many certificates as were left. The quiet kind refuses a
   // batch whose index, built again, meets a number that two certificates have (a batch that came

@@ -43,8 +43,8 @@ const Files& Fixture() {
       record.lines[1].text = "CORONARY ARTERY DISEASE";
       FUZZ_REQUIRE(ai.Append(record) == 0);
     }
-    main.Close();
-    ai.Close();
+    static_cast<void>(main.Close());
+    static_cast<void>(ai.Close());
     fuzzing::WriteBytes(folder / "ABC1234.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n");
     return FolderFiles(folder);
   }();

@@ -41,6 +41,7 @@
 #include "entry/app/dlgCertSearch.h"
 #include "entry/app/dlgDelCert.h"
 #include "entry/app/dlgHeaderInfo.h"
+#include "entry/app/dlgIDEntry.h"
 #include "entry/app/dlgMessage.h"
 #include "entry/app/dlgProcessed.h"
 #include "entry/app/dlgSplash.h"
@@ -142,7 +143,11 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
         })
         .Then([](QWidget* shown) {
           Inspect("OmnVOREL coder statistics on: the user ID", shown);
-          Reject(shown);
+          // An ID given: a cancelled prompt would ask to exit, and Yes would end the program.
+          auto* entry = dynamic_cast<TIDEntryDlg*>(shown);
+          ASSERT_NE(entry, nullptr);
+          QTest::keyClicks(entry->UserIDVal(), "CODER01");
+          QTest::keyClick(entry->UserIDVal(), Qt::Key_Return);
         });
     window.Choose("ToolsOptions");
   }

@@ -40,7 +40,7 @@ class OmniViewTest : public ::testing::Test {
       r.SetFlag(kCertContinuedIc | kCertContinuedPartII | kCertIncomplete, true);
       ASSERT_EQ(file.Append(r), 0);
     }
-    file.Close();
+    EXPECT_EQ(file.Close(), 0);
     xbase::code4initUndo(writer);
   }
 

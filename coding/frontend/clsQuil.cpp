@@ -11,6 +11,7 @@
 #include "coding/frontend/QuilFileNames.h"
 #include "common/base/BatchLog.h"
 #include "common/base/IniFile.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -233,6 +234,12 @@ bool TQuil::RunBatch(const std::vector<std::string>& arguments) {
   log.Dated(kQuilLogHeading, clock_());
 
   for (const std::string& argument : arguments) {
+    // A program that is ending starts no further batch (its stage would begin by emptying the
+    // batch's earlier outputs).
+    if (ProgramEndRequested()) {
+      allProcessed = false;
+      break;
+    }
     batchArgument_ = argument;
     const std::string name = fs::path(argument).filename().string();
     if (name == "$") {

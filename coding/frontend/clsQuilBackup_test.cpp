@@ -59,7 +59,7 @@ class BackupTest : public FrontEndTest {
     xbase::Code4 code;
     TVorelFile table(code, name, data(), kMainFile);
     ASSERT_TRUE(table.IsOpen());
-    table.Close();
+    EXPECT_EQ(table.Close(), 0);
     xbase::code4initUndo(code);
   }
 
@@ -132,7 +132,7 @@ TEST_F(BackupTest, TheDataEntryProgramHoldingTheTableRefusesTheBackupsAndTheBack
       return !backup && !shipment && shared.backups.empty() && Texts() == expected ? 0 : 1;
     });
     EXPECT_EQ(refused, 0);
-    held.Close();
+    EXPECT_EQ(held.Close(), 0);
     xbase::code4initUndo(code);
   }
   EXPECT_TRUE(quil->Backup());

@@ -4,6 +4,7 @@
 
 #include "coding/frontend/clsObxMerge.h"
 #include "coding/frontend/clsQuilFilter.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/platform/batch_files.h"
@@ -296,6 +297,8 @@ void TQuilCommands::DebugSwitchKey() {
 
 bool TQuilCommands::FormCloseQuery() {
   if (Running()) return false;
+  // Asked to end from outside: nobody is there to answer.
+  if (ProgramEndRequested()) return true;
   return MessageDlg(kExitQuestion, DlgType::Confirmation, mbYes | mbNo) == mrYes;
 }
 

@@ -35,7 +35,7 @@ class QuilEditViewerTest : public ::testing::Test {
       r.lines[0].text = marker;
       ASSERT_EQ(file.Append(r), 0);
     }
-    file.Close();
+    EXPECT_EQ(file.Close(), 0);
     xbase::code4initUndo(writer);
   }
   std::string Qin() {

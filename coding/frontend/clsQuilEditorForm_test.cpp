@@ -82,7 +82,7 @@ class EditorFormTest : public ::testing::Test {
         r.SetFlag(kCertContinuedIc, true);
         ASSERT_EQ(file.Append(r), 0);
       }
-      file.Close();
+      EXPECT_EQ(file.Close(), 0);
       xbase::code4initUndo(writer);
     };
     make("ABC1234.DBF", numbers, "MAIN");

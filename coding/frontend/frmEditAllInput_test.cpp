@@ -59,7 +59,7 @@ class EditAllInputTest : public FrontEndTest {
     CertRecord r = tables_testing::SampleCert("000002");
     r.lines[0].text = "MAIN LINE 1A";
     EXPECT_EQ(table.Append(r), 0);
-    table.Close();
+    EXPECT_EQ(table.Close(), 0);
     xbase::code4initUndo(writer);
     return qin;
   }

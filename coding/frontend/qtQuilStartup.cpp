@@ -23,8 +23,10 @@
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtHelp.h"
 #include "common/dialogs/qtInstanceServer.h"
+#include "common/dialogs/qtProgramEnd.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "common/platform/clsInstanceLock.h"
+#include "common/platform/end_signals.h"
 #include "common/platform/program_start.h"
 
 namespace plox::quil {
@@ -36,6 +38,9 @@ namespace {
 // ordinary start; while the run lasts a later start finds this one running.
 int RunBatchMode(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // A termination signal stops the stage at its next record, as Esc does, and no further batch
+  // starts.
+  InstallEndSignalHandlers();
   BatchUserDialogs batchDialogs;
   ScopedUserDialogs scoped(batchDialogs);
   TInstanceProbe probe(UserRuntimeFolder());
@@ -72,6 +77,8 @@ int RunQuil(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kQuilInstanceName));
+  // From here on an end signal waits for the event loop (the window's end watch below).
+  InstallEndSignalHandlers();
 
   // Without a person to answer (offscreen), boxes go to standard error and questions take their
   // default, so that nothing waits for ever.
@@ -104,6 +111,11 @@ int RunQuil(int argc, char** argv) {
     InstallIntervalDialogForm(&mainForm);
     InstallEditorForm(&mainForm);
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
+    // Asked to end from outside (SIGTERM, SIGHUP, the session's end), a running stage stops as
+    // after Esc, open dialogs close and the window closes with nobody asked.
+    TProgramEnd end(mainForm);
+    end.SetUnattendedHook([&batchDialogs] { SetUserDialogs(&batchDialogs); });
+    end.Watch();
     mainForm.show();
     QApplication::exec();
     raiseServer.SetWindow({});

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "coding/frontend/quil_frontend_test_support.h"
 #include "common/dialogs/ProgramSession_test.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/clsInstanceLock.h"
 #include "common/platform/test_folder.h"
 
 namespace plox::quil {
@@ -200,6 +202,19 @@ TEST(QuilProcess, TheWindowNeedsADisplay) {
   const Session::Result run = session.Run({});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.error.find("needs a display"), std::string::npos) << run.error;
+}
+
+// SIGTERM (a logout, `kill`) and SIGHUP end the window as its close does, with nobody asked; the
+// program gives up its lock.
+TEST(QuilProcess, AnEndSignalClosesTheWindow) {
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    Session session;
+    QByteArray error;
+    EXPECT_EQ(plox::testing::StartAndEndOnSignal(session, signo, error), 0) << error.toStdString();
+    TInstanceLock own;
+    EXPECT_EQ(own.Acquire(session.Runtime(), kQuilInstanceName), TInstanceLock::Result::Acquired);
+  }
 }
 
 TEST(QuilProcess, ASecondStartIsRefusedAndTheFirstRaised) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressView.h"
 
 namespace plox {
@@ -49,7 +50,9 @@ class TProgressDialog {
   // Writing the position moves the form and leaves the stored value as it was.
   int Position() const { return position_; }
   void SetPosition(int value) { setPosition(value); }
-  bool Cancelled() const { return cancelled_; }
+  // Also true once the program has been asked to end (ProgramEnd.h): the run stops as after a
+  // confirmed Cancel.
+  bool Cancelled() const { return cancelled_ || ProgramEndRequested(); }
   ProgTypeEnum ProgressStyle() const { return progressStyle_; }
   void SetProgressStyle(ProgTypeEnum style) { progressStyle_ = style; }
   int32_t FillColor() const { return fillColor_; }

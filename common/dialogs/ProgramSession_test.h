@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "common/platform/test_folder.h"
@@ -73,6 +75,29 @@ inline bool WaitForFile(const std::filesystem::path& path, int ms) {
   timer.start();
   while (!std::filesystem::exists(path) && timer.elapsed() < ms) QTest::qWait(50);
   return std::filesystem::exists(path);
+}
+
+// Sends `signo` to the running program once its standard error holds `marker`, and waits for its
+// end. Answers its exit code, or -1 when it did not end normally (killed by the signal, say) or
+// the marker never came; `collected` holds its standard error.
+inline int ExitOnSignal(QProcess& process, int signo, const QByteArray& marker, QByteArray& collected) {
+  if (!WaitForError(process, collected, marker, 15000)) {
+    ADD_FAILURE() << "never said: " << marker.toStdString() << "\n" << collected.toStdString();
+    return -1;
+  }
+  const qint64 pid = process.processId();
+  if (pid <= 0 || ::kill(static_cast<pid_t>(pid), signo) != 0) return -1;
+  if (!process.waitForFinished(15000)) return -1;
+  collected += process.readAllStandardError();
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Starts the session's program with its window, and once it watches the end signals sends it
+// `signo`; answers as ExitOnSignal.
+inline int StartAndEndOnSignal(Session& session, int signo, QByteArray& collected) {
+  QProcess program;
+  session.Start(program);
+  return ExitOnSignal(program, signo, "Watching the end signals", collected);
 }
 
 inline void Stop(QProcess& process) {

@@ -217,11 +217,11 @@ Data4* TVorelFile::Data() const {
   return t == nullptr ? nullptr : t->data;
 }
 
-void TVorelFile::CloseKindTable() {
+int TVorelFile::CloseKindTable() {
   known_.valid = false;
   VorelTable* t = KindTable(kind_, main_.get(), dos_.get(), bbd_.get(), state_.get(), extErn_.get(), dict_.get(),
                             ern_.get(), thesaur_.get(), rule_.get(), time_.get());
-  if (t != nullptr && t->IsOpen()) t->Close();
+  return t != nullptr && t->IsOpen() ? t->Close() : 0;
 }
 
 TVorelFile::CertTable TVorelFile::Cert() const {
@@ -493,11 +493,21 @@ int TVorelFile::OfferConversion() {
 
 // ---- closing ------------------------------------------------------------------------------
 
+std::string TableNotWrittenText(const fs::path& table) {
+  return "The batch table " + table.string() + " could not be written to its end: its last changes may be missing.";
+}
+
 int TVorelFile::Close() {
   if (kind_ == kTimeFile) return 0;  // the coder-time operations close that table
-  CloseKindTable();
+  const int rc = CloseKindTable();
   open_ = false;
-  return 0;
+  return rc == 0 && !RowWriteFailed() ? 0 : -1;
+}
+
+bool TVorelFile::RowWriteFailed() const {
+  // A changed row is written when the table moves on; a write that failed then was recorded in
+  // the context (the move itself only answers that it could not move).
+  return xbase::code4errorCode(code_) == xbase::e4write;
 }
 
 bool TVorelFile::CloseAndDeleteFiles() {
@@ -505,7 +515,8 @@ bool TVorelFile::CloseAndDeleteFiles() {
   if (d == nullptr || kind_ == kDosFile || kind_ == kMainFileReadOnly) return false;
   // The table's own file as the engine opened it, and its companions beside it.
   const fs::path table = xbase::d4fileName(d);
-  Close();
+  // The files go: what the close could not write no longer matters.
+  static_cast<void>(Close());
   const fs::path folder = table.parent_path();
   const std::string stem = table.stem().string();
   bool deleted = true;

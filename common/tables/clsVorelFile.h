@@ -77,6 +77,10 @@ struct TimeRow {
   int32_t coderStatus = 0;  // CODERST
 };
 
+// "The batch table PATH could not be written to its end: its last changes may be missing." (a
+// flush or a close whose writes failed).
+std::string TableNotWrittenText(const std::filesystem::path& table);
+
 class TVorelFile {
  public:
   // Messages of the open operations.
@@ -112,8 +116,12 @@ class TVorelFile {
   // dictionary table, a wrong layout where a message is shown); -210, -211, 50, 70 or another
   // engine code from the table's open routine. Kind 17 and unknown kinds: nothing, 0.
   int Open(std::string_view fileName);
-  // Closes the table of the object's kind (not the coder-time table) and clears the open flag; 0.
-  int Close();
+  // Closes the table of the object's kind (not the coder-time table) and clears the open flag.
+  // The close writes what the table still holds (the changed row, its buffers, the index): 0
+  // when all of it was written, -1 when a write failed, then or since the table was opened (a
+  // changed row that could not be stored as the table moved on); the table is closed all the
+  // same.
+  [[nodiscard]] int Close();
   // The table-object factory (both constructors run it): switches the context to buffered,
   // exclusive opens and makes the table object of the kind. 0.
   int CreateTable();
@@ -205,7 +213,7 @@ class TVorelFile {
   int NextNumber(CertRecord& record);
   int Prior(CertRecord& record);                               // 0 moved; -1
   int Append(const CertRecord& record);                        // 0; 2 duplicate; -1
-  int Update(const CertRecord& record, std::string_view certNumber);  // 0 rewritten; -1
+  [[nodiscard]] int Update(const CertRecord& record, std::string_view certNumber);  // 0 rewritten; -1
   int Delete(std::string_view certNumber);                     // 0 marked deleted; -1
   // Gives the row of `certNumber` the number `newNumber` and changes no other field (memo texts
   // longer than a record's buffers stay whole). 0 changed; -1 no such row or not written.
@@ -214,7 +222,9 @@ class TVorelFile {
   long Position();
   bool SelectTag(int tagNumber);  // 1 CERT_TAG, 2 DEL_TAG, 3 REJ_TAG, other: physical order
   int Pack();
-  int Flush();
+  // Writes the changed row and the buffers to the files: 0, or -1 when a write failed, now or
+  // since the table was opened.
+  [[nodiscard]] int Flush();
   // Closes the certificate table and deletes its own files: the .DBF that was opened and, beside
   // it under the same name, the .CDX and the .FPT (found in any letter case), each when it
   // exists. Nothing else in the folder is touched. False when no table was open or a file could
@@ -273,7 +283,10 @@ class TVorelFile {
   int OpenKindTable(const std::string& path);
   int OfferConversion();
   void FinishCertificateOpen(xbase::Tag4* certTag);
-  void CloseKindTable();
+  int CloseKindTable();
+  // A write of the context's tables failed since the last open (a changed row stored as the
+  // table moved on, say).
+  bool RowWriteFailed() const;
   void ClearErrorCode();
   bool IsSpecialFileName() const;
 

@@ -432,7 +432,7 @@ int TVorelFile::Flush() {
   }
   Data4* d = Data();
   if (d == nullptr) return -1;
-  return xbase::d4flush(d) == 0 ? 0 : -1;
+  return xbase::d4flush(d) == 0 && !RowWriteFailed() ? 0 : -1;
 }
 
 }  // namespace plox

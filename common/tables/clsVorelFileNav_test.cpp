@@ -231,7 +231,7 @@ TEST_F(NavTest, DeletePackAndTheCountsUnderEachTag) {
   EXPECT_EQ(xbase::d4tagSelected(file.Data()), file.MainTable()->REJ_TAG);
 
   // A kind-5 object never marks a row.
-  file.Close();
+  EXPECT_EQ(file.Close(), 0);
   TVorelFile quiet(code, "BATCH01.DBF", data(), kMainFileQuiet);
   ASSERT_TRUE(quiet.IsOpen());
   EXPECT_EQ(quiet.Delete("000050"), 0);
@@ -254,7 +254,7 @@ TEST_F(NavTest, PositionCountsInTheSelectedOrder) {
   ASSERT_EQ(file.Delete("000100"), 0);
   EXPECT_EQ(file.Position(), 1);
   EXPECT_EQ(file.Flush(), 0);
-  file.Close();
+  EXPECT_EQ(file.Close(), 0);
   EXPECT_EQ(file.Flush(), -1);
 }
 

@@ -26,7 +26,7 @@ class ReadOnlyTest : public tables_testing::TableTest {
     TVorelFile file(writer, "BATCH01.DBF", data(), kMainFile);
     ASSERT_TRUE(file.IsOpen());
     for (const char* n : {"000020", "000010", "000030"}) ASSERT_EQ(file.Append(SampleCert(n)), 0);
-    file.Close();
+    EXPECT_EQ(file.Close(), 0);
     xbase::code4initUndo(writer);
   }
 };
@@ -118,7 +118,7 @@ TEST_F(ReadOnlyTest, ATableHeldByTheDataEntryProgramFailsWithItsCode70) {
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(xbase::code4errorCode(viewer), xbase::e4open);
   EXPECT_TRUE(dialogs.requests.empty());
-  held.Close();
+  EXPECT_EQ(held.Close(), 0);
   EXPECT_EQ(file.Open("BATCH01.DBF"), 0);
   EXPECT_TRUE(file.IsOpen());
 }

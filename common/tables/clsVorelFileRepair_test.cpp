@@ -276,7 +276,7 @@ TEST_F(RepairTest, TheBatchDbfFuzzFoundNamesTheCertificatesItCannotReach) {
     added.lines[0].text = "ADDED";
     EXPECT_EQ(batch.Append(added), 0);
     batch.Pack();
-    batch.Flush();
+    EXPECT_EQ(batch.Flush(), 0);
   }
   xbase::code4errorCode(code, 0);
   {

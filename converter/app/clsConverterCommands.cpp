@@ -1,5 +1,6 @@
 #include "converter/app/clsConverterCommands.h"
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "converter/app/ConverterMenu.h"
@@ -80,6 +81,8 @@ void TConverterCommands::MessageSwitchKey() {
 }
 
 bool TConverterCommands::FormCloseQuery() {
+  // Asked to end from outside: nobody is there to answer.
+  if (ProgramEndRequested()) return true;
   return MessageDlg(kExitQuestion, DlgType::Confirmation, mbYes | mbNo) == mrYes;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/dialogs/clsSeqCheck.h"
@@ -406,6 +407,12 @@ bool TVrl100200::RunBatch(const std::vector<std::string>& arguments) {
   log.Dated(kLogHeading, clock_());
 
   for (const std::string& argument : arguments) {
+    // A program that is ending starts no further batch (its run would begin by removing the
+    // batch's earlier outputs).
+    if (ProgramEndRequested()) {
+      allConverted = false;
+      break;
+    }
     const std::string name = fs::path(argument).filename().string();
     if (name == "$") {
       messageFiles_ = true;

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,6 +59,16 @@ class Session : public plox::testing::Session {
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// SIGTERM (a logout, `kill`) and SIGHUP end the window as its close does, with nobody asked.
+TEST(ConverterProcess, AnEndSignalClosesTheWindow) {
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    Session session;
+    QByteArray error;
+    EXPECT_EQ(plox::testing::StartAndEndOnSignal(session, signo, error), 0) << error.toStdString();
+  }
+}
 
 TEST(ConverterProcess, BatchModeConvertsEveryNamedBatchWithoutADisplay) {
   Session session;

@@ -1,6 +1,7 @@
 #include "entry/app/clsActionLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <ctime>
 
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 
 namespace plox {
 
@@ -48,15 +50,19 @@ bool TActionLog::LogAction(const std::filesystem::path& currentFileName, std::st
   // logging at once never mix.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return true;
+  struct stat before = {};
+  const bool sized = ::fstat(fd, &before) == 0;
   const char* data = line.data();
   std::size_t left = line.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
+    ssize_t n = io::Write(fd, data, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     data += n;
     left -= static_cast<std::size_t>(n);
   }
+  // A line the drive took only in part goes again: the log keeps whole lines.
+  if (left > 0 && left < line.size() && sized) static_cast<void>(io::Ftruncate(fd, before.st_size));
   ::close(fd);
   return true;
 }

@@ -51,11 +51,11 @@ void TDeleteCertRules::DeleteRange(uint32_t begin, uint32_t end) {
     if (additional && aiFile_->Seek(buffer_, number) == 0) aiFile_->Delete(number);
     if (n == 0xFFFFFFFFu) break;
   }
-  certFile_.Flush();
-  certFile_.Pack();
-  if (additional) {
-    aiFile_->Flush();
-    aiFile_->Pack();
+  // The pack rewrites the table from its file: the deletions reach it first.
+  for (TVorelFile* file : {&certFile_, additional ? aiFile_ : nullptr}) {
+    if (file == nullptr) continue;
+    if (file->Flush() == 0) file->Pack();
+    else ShowMessage(TableNotWrittenText(file->TablePath()));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "common/base/strfuns.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/BatchNames.h"
 #include "entry/app/HeaderDialog.h"
@@ -197,15 +198,31 @@ bool TOmnVorel::OpenDatabase(const std::string& name, const fs::path& folder, bo
   return MainFile && MainFile->IsOpen();
 }
 
-void TOmnVorel::CloseDatabase() {
-  if (MainFile) {
-    MainFile->Close();
-    MainFile.reset();
+
+bool TOmnVorel::FlushBatch() {
+  bool written = true;
+  for (std::unique_ptr<TVorelFile>* file : {&MainFile, &AIFile}) {
+    if (!*file || !(*file)->IsOpen() || (*file)->Flush() == 0) continue;
+    ShowMessage(TableNotWrittenText((*file)->TablePath()));
+    written = false;
   }
-  if (AIFile) {
-    AIFile->Close();
-    AIFile.reset();
+  return written;
+}
+
+bool TOmnVorel::CloseDatabase() {
+  bool written = true;
+  for (std::unique_ptr<TVorelFile>* file : {&MainFile, &AIFile}) {
+    if (!*file) continue;
+    const bool wasOpen = (*file)->IsOpen();
+    const fs::path table = (*file)->TablePath();
+    if ((*file)->Close() != 0) {
+      ShowMessage(TableNotWrittenText(table));
+      written = false;
+    }
+    if (wasOpen) DebugTrace("Closed " + table.string());
+    file->reset();
   }
+  return written;
 }
 
 bool TOmnVorel::FileNew() {
@@ -317,15 +334,16 @@ bool TOmnVorel::FileOpen(const std::string& fileName, bool open) {
 }
 
 bool TOmnVorel::FileClose() {
+  bool written = true;
   if (fileOpen_) {
-    CloseDatabase();
+    written = CloseDatabase();
     currentFileName_.clear();
     AIFileName.clear();
     UpdateCaption("");
     fileOpen_ = false;
   }
   current_header_copy.Clear();
-  return true;
+  return written;
 }
 
 void TOmnVorel::FileDiscard() {
@@ -413,7 +431,14 @@ bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
   // The run wrote through its own table handles; the batch is opened again to see the result.
   if (busyWhileWriting) UserDialogs().ShowBusy(kWritingBusyCaption, kWritingBusyText);
   const fs::path mainPath = MainFile->TablePath();
-  if (fileOpen_) FileClose();
+  // The run's rows reach the batch's files as it closes: a close that could not write them all
+  // fails the run, and its error listing, which tells of rows the batch does not hold, goes (as
+  // the run's start removed the earlier one).
+  const bool written = !fileOpen_ || FileClose();
+  if (!written) {
+    std::error_code ec;
+    io::Remove(ReplaceKind(mainPath, ".EER"), ec);
+  }
   Processor.reset();
   FileOpen(mainPath.string(), true);
   if (busyWhileWriting) UserDialogs().HideBusy();
@@ -423,7 +448,7 @@ bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
     UpdateCaption(mainPath.string());
   }
   if (window_ != nullptr) window_->ProcessPendingMessages();
-  return completed;
+  return completed && written;
 }
 
 bool TOmnVorel::ProcessAllRecords() {

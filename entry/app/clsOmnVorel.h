@@ -76,6 +76,8 @@ inline constexpr const char* kZornRenameFailedMessage =
 inline constexpr const char* kNoDatabaseToRestoreMessage = "No database file to restore.";
 inline constexpr const char* kRestoredMessage = "Database file(s) successfully restored.";
 
+
+
 class TOmnVorel : public TVorelBase, public IShellController {
  public:
   // Reads the settings section "OmniVOREL" of PLOX2003.INI in `programFolder` (writing it first
@@ -99,6 +101,8 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // Opens a batch by its name or path without the header dialog (an invalid header is taken as
   // it is); asks to close an open batch first.
   bool FileOpen(const std::string& fileName, bool open = true);
+  // Closes the open batch. False when its tables could not be written to their end (said by
+  // CloseDatabase); the batch is closed all the same.
   bool FileClose() override;
   void GetFileSpec(TFileCmDlgInfo& info, int kind) override;
 
@@ -113,7 +117,13 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // `name` is a file name in `folder`. Creates a missing main table; shows the header dialog for
   // an invalid header unless `headerWithoutDialog`. True when the main table is open.
   bool OpenDatabase(const std::string& name, const std::filesystem::path& folder, bool headerWithoutDialog, bool open);
-  void CloseDatabase();
+  // Closes the main and additional-information tables, which writes what they still hold. False,
+  // with a message naming the table, when a write failed: the batch's last changes may be
+  // missing from it.
+  bool CloseDatabase();
+  // Writes the open batch's tables to their files now. False, with the message of
+  // CloseDatabase, when a write failed.
+  bool FlushBatch();
   // The header information dialog over the main table (edit or browse); `withoutDialog` accepts
   // the header as it is. True unless cancelled.
   bool EditHeaderInformation(bool edit, bool withoutDialog = false);

@@ -53,7 +53,7 @@ class CertificatesCommandTest : public testing_support::ControllerTest {
         r.flags = static_cast<int32_t>(flags);
         ASSERT_EQ(file.Append(r), 0);
       }
-      file.Close();
+      EXPECT_EQ(file.Close(), 0);
     }
     ASSERT_TRUE(WriteFileAtomically(data() / "AL10001.HDR", kHdr));
     ASSERT_TRUE(controller->FileOpen((data() / "AL10001.DBF").string()));

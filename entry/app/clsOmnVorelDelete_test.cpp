@@ -341,7 +341,7 @@ TEST_F(DeleteTest, AFailedPackIsReportedWithItsReason) {
   MakeFixtureBatch(data(), "REGEN02", certs);
   Open("REGEN02");
   ASSERT_EQ(controller->MainFile->Delete("000001"), 0);
-  controller->MainFile->Flush();
+  EXPECT_EQ(controller->MainFile->Flush(), 0);
   const int status = InChild([&] {
     // The pack writes its table anew: nothing may be written now.
     struct rlimit limit {};

@@ -313,8 +313,9 @@ bool TOmnVorel::MergeMultipleFiles() {
           break;
         }
       }
-      source.Close();
-      sourceAI.Close();
+      // The sources were only read: their close has nothing of theirs to write.
+      static_cast<void>(source.Close());
+      static_cast<void>(sourceAI.Close());
     }
   }
   // The new batch is written out whole before it takes its name.
@@ -322,7 +323,11 @@ bool TOmnVorel::MergeMultipleFiles() {
     ShowMessage(kMergeNotCreatedMessage);
     merged = false;
   }
-  CloseDatabase();
+  // The close writes the index last: a close that could not leaves no merged batch either.
+  if (!CloseDatabase() && merged) {
+    ShowMessage(kMergeNotCreatedMessage);
+    merged = false;
+  }
   if (!merged) return false;
   if (!SwapIntoFolder(stage.Folder(), data, SwapBackupFolder(data, batch), StagedFileNames(stage.Folder()), &why)) {
     ShowMessage(kMergeNotCreatedMessage);
@@ -476,14 +481,16 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
     }
   }
   if (!merged && !shortNumber) ShowMessage(CertificateFailure(record, chosenName));
-  source.Close();
-  sourceAI.Close();
+  // The chosen batch was only read: its close has nothing of its own to write.
+  static_cast<void>(source.Close());
+  static_cast<void>(sourceAI.Close());
   if (merged && packAI && intoAI->Pack() != 0) merged = false;
   if (merged && (into->Flush() != 0 || (intoAI->IsOpen() && intoAI->Flush() != 0))) merged = false;
   into.reset();
   intoAI.reset();
-  holdMain.Close();
-  holdAI.Close();
+  // The open batch's own tables were only held while their copies changed.
+  static_cast<void>(holdMain.Close());
+  static_cast<void>(holdAI.Close());
   if (merged && !SwapIntoFolder(stage.Folder(), data, SwapBackupFolder(data, batch), StagedFileNames(stage.Folder()), &why)) {
     DebugTrace("Merge File Into Open File: " + why);
     merged = false;

@@ -38,7 +38,7 @@ class SequenceCheckCommandTest : public testing_support::ControllerTest {
       }
       ASSERT_EQ(batch.Delete("000100"), 0);
       ASSERT_EQ(batch.Delete("000120"), 0);
-      batch.Close();
+      EXPECT_EQ(batch.Close(), 0);
     }
     ASSERT_TRUE(WriteFileAtomically(data() / "SEQ0001.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n"));
     ASSERT_TRUE(controller->FileOpen(batchPath().string()));

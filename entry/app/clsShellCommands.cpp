@@ -1,5 +1,6 @@
 #include "entry/app/clsShellCommands.h"
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/platform/paths.h"
 #include "entry/app/ActionTexts.h"
@@ -55,7 +56,7 @@ void TShellCommands::FileOpenClick() {
 void TShellCommands::FileImportClick() {
   window_.SetMenuState(5);
   const int result = controller_.FileImport();
-  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (controller_.FileIsOpen()) controller_.FlushBatch();
   if (result == 1 || result == 2) {
     Reopen();
     if (controller_.MainFile && controller_.MainFile->IsOpen()) {
@@ -77,7 +78,9 @@ void TShellCommands::FileImportClick() {
 
 void TShellCommands::FileCloseClick() {
   const std::string closing = controller_.CurrentFileName();
-  if (controller_.FileIsOpen() && controller_.FileClose()) {
+  if (controller_.FileIsOpen()) {
+    // A close whose last writes failed has said so; the batch is closed all the same.
+    controller_.FileClose();
     // The closed batch's log gets the line: its name is current again for the call.
     controller_.SetCurrentFileName(closing);
     controller_.LogAction(action_text::kFileClose);
@@ -94,7 +97,7 @@ void TShellCommands::ProcessAllClick() {
   const bool completed = controller_.ProcessAllRecords();
   window_.EndLongCommand();
   SetMenuStateAfterCommand();
-  if (completed && generateVorel200_) {
+  if (completed && generateVorel200_ && !ProgramEndRequested()) {
     ShowInfo(kVorel200StartText);
     generateVorel200_();
   }
@@ -105,7 +108,7 @@ void TShellCommands::ProcessRejectsClick() {
   window_.BeginLongCommand();
   controller_.ProcessRejects();
   window_.EndLongCommand();
-  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (controller_.FileIsOpen()) controller_.FlushBatch();
   SetMenuStateAfterCommand();
   window_.SetMenuState(4);
 }
@@ -115,7 +118,7 @@ void TShellCommands::ProcessAddClick() {
   window_.BeginLongCommand();
   controller_.ProcessAdditionalInformation();
   window_.EndLongCommand();
-  if (controller_.FileIsOpen() && controller_.MainFile) controller_.MainFile->Flush();
+  if (controller_.FileIsOpen()) controller_.FlushBatch();
   SetMenuStateAfterCommand();
   window_.SetMenuState(4);
 }

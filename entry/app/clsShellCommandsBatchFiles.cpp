@@ -51,7 +51,7 @@ void TShellCommands::FileExportClick() {
   exporter.ExportFile(*c.MainFile, path, *c.AIFile);
   window_.EndLongCommand();
   if (c.FileIsOpen()) {
-    c.MainFile->Flush();
+    c.FlushBatch();
     c.FileClose();
   }
   if (!path.empty()) c.FileOpen(path, true);

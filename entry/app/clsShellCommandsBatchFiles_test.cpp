@@ -61,7 +61,7 @@ class BatchFilesCommandTest : public testing_support::ControllerTest {
         record.sex = "M";
         ASSERT_EQ(batch.Append(record), 0);
       }
-      batch.Close();
+      EXPECT_EQ(batch.Close(), 0);
       if (!aiNumbers.empty()) {
         TVorelFile ai(code, name + "A.DBF", data(), kMainFile);
         for (int n : aiNumbers) {
@@ -72,7 +72,7 @@ class BatchFilesCommandTest : public testing_support::ControllerTest {
           record.lines[0].text = "AMENDED";
           ASSERT_EQ(ai.Append(record), 0);
         }
-        ai.Close();
+        EXPECT_EQ(ai.Close(), 0);
       }
     }
     ASSERT_TRUE(WriteFileAtomically(data() / (name + ".HDR"), kHdr));
@@ -128,7 +128,7 @@ class BatchFilesCommandTest : public testing_support::ControllerTest {
         record.dateOfDeath = "03/14/2009";
         ASSERT_EQ(batch.Append(record), 0);
       }
-      batch.Close();
+      EXPECT_EQ(batch.Close(), 0);
       if (aiRows > 0) {
         TVorelFile ai(code, name + "A.DBF", data(), kMainFile);
         for (int i = 1; i <= aiRows; ++i) {
@@ -136,7 +136,7 @@ class BatchFilesCommandTest : public testing_support::ControllerTest {
           record.certNumber = "00000" + std::to_string(i);
           ASSERT_EQ(ai.Append(record), 0);
         }
-        ai.Close();
+        EXPECT_EQ(ai.Close(), 0);
       }
     }
     ASSERT_TRUE(WriteFileAtomically(data() / (name + ".HDR"), kHdr));

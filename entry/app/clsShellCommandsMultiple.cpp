@@ -1,6 +1,7 @@
 // Generate VOREL200 File, Process Multiple and the command line that runs through it.
 #include <exception>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/dialogs/clsVorelMergeFiles.h"
@@ -26,6 +27,8 @@ bool HoldsPathParts(const std::string& text) {
 
 bool TShellCommands::Process200Click() {
   TOmnVorel& c = controller_;
+  // A program that is ending starts no new file.
+  if (ProgramEndRequested()) return false;
   TImportExport writer(window_.State().TablePath);
   writer.SetWorkingRecords(&c.WorkRecord, &current_header_copy);
   // Without a batch the writer gets record files of the data folder that open nothing.
@@ -42,10 +45,12 @@ bool TShellCommands::Process200Click() {
   writer.SetExportServices(std::move(services));
 
   const std::string path = c.MainFile->TablePath().string();
-  const bool written = writer.CreateVorel200InputFile(*c.MainFile, *c.AIFile, path);
-  if (!c.BatchMode) c.WriteErnFile();
+  bool written = writer.CreateVorel200InputFile(*c.MainFile, *c.AIFile, path);
+  // The .ERN file follows, unless the .10N file was stopped because the program is ending.
+  if (!c.BatchMode && !ProgramEndRequested()) c.WriteErnFile();
 
-  if (c.FileIsOpen()) c.FileClose();
+  // The rows marked as written reach the batch's files as it closes.
+  if (c.FileIsOpen() && !c.FileClose()) written = false;
   if (!path.empty()) c.FileOpen(path, true);
   if (c.MainFile && c.MainFile->IsOpen()) {
     window_.SetMenuStateByCount();
@@ -114,6 +119,11 @@ bool TShellCommands::ProcessMultipleFiles() {
   picker->GetChosenFiles(chosen);
   c.MultiFileCount = c.BatchSingleFile ? 1 : static_cast<int>(chosen.size());
   for (int i = 1; i <= c.MultiFileCount; ++i) {
+    // A program that is ending takes no further batch in hand; the one it stopped counts failed.
+    if (ProgramEndRequested()) {
+      multiple_.failed += c.MultiFileCount - i + 1;
+      break;
+    }
     const std::string path = c.BatchSingleFile ? BatchArgumentPath(c.BatchArgument, c.DataPath())
                                                : c.DataPath() + kSeparator + chosen[static_cast<size_t>(i - 1)];
     const std::string name = fs::path(path).filename().string();
@@ -140,8 +150,8 @@ bool TShellCommands::ProcessMultipleFiles() {
     } catch (const std::exception& e) {
       ShowMessage(e.what());
     }
+    if (!c.FileClose()) complete = false;
     if (!complete) ++multiple_.failed;
-    c.FileClose();
     c.SetLastFileOpened("");
     c.SetOpeningLastFile(false);
   }
@@ -161,6 +171,10 @@ int TShellCommands::RunCommandLine(const std::vector<std::string>& arguments) {
   TOmnVorel& c = controller_;
   bool failed = false;
   for (const std::string& argument : arguments) {
+    if (ProgramEndRequested()) {
+      failed = true;
+      break;
+    }
     c.BatchArgument = argument;
     c.BatchMode = true;
     c.BatchSingleFile = argument != "*";

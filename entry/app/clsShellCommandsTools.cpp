@@ -49,7 +49,7 @@ void TShellCommands::FinishMerge(const std::string& path) {
     ShowNoBatch();
     return;
   }
-  c.MainFile->Flush();
+  c.FlushBatch();
   c.MainFile->SelectTag(1);
   window_.SetMenuStateByCount();
   window_.UpdateCaption(path);
@@ -83,7 +83,7 @@ void TShellCommands::FileMergeClick() {
 void TShellCommands::MergeF2FClick() {
   TOmnVorel& c = controller_;
   window_.SetMenuState(5);
-  if (c.FileIsOpen() && c.MainFile) c.MainFile->Flush();
+  if (c.FileIsOpen()) c.FlushBatch();
   const std::string path = c.MainFile ? c.MainFile->TablePath().string() : std::string();
   if (c.MergeFileIntoOpenFile()) {
     if (c.FileIsOpen()) c.FileClose();

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
@@ -191,7 +192,7 @@ void TfrmMainForm::BuildMenu() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   TMenuBarParts parts = BuildMenuBar(
       bar, MainMenuItems(), this, [this](const std::string& name) { return handlers_.count(name) > 0; },
-      [this](const std::string& name) { (this->*handlers_.at(name))(); });
+      [this](const std::string& name) { RunMenuItem(name); });
   actions_ = std::move(parts.actions);
   menus_ = std::move(parts.menus);
 }
@@ -329,16 +330,37 @@ void TfrmMainForm::PromptUserId() {
   }
 }
 
+void TfrmMainForm::RunMenuItem(const std::string& name) {
+  // File > Exit is the close itself, not a command the close would wait for.
+  if (name == "FileExit") {
+    FileExitClick();
+    return;
+  }
+  ++commandDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{commandDepth_};
+  (this->*handlers_.at(name))();
+}
+
 void TfrmMainForm::closeEvent(QCloseEvent* event) {
   if (closed_) {
     event->accept();
     return;
   }
-  if (state_.LongCommandRunning()) {
+  const bool ending = ProgramEndRequested();
+  if (commandDepth_ > 0 || state_.LongCommandRunning()) {
+    // A command runs under the close (its long run let the close box through). The batch is not
+    // closed under it: a confirmed exit stops the run as Esc would, and the window closes once
+    // the command has come back. A long command's frame has no close box and keeps the window.
+    if (!exitConfirmed_ && !ending && !state_.LongCommandRunning()) exitConfirmed_ = AskYesNo(kExitQuestion);
+    if (exitConfirmed_ || ending) programEnd_.EndWhenIdle();
     event->ignore();
     return;
   }
-  bool allowed = exitConfirmed_;
+  // Asked to end from outside, or the exit already confirmed: no question.
+  bool allowed = exitConfirmed_ || ending;
   if (allowed) state_.CloseSteps();
   else allowed = state_.CloseQuery();
   if (!allowed) {
@@ -349,6 +371,8 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
   timer_.stop();
   QApplication::processEvents();
   event->accept();
+  // The process ends with its window, also while another of its windows is still shown.
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TfrmMainForm::keyPressEvent(QKeyEvent* event) {

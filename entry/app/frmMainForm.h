@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/dialogs/qtProgramEnd.h"
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsMainWindowState.h"
 
@@ -52,6 +53,11 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   // on); an exit chosen there closes the window.
   void PromptUserIdNow() override { PromptUserId(); }
   void SetBusyCursor(bool busy) override;
+
+  // How the program ends when asked from outside or when its close waits for a running command.
+  TProgramEnd& ProgramEnd() { return programEnd_; }
+  // A menu command is running (a long run inside it may let the close box through).
+  bool CommandRunning() const { return commandDepth_ > 0; }
 
   // A later start asked this program to come to the front.
   void RestoreFromRequest();
@@ -139,6 +145,8 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   void BackupRestoreClick();
   void ExportCoderStatistics1Click();
   void RunCommand(void (TShellCommands::*command)());
+  // The menu item's handler, counted as a running command.
+  void RunMenuItem(const std::string& name);
 
   TMainWindowState state_;
   TShellCommands* commands_ = nullptr;
@@ -155,6 +163,8 @@ class TfrmMainForm : public QMainWindow, public IShellWindow {
   QFileDialog* mergeDialog_ = nullptr;
   QFileDialog* deleteDialog_ = nullptr;
   std::function<std::optional<std::string>()> askUserId_;
+  TProgramEnd programEnd_{*this};
+  int commandDepth_ = 0;
   bool exitConfirmed_ = false;
   bool closed_ = false;
   bool promptQueued_ = false;

@@ -43,7 +43,7 @@ class MainFormCertificatesTest : public testing_support::ControllerTest {
         if (i == 0) r.flags = static_cast<int32_t>(kCertContinuedPartII);
         ASSERT_EQ(file.Append(r), 0);
       }
-      file.Close();
+      EXPECT_EQ(file.Close(), 0);
     }
     ASSERT_TRUE(WriteFileAtomically(data() / "AL10001.HDR", "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n"));
     controller = std::make_unique<TOmnVorel>(program());

@@ -64,7 +64,7 @@ class BatchFileDialogsTest : public testing_support::ControllerTest {
         record.certNumber = cert;
         ASSERT_EQ(batch.Append(record), 0);
       }
-      batch.Close();
+      EXPECT_EQ(batch.Close(), 0);
     }
     ASSERT_TRUE(WriteFileAtomically(data() / (name + ".HDR"), kHdr));
   }

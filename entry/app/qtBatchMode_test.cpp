@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ class BatchSession : public testing::Session {
         r.lines[1].text = "MYOCARDIAL INFARCTION";
         ASSERT_EQ(batch.Append(r), 0);
       }
-      batch.Close();
+      EXPECT_EQ(batch.Close(), 0);
     }
     ASSERT_TRUE(WriteFileAtomically(Data() / (name + ".HDR"), kHdr));
   }
@@ -239,6 +240,39 @@ TEST(BatchMode, TheDemoRoadImportsAndProcessesTheSampleBatch) {
   EXPECT_EQ(run.status, kExitDone) << run.error;
   EXPECT_TRUE(session.Has("SAMPLE1.10N"));
   EXPECT_TRUE(session.Has("SAMPLE1.ESQ"));
+}
+
+// An end signal while the first of two batches is in hand (sent by its external coder, so that
+// it comes at a known point): the batch is closed as after Esc, its next open finds nothing to
+// repair, the second batch is not taken in hand, and the run ends as failed.
+TEST(BatchMode, AnEndSignalClosesTheBatchAndEndsTheRunAsFailed) {
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    BatchSession session("Externals=on\r\n");
+    const fs::path coder = session.Folder() / "QDWWIN.EXE";
+    ASSERT_TRUE(WriteFileAtomically(coder, "#!/bin/sh\nkill -" + std::to_string(signo) + " $PPID\n"));
+    fs::permissions(coder, fs::perms::owner_all);
+    session.MakeBatch("FIRST01");
+    session.MakeBatch("NEXT002");
+    const std::vector<std::string> before = session.DataFiles();
+    const auto run = session.Start({"FIRST01", "NEXT002"});
+    EXPECT_EQ(run.status, kExitBatchFailed) << run.error;
+    const fs::path table = session.Data() / "FIRST01.DBF";
+    EXPECT_NE(run.error.find("Closed " + table.string()), std::string::npos) << run.error;
+    // The second batch was not opened, and its files are as they were.
+    EXPECT_EQ(run.error.find("NEXT002.DBF"), std::string::npos) << run.error;
+    for (const std::string& file : session.DataFiles()) {
+      if (file.rfind("NEXT002", 0) != 0) continue;
+      EXPECT_NE(std::find(before.begin(), before.end(), file), before.end()) << file;
+    }
+    FakeUserDialogs quiet;
+    ScopedUserDialogs scoped(quiet);
+    xbase::Code4 code;
+    TVorelFile reopened(code, "FIRST01.DBF", session.Data(), kMainFile);
+    ASSERT_TRUE(reopened.IsOpen());
+    EXPECT_EQ(reopened.RepairReport(), "");
+    EXPECT_EQ(reopened.Count(kCountLive), 3);
+  }
 }
 
 TEST(BatchMode, ABadProgramFolderCannotStart) {

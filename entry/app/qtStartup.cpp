@@ -19,6 +19,7 @@
 #include "common/dialogs/qtInstanceServer.h"
 #include "common/dialogs/qtSharedDialogs.h"
 #include "common/platform/clsInstanceLock.h"
+#include "common/platform/end_signals.h"
 #include "common/platform/program_start.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/app/clsShellCommands.h"
@@ -41,6 +42,9 @@ int RunBatchMode(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   BatchUserDialogs batchDialogs;
   SetUserDialogs(&batchDialogs);
+  // A termination signal stops the run at its next certificate; the batch is closed as after
+  // Esc and the run ends as failed.
+  InstallEndSignalHandlers();
   TInstanceProbe probe(UserRuntimeFolder());
   if (DecideStart(probe) != StartDecision::Run) {
     SetUserDialogs(nullptr);
@@ -89,6 +93,8 @@ int RunOmnVorel(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+  // From here on an end signal waits for the event loop (the main window watches for it).
+  InstallEndSignalHandlers();
 
   // Without a person to answer (offscreen), boxes go to standard error and questions take their
   // default, so that nothing waits for ever.
@@ -134,6 +140,10 @@ int RunOmnVorel(int argc, char** argv) {
     sharedDialogs.SetMainWindow(&mainForm);
     SetDialogHelpOpener([](int context) { ShowHelp(context); });
     raiseServer.SetWindow([&mainForm] { mainForm.RestoreFromRequest(); });
+    // Asked to end from outside (SIGTERM, SIGHUP, the session's end), the program closes its
+    // batch as its close does, with nobody left to answer a question.
+    mainForm.ProgramEnd().SetUnattendedHook([&batchDialogs] { SetUserDialogs(&batchDialogs); });
+    mainForm.ProgramEnd().Watch();
     {
       TOmnVorelForms forms(controller, mainForm);
       splash.reset();

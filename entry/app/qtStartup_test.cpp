@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "common/base/UserDialogs.h"
@@ -15,6 +16,7 @@
 #include "common/platform/speller.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/app/clsMainWindowState.h"
 #include "entry/app/clsStartup.h"
 
 namespace plox {
@@ -82,8 +84,9 @@ TEST(qtStartup, OlderProgramsLockAloneDoesNotRefuse) {
   Stop(program);
 }
 
-TEST(qtStartup, TheControllerReopensTheLastBatchAtStart) {
-  Session session;
+// A batch AL10001 in the session's data folder that the program reopens at its start, and the
+// trace log TRACE.CSV in the program folder; `batch` is the batch's table.
+void MakeReopenedBatch(Session& session, std::filesystem::path& batch) {
   const std::filesystem::path data = session.Folder() / "Data";
   const std::filesystem::path tables = session.Folder() / "Tables";
   std::filesystem::create_directories(data);
@@ -103,16 +106,43 @@ TEST(qtStartup, TheControllerReopensTheLastBatchAtStart) {
                                   "[OmniVOREL]\r\nDataPath=" + data.string() + "\r\nTablePath=" + tables.string() +
                                       "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" +
                                       (data / "AL10001.DBF").string() + "\r\nLogFile=" + trace.string() + "\r\n"));
+  batch = data / "AL10001.DBF";
+}
+
+TEST(qtStartup, TheControllerReopensTheLastBatchAtStart) {
+  Session session;
+  std::filesystem::path batch;
+  ASSERT_NO_FATAL_FAILURE(MakeReopenedBatch(session, batch));
+  const std::filesystem::path trace = session.Folder() / "TRACE.CSV";
   QProcess program;
   session.Start(program);
   QByteArray error;
-  EXPECT_TRUE(WaitForError(program, error, QByteArray("Opened ") + (data / "AL10001.DBF").c_str(), 15000))
-      << error.toStdString();
+  EXPECT_TRUE(WaitForError(program, error, QByteArray("Opened ") + batch.c_str(), 15000)) << error.toStdString();
   EXPECT_EQ(program.state(), QProcess::Running);
   std::string text;
   ReadWholeFile(trace, text);
   EXPECT_NE(text.find("\"Start\",\"2010.10\""), std::string::npos) << text;
   Stop(program);
+}
+
+// SIGTERM (a logout, `kill`), SIGHUP and SIGINT end the program as its close does, with nobody
+// asked: the open batch is closed, and the process ends with status 0 and gives up its lock.
+TEST(qtStartup, AnEndSignalClosesTheOpenBatchAndEndsTheProgram) {
+  for (const int signo : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signo);
+    Session session;
+    std::filesystem::path batch;
+    ASSERT_NO_FATAL_FAILURE(MakeReopenedBatch(session, batch));
+    QProcess program;
+    session.Start(program);
+    QByteArray error;
+    EXPECT_EQ(testing::ExitOnSignal(program, signo, QByteArray("Opened ") + batch.c_str(), error), 0)
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QByteArray("Closed ") + batch.c_str())) << error.toStdString();
+    EXPECT_FALSE(error.contains(kExitQuestion)) << error.toStdString();
+    TInstanceLock own;
+    EXPECT_EQ(own.Acquire(session.Runtime(), kApplicationTitle), TInstanceLock::Result::Acquired);
+  }
 }
 
 // The spelling checker reads PLOX_Spell of the table folder at start: the library's message when

@@ -195,10 +195,16 @@ class TImportExport {
   // certificate of `mainFile` in certificate-number order, from its additional-information row
   // when `aiFile` holds one; sets flag bit 8 in each row written, rewrites the batch's .HDR and,
   // with Externals on, runs the external coder over the file (RunQdwExport). The file is written
-  // under a temporary name and takes its name when complete; a cancelled run puts the records
-  // written so far in place. True when the .10N file stands complete (and, with Externals on,
-  // the coder's output took its place); false when the run ended without one.
-  bool CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& mainTablePath);
+  // under a temporary name and takes its name when complete. A run stopped by Esc (or by the
+  // program's end) puts the records written so far in place, with flag bit 8 on their rows, and
+  // says so (Vorel200StoppedText) in place of ".10N File Complete"; stopped before its first
+  // certificate it keeps the earlier file. A write or a row update that fails ends the run with
+  // the reason and keeps the earlier file. A program that is ending starts no file. True when the
+  // .10N file stands complete (and, with Externals on, the coder's output took its place); false
+  // when the run ended without one or with a stopped one.
+  [[nodiscard]] bool CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& mainTablePath);
+  // "The VOREL200 input file was stopped: N of M certificates written."
+  static std::string Vorel200StoppedText(long written, long total);
   // The injury time as four characters of the 24-hour clock: unit "A" and hour "12" give "00"
   // and the minutes; unit "P" and an hour other than "12" the hour plus 12 and the minutes; every
   // other case the hour and minutes as they stand. Never more than four characters.
@@ -264,8 +270,8 @@ class TImportExport {
   int FinishRun(ImportRun& run);
 
   // The header check of the two writers, with the dialog loop unless quiet. True when the
-  // header is complete; then the header record is copied into the main file and its .HDR
-  // rewritten.
+  // header is complete and, copied into the main file, its .HDR was rewritten; a .HDR that could
+  // not be written is reported and ends the run.
   bool SettleHeader(TVorelFile& mainFile, const std::filesystem::path& mainTablePath, bool quiet);
   // The overwrite question of an existing file (in any letter case); false: the run ends with
   // nothing written.

@@ -132,6 +132,7 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
   CertRecord& record = *record_;
   ExportLine line;
   bool writing = true;
+  std::string failure;  // a row that could not be marked; empty: the file's own error
   TVorelFile* const passes[2] = {&mainFile, &aiFile};
   for (int pass = 0; pass < (twoPasses ? 2 : 1) && writing; ++pass) {
     TVorelFile& file = *passes[pass];
@@ -157,7 +158,11 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
         break;
       }
       record.SetFlag(kCertExported, true);
-      file.Update(record, record.certNumber.View());
+      if (file.Update(record, record.certNumber.View()) != 0) {
+        failure = "certificate " + std::string(record.certNumber.View()) + " could not be marked as exported";
+        writing = false;
+        break;
+      }
       read = file.Next(record) == 0;
     }
     if (pass == 0 && twoPasses && writing) {
@@ -167,7 +172,8 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
 
   progress.Close();
   if (!writing || !CommitReplacing(out)) {
-    ShowMessage("The export file " + path.string() + " could not be written (" + out.Error() + ").");
+    ShowMessage("The export file " + path.string() + " could not be written (" + (failure.empty() ? out.Error() : failure) +
+                ").");
     return false;
   }
   ShowMessage(std::string(kExportComplete));

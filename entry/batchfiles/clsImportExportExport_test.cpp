@@ -594,8 +594,8 @@ TEST_F(ExportRunTest, RoundTripThroughTheImportGivesEveryFieldBack) {
   EXPECT_EQ(importHeader.section, "1");
   EXPECT_EQ(importHeader.shipment, "007");
 
-  newMain.Close();
-  newAi.Close();
+  EXPECT_EQ(newMain.Close(), 0);
+  EXPECT_EQ(newAi.Close(), 0);
   TVorelFile back(code2, "ROUND01.DBF", data(), kMainFile);
   ASSERT_TRUE(back.IsOpen());
   ASSERT_EQ(back.Count(kCountLive), static_cast<long>(std::size(cases)));

@@ -236,7 +236,8 @@ void TImportExport::PrepareBatch(ImportRun& run) {
   // the command made is closed first, so that none of its old rows survive, and made again empty.
   const std::string aiName = run.name + "A.DBF";
   const bool aiWasOpen = run.aiFile.IsOpen();
-  if (aiWasOpen) run.aiFile.Close();
+  // Its files go: what the close could not write no longer matters.
+  if (aiWasOpen) static_cast<void>(run.aiFile.Close());
   DeleteBatchFiles(run.dataFolder, run.name,
                    BatchKinds({".CDX", ".FPT", ".HDR", ".SEQ", ".DLT", "A.CDX", "A.FPT", "A.DBF", "A.SEQ", "A.DLT"}));
   if (run.mainFile.Open(run.name + ".DBF") == 0 && (aiWasOpen || FindFileNoCase(run.dataFolder, aiName))) {
@@ -280,8 +281,9 @@ void TImportExport::LoadLines(ImportRun& run) {
     run.listing.Add("", "The input file could not be read to its end.");
   }
   run.input.reset();
-  run.mainFile.Flush();
-  run.aiFile.Flush();
+  for (TVorelFile* file : {&run.mainFile, &run.aiFile}) {
+    if (file->IsOpen() && file->Flush() != 0) run.listing.Add("", TableNotWrittenText(file->TablePath()));
+  }
 }
 
 void TImportExport::LoadCertificate(ImportRun& run, const std::string& cleaned, const std::string& readingNote,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
@@ -75,14 +76,16 @@ class GaugedWalk {
     started_ = true;
   }
 
-  // Runs `visit` for each row until the rows end or the gauge is cancelled.
+  // Runs `visit` for each row until the rows end, the gauge is cancelled or `visit` answers false
+  // (a write failed); true when every row was visited.
   template <typename Visit>
-  void Run(CertRecord& record, Visit&& visit) {
-    if (total_ <= 0) return;
+  bool Run(CertRecord& record, Visit&& visit) {
+    if (total_ <= 0) return true;
     file_.First(record);
-    if (!file_.IsOnRow()) return;
+    if (!file_.IsOnRow()) return true;
     StartGauge();
-    while (!progress_.Cancelled()) {
+    while (true) {
+      if (progress_.Cancelled()) return false;
       ++count_;
       const int percent = total_ > 0 ? static_cast<int>(static_cast<double>(count_) / total_ * 100.0) : 0;
       if (percent > shown_) {
@@ -90,8 +93,8 @@ class GaugedWalk {
         progress_.setPosition(percent);
         progress_.setProgressText(GaugeText(record.certNumber.View(), count_, total_));
       }
-      visit();
-      if (file_.Next(record) != 0) return;
+      if (!visit()) return false;
+      if (file_.Next(record) != 0) return true;
     }
   }
 
@@ -228,7 +231,11 @@ bool TImportExport::SettleHeader(TVorelFile& mainFile, const fs::path& mainTable
                            TVorelFile::GetHeaderStateLookup())
                   .Write();
   }
-  if (!written) ShowMessage("The header file of " + mainTablePath.string() + " could not be written.");
+  if (!written) {
+    // The file would go out with a header its batch does not keep: the run ends here.
+    ShowMessage("The header file of " + mainTablePath.string() + " could not be written.");
+    return false;
+  }
   return true;
 }
 
@@ -251,6 +258,8 @@ bool TImportExport::CommitReplacing(AtomicFile& out) {
 // ---- the VOREL200 input file ----------------------------------------------------------------------
 
 bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& mainTablePath) {
+  // A program that is ending starts no new file: the earlier one stays as it is.
+  if (ProgramEndRequested()) return false;
   const bool quiet = services_.quiet;
   const fs::path tablePath(trim(mainTablePath));
   if (!SettleHeader(mainFile, tablePath, quiet)) return false;
@@ -268,30 +277,66 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   const HeaderRecord& header = *header_;
   CertRecord& record = *record_;
   CertRecord aiRecord;
-  bool writing = true;
+  std::string failure;
+  long written = 0;
   std::setvbuf(out.Stream(), nullptr, _IOFBF, kWriteBuffer);
   char line[kVorel100Length + 2];
   line[kVorel100Length] = '\r';
   line[kVorel100Length + 1] = '\n';
   GaugedWalk walk(mainFile, total, kVorel200Title);
-  walk.Run(record, [&] {
+  const bool whole = walk.Run(record, [&] {
     // The additional-information row of the certificate takes the main row's place.
     const bool fromAi = aiFile.IsOpen() && aiFile.Seek(aiRecord, record.certNumber.View()) == 0;
     if (fromAi) record = aiRecord;
     BuildVorel100Record(record, header, PlaceOfInjuryCode(record, services_.placeOfInjuryCategory), line);
-    writing = writing && out.Write(std::string_view(line, sizeof line));
+    if (!out.Write(std::string_view(line, sizeof line))) {
+      failure = out.Error();
+      return false;
+    }
     record.SetFlag(kCertWritten10N, true);
-    (fromAi ? aiFile : mainFile).Update(record, record.certNumber.View());
+    if ((fromAi ? aiFile : mainFile).Update(record, record.certNumber.View()) != 0) {
+      failure = "certificate " + std::string(record.certNumber.View()) + " could not be marked as written";
+      return false;
+    }
+    ++written;
+    return true;
   });
 
   walk.Close();
-  if (!writing || !CommitReplacing(out)) {
-    ShowMessage(std::string(kVorel200NotWritten) + " (" + out.Error() + ")");
+  // The marks of the rows written reach their files before the file stands: a table that could
+  // not take them (a row stored as the walk moved on, say) fails the run.
+  if (failure.empty() && written > 0) {
+    for (TVorelFile* file : {&mainFile, &aiFile}) {
+      if (file->IsOpen() && file->Flush() != 0) failure = TableNotWrittenText(file->TablePath());
+    }
+  }
+  if (failure.empty() && !whole && written == 0) {
+    // Stopped before the first certificate: nothing of this run to keep, and the earlier file
+    // stays.
+    out.Discard();
+    ShowMessage(Vorel200StoppedText(0, total));
     return false;
   }
-  if (!quiet) ShowMessage(std::string(kVorel200Complete));
-  if (services_.externalsActive && services_.externalsActive()) return RunQdwExport(path.string());
-  return true;
+  if (!failure.empty() || !CommitReplacing(out)) {
+    ShowMessage(std::string(kVorel200NotWritten) + " (" + (failure.empty() ? out.Error() : failure) + ")");
+    return false;
+  }
+  if (!whole) {
+    // A stopped file holds the certificates written so far, and says so: it is not the batch.
+    ShowMessage(Vorel200StoppedText(written, total));
+  } else if (!quiet) {
+    ShowMessage(std::string(kVorel200Complete));
+  }
+  // The external coder runs over a stopped file too, unless the program is ending.
+  if (services_.externalsActive && services_.externalsActive() && !ProgramEndRequested()) {
+    return RunQdwExport(path.string()) && whole;
+  }
+  return whole;
+}
+
+std::string TImportExport::Vorel200StoppedText(long written, long total) {
+  return "The VOREL200 input file was stopped: " + std::to_string(written) + " of " + std::to_string(total) +
+         " certificates written.";
 }
 
 bool TImportExport::RunQdwExport(const std::string& vorel200Path) {
@@ -349,7 +394,8 @@ bool TImportExport::CreateQuilInputFile(TVorelFile& mainFile, const std::string&
     std::string line = IdentificationPart(record, header);
     line.resize(kQinLength, ' ');
     line += "\r\n";
-    writing = writing && out.Write(line);
+    writing = out.Write(line);
+    return writing;
   });
 
   walk.Close();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/base/FakeProgressView.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -61,6 +62,13 @@ int HomeOnly(std::string_view place) {
 }
 
 std::string Slot(const std::string& record, size_t pos, size_t width) { return record.substr(pos, width); }
+
+// A certificate number of six digits.
+std::string Format6(int number) {
+  char cert[8];
+  std::snprintf(cert, sizeof cert, "%06d", number);
+  return cert;
+}
 
 // ---- the record ---------------------------------------------------------------------------------
 
@@ -227,11 +235,7 @@ class WriterTest : public ::testing::Test {
   }
   void MakeNumberedBatch(int n) {
     std::vector<CertRecord> rows;
-    for (int i = 1; i <= n; ++i) {
-      char cert[8];
-      std::snprintf(cert, sizeof cert, "%06d", i);
-      rows.push_back(Certificate(cert));
-    }
+    for (int i = 1; i <= n; ++i) rows.push_back(Certificate(Format6(i)));
     MakeBatch(rows);
   }
 
@@ -411,16 +415,68 @@ TEST_F(WriterTest, AFileThatCannotBeCreated) {
   }
 }
 
-TEST_F(WriterTest, CancelKeepsTheRecordsWrittenSoFar) {
-  MakeNumberedBatch(10);
-  progress.CancelWhen([](const FakeProgressRecord& r) { return !r.positions.empty() && r.positions.back() >= 30; });
-  EXPECT_TRUE(Write());
-  const auto lines = Lines(Kind(".10N"));
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[2].substr(6, 6), "000003");
-  EXPECT_NE(Flags(*main, "000003") & kCertWritten10N, 0u);
-  EXPECT_EQ(Flags(*main, "000004") & kCertWritten10N, 0u);
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{".10N File Complete"});
+// A stopped run (Esc, or the program's end) keeps the certificates written so far, with bit 8 on
+// their rows, and says how many of the batch's it wrote: it never reports a complete file. Stopped
+// before its first certificate, it keeps the earlier file.
+TEST_F(WriterTest, AStoppedFileKeepsItsRecordsAndSaysSo) {
+  struct Case {
+    const char* name;
+    int stopAtPercent;  // the gauge's position at which the stop comes; -1: before the run
+    bool byProgramEnd;  // the program's end rather than Esc
+    bool quiet;
+    size_t written;
+  };
+  const Case cases[] = {
+      {"Esc at 30 %", 30, false, false, 3},
+      {"Esc at the first move", 10, false, false, 1},
+      {"Esc while quiet", 50, false, true, 5},
+      {"Esc at the last certificate", 100, false, false, 10},
+      {"program end at 40 %", 40, true, false, 4},
+      {"program end as the gauge opens", 0, true, false, 0},
+      {"program end before the run", -1, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeNumberedBatch(10);
+    ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    dialogs.requests.clear();
+    const int at = c.stopAtPercent;
+    if (at < 0) RequestProgramEnd();
+    progress.CancelWhen([&](const FakeProgressRecord& r) {
+      if (at < 0 || r.positions.empty() || r.positions.back() < at) return false;
+      if (!c.byProgramEnd) return true;
+      RequestProgramEnd();
+      return false;
+    });
+    quiet = c.quiet;
+    const bool complete = Write();
+    ClearProgramEndRequest();
+
+    EXPECT_EQ(complete, c.written == 10);
+    if (c.written == 0) {
+      EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+    } else {
+      const auto lines = Lines(Kind(".10N"));
+      ASSERT_EQ(lines.size(), c.written);
+      EXPECT_EQ(lines.back().substr(6, 6), Format6(static_cast<int>(c.written)));
+    }
+    for (int i = 1; i <= 10; ++i) {
+      EXPECT_EQ((Flags(*main, Format6(i)) & kCertWritten10N) != 0, i <= static_cast<int>(c.written)) << i;
+    }
+    // The earlier file is replaced after the question (answered Yes), unless quiet.
+    std::vector<std::string> said;
+    if (at >= 0) {
+      if (!c.quiet) said.push_back("VOREL 200 File Exists! Overwrite it?");
+      said.push_back(c.written == 10 ? ".10N File Complete"
+                                     : "The VOREL200 input file was stopped: " + std::to_string(c.written) +
+                                           " of 10 certificates written.");
+    }
+    EXPECT_EQ(dialogs.Texts(), said);
+    main.reset();
+    ai.reset();
+    fs::remove_all(data());
+    fs::create_directories(data());
+  }
 }
 
 TEST_F(WriterTest, AnEmptyBatchGivesAnEmptyFile) {

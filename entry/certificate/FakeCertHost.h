@@ -204,11 +204,13 @@ class FakeCertHost : public ICertFormHost {
     fileName = name;
     return true;
   }
-  void CloseBatch() {
-    if (ai) ai->Close();
-    if (main) main->Close();
+  // False when a table could not be written to its end as it closed.
+  bool CloseBatch() {
+    const bool aiWritten = !ai || ai->Close() == 0;
+    const bool mainWritten = !main || main->Close() == 0;
     ai.reset();
     main.reset();
+    return aiWritten && mainWritten;
   }
 
   TVorelFile* MainFile() override { return main.get(); }

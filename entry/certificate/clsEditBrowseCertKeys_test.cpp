@@ -286,7 +286,7 @@ TEST_F(KeysTest, EscWithARefusedWriteKeepsTheFormOpenOnWhatWasTyped) {
   Batch({"000001"});
   auto form = ShownForm();
   TypeText(*form, kCause1aVal, "TYPED");
-  host.main->Close();
+  EXPECT_EQ(host.main->Close(), 0);
   dialogs.answers["Data Has Changed"] = {mrYes};
   Press(*form, vk::Escape);
   EXPECT_FALSE(form->Closed());

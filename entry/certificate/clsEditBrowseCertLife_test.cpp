@@ -128,7 +128,7 @@ TEST_F(LifeTest, TheAdditionalInformationScreenShowsItsRowOrACopyOfTheParent) {
   {
     // Without an entry form the copy is the hand-over record; a closed table is opened first.
     host.entryForm = nullptr;
-    host.ai->Close();
+    EXPECT_EQ(host.ai->Close(), 0);
     host.handOver = Certificate("000005", "HANDED OVER");
     TEditBrowseCert screen(host, "000005", true);
     screen.AIScreen = true;

@@ -231,7 +231,7 @@ TEST_F(MappingTest, ACertificateWithAnAdditionalInformationRowIsLockedExceptOnTh
   }
 
   // A batch whose additional-information table is not open leaves the lock as it was.
-  host.ai->Close();
+  EXPECT_EQ(host.ai->Close(), 0);
   form.RecordToControls(plain);
   EXPECT_TRUE(form.Model().Control(kSexVal).readOnly);
   host.ai.reset();

@@ -323,7 +323,7 @@ TEST_F(SaveTest, ARefusedWriteIsReportedAndTheFormStaysOnTheCertificate) {
   auto form = EditForm();
   TypeText(*form, kCause1aVal, "CHANGED");
   const std::string path = host.main->TablePath().string();
-  host.main->Close();  // the table refuses every write now
+  EXPECT_EQ(host.main->Close(), 0);  // the table refuses every write now
   dialogs.answers["Data Has Changed"] = {mrYes};
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?",

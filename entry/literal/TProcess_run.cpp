@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/TraceLog.h"
 #include "common/base/Utilfuns.h"
@@ -301,7 +302,8 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
       const IProgressView* form = ProgressDlg();
       if (Progress->Cancelled() || (form != nullptr && form->Cancelled())) r = 1;
       if (r != 0) {
-        const bool stop = AskYesNo(std::string(kCancelQuestion));
+        // The program's end stops the run as a confirmed cancel: nobody is asked.
+        const bool stop = ProgramEndRequested() || AskYesNo(std::string(kCancelQuestion));
         Progress->setPosition(0);
         if (stop) {
           StopRun();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/base/MessagePump.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/ProgressView.h"
 #include "common/base/strfuns.h"
@@ -525,7 +526,7 @@ TEST_F(RunTest, TheAdditionalRowOfOneRecordNeverTakesTheNextRecord) {
 TEST_F(RunTest, TheAdditionalTableIsFoundBesideTheBatchWhenTheCallerHasNoneOpen) {
   MakeBatch({kBatch[0]});
   MakeAdditional({{"000001", "STROKE"}});
-  ai->Close();
+  EXPECT_EQ(ai->Close(), 0);
   TProcess p;
   ASSERT_TRUE(p.Run(*data, DataPath(), nullptr, kProcessAll));
   EXPECT_EQ(Row(*data, "000001").codedEntity.View().substr(0, 7), "107502 ");
@@ -576,6 +577,25 @@ TEST_F(RunTest, CancelAsksFirstNoGoesOnWithTheSameRecordYesStopsWithoutWritingIt
   EXPECT_EQ(qdw.substr(qdw.size() - 9), "</ROWS>\r\n");
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().string().find("tmp$"), std::string::npos) << e.path();
+}
+
+// The program asked to end (its window closed, a termination signal) stops the run as a confirmed
+// Cancel would, with nobody asked.
+TEST_F(RunTest, TheProgramsEndStopsTheRunWithoutTheQuestion) {
+  MakeBatch();
+  SetProcessMessagesHook([] {
+    IProgressView* form = ProgressDlg();
+    if (form != nullptr && form->Text().find("Record # 000004") != std::string::npos) RequestProgramEnd();
+  });
+  TProcess p;
+  EXPECT_FALSE(Run(p, kProcessAll));
+  ClearProgramEndRequest();
+
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
+  for (const char* n : {"000001", "000002", "000003"}) EXPECT_TRUE(Row(*data, n).HasFlag(kCertProcessed)) << n;
+  for (const char* n : {"000004", "000005", "000010"}) EXPECT_EQ(Row(*data, n).codedEntity, "OLD") << n;
+  EXPECT_EQ(shell.actions, std::vector<std::string>{"Process|All_Records -- Cancelled by User"});
+  EXPECT_TRUE(results.shown.empty());
 }
 
 TEST_F(RunTest, CancelAtTheErrorPromptAsksWhetherToStopTheRun) {

@@ -148,10 +148,13 @@ bool TDigitChanger::Run(const TDigitChangeSpec& spec, std::string* why) {
   };
 
   // The tables close so that their indexes are written whole before the copy, and open again at
-  // once: they stay held while their copies change.
-  certFile_.Close();
-  if (hasAI) aiFile_->Close();
-  bool ok = MakeStagingFolder(staging, why);
+  // once: they stay held while their copies change. A table that could not be written whole is
+  // not copied.
+  const bool closed = certFile_.Close() == 0;
+  const bool aiClosed = !hasAI || aiFile_->Close() == 0;
+  bool ok = closed && aiClosed;
+  if (!ok && why) *why = "the batch's tables could not be written before they were copied";
+  ok = ok && MakeStagingFolder(staging, why);
   std::vector<fs::path> files = TableFiles(certTable);
   if (hasAI) {
     const std::vector<fs::path> more = TableFiles(aiTable);
@@ -175,16 +178,18 @@ bool TDigitChanger::Run(const TDigitChangeSpec& spec, std::string* why) {
     ok = cert.IsOpen() && (!hasAI || ai.Open(aiName) == 0);
     if (!ok && why) *why = "the copies of the batch's tables could not be opened";
     ok = ok && ChangeCopies(cert, hasAI ? &ai : nullptr, spec, why);
-    cert.Close();
-    ai.Close();
+    const bool copiesWritten = cert.Close() == 0 && ai.Close() == 0;
+    if (ok && !copiesWritten && why) *why = "the changed copies could not be written";
+    ok = ok && copiesWritten;
   }
   if (!ok) {
     RemoveStagingFolder(staging);
     return false;
   }
   if (beforeSwap) beforeSwap();
-  certFile_.Close();
-  if (hasAI) aiFile_->Close();
+  // Only read since they were opened again: their close has nothing of theirs to write.
+  static_cast<void>(certFile_.Close());
+  if (hasAI) static_cast<void>(aiFile_->Close());
   const bool swapped = SwapIntoFolder(staging, data, backup, StagedFileNames(staging), why);
   if (!swapped) RemoveStagingFolder(staging);
   const bool reopened = reopen();

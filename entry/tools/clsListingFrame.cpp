@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/SharedDialogs.h"
 #include "common/base/Utilfuns.h"
@@ -102,7 +103,8 @@ bool TListingPass::Run(CertRecord& record, const std::function<void(CertRecord&)
   int rc = file_.First(record);
   while (rc == 0) {
     if (CancelPressed(progress)) {
-      if (AskYesNo(question_)) return false;
+      // The program's end stops the pass as a confirmed cancel: nobody is asked.
+      if (ProgramEndRequested() || AskYesNo(question_)) return false;
       // Position 0 clears the flag.
       progress.setPosition(0);
       progress.setPosition(percent);

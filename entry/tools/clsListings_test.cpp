@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/ProgramEnd.h"
 #include "entry/tools/clsListingFrame.h"
 #include "entry/tools/listings_test_support.h"
 
@@ -397,13 +398,28 @@ TEST_F(ListingsTest, ErnFileInProcessMultipleAndWithNothingToWrite) {
   EXPECT_EQ(bytes, "2009Z 000007345678\r\n");
 }
 
-TEST_F(ListingsReportTest, ErnCancelledShowsNoMessage) {
-  progress.CancelAtText(2);
-  AnswerYes(kErnCancelQuestion);
-  EXPECT_FALSE(listings.WriteErnFile());
-  EXPECT_EQ(Report(".ERN"), "2009ZA000001123456\n2009ZA000001234567\n2009ZA000001345678\n"
-                            "2009ZA000002999001\n2009ZA000002345678\n");
-  EXPECT_EQ(dialogs.texts, std::vector<std::string>{kErnCancelQuestion});
+// Cancel confirmed, or the program's end (which asks nothing), while the second certificate is
+// listed: the file keeps what was written, and no message says it was generated.
+TEST_F(ListingsReportTest, ErnStoppedShowsNoMessage) {
+  for (const bool byProgramEnd : {false, true}) {
+    SCOPED_TRACE(byProgramEnd);
+    dialogs.texts.clear();
+    if (byProgramEnd) {
+      const size_t shown = progress.Texts().size();
+      progress.CancelWhen([shown](const FakeProgressRecord& r) {
+        if (r.texts.size() >= shown + 2) RequestProgramEnd();
+        return false;
+      });
+    } else {
+      progress.CancelAtText(2);
+      AnswerYes(kErnCancelQuestion);
+    }
+    EXPECT_FALSE(listings.WriteErnFile());
+    ClearProgramEndRequest();
+    EXPECT_EQ(Report(".ERN"), "2009ZA000001123456\n2009ZA000001234567\n2009ZA000001345678\n"
+                              "2009ZA000002999001\n2009ZA000002345678\n");
+    EXPECT_EQ(dialogs.texts, byProgramEnd ? std::vector<std::string>{} : std::vector<std::string>{kErnCancelQuestion});
+  }
 }
 
 }  // namespace

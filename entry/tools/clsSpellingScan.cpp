@@ -75,7 +75,7 @@ int CheckRecord(IToolHost& host, IScanSpeller& speller, IScanForm& form, TVorelF
       if (IProgressView* progress = ProgressDlg(); progress != nullptr && !progress->Visible()) progress->Show();
     }
     SetFieldText(record, f, checked);
-    file.Update(record, record.certNumber.View());
+    if (file.Update(record, record.certNumber.View()) != 0) ShowMessage(TableNotWrittenText(file.TablePath()));
     if (speller.TakeDialogShown()) {
       ++corrections;
       if (!causeLine) host.SetMenuState(5);

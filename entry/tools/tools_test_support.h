@@ -184,8 +184,12 @@ class FakeToolHost : public IToolHost {
   }
   bool FileClose() override {
     if (main_) calls.push_back("close");
-    if (main_) main_->Close();
-    if (ai_) ai_->Close();
+    if (main_) {
+      EXPECT_EQ(main_->Close(), 0);
+    }
+    if (ai_) {
+      EXPECT_EQ(ai_->Close(), 0);
+    }
     main_.reset();
     ai_.reset();
     current_.clear();
