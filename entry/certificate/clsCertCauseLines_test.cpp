@@ -269,6 +269,35 @@ TEST_F(ExternCListTest, ASingleLetterWaitsAfterTheFirstChoiceAndEnterMakesADigit
   EXPECT_EQ(dialogs.texts, Texts{"Invalid selection. Please choose again."});
 }
 
+// Enter after one digit, 0 to 9, makes it the answer with a 0 before it: on the falls menu 01 and
+// 05 are answers, 00 and 09 are not.
+TEST_F(ExternCListTest, EnterMakesEachSingleDigitTwo) {
+  const struct {
+    const char* digit;
+    const char* code;  // null: no such answer
+  } cases[] = {{"0", nullptr}, {"1", ">O01"}, {"5", ">O05"}, {"9", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digit);
+    script.clear();
+    dialogs.texts.clear();
+    std::vector<Step> steps = {TypeInto<TExternCList>("A"), TypeInto<TExternCList>(c.digit, vk::Return)};
+    if (c.code == nullptr) {
+      steps.push_back([](TExternCList& p) {
+        EXPECT_EQ(p.Model().Text(kSelectVal), "");
+        EXPECT_EQ(p.SelectedCode(), ">O");
+      });
+      steps.push_back(TypeInto<TExternCList>("", vk::Escape));
+    }
+    for (const Step& step : steps) script.push_back(step);
+    picker.Open(prompt_file_in(host.tablePath));
+    view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
+    result = picker.ShowModal(view.get());
+    EXPECT_EQ(result, c.code == nullptr ? mrCancel : mrOk);
+    if (c.code != nullptr) EXPECT_EQ(picker.SelectedCode(), c.code);
+    EXPECT_EQ(dialogs.texts, c.code == nullptr ? Texts{"Invalid selection. Please choose again."} : Texts{});
+  }
+}
+
 TEST_F(ExternCListTest, ScrollKeysTheListAndCancel) {
   Show({TypeInto<TExternCList>("C"),
         [](TExternCList& p) {
