@@ -236,8 +236,10 @@ TEST_F(CauseLineTest, AFullLineAsksForTheIncompleteMarkOnce) {
 class ExternCListTest : public FieldTest {
  protected:
   ExternCListTest() { WritePromptFile(kPrompts); }
-  void Show(std::initializer_list<Step> steps) {
-    for (const Step& s : steps) script.push_back(s);
+  void Show(std::initializer_list<Step> steps) { Walk(steps); }
+  // The picker shown afresh over the prompt file, its keys the steps.
+  void Walk(const std::vector<Step>& steps) {
+    script.assign(steps.begin(), steps.end());
     picker.Open(prompt_file_in(host.tablePath));
     view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
     result = picker.ShowModal(view.get());
@@ -278,7 +280,6 @@ TEST_F(ExternCListTest, EnterMakesEachSingleDigitTwo) {
   } cases[] = {{"0", nullptr}, {"1", ">O01"}, {"5", ">O05"}, {"9", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.digit);
-    script.clear();
     dialogs.texts.clear();
     std::vector<Step> steps = {TypeInto<TExternCList>("A"), TypeInto<TExternCList>(c.digit, vk::Return)};
     if (c.code == nullptr) {
@@ -288,10 +289,7 @@ TEST_F(ExternCListTest, EnterMakesEachSingleDigitTwo) {
       });
       steps.push_back(TypeInto<TExternCList>("", vk::Escape));
     }
-    for (const Step& step : steps) script.push_back(step);
-    picker.Open(prompt_file_in(host.tablePath));
-    view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
-    result = picker.ShowModal(view.get());
+    Walk(steps);
     EXPECT_EQ(result, c.code == nullptr ? mrCancel : mrOk);
     if (c.code != nullptr) EXPECT_EQ(picker.SelectedCode(), c.code);
     EXPECT_EQ(dialogs.texts, c.code == nullptr ? Texts{"Invalid selection. Please choose again."} : Texts{});
@@ -361,11 +359,7 @@ TEST_F(SamplePromptTest, EveryWalkOfTheSampleGoesFromTheFirstLetterToACode) {
       {{TypeInto<TExternCList>("R")}, ">R88"},
   };
   for (const auto& walk : walks) {
-    script.clear();
-    for (const Step& k : walk.keys) script.push_back(k);
-    picker.Open(prompt_file_in(host.tablePath));
-    view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
-    result = picker.ShowModal(view.get());
+    Walk(walk.keys);
     EXPECT_EQ(result, mrOk) << walk.code;
     EXPECT_EQ(picker.SelectedCode(), walk.code);
   }
