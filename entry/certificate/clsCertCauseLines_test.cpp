@@ -291,7 +291,9 @@ TEST_F(ExternCListTest, EnterMakesEachSingleDigitTwo) {
     }
     Walk(steps);
     EXPECT_EQ(result, c.code == nullptr ? mrCancel : mrOk);
-    if (c.code != nullptr) EXPECT_EQ(picker.SelectedCode(), c.code);
+    if (c.code != nullptr) {
+      EXPECT_EQ(picker.SelectedCode(), c.code);
+    }
     EXPECT_EQ(dialogs.texts, c.code == nullptr ? Texts{"Invalid selection. Please choose again."} : Texts{});
   }
 }
