@@ -52,6 +52,17 @@ std::vector<std::string> NotLinked(const std::string& anchor, const std::string&
           "    TEM R/A CD:   " + a + "O " + p + "O", " 3 " + a + kDeletion + " NO", " 4 " + p + kDeletion + " NO"};
 }
 
+// The anchor A22 on line 1 and B20 on line 2 linked into C22 by the ambivalent entry of rule 2,
+// which a certificate ending in 1 takes.
+std::vector<std::string> A22LinksB20() {
+  return {" 1 A22    1  1" + kAnchorQuery + "YES    TABLE CD",
+          kPad + "B20    CREATES AMBIVALENT LINKAGE",
+          kUcNoResolve,
+          "                       USING FLAG 2 - MAYBE DETERMINED TO BE  YES",
+          kPad + "B20   2 1" + kSameTable + "YES",
+          kRecode + "C22  "};
+}
+
 class AxisTest : public OblonixTest {
  protected:
   // Runs the record through the stage; checks its .OBX record around the axis and answers the
@@ -138,15 +149,10 @@ TEST_F(AxisTest, TranslationCases) {
         " 3 G11    1  2" + kAnchorQuery + " NO",
         "    TEM R/A CD:   G11  R", "    RECORD AX.: G11  "}},
       {"rule 2 takes a certificate ending in 1", "000001", "Z99", {"11A22", "21B20"}, "4Z99  C22",
-       {" 1 A22    1  1" + kAnchorQuery + "YES    TABLE CD",
-        kPad + "B20    CREATES AMBIVALENT LINKAGE",
-        kUcNoResolve,
-        "                       USING FLAG 2 - MAYBE DETERMINED TO BE  YES",
-        kPad + "B20   2 1" + kSameTable + "YES",
-        kRecode + "C22  ",
-        " REV. CODES:   A22   B20  ",
-        " 2 C22    1  1" + kAnchorQuery + " NO",
-        "    TEM R/A CD:   C22  R", "    RECORD AX.: C22  "}},
+       Join({A22LinksB20(),
+             {" REV. CODES:   A22   B20  ",
+              " 2 C22    1  1" + kAnchorQuery + " NO",
+              "    TEM R/A CD:   C22  R", "    RECORD AX.: C22  "}})},
       {"rule 2 leaves a certificate ending in 0; the linkage still sets 4", "000010", "Z99", {"11A22", "21B20"},
        "4Z99  A22  B20",
        Join({{" 1 A22    1  1" + kAnchorQuery + "YES    TABLE CD", kPad + "B20    CREATES AMBIVALENT LINKAGE",
@@ -246,16 +252,11 @@ TEST_F(AxisTest, TranslationCases) {
         "    TEM R/A CD:   C10  R", "    RECORD AX.: C10  "}},
       {"an ambivalent recode and a duplicate of it: the 4 stays", "000001", "Z99", {"11A22", "21B20", "31C22"},
        "4Z99  C22",
-       {" 1 A22    1  1" + kAnchorQuery + "YES    TABLE CD",
-        kPad + "B20    CREATES AMBIVALENT LINKAGE",
-        kUcNoResolve,
-        "                       USING FLAG 2 - MAYBE DETERMINED TO BE  YES",
-        kPad + "B20   2 1" + kSameTable + "YES",
-        kRecode + "C22  ",
-        " REV. CODES:   A22   B20   C22  ",
-        " 2 C22    1  1" + kAnchorQuery + " NO",
-        " 3 C22    3  1" + kAnchorQuery + " NO",
-        "    TEM R/A CD:   C22  R", "    RECORD AX.: C22  "}},
+       Join({A22LinksB20(),
+             {" REV. CODES:   A22   B20   C22  ",
+              " 2 C22    1  1" + kAnchorQuery + " NO",
+              " 3 C22    3  1" + kAnchorQuery + " NO",
+              "    TEM R/A CD:   C22  R", "    RECORD AX.: C22  "}})},
       {"the underlying cause among the items", "000001", "A60", {"11A60", "21A50"}, " A60  A50",
        Join({Unanchored("A60", "A50"),
              {" 3 A50  " + kDeletion + " NO",
