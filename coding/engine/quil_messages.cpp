@@ -138,13 +138,25 @@ void WriteRejectMessage(int state, bool& written, std::string_view text) {
   QuilRecordState& record = e.record;
   const DecisionState& s = DecisionStateOf(state);
   SetLineText(m.qmsLine, ComposeStateMessage(s.state, text));
-  ++e.counters.states[static_cast<size_t>(s.state)];
-  ++e.counters.byCounter[static_cast<size_t>(s.counter)];
+  QuilCounters& c = e.counters;
+  ++c.states[static_cast<size_t>(s.state)];
+  ++c.byCounter[static_cast<size_t>(s.counter)];
+  const bool reprocessed = record.work.size() > 43 && record.work[43] == '2';
+  if (!reprocessed) {
+    if (s.counter == StateCounter::kAgree) ++c.newAgreements;
+    // The first state that rejects a new record places it, once.
+    if (!record.rejectCounted && RejectsDuringProcessing(s.counter)) {
+      ++c.rejectedDuring[static_cast<size_t>(s.counter)];
+      record.rejectCounted = true;
+    } else if (!record.rejectCounted && s.recording == R::kRejectOnce) {
+      ++c.newRejects;
+      record.rejectCounted = true;
+    }
+  }
   if (s.recording == R::kRejectOnce) {
     if (!record.rejectLineWritten) {
       WriteQrjLine(record.qrjLine);
-      if (record.work.size() > 43 && record.work[43] == '2') ++e.counters.reprocessedRejects;
-      else ++e.counters.newRejects;
+      if (reprocessed) ++c.reprocessedRejects;
       record.rejectLineWritten = true;
     }
   } else if (s.recording == R::kRejectAlways) {

@@ -28,6 +28,7 @@ class MessagesTest : public EngineTest {
     BuildWorkRecord(r.qin, r.work);
     r.qrjLine = MakeQrjLine(r.qin);
     r.rejectLineWritten = false;
+    r.rejectCounted = false;
     MakeQmsHeadLine(r.qin, Engine().messages.qmsLine);
     WriteQmsLine(Engine().messages.qmsLine);
     RestartMessageNumbering();
@@ -111,7 +112,17 @@ TEST_F(MessagesTest, DecisionStatesAsATable) {
     }
     const long lines = row.recording == R::kRejectAlways ? 2 : row.recording == R::kRejectOnce ? 1 : 0;
     EXPECT_EQ(after.rejectLines - before.rejectLines, lines) << row.state;
-    EXPECT_EQ(after.newRejects - before.newRejects, row.recording == R::kRejectOnce ? 1 : 0) << row.state;
+    // The record is counted once, whichever way it was rejected: the states of the lines of
+    // records rejected during processing place it there, any other reject line among the
+    // new-record rejects.
+    const bool during = row.counter == C::kAmbivalent || row.counter == C::kNoTableAddress ||
+                        row.counter == C::kCircular || row.counter == C::kInvalidUc || row.counter == C::kDisagree;
+    EXPECT_EQ(RejectsDuringProcessing(row.counter), during) << row.state;
+    EXPECT_EQ(after.newRejects - before.newRejects, row.recording == R::kRejectOnce && !during ? 1 : 0) << row.state;
+    if (row.counter != C::kNone) {
+      EXPECT_EQ(after.RejectedDuring(row.counter) - before.RejectedDuring(row.counter), during ? 1 : 0) << row.state;
+    }
+    EXPECT_EQ(after.newAgreements - before.newAgreements, row.counter == C::kAgree ? 2 : 0) << row.state;
     qrjLines += lines;
     EXPECT_EQ(ComposeStateMessage(row.state, "I2190X"), row.message);
   }
@@ -126,6 +137,39 @@ TEST_F(MessagesTest, DecisionStatesAsATable) {
   }
   EXPECT_EQ(static_cast<long>(Lines("ABC1234.QRJ").size()), qrjLines);
   EXPECT_EQ(Lines("ABC1234.QRJ").front(), "AD4100000");
+}
+
+// A record is counted once as rejected, by the first state that rejects it: a state of the
+// lines of records rejected during processing places a new record there, any other reject line
+// among the new-record rejects; the states after it count the record again nowhere. A reprocessed
+// record counts only among the reprocessed rejects.
+TEST_F(MessagesTest, TheFirstStateThatRejectsARecordCountsIt) {
+  const struct {
+    std::vector<int> states;
+    const char* mark;
+    long newRejects;
+    long during;  // all lines of records rejected during processing
+    long reprocessedRejects;
+  } cases[] = {
+      {{8}, "0", 0, 1, 0},      {{8, 18}, "0", 0, 1, 0},  {{6, 8}, "0", 1, 0, 0},  {{20}, "0", 0, 1, 0},
+      {{17, 16}, "0", 0, 1, 0}, {{9, 9}, "0", 0, 1, 0},   {{6, 6, 18}, "0", 1, 0, 0}, {{22}, "0", 0, 0, 0},
+      {{19, 22}, "0", 0, 0, 0}, {{20}, "2", 0, 0, 1},   {{16}, "2", 0, 0, 0},      {{13, 18}, "2", 0, 0, 1},
+  };
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.states) + c.mark);
+    Engine().counters = QuilCounters();
+    StartRecord("000001", c.mark);
+    bool written = false;
+    for (int state : c.states) WriteRejectMessage(state, written, "I10");
+    const QuilCounters& counts = Engine().counters;
+    EXPECT_EQ(counts.newRejects, c.newRejects);
+    long during = 0;
+    for (long n : counts.rejectedDuring) during += n;
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(counts.reprocessedRejects, c.reprocessedRejects);
+  }
+  Close();
 }
 
 TEST_F(MessagesTest, AReprocessedRecordsFirstRejectIsCountedAsReprocessed) {

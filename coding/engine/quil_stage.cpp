@@ -276,6 +276,7 @@ int ProcessQuilRecords() {
     BuildWorkRecord(record.qin, record.work);
     record.decisionState = 0;
     record.rejectLineWritten = false;
+    record.rejectCounted = false;
     const bool reprocessed = record.qin[43] == '2';
     if (reprocessed) ++e.counters.reprocessedRecords;
     else ++e.counters.newRecords;

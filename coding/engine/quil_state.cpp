@@ -37,6 +37,12 @@ RunOutputs& Outputs() {
   return outputs;
 }
 
+bool RejectsDuringProcessing(StateCounter counter) {
+  return counter == StateCounter::kAmbivalent || counter == StateCounter::kNoTableAddress ||
+         counter == StateCounter::kCircular || counter == StateCounter::kInvalidUc ||
+         counter == StateCounter::kDisagree;
+}
+
 void SetStartedWithArguments(bool started) { Engine().startedWithArguments = started; }
 void SetReprocessSwitch(std::string_view text) { Engine().reprocessSwitch = std::string(text); }
 

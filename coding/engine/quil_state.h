@@ -63,13 +63,26 @@ enum class StateCounter {
   kCount
 };
 
+// Whether a state's counter is one of the statistics' lines of records rejected during the
+// selection (ambivalent table entry, no table address, circular linkage, invalid underlying
+// cause, disagreement).
+bool RejectsDuringProcessing(StateCounter counter);
+
+// The counts of a run. The statistics count each record once: a new record is rejected by the
+// first state that rejects it, either among the records rejected during processing (by the
+// counter of that state) or, for any other reject line, among the new-record rejects; a later
+// state of the same record counts no rejected record again. Reprocessed records have their own
+// counts.
 struct QuilCounters {
   long newRecords = 0;          // records whose reject mark is not "2"
   long reprocessedRecords = 0;  // records whose reject mark is "2"
-  long newRejects = 0;          // first reject lines of new records
+  long newRejects = 0;          // new records rejected by a reject line no other count names
   long reprocessedRejects = 0;  // first reject lines of reprocessed records
-  std::array<long, kDecisionStates> states{};  // per decision state
-  std::array<long, static_cast<size_t>(StateCounter::kCount)> byCounter{};
+  std::array<long, kDecisionStates> states{};  // per decision state, each time it is raised
+  std::array<long, static_cast<size_t>(StateCounter::kCount)> byCounter{};  // likewise
+  // New records rejected during processing, by the counter of the state that rejected them.
+  std::array<long, static_cast<size_t>(StateCounter::kCount)> rejectedDuring{};
+  long newAgreements = 0;  // new records whose manual and selected causes agree
   long noManualCause = 0;  // records accepted without a manual underlying cause
   long rareCauses = 0;     // records appended to the .RAR file
   long rejectLines = 0;    // calls of WriteQrjLine
@@ -81,6 +94,7 @@ struct QuilCounters {
   std::array<long, kOutcomeKinds + 1> encounters{};
 
   long Count(StateCounter counter) const { return byCounter[static_cast<size_t>(counter)]; }
+  long RejectedDuring(StateCounter counter) const { return rejectedDuring[static_cast<size_t>(counter)]; }
 };
 
 // The record being selected.
@@ -90,6 +104,7 @@ struct QuilRecordState {
   std::string qrjLine;  // state code, activity code, certificate number
   int decisionState = 0;
   bool rejectLineWritten = false;
+  bool rejectCounted = false;  // the statistics count the record as rejected already
   bool rareCause = false;  // a code of a rare class was met
 
   std::string CertificateNumber() const { return qin.substr(6, 6); }

@@ -33,11 +33,15 @@ std::string QuilStatisticsText() {
   GetLocalDateTime(now);
   const std::string today = FormatDate(now, 2);
 
+  // Each record is counted once: in the reprocessed block, or as a new record rejected without
+  // processing (W), rejected during processing (D) or free of problems (F = P - D), so that no
+  // figure goes below 0 and each line is a part of the whole it is a percentage of.
   long T = c.newRecords + c.reprocessedRecords;
   const long W = c.newRejects + c.Count(StateCounter::kReject9) + c.Count(StateCounter::kReject5);
-  const long P = T - W;
-  const long D = c.Count(StateCounter::kAmbivalent) + c.Count(StateCounter::kNoTableAddress) +
-                 c.Count(StateCounter::kCircular) + c.Count(StateCounter::kInvalidUc) + c.Count(StateCounter::kDisagree);
+  const long P = c.newRecords - W;
+  const long D = c.RejectedDuring(StateCounter::kAmbivalent) + c.RejectedDuring(StateCounter::kNoTableAddress) +
+                 c.RejectedDuring(StateCounter::kCircular) + c.RejectedDuring(StateCounter::kInvalidUc) +
+                 c.RejectedDuring(StateCounter::kDisagree);
   const long F = P - D;
   const long A = c.reprocessedRecords - c.reprocessedRejects;
 
@@ -66,14 +70,16 @@ std::string QuilStatisticsText() {
                                                              {"    NO CR TABLE ADDRESS", StateCounter::kNoTableAddress},
                                                              {"    CIRCULAR LINKAGE LOOP", StateCounter::kCircular},
                                                              {"    INVALID UNDERLYING CAUSE", StateCounter::kInvalidUc}};
-      for (const auto& [label, counter] : during) out += PercentLine(label, c.Count(counter), Percent(c.Count(counter), P));
+      for (const auto& [label, counter] : during)
+        out += PercentLine(label, c.RejectedDuring(counter), Percent(c.RejectedDuring(counter), P));
       out += std::string("    QUIL-MANUAL UNDERLYING") + kEnd;
-      out += PercentLine("      CAUSE DISAGREE", c.Count(StateCounter::kDisagree), Percent(c.Count(StateCounter::kDisagree), P)) + kEnd;
+      const long disagree = c.RejectedDuring(StateCounter::kDisagree);
+      out += PercentLine("      CAUSE DISAGREE", disagree, Percent(disagree, P)) + kEnd;
       out += std::string("RECORDS FREE OF DATA AND") + kEnd;
       out += PercentLine("  SYSTEM PROBLEMS", F, Percent(F, T));
       if (F != 0) {
         out += std::string("    QUIL-MANUAL UNDERLYING") + kEnd;
-        out += PercentLine("      CAUSE AGREE", c.Count(StateCounter::kAgree), Percent(c.Count(StateCounter::kAgree), F));
+        out += PercentLine("      CAUSE AGREE", c.newAgreements, Percent(c.newAgreements, F));
         double noUc = Percent(c.noManualCause, F);
         if (noUc > 100.0) noUc = 100.0;
         out += PercentLine("    NO UC CODED", c.noManualCause, noUc);

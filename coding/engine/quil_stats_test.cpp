@@ -14,6 +14,13 @@ class StatsTest : public EngineTest {
  protected:
   QuilCounters& Counters() { return Engine().counters; }
   void State(StateCounter counter, long n) { Counters().byCounter[static_cast<size_t>(counter)] = n; }
+  // New records rejected during processing by the state of the counter.
+  void RejectedDuring(StateCounter counter, long n) { Counters().rejectedDuring[static_cast<size_t>(counter)] = n; }
+  // New records whose manual cause agrees, and their state's count.
+  void Agreements(long n) {
+    Counters().newAgreements = n;
+    State(StateCounter::kAgree, n);
+  }
   std::string Report() {
     EXPECT_TRUE(WriteQuilStatistics());
     return bytes("ABC1234.QST");
@@ -36,9 +43,7 @@ TEST_F(StatsTest, EveryNewRecordRejectedWithoutProcessing) {
   Counters().reprocessedRecords = 0;
   Counters().rejectLines = 3;
   ExpectGolden("UNPROCESSED.QST", Report());
-  // With reprocessed records (counts that make P = 0 again) the processed line runs on into the
-  // reprocessed block.
-  Counters().newRecords = 1;
+  // With reprocessed records the processed line runs on into the reprocessed block.
   Counters().reprocessedRecords = 2;
   const std::string report = Report();
   EXPECT_NE(report.find("0.00%\r\nTOTAL REPROCESSED RECORDS"), std::string::npos);
@@ -47,15 +52,15 @@ TEST_F(StatsTest, EveryNewRecordRejectedWithoutProcessing) {
 
 TEST_F(StatsTest, PercentagesOfEachBaseAndTheirLimits) {
   Counters().newRecords = 4;
-  State(StateCounter::kDisagree, 3);  // F = 1
+  RejectedDuring(StateCounter::kDisagree, 3);  // F = 1
   Counters().noManualCause = 2;
-  State(StateCounter::kAgree, 1);
+  Agreements(1);
   const std::string report = Report();
   EXPECT_NE(report.find(Fit("    NO UC CODED", 38) + "     2" + std::string(15, ' ') + "100.00%\r\n"), std::string::npos);
   EXPECT_NE(report.find(Fit("      CAUSE AGREE", 38) + "     1" + std::string(15, ' ') + "100.00%\r\n"), std::string::npos);
   EXPECT_NE(report.find(Fit("      CAUSE DISAGREE", 38) + "     3" + std::string(15, ' ') + " 75.00%\r\n"), std::string::npos);
   // F = 0: no agreement block.
-  State(StateCounter::kDisagree, 4);
+  RejectedDuring(StateCounter::kDisagree, 4);
   EXPECT_EQ(Report().find("CAUSE AGREE"), std::string::npos);
 }
 

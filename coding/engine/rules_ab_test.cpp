@@ -3,6 +3,7 @@
 // state, selected cause and complete trace.
 #include "coding/engine/selection_rules.h"
 
+#include "coding/engine/code_tables.h"
 #include "coding/engine/selection_test_support.h"
 
 namespace plox::quil {
@@ -317,6 +318,28 @@ TEST_F(RulesABTest, RuleB) {
            "07  Select TUC = K088  - RuleB",
            "08  MANUAL UC:        QUIL UC: K088",
            "09  TUC = K088",
+       }},
+  });
+}
+
+// A "maybe" answer puts the code above in the due-to position as a "yes" does: here E119, which
+// I219 may be due to, is made trivial.
+TEST_F(RulesABTest, RuleBTakesAMaybeAnswerAsADueTo) {
+  testing::WriteTable(tables(), "TRIV.2KX", "CODE\nE119\nJ00\nK088\nL989\n");
+  ResetCodeTableCache();
+  Check({
+      {.name = "a trivial TUC below a code that may be due to it, maybe, stays", .codes = "I219 /E119",
+       .state = 17,
+       .cause = "E119",
+       .trace = {
+           "02  Intentional Reject = ' '   Place of Inj = ' '",
+           "03  Is I219 due to E119? MAYBE",
+           "04  Select Initial TUC = E119  - GenPrin",
+           "05  E119 is Trivial",
+           "06  Is I219 due to E119? MAYBE",
+           "07  Trivial in due-to position, so E119  can be TUC",
+           "08  MANUAL UC:        QUIL UC: E119",
+           "09  REJECT FOR 'MAYBE'",
        }},
   });
 }

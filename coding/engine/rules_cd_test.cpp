@@ -108,6 +108,35 @@ TEST_F(RulesCDTest, RuleC) {
   });
 }
 
+// What an applied linkage leaves in the code table: the place the TUC left is linked away (mark
+// 2); a linkage with an output code also discards the linked code, whose place the output code
+// takes, while one without leaves the linked code active as the new TUC.
+TEST_F(RulesCDTest, RuleCMarksThePlacesOfAnAppliedLinkage) {
+  const struct {
+    const char* tuc;
+    const char* linked;
+    const char* cause;
+    int linkedMark;
+    bool maybe;
+  } rows[] = {{"I251", "I48", "I259", kDiscarded, false}, {"I10", "N189", "N189", 0, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tuc);
+    ResetSelection();
+    SelectionState& s = Selection();
+    s.table.SetCode(0, 0, row.tuc);
+    s.table.SetCode(0, 1, row.linked);
+    s.table.SetCount(0, 2);
+    s.partICodes = 2;
+    SetTucAt({0, 0});
+    EXPECT_EQ(ApplyRuleC(), 1);
+    EXPECT_EQ(TrimCode(Tuc()), row.cause);
+    EXPECT_EQ(s.tuc, (Place{0, 1}));
+    EXPECT_EQ(s.table.Mark(0, 0), kLinkedAway);
+    EXPECT_EQ(s.table.Mark(0, 1), row.linkedMark);
+    EXPECT_EQ(s.maybe, row.maybe);
+  }
+}
+
 TEST_F(RulesCDTest, RuleDAndTheRepetition) {
   Check({
       {.name = "a specificity output code that links again to itself: circular linkage", .codes = "E119 I10",

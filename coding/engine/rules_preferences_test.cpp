@@ -2,6 +2,7 @@
 // the stage over the sample tables, with its decision state, selected cause and complete trace.
 #include "coding/engine/selection_rules.h"
 
+#include "coding/engine/code_tables.h"
 #include "coding/engine/selection_test_support.h"
 
 namespace plox::quil {
@@ -80,6 +81,33 @@ TEST_F(PreferencesTest, PoisoningAndAspiration) {
            "09  TUC = A35",
        }},
   });
+}
+
+// The tetanus code takes the cause from every cause the preferences judge; an external cause
+// from V01 to X59 gives up its place for good, any other cause keeps it.
+TEST_F(PreferencesTest, TheTetanusCodeDiscardsAnExternalCauseFromV01ToX59) {
+  testing::WriteTable(tables(), "VCODES.2KX", "CODE|CLASS\nA35|0\nI10|0\nU049|0\nV00|0\nV01|0\nW19|0\nX59|0\nX599|0\nX60|0\n");
+  ResetCodeTableCache();
+  const struct {
+    const char* cause;
+    bool discarded;
+  } rows[] = {{"I10", false}, {"U049", false}, {"V00", false}, {"V01", true},
+              {"W19", true},  {"X59", true},   {"X599", true}, {"X60", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cause);
+    ResetSelection();
+    SelectionState& s = Selection();
+    s.table.SetCode(0, 0, row.cause);
+    s.table.SetCode(0, 1, "A35");
+    s.table.SetCount(0, 2);
+    s.hasTetanus = true;
+    s.tetanus = {0, 1};
+    SetTucAt({0, 0});
+    EXPECT_EQ(CheckTucClass(row.cause), 1);
+    EXPECT_EQ(TrimCode(Tuc()), "A35");
+    EXPECT_EQ(s.tuc, (Place{0, 1}));
+    EXPECT_EQ(s.table.Mark(0, 0), row.discarded ? kDiscarded : 0);
+  }
 }
 
 TEST_F(PreferencesTest, MedicalCare) {

@@ -295,6 +295,7 @@ int SelectUnderlyingCause() {
   ResetSelection();
   record.decisionState = 0;
   record.rejectLineWritten = false;
+  record.rejectCounted = false;
   const std::string manual = work.substr(45, 5);
   const bool manualBlank = manual.compare(0, 3, "   ") == 0;
   // 2. A record that comes back with a manual cause.

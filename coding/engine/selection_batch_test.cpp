@@ -3,7 +3,10 @@
 // without and with the reprocess switch; and the rerun of its rejects after a correction of the
 // input, with the golden merged outputs. Records whose linkages run in a circle end in state 9
 // and the run goes on with the next record.
+#include <gmock/gmock.h>
+
 #include "coding/engine/selection_test_support.h"
+#include "coding/engine/text_lines.h"
 
 namespace plox::quil {
 namespace {
@@ -121,6 +124,60 @@ TEST_F(FixtureBatchTest, TheFixtureBatchThroughTheStage) {
   SetReprocessSwitch("+");
   RunQuilInput();
   EXPECT_EQ(Outputs(), out);
+}
+
+// The statistics count each record once. A small batch of six new records (accepted without a
+// manual cause; agreeing with its manual cause; no table-A entry, state 8; an invalid cause,
+// state 20; an invalid code; a maybe answer, state 17) and two reprocessed ones (agreeing; without
+// a manual cause): one new record rejected without processing, three during processing, two free
+// of problems, and the two reprocessed records in their own block.
+TEST_F(FixtureBatchTest, EachRecordIsCountedOnceInTheStatistics) {
+  const std::vector<SelectionCase> batch = {
+      {.name = "000001", .codes = "I219"},
+      {.name = "000002", .codes = "I219 /I10", .manualCause = "I10"},
+      {.name = "000003", .codes = "L989 /I10"},
+      {.name = "000004", .codes = "S069& /W79"},
+      {.name = "000005", .codes = "Q999 /Q998"},
+      {.name = "000006", .codes = "I219 /E119"},
+      {.name = "000007", .codes = "I219 /I10", .rejectMark = "2", .manualCause = "I10"},
+      {.name = "000008", .codes = "I219 /I10", .rejectMark = "2"},
+  };
+  std::vector<std::string> records;
+  for (const SelectionCase& c : batch) records.push_back(QinRecord(FieldsOf(c, c.name)));
+  WriteInput(records);
+  RunQuilInput();
+  ASSERT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+  const std::vector<std::string> statistics = Lines("ABC1234.QST");
+  const struct {
+    const char* label;
+    long count;
+    const char* percent;  // null: a line without one
+  } lines[] = {
+      {"TOTAL RECORDS", 8, "100.00"},
+      {"RECORDS REJECTED W/O PROCESSING", 1, "12.50"},
+      {"  INVALID M/C DATA OR FORMAT", 1, "12.50"},
+      {"RECORDS PROCESSED BY QUIL", 5, "62.50"},
+      {"  PROCESSING", 3, "60.00"},
+      {"    TABLE ENTRY", 1, "20.00"},
+      {"    NO CR TABLE ADDRESS", 1, "20.00"},
+      {"    CIRCULAR LINKAGE LOOP", 0, "0.00"},
+      {"    INVALID UNDERLYING CAUSE", 1, "20.00"},
+      {"      CAUSE DISAGREE", 0, "0.00"},
+      {"  SYSTEM PROBLEMS", 2, "25.00"},
+      {"      CAUSE AGREE", 1, "50.00"},
+      {"    NO UC CODED", 1, "50.00"},
+      {"TOTAL REPROCESSED RECORDS", 2, "25.00"},
+      {"INVALID M/C DATA, MANUAL UC OR FORMAT", 1, "50.00"},
+      {"REPROCESSED RECORDS ACCEPTED", 1, "50.00"},
+      {"TOTAL RECORDS IN .OIN FILE", 3, nullptr},
+      {"TOTAL RECORDS IN .QRJ FILE", 5, nullptr},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.label);
+    std::string expected = FormatText("%-38s%6ld", l.label, l.count);
+    if (l.percent != nullptr) expected += FormatText("%15s%6s%%", "", l.percent);
+    EXPECT_THAT(statistics, ::testing::Contains(expected));
+  }
 }
 
 // The input as the operator corrects it in the editor: a manual cause for two records that come

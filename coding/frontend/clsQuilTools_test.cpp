@@ -179,6 +179,28 @@ TEST_F(ToolsTest, TheRebuildSplitsTheRejectsIntoTheVrj) {
   EXPECT_EQ(SplitLines(bytes("ABC1234.QIN")).size(), 3u);
 }
 
+// Only a record marked "2" has been processed: the rebuild tells of it for that mark alone.
+TEST_F(ToolsTest, TheRebuildTellsOfProcessedRecordsOnlyForMark2) {
+  const struct {
+    std::vector<char> marks;
+    size_t rejects;
+    bool told;
+  } cases[] = {{{'1', '3', ' '}, 2, false}, {{'2', '0'}, 1, true}, {{'3'}, 1, false}};
+  int batch = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.marks.begin(), c.marks.end()));
+    std::vector<std::string> records;
+    for (size_t i = 0; i < c.marks.size(); ++i) records.push_back(Record(static_cast<int>(i + 1), c.marks[i]));
+    const std::string name = "ABC123" + std::to_string(++batch);
+    quil = MakeController();
+    OpenBatch(records, name + ".QIN");
+    dialogs.requests.clear();
+    EXPECT_TRUE(quil->RebuildVrj());
+    EXPECT_EQ(SplitLines(bytes(name + ".VRJ")).size(), c.rejects);
+    EXPECT_EQ(Texts(), c.told ? std::vector<std::string>{kProcessedInfoMessage} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(ToolsTest, ARebuildWithoutRejectsLeavesNoVrj) {
   OpenBatch({Record(1), Record(2)});
   const std::string before = bytes("ABC1234.QIN");

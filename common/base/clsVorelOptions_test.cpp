@@ -227,6 +227,7 @@ TEST_F(OptionsTest, ReadOnlySettingsFileIsReportedForOrdinaryUsers) {
 }
 
 TEST_F(OptionsTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+  PLOX_SKIP_UNDER_ADDRESS_SANITIZER("the read runs under a limit on the growth of the address space");
   // Another program's section and a long comment: more than the child may hold in memory.
   const std::string text = "[Quil]\r\nDataPath=/q\r\n;" + std::string(32u << 20, 'c') + "\r\n[OmniVOREL]\r\nDataPath=/d\r\n";
   WriteText(Ini(), text);

@@ -380,6 +380,10 @@ TEST_F(BackupOperationsTest, OriginalsAreRemovedOnlyWhenTheArchiveReadsBack) {
 }
 
 TEST_F(BackupOperationsTest, TheRestoreQuestionAndTheFilesItLeaves) {
+  Files kArchiveKinds;
+  for (const char* kind : {".QBK", ".EBK", ".EFB", ".DBK", ".QB$", ".EB$", ".EF$", ".DB$", ".OMN", ".OM$", ".ZIP", ".ZI$"})
+    kArchiveKinds[std::string("ABCDEFG") + kind] = kind;
+  kArchiveKinds["ABCDEFG.DBF.tmp$"] = "being written";
   const Files archive = {{"ABCDEFG.DBF", "restored table"}, {"ABCDEFGA.DBF", "restored additional"},
                          {"ABCDEFG.ZIP", "never restored"}};
   MakeArchive(backup() / "ABCDEFG.EBK", archive);
@@ -406,6 +410,14 @@ TEST_F(BackupOperationsTest, TheRestoreQuestionAndTheFilesItLeaves) {
        mrOk,
        true,
        with(restored, {{"ABCDEFG.EBK", "an archive"}, {"ABCDEFG.OMN", "a shipment"}}),
+       true},
+      // Every kind of archive and recovery copy beside the batch stays, and a file still being
+      // written.
+      {"OK beside every kind a restore never deletes",
+       with({{"ABCDEFG.DBF", "old"}}, kArchiveKinds),
+       mrOk,
+       true,
+       with(restored, kArchiveKinds),
        true},
   };
   for (const Case& c : cases) {

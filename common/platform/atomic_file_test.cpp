@@ -119,6 +119,7 @@ void WriteLargeFile(const std::filesystem::path& path, size_t size) {
 }
 
 TEST(AtomicFile, ReadWholeFileUnderAMemoryLimitAnswersFalseNeverPartOfTheFile) {
+  PLOX_SKIP_UNDER_ADDRESS_SANITIZER("the read runs under a limit on the growth of the address space");
   TestFolder dir;
   const auto big = dir / "BIG.E10";
   WriteLargeFile(big, 64u << 20);
@@ -146,6 +147,7 @@ TEST(AtomicFile, ReadWholeFileRefusesWhatIsNotAReadableFile) {
 }
 
 TEST(AtomicFile, CopyHoldsOneBlockInMemoryAndGivesTheSameBytes) {
+  PLOX_SKIP_UNDER_ADDRESS_SANITIZER("the copy runs under a limit on the growth of the address space");
   TestFolder dir;
   const auto big = dir / "BIG.E10";
   WriteLargeFile(big, (48u << 20) + 12345);

@@ -50,6 +50,25 @@ std::string FileBytes(const std::filesystem::path& path);
 // threw, -1 when the child did not exit normally).
 int InChild(const std::function<int()>& body);
 
+// Under AddressSanitizer the process reserves terabytes of shadow address space up front and
+// keeps freed memory in quarantine: a limit on the growth of the address space fails the
+// sanitizer's own allocations, and resident memory measures the sanitizer more than the code. A
+// test that limits or measures memory says so and skips in such a build:
+//   PLOX_SKIP_UNDER_ADDRESS_SANITIZER("it limits the address space");
+// (GoogleTest's GTEST_SKIP, so in a test body only).
+#if defined(__SANITIZE_ADDRESS__)
+#define PLOX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLOX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef PLOX_ADDRESS_SANITIZER
+#define PLOX_SKIP_UNDER_ADDRESS_SANITIZER(why) GTEST_SKIP() << "skipped under AddressSanitizer: " << (why)
+#else
+#define PLOX_SKIP_UNDER_ADDRESS_SANITIZER(why) static_cast<void>(0)
+#endif
+
 // The size of the process's address space in bytes, as the kernel counts it for RLIMIT_AS;
 // 0 when it cannot be read.
 unsigned long long AddressSpaceBytes();

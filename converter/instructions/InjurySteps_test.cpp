@@ -227,8 +227,10 @@ TEST(LateEffects, TheAidsFlagAndTheAgeCancelTheRecode) {
   };
   for (const Case c : {Case{true, 50, "LATE EFFECT RECODE CANCELLED DUE TO AIDS FLAG"},
                        Case{false, 203, "   LATE EFFECT RECODE CANCELLED - LESS THAN ONE YEAR OLD"},
+                       Case{false, 200, "   LATE EFFECT RECODE CANCELLED - LESS THAN ONE YEAR OLD"},
                        Case{false, 0, "   LATE EFFECT RECODE CANCELLED - LESS THAN ONE YEAR OLD"},
-                       Case{false, 150, nullptr}, Case{false, 999, nullptr}}) {
+                       Case{false, 1, nullptr}, Case{false, 150, nullptr}, Case{false, 199, nullptr},
+                       Case{false, 999, nullptr}}) {
     InjuryFixture f;
     f.Term({1, 1, "200002", {}, "I64"});
     f.LateEffect(1, 1, '2');

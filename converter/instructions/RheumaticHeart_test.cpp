@@ -48,6 +48,7 @@ const std::vector<RhdRow> kRhdRows = {
     {1014, "0000000000000000", "201015", "000000", "000000"},  // has a table-1 code of its own
     {1015, "1000000000000000", "000000", "000000", "000000"},  // on list 03
     {1103, "1000000001000000", "201104", "000000", "000000"},  // lists 03 and 11
+    {570, "0101000000000000", "205701", "205702", "000000"},   // lists 05 and 7A
 };
 
 // The conversion table: entity number, RHD table number, list-04 mark (column 118).
@@ -69,7 +70,8 @@ const std::vector<CvRow> kCvRows = {
     {"200803", 0, false}, {"200902", 0, false}, {"200912", 0, false}, {"201001", 0, false},
     {"201012", 0, false}, {"201101", 0, false}, {"201301", 0, false}, {"080349", 0, false},
     {"079363", 0, false}, {"100000", 0, false}, {"201013", 1013, false}, {"201014", 1014, false},
-    {"201015", 1015, false}, {"201103", 1103, false}, {"201104", 0, false},
+    {"201015", 1015, false}, {"201103", 1103, false}, {"201104", 0, false},  {"205700", 570, false},
+    {"205701", 0, false},    {"205702", 0, false},
 };
 
 // A term: where, its number, its duration.
@@ -197,7 +199,7 @@ struct RhdCase {
   std::vector<RhdTerm> terms;
   char ageUnit;
   int ageValue;
-  Lines grid;  // lines 1 to 3, then line 10
+  Lines grid;  // lines 1 to 3, then line 10, and line 11 when the case names it
   Lines messages;
   std::map<std::string, long> rules;
 };
@@ -213,7 +215,9 @@ TEST_P(RhdStepTest, ConvertsAsTheCaseSays) {
   f.Age(c.ageUnit, c.ageValue);
   ASSERT_TRUE(f.run.p->rec.rhdFlags.IsSet(RhdFlag::kTablePossible));
   EXPECT_EQ(CheckRheumaticHeartDisease(*f.run.p), 1);
-  EXPECT_EQ((Lines{f.Cells(1), f.Cells(2), f.Cells(3), f.Cells(10)}), c.grid);
+  Lines grid = {f.Cells(1), f.Cells(2), f.Cells(3), f.Cells(10)};
+  if (c.grid.size() > 4) grid.push_back(f.Cells(11));
+  EXPECT_EQ(grid, c.grid);
   Lines all = f.Messages();
   Lines expected = {"   RHEUMATIC HEART DISEASES ARE INVOLVED ON THIS RECORD"};
   expected.insert(expected.end(), c.messages.begin(), c.messages.end());
@@ -315,6 +319,18 @@ INSTANTIATE_TEST_SUITE_P(
                 '0', 40, { "200601.0", "079322.1", "", "" },
                 { "   INSTRUCTION 4 APPLICABLE", "     LINE 01 TERM# 01 ENTITY REFERENCE NO.: 000600 IS ANCHOR CODE FROM LIST06", "     SUBANCHOR IS 079322 ON LINE 02 TERM# 01", "     ANCHOR AND SUBANCHOR DURATION NOT STATED OR STATED AS 1 YEAR OR MORE", "     ACTION 1 TAKEN, BASED UPON ANCHOR DURATION", "     ANCHOR CODE CONVERTED TO 200601 USING TABLE 1", "     INSTR 1 WAS NOT USED.  NO FURTHER ACTION." },
                 {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 1}}},
+        // A short subanchor duration beside an anchor without one: action 2, since only both
+        // durations "000" or in years take action 1.
+        RhdCase{"Instruction4ShortSubanchorDurationTakesAction2",
+                {{1, 1, "200600"}, {2, 1, "079322", "203"}},
+                '0', 40, { "200612.0", "079322.1", "", "" },
+                { "   INSTRUCTION 4 APPLICABLE", "     LINE 01 TERM# 01 ENTITY REFERENCE NO.: 000600 IS ANCHOR CODE FROM LIST06", "     SUBANCHOR IS 079322 ON LINE 02 TERM# 01", "     ACTION 2 TAKEN", "     ANCHOR CODE RECONVERTED TO 200601", "     ANCHOR CODE RECONVERTED TO 200612" },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 1}, {"RHD: RHEUMATIC FEVER, CNVT RHD ACTIVE", 1}}},
+        RhdCase{"Instruction4SubanchorDurationInYearsBesideNone",
+                {{1, 1, "200600"}, {2, 1, "079322", "102"}},
+                '0', 40, { "200600.0", "079322.1", "", "" },
+                { "   INSTRUCTION 4 APPLICABLE", "     LINE 01 TERM# 01 ENTITY REFERENCE NO.: 000600 IS ANCHOR CODE FROM LIST06", "     SUBANCHOR IS 079322 ON LINE 02 TERM# 01", "     NO ACTION TAKEN ON LIST 06 CODE.  DURATIONS NOT APPLICABLE" },
+                {{"RHD: RHEUMATIC FEVER DELETED", 1}, {"RHD: RHEUMATIC FVR, CNVT HRT DX RHEUM", 0}}},
         RhdCase{"Instruction5StopsTheStep",
                 {{1, 1, "200300"}, {2, 1, "079317"}},
                 '0', 40, { "200311.0", "079317.1", "", "" },
@@ -330,6 +346,22 @@ INSTANTIATE_TEST_SUITE_P(
                 '0', 40, { "200502.0", "207101.0", "207300.0", "" },
                 { "   INSTRUCTION 6 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 01 TERM# 01", "     ANCHOR CODE CONVERTED TO 200502", "     SUBANCHOR FROM LIST 7A, 7B OR 7C IS 207100 ON LINE 02 TERM# 01", "     SUBANCHOR CODE CONVERTED TO 207101", "     NO RECORD FOR NEW SUBANCHOR IN TABLE 2. NO FURTHER ACTION REQUIRED", "     SUBANCHOR FROM LIST 7A, 7B OR 7C IS 207300 ON LINE 03 TERM# 01" },
                 {}},
+        // Two look-ups are enough; one term on both lists is one look-up, too few.
+        RhdCase{"Instruction6WithTwoLookUps",
+                {{1, 1, "200500"}, {2, 1, "207100"}},
+                '0', 40, { "200502.0", "207101.0", "", "" },
+                { "   INSTRUCTION 6 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 01 TERM# 01", "     ANCHOR CODE CONVERTED TO 200502", "     SUBANCHOR FROM LIST 7A, 7B OR 7C IS 207100 ON LINE 02 TERM# 01", "     SUBANCHOR CODE CONVERTED TO 207101", "     NO RECORD FOR NEW SUBANCHOR IN TABLE 2. NO FURTHER ACTION REQUIRED" },
+                {{"RHD: RHD(LIST5)/MTRL ST,CNVT ACTIVE", 1}, {"RHD: HEART DX, CONVERT RHEUMATIC", 1}}},
+        RhdCase{"Instruction6NotWithOneLookUp",
+                {{1, 1, "205700"}},
+                '0', 40, { "205700.0", "", "", "" },
+                { "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 205700 ON LINE 01 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE." },
+                {{"RHD: RHD(LIST5)/MTRL ST,CNVT ACTIVE", 0}}},
+        RhdCase{"Instruction6ScansLine10ButNotLine11",
+                {{1, 1, "207100"}, {10, 1, "200500"}, {11, 1, "200500"}},
+                '0', 40, { "207101.0", "", "", "200502.0", "200500.0" },
+                { "   INSTRUCTION 6 APPLICABLE", "     SUBANCHOR FROM LIST 7A, 7B OR 7C IS 207100 ON LINE 01 TERM# 01", "     SUBANCHOR CODE CONVERTED TO 207101", "     NO RECORD FOR NEW SUBANCHOR IN TABLE 2. NO FURTHER ACTION REQUIRED", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 10 TERM# 01", "     ANCHOR CODE CONVERTED TO 200502" },
+                {{"RHD: RHD(LIST5)/MTRL ST,CNVT ACTIVE", 1}}},
         RhdCase{"Instruction78SixMonths",
                 {{1, 1, "200900", "206"}, {2, 1, "200500"}, {3, 1, "079322"}},
                 '0', 40, { "200912.0", "200502.0", "079322.1", "" },
@@ -378,6 +410,11 @@ INSTANTIATE_TEST_SUITE_P(
                 '0', 15, { "200500.0", "201300.0", "079362.0", "" },
                 { "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 01 TERM# 01", "     NEITHER DURATION NOR AGE SATISFY THE CONDITIONS.  FIND ANOTHER ANCHOR CODE." },
                 {}},
+        RhdCase{"Instruction10ScansLines1To10",
+                {{1, 1, "200500"}, {10, 1, "200500"}, {11, 1, "200500"}},
+                '0', 10, { "200502.0", "", "", "200502.0", "200500.0" },
+                { "   INSTRUCTION 10 APPLICABLE", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 01 TERM# 01", "     ANCHOR CODE CONVERTED TO 200502 USING TABLE 2", "     ANCHOR FROM LIST 05 IS 200500 ON LINE 10 TERM# 01", "     ANCHOR CODE CONVERTED TO 200502 USING TABLE 2" },
+                {{"RHD: CNVT RHEUMATIC HEART DX ACTIVE", 2}}},
         RhdCase{"Instruction11AndThirteen",
                 {{1, 1, "201300"}, {1, 2, "201000"}, {2, 1, "079362"}},
                 '0', 40, { "201301.0 201001.0", "079362.0", "", "" },
@@ -388,6 +425,16 @@ INSTANTIATE_TEST_SUITE_P(
                 '0', 40, { "079362.0", "201000.0", "", "" },
                 { "   INSTRUCTION 13 APPLICABLE", "     ANCHOR FROM LIST 10 IS 201000 ON LINE 02 TERM# 01", "     MITRAL STENOSIS NOT FOUND.  NO ACTION" },
                 {}},
+        RhdCase{"Instruction13MitralStenosisBeforeOnTheSameLine",
+                {{1, 1, "079362"}, {1, 2, "201000"}},
+                '0', 40, { "079362.0 201000.0", "", "", "" },
+                { "   INSTRUCTION 13 APPLICABLE", "     ANCHOR FROM LIST 10 IS 201000 ON LINE 01 TERM# 02", "     MITRAL STENOSIS NOT FOUND.  NO ACTION" },
+                {}},
+        RhdCase{"Instruction13MitralStenosisAfterOnTheSameLine",
+                {{1, 1, "201000"}, {1, 2, "079362"}},
+                '0', 40, { "201001.0 079362.0", "", "", "" },
+                { "   INSTRUCTION 13 APPLICABLE", "     ANCHOR FROM LIST 10 IS 201000 ON LINE 01 TERM# 01", "     SUBANCHOR IS 079362 ON LINE 01 TERM# 02", "     ANCHOR CODE CONVERTED TO 201001" },
+                {{"RHD: RHD(LIST5)/MTRL ST,CNVT HRT RHEUM", 1}}},
         RhdCase{"Instruction12List04NotFirst",
                 {{1, 1, "200800"}, {2, 1, "200302"}, {2, 2, "200400"}},
                 '0', 40, { "200800.0", "200302.0 200400.0", "", "" },

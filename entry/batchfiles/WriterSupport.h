@@ -31,7 +31,9 @@ class RecordImage {
     if (pos >= size_) return;
     size_t n = text.size() < width ? text.size() : width;
     if (n > size_ - pos) n = size_ - pos;
-    std::memcpy(bytes_ + pos, text.data(), n);
+    // An empty text may have no characters at all (a null pointer), which memcpy may not be
+    // given even for no bytes.
+    if (n > 0) std::memcpy(bytes_ + pos, text.data(), n);
   }
   // The text with its control characters left out (the text closes up).
   void PutClean(size_t pos, size_t width, std::string_view text) {

@@ -597,6 +597,7 @@ void WriteRepeatedInput(const fs::path& path, size_t lines) {
 }
 
 TEST_F(ImportRunTest, ALargeInputIsReadOnceAndCopiedWholeInBoundedMemory) {
+  PLOX_SKIP_UNDER_ADDRESS_SANITIZER("the import's resident memory is measured under a limit on the address space");
   const fs::path input = inbox() / "LARGE01.E10";
   WriteRepeatedInput(input, (256u << 20) / 1281);  // 256 MB
   // The child imports under an address-space limit far below the file's size and reports what it

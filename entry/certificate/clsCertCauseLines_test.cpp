@@ -236,8 +236,10 @@ TEST_F(CauseLineTest, AFullLineAsksForTheIncompleteMarkOnce) {
 class ExternCListTest : public FieldTest {
  protected:
   ExternCListTest() { WritePromptFile(kPrompts); }
-  void Show(std::initializer_list<Step> steps) {
-    for (const Step& s : steps) script.push_back(s);
+  void Show(std::initializer_list<Step> steps) { Walk(steps); }
+  // The picker shown afresh over the prompt file, its keys the steps.
+  void Walk(const std::vector<Step>& steps) {
+    script.assign(steps.begin(), steps.end());
     picker.Open(prompt_file_in(host.tablePath));
     view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
     result = picker.ShowModal(view.get());
@@ -267,6 +269,33 @@ TEST_F(ExternCListTest, ASingleLetterWaitsAfterTheFirstChoiceAndEnterMakesADigit
   EXPECT_EQ(result, mrOk);
   EXPECT_EQ(picker.SelectedCode(), ">O01");
   EXPECT_EQ(dialogs.texts, Texts{"Invalid selection. Please choose again."});
+}
+
+// Enter after one digit, 0 to 9, makes it the answer with a 0 before it: on the falls menu 01 and
+// 05 are answers, 00 and 09 are not.
+TEST_F(ExternCListTest, EnterMakesEachSingleDigitTwo) {
+  const struct {
+    const char* digit;
+    const char* code;  // null: no such answer
+  } cases[] = {{"0", nullptr}, {"1", ">O01"}, {"5", ">O05"}, {"9", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digit);
+    dialogs.texts.clear();
+    std::vector<Step> steps = {TypeInto<TExternCList>("A"), TypeInto<TExternCList>(c.digit, vk::Return)};
+    if (c.code == nullptr) {
+      steps.push_back([](TExternCList& p) {
+        EXPECT_EQ(p.Model().Text(kSelectVal), "");
+        EXPECT_EQ(p.SelectedCode(), ">O");
+      });
+      steps.push_back(TypeInto<TExternCList>("", vk::Escape));
+    }
+    Walk(steps);
+    EXPECT_EQ(result, c.code == nullptr ? mrCancel : mrOk);
+    if (c.code != nullptr) {
+      EXPECT_EQ(picker.SelectedCode(), c.code);
+    }
+    EXPECT_EQ(dialogs.texts, c.code == nullptr ? Texts{"Invalid selection. Please choose again."} : Texts{});
+  }
 }
 
 TEST_F(ExternCListTest, ScrollKeysTheListAndCancel) {
@@ -332,11 +361,7 @@ TEST_F(SamplePromptTest, EveryWalkOfTheSampleGoesFromTheFirstLetterToACode) {
       {{TypeInto<TExternCList>("R")}, ">R88"},
   };
   for (const auto& walk : walks) {
-    script.clear();
-    for (const Step& k : walk.keys) script.push_back(k);
-    picker.Open(prompt_file_in(host.tablePath));
-    view = std::make_unique<cert_testing::ScriptedDialogView<TExternCList>>(picker, script);
-    result = picker.ShowModal(view.get());
+    Walk(walk.keys);
     EXPECT_EQ(result, mrOk) << walk.code;
     EXPECT_EQ(picker.SelectedCode(), walk.code);
   }

@@ -168,6 +168,13 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
             << widgets[i]->objectName().toStdString() << " and " << widgets[j]->objectName().toStdString();
       }
     }
+    // Nothing comes nearer the panel's right edge than the first column stands from its left one.
+    int leftMargin = panel.width();
+    for (QWidget* w : widgets) leftMargin = std::min(leftMargin, w->x());
+    EXPECT_GT(leftMargin, 0);
+    for (QWidget* w : widgets) {
+      EXPECT_LE(w->geometry().right() + 1, panel.width() - leftMargin) << w->objectName().toStdString();
+    }
 
     // The status panels show the longest texts they take.
     std::vector<std::vector<std::string>> panelTexts(5);
