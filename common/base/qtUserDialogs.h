@@ -16,7 +16,8 @@ namespace plox {
 
 class QtUserDialogs : public IUserDialogs {
  public:
-  // `parent` is the window the boxes belong to (may be null).
+  // `parent` is the window the boxes belong to while the program waits in no other (may be null:
+  // the main window of the dialog-owner seam).
   explicit QtUserDialogs(QWidget* parent = nullptr);
   ~QtUserDialogs() override;
 

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -123,12 +122,8 @@ QString LongestPanelText(int index, const QFontMetrics& metrics) {
 }  // namespace
 
 void TfrmEditBrowseCert::Showing(bool shown) {
+  // While it is shown, the boxes and dialogs opened belong to it (the dialog-owner seam).
   SetFrontWindowShown(this, shown);
-  if (auto* boxes = dynamic_cast<QtUserDialogs*>(&UserDialogs())) {
-    QWidget* front = FrontWindow();
-    if (shown) front = this;
-    boxes->SetParent(front != nullptr ? front : parentWidget());
-  }
 }
 
 TfrmEditBrowseCert::TfrmEditBrowseCert(TEditBrowseCert& form, QWidget* parent) : QDialog(parent), form_(form) {
@@ -583,8 +578,6 @@ void TfrmEditBrowseCert::ShowFieldInView(int control) {
 void TfrmEditBrowseCert::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FitToFrame();
-  // A window manager may put its frame around the window only a little later.
-  QTimer::singleShot(200, this, [this] { FitToFrame(); });
 }
 
 void TfrmEditBrowseCert::moveEvent(QMoveEvent* event) {
@@ -664,6 +657,9 @@ void TfrmEditBrowseCert::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TfrmEditBrowseCert::eventFilter(QObject* watched, QEvent* event) {
+  // A window manager puts its frame around the window only a little after it shows, and no event
+  // of its own says so: the window is fitted to it as soon as it is known.
+  if (watched == this && event->type() != QEvent::Hide) FitToFrame();
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // No shortcut of another window takes a key from the form: it comes as a key press.
