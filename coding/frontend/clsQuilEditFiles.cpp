@@ -459,6 +459,11 @@ int TQuilEdit::MergeRejects() {
 
 // The .VRJ merge ---------------------------------------------------------------------------------
 
+std::string DuplicateVrjRecordsMessage(const std::string& fileName, int records) {
+  return std::string(kDuplicateVrjRecords) + "\nThe records left out, with the corrections made to them, are in " +
+         fileName + ", which holds " + std::to_string(records) + (records == 1 ? " record." : " records.");
+}
+
 int TQuilEdit::MergeVrjIntoQin() {
   const int total = std::max(Count(), 1);
   int answer = AskConfirmation(kFinishedAllRejectsQuestion);
@@ -523,17 +528,23 @@ int TQuilEdit::MergeVrjIntoQin() {
   // instead.
   const std::string duplicatesPath = ExistingFile(fs::path(BasePath() + kVrjDuplicatesKind)).string();
   bool kept = true;
+  std::string duplicates;
   if (!leftOut.empty()) {
-    std::string earlier;
-    kept = !Exists(duplicatesPath) || ReadWholeFile(duplicatesPath, earlier);
-    if (!earlier.empty() && earlier.back() != '\n') earlier += "\r\n";
-    kept = kept && WriteFileAtomically(duplicatesPath, earlier + leftOut);
+    kept = !Exists(duplicatesPath) || ReadWholeFile(duplicatesPath, duplicates);
+    if (!duplicates.empty() && duplicates.back() != '\n') duplicates += "\r\n";
+    duplicates += leftOut;
+    kept = kept && WriteFileAtomically(duplicatesPath, duplicates);
   }
   const bool vrjDone = kept ? RemoveIfThere(vrjPath) : WriteFileAtomically(vrjPath, leftOut);
   progress.setPosition(99);
   if (!kept) ShowNotSaved(duplicatesPath);
   if (!vrjDone) ShowNotSaved(vrjPath);
-  if (duplicate) ShowMessage(kDuplicateVrjRecords);
+  if (duplicate) {
+    // Where the coder finds the records left out, and how many that file holds by now.
+    const std::string& held = kept ? duplicates : leftOut;
+    ShowMessage(DuplicateVrjRecordsMessage(fs::path(kept ? duplicatesPath : vrjPath).filename().string(),
+                                           static_cast<int>(std::count(held.begin(), held.end(), '\n'))));
+  }
   return 1;
 }
 
