@@ -402,7 +402,7 @@ TEST_F(OmnVorelDialogs, FileDialogsCaptionTheirKindOnce) {
   Opens("OmnVOREL File > Delete: the file dialog", [&] { window.Choose("FileDelete"); }, read);
   EXPECT_EQ(shownKinds, std::vector<std::string>{"Database File (*.dbf)"});
   Opens("OmnVOREL File > Import: the file dialog", [&] { window.Choose("FileImport"); }, read);
-  EXPECT_EQ(shownKinds, std::vector<std::string>{"ASCII Input Files (*.e10)"});
+  EXPECT_EQ(shownKinds, (std::vector<std::string>{"ASCII File (*.e10)", "All Files (*.*)"}));
   ASSERT_TRUE(window.controller.FileOpen((data() / "DLGBAT1.DBF").string()));
   window.form.SetMenuStateByCount();
   Opens("OmnVOREL File > Merge File Into Open File: the file dialog", [&] { window.Choose("MergeF2F"); }, read);
