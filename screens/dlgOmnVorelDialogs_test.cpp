@@ -301,8 +301,9 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
 }
 
 // Edit > Certificates with a full certificate, its additional-information screen (F9) and the
-// spelling checker over it: every field shows its whole value, every label and status panel its
-// whole text, no scroll bars, and each window's frame on the screen.
+// spelling checker over it: every field shows its whole value and can be scrolled into view,
+// every label and status panel shows its whole text, no scroll bars on a screen of 1024 x 768
+// or more, and each window's frame on the screen.
 TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen) {
   OmnVorelWindow window(program());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
@@ -317,6 +318,10 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
     QApplication::processEvents();
     Inspect(name, cert);
     for (const std::string& cut : cert_testing::CutFields(*cert)) ADD_FAILURE() << name << ": " << cut;
+    // Every field can be brought into view; a screen of 1024 x 768 or more holds the whole form.
+    for (const std::string& out : cert_testing::FieldsOutOfReach(*cert)) ADD_FAILURE() << name << ": " << out;
+    const QSize screen = cert->screen()->geometry().size();
+    if (screen.width() < 1024 || screen.height() < 768) return;
     QScrollArea* view = cert->ScrollBox();
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << name;
     EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << name;

@@ -555,9 +555,25 @@ QSize TfrmEditBrowseCert::FittedSize(QSize wanted) {
 void TfrmEditBrowseCert::FitPanelToView() {
   if (layingOut_) return;
   layingOut_ = true;
-  const int width = std::max(scroll_->viewport()->width(), MinimumPanelWidth());
-  const int height = LayOut(width, true);
-  panel1_->resize(width, std::max(height, scroll_->viewport()->height()));
+  // The view's whole area, and the room each scroll bar takes of it when shown.
+  const QSize whole = scroll_->maximumViewportSize();
+  const int barWidth = scroll_->verticalScrollBar()->sizeHint().width();
+  const int barHeight = scroll_->horizontalScrollBar()->sizeHint().height();
+  // The layout for the scroll bars it brings itself: the first of no bars, the vertical one, the
+  // horizontal one, both, under which the panel laid out at the width left needs exactly those
+  // bars. (Laid out for the view without bars, a panel that then needs the vertical bar loses
+  // its width to it and wraps a line onto one row more than its height has room for.)
+  int width = 0;
+  int height = 0;
+  QSize view;
+  for (const auto& [vertical, horizontal] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    view = whole - QSize(vertical ? barWidth : 0, horizontal ? barHeight : 0);
+    width = std::max(view.width(), MinimumPanelWidth());
+    height = LayOut(width, false);
+    if ((height > view.height()) == vertical && (width > view.width()) == horizontal) break;
+  }
+  LayOut(width, true);
+  panel1_->resize(width, std::max(height, view.height()));
   layingOut_ = false;
 }
 
@@ -568,11 +584,16 @@ void TfrmEditBrowseCert::ShowFieldInView(int control) {
     scroll_->verticalScrollBar()->setValue(0);
     return;
   }
+  // The whole field with all its rows, and its label in front; where the view cannot hold them,
+  // the row with the caret.
   TMaskEdit* edit = edits_[static_cast<size_t>(control)];
+  const auto show = [this](const QWidget* w) {
+    const QRect r = w->geometry();
+    scroll_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, r.height() / 2 + 8);
+  };
+  show(edit);
+  if (QLabel* label = fieldLabels_[static_cast<size_t>(control)]; label != nullptr && label->isVisible()) show(label);
   scroll_->ensureWidgetVisible(edit, 8, 8);
-  if (QLabel* label = fieldLabels_[static_cast<size_t>(control)]; label != nullptr && label->isVisible()) {
-    scroll_->ensureWidgetVisible(label, 8, 8);
-  }
 }
 
 void TfrmEditBrowseCert::showEvent(QShowEvent* event) {

@@ -212,6 +212,66 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
   }
 }
 
+// Whatever the screen, each field with its longest value can be scrolled wholly into view, in
+// the part of the view that the status bar leaves free, in a window on the screen.
+TEST_F(CertLayoutTest, EveryFieldCanBeScrolledIntoViewAtEveryScreenSize) {
+  Batch({"000001"});
+  for (const ScreenCase& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    auto form = OpenOn(screen.width, screen.height);
+    cert_testing::FillWithLongestValues(*form, *shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(shown->frameGeometry()));
+    for (const std::string& out : cert_testing::FieldsOutOfReach(*shown)) ADD_FAILURE() << out;
+    form->Close();
+  }
+}
+
+// A window made lower than the form (by the coder, or on a screen as wide as the form but not as
+// high): the view scrolls up and down only, the panel laid out once for the width that the
+// vertical scroll bar leaves it.
+TEST_F(CertLayoutTest, AWindowTooLowScrollsOnlyUpAndDown) {
+  Batch({"000001"});
+  for (const QSize screen : {QSize(800, 600), QSize(1280, 1024), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    auto form = OpenOn(screen.width(), screen.height());
+    cert_testing::FillWithLongestValues(*form, *shown);
+    shown->resize(shown->width(), shown->height() * 2 / 3);
+    QApplication::processEvents();
+    QScrollArea* view = shown->ScrollBox();
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(shown->Panel1()->width(), view->viewport()->width());
+    for (const std::string& cut : cert_testing::CutFields(*shown)) ADD_FAILURE() << cut;
+    for (const std::string& out : cert_testing::FieldsOutOfReach(*shown)) ADD_FAILURE() << out;
+    form->Close();
+  }
+}
+
+// The field that the focus moves into comes wholly into view, all its rows (not only the one
+// with the caret), also the last line of the form on a screen too small for it.
+TEST_F(CertLayoutTest, AFieldTabbedIntoComesWhollyIntoView) {
+  Batch({"000001"});
+  for (const ScreenCase& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    auto form = OpenOn(screen.width, screen.height);
+    QWidget* viewport = shown->ScrollBox()->viewport();
+    const auto inView = [&](CertControl control) {
+      QWidget* field = shown->Edit(control);
+      const QRect at(field->mapTo(viewport, QPoint(0, 0)), field->size());
+      return viewport->rect().contains(at);
+    };
+    QTest::mouseClick(shown->Edit(kTransInjVal), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), shown->Edit(kTransInjVal));
+    for (CertControl next : {kCertifierVal, kStateSpecVal}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), shown->Edit(next));
+      EXPECT_TRUE(inView(next)) << shown->Edit(next)->objectName().toStdString();
+    }
+    form->Close();
+  }
+}
+
 TEST_F(CertLayoutTest, TheWindowTakesItsRememberedPlaceAsFarAsTheScreenHoldsIt) {
   // On a screen wider and higher than the form: a place inside the screen is kept; one beyond an
   // edge is pulled back to that edge.
