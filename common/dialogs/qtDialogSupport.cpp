@@ -57,29 +57,26 @@ QSize FrameSize(QWidget* form) {
   return size;
 }
 
-QScreen* ScreenOf(QWidget* form, QWidget* other = nullptr) {
-  if (other != nullptr && other->screen() != nullptr) return other->screen();
+QScreen* ScreenOf(QWidget* form) {
   if (form->screen() != nullptr) return form->screen();
   return QGuiApplication::primaryScreen();
 }
 
-// Places its form again each time it is shown, while it stands where it was put last.
-class TCentring : public QObject {
+// Places its form by its frame: now, again each time it is shown while it stands where it was put
+// last, and again once a window manager's frame around it is known.
+class TPlacing : public QObject {
  public:
-  TCentring(QWidget* form, QWidget* over) : QObject(form), form_(form), over_(over), overMain_(over != nullptr) {
+  TPlacing(QWidget* form, FramePlacement place) : QObject(form), form_(form), place_(std::move(place)) {
     form->installEventFilter(this);
   }
-  void SetOver(QWidget* over) {
-    over_ = over;
-    overMain_ = over != nullptr;
-  }
+  void SetPlacement(FramePlacement place) { place_ = std::move(place); }
   void Place() {
-    QScreen* screen = ScreenOf(form_, over_.data());
+    QScreen* screen = ScreenOf(form_);
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    const QRect over = overMain_ && over_ ? over_->frameGeometry() : screen->geometry();
+    const QSize frame = FrameSize(form_);
     margins_ = Margins();
-    placed_ = CentredFramePosition(FrameSize(form_), over, area);
+    placed_ = CentredFramePosition(frame, QRect(place_(frame, screen->geometry()), frame), area);
     if (margins_.isNull() || !form_->isVisible()) {
       form_->move(placed_);
     } else {
@@ -109,20 +106,35 @@ class TCentring : public QObject {
   }
 
   QWidget* form_;
-  QPointer<QWidget> over_;
-  bool overMain_;
+  FramePlacement place_;
   QPoint placed_;
   QMargins margins_;
 };
 
-void Centre(QWidget* form, QWidget* over) {
-  TCentring* centring = nullptr;
+}  // namespace
+
+void PlaceByFrame(QWidget* form, FramePlacement place) {
+  TPlacing* placing = nullptr;
   for (QObject* child : form->children()) {
-    if ((centring = dynamic_cast<TCentring*>(child)) != nullptr) break;
+    if ((placing = dynamic_cast<TPlacing*>(child)) != nullptr) break;
   }
-  if (centring == nullptr) centring = new TCentring(form, over);
-  else centring->SetOver(over);
-  centring->Place();
+  if (placing == nullptr) placing = new TPlacing(form, std::move(place));
+  else placing->SetPlacement(std::move(place));
+  placing->Place();
+}
+
+QSize ShownFrameSize(QWidget* form) { return FrameSize(form); }
+
+namespace {
+
+// Centred on `over`'s frame as it stands when the form is placed; on the screen without one.
+void Centre(QWidget* form, QWidget* over) {
+  QPointer<QWidget> target(over);
+  const bool overWindow = over != nullptr;
+  PlaceByFrame(form, [target, overWindow](const QSize& frame, const QRect& screen) {
+    const QRect on = overWindow && target ? target->frameGeometry() : screen;
+    return QPoint(on.left() + (on.width() - frame.width()) / 2, on.top() + (on.height() - frame.height()) / 2);
+  });
 }
 
 }  // namespace

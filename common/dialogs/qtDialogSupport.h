@@ -30,6 +30,16 @@ void CenterOnScreen(QWidget* form);
 // `screen` (at the screen's top-left corner when it is larger than the screen).
 QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& screen);
 
+// Where a form's frame goes: the top-left corner for a frame of that size on a screen of that
+// geometry.
+using FramePlacement = std::function<QPoint(const QSize& frame, const QRect& screen)>;
+// Places `form` by its frame (a window manager's frame included once it is known) where `place`
+// says, moved only as far as the whole frame lies on the screen's free area; again each time it
+// is shown (unless it was moved elsewhere since) and once the window manager's frame is known.
+void PlaceByFrame(QWidget* form, FramePlacement place);
+// The size of the form's frame as it will be shown (its layout's size before it is first shown).
+QSize ShownFrameSize(QWidget* form);
+
 // Return or Enter (no Shift, Ctrl or Alt) on the focused `button` clicks it, as a focused button
 // of the programs' dialogs does; for buttons that are no default button (their dialog's edits take
 // Enter as a move on).

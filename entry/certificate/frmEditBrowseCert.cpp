@@ -770,6 +770,11 @@ Rect TfrmEditBrowseCert::Bounds() const {
   return Rect{g.x(), g.y(), g.width(), g.height()};
 }
 
+Rect TfrmEditBrowseCert::Frame() const {
+  const QRect g = frameGeometry();
+  return Rect{g.x(), g.y(), g.width(), g.height()};
+}
+
 void TfrmEditBrowseCert::SetBounds(const Rect& bounds) {
   settingBounds_ = true;
   // The form's place, in a size that holds the content, kept inside the screen's free area.

@@ -19,7 +19,12 @@
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/certificate/cert_test_support.h"
+#include "common/dialogs/qtDialogSupport.h"
+#include "entry/certificate/clsCertPickers.h"
+#include "entry/certificate/clsSpellChk.h"
 #include "entry/certificate/cert_window_fit_test.h"
+#include "entry/certificate/frmCodeList.h"
+#include "entry/certificate/frmSpellClass.h"
 #include "entry/certificate/qtCertFieldEdit.h"
 
 namespace plox {
@@ -270,6 +275,50 @@ TEST_F(CertLayoutTest, AFieldTabbedIntoComesWhollyIntoView) {
     }
     form->Close();
   }
+}
+
+// The code-list pickers open centred over the window's frame as it stands when they open, and the
+// spelling dialog toward its lower right: after the coder moved the window, and after the
+// window was laid out again for another screen, not over the rectangle it was made with.
+TEST_F(CertLayoutTest, ThePickersAndTheSpellingDialogOpenOverTheWindowAsItStandsNow) {
+  Batch({"000001"});
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  auto form = OpenOn(screen.width(), screen.height());
+  TQtCertPickerWindows windows;
+  TCertPickers pickers(windows);
+  TfrmSpellClass speller;
+  speller.SetScreenWidthForPlacement(1024);
+  const auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    QApplication::processEvents();
+    const QRect window = shown->frameGeometry();
+    testing::ModalDriver driver;
+    driver
+        .Then([&](QWidget* picker) {
+          const QRect frame = picker->frameGeometry();
+          EXPECT_LE(std::abs(frame.center().x() - window.center().x()), 1);
+          EXPECT_LE(std::abs(frame.center().y() - window.center().y()), 1);
+          EXPECT_TRUE(screen.contains(frame));
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        })
+        .Then([&](QWidget* dialog) {
+          const QRect frame = dialog->frameGeometry();
+          const Rect toward = SpellDialogPlacement({window.x(), window.y(), window.width(), window.height()},
+                                                   frame.width(), frame.height(), 1024);
+          EXPECT_EQ(frame.topLeft(), CentredFramePosition(frame.size(), QRect(toward.left, toward.top, frame.width(),
+                                                                                frame.height()), screen));
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    EXPECT_EQ(pickers.RunPicker(CertPickerKind::TobUse, *form), std::nullopt);
+    speller.Run("PNEUMONA", {"PNEUMONIA"}, form.get());
+  };
+  // The coder moves the window toward the lower right.
+  shown->move(shown->x() + 60, shown->y() + 40);
+  check("moved");
+  // Laid out again (and so scaled) for a smaller part of the screen.
+  shown->SetScreenArea(QRect(screen.x(), screen.y(), screen.width() * 3 / 4, screen.height() * 3 / 4));
+  check("laid out again");
+  form->Close();
 }
 
 TEST_F(CertLayoutTest, TheWindowTakesItsRememberedPlaceAsFarAsTheScreenHoldsIt) {
