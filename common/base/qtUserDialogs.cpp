@@ -65,12 +65,13 @@ QtUserDialogs::QtUserDialogs(QWidget* parent) : parent_(parent) {}
 QtUserDialogs::~QtUserDialogs() { HideBusy(); }
 
 int QtUserDialogs::Ask(const DialogRequest& request) {
-  // The box belongs to the window that waits for it (a stay-on-top form, the busy message or the
-  // progress form in front of everything else), so that it stands in front of that window. It
-  // lives on its own: should that window go while the box is open, the box goes with it.
+  // The box belongs to the window that waits for it (a stay-on-top form, the busy message of the
+  // command that asks, the progress form in front of everything else), so that it stands in
+  // front of that window. It lives on its own: should that window go while the box is open, the
+  // box goes with it.
+  QWidget* owner = DialogOwner(busy_ && busy_->isVisible() ? busy_.data() : parent_.data());
   QPointer<QMessageBox> box =
-      new QMessageBox(IconOf(request.type), CaptionOf(request), FromLatin(request.text), QMessageBox::NoButton,
-                      DialogOwner(parent_.data()));
+      new QMessageBox(IconOf(request.type), CaptionOf(request), FromLatin(request.text), QMessageBox::NoButton, owner);
   QAbstractButton* escape = nullptr;
   for (DlgButton b : ButtonsInOrder(request.buttons)) {
     QPushButton* button = box->addButton(ToStandard(b));
