@@ -109,7 +109,9 @@ class OmnVorelDialogs : public ::testing::Test {
 
   TestFolder dir;
   testing_support::ScriptedDialogs messages;
-  ScopedUserDialogs scoped{messages};
+  // Every box shown and inspected, answered as `messages` answers it.
+  TShownBoxes boxes{messages, "OmnVOREL", &TMsgDialog::CreateBusyForm};
+  ScopedUserDialogs scoped{boxes};
 };
 
 TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {

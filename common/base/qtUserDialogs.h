@@ -28,6 +28,8 @@ class QtUserDialogs : public IUserDialogs {
   void SetBusyText(const std::string& text) override;
 
   void SetParent(QWidget* parent) { parent_ = parent; }
+  // The busy form shown, or null.
+  QWidget* BusyForm() const { return busy_.data(); }
 
   // Makes the program's own busy form (shown by ShowBusy, closed and freed by HideBusy). Without
   // one, a plain dialog with the caption and the text centred in bold is used.
