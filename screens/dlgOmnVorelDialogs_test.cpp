@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/ProgressDialog.h"
 #include "common/base/ScriptedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
@@ -365,6 +367,40 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
   window.Choose("EditAdd");
   EXPECT_EQ(window.controller.EntryForm, nullptr);
   EXPECT_EQ(messages.Count("Data Has Changed,\nDo You Want To Save It?"), 2);
+}
+
+// The boxes asked while a long command shows its stay-on-top busy message or progress form stand
+// in front of it: a merge's refusal of a batch that another program holds, while "Merging
+// Files..." shows, and the exit question asked while a run shows its progress.
+TEST_F(OmnVorelDialogs, TheBoxesOfALongCommandStandInFrontOfItsBusyMessageAndProgressForm) {
+  testing_support::MakeFixtureBatch(data(), "DLGBAT2", {{"000007", "SEVEN"}});
+  OmnVorelWindow window(program());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+  window.Open(data() / "DLGBAT1.DBF");
+  // File > Merge File Into Open File, the chosen batch held by another program.
+  testing_support::WhileAnotherProcessHolds(data(), "DLGBAT2.DBF", [&] {
+    ModalDriver driver;
+    driver.Then([](QWidget* shown) {
+      auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      QTest::keyClicks(name, QStringLiteral("DLGBAT2.DBF"));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    window.Choose("MergeF2F");
+  });
+  // The held table refused while the busy message shows.
+  EXPECT_TRUE(messages.Saw(kMergeNotCreatedMessage));
+  EXPECT_EQ(std::count(messages.busy.begin(), messages.busy.end(), "show Merging Files...|Merging Files.\nPlease Wait..."), 1);
+
+  TProgressDialog progress;
+  progress.SetProgressTitle("Processing All Records...(ESC to Exit)");
+  ASSERT_TRUE(progress.Execute());
+  progress.setPosition(10);
+  messages.answers["Are you sure you want to exit OmniVOREL?"] = {mrNo};
+  window.form.close();
+  EXPECT_TRUE(messages.Saw("Are you sure you want to exit OmniVOREL?"));
+  EXPECT_TRUE(window.form.isVisible());
+  progress.setPosition(99);
 }
 
 // Tools > Options, Build .QRJ File and Create QC Sample open with their frames centred on the
