@@ -338,6 +338,8 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
     return WaitFor([shown] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == shown; });
   };
   TfrmSpellClass speller(&window.form);
+  TCertPickers pickers(window.forms->PickerWindows());
+  QRect frame;
   ModalDriver driver;
   driver
       .Then([&](QWidget* shown) {
@@ -351,6 +353,9 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
         inspectForm("OmnVOREL Edit > Certificates: the certificate form with a full certificate", shown, form);
         speller.Run("PNEUMONA", {"PNEUMONIA", "PNEUMONIAS"}, form);
         ASSERT_TRUE(focused(shown));
+        frame = shown->frameGeometry();
+        pickers.RunPicker(CertPickerKind::TobUse, *form);
+        ASSERT_TRUE(focused(shown));
         Key(shown, Qt::Key_Escape);
       })
       .Then([&](QWidget* shown) {
@@ -362,6 +367,14 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
       })
       .Then([](QWidget* shown) {
         Inspect("OmnVOREL certificate form with a full certificate, a cause line left: the spelling checker", shown);
+        Reject(shown);
+      })
+      .Then([&](QWidget* shown) {
+        // Centred over the certificate window's frame as it stands.
+        Inspect("OmnVOREL certificate form with a full certificate, \"?\" in the tobacco field: the picker", shown);
+        const QRect picker = shown->frameGeometry();
+        EXPECT_LE(std::abs(picker.center().x() - frame.center().x()), 1);
+        EXPECT_LE(std::abs(picker.center().y() - frame.center().y()), 1);
         Reject(shown);
       });
   window.Choose("EditAdd");
