@@ -40,7 +40,27 @@ int main(int argc, char** argv) {
     std::cerr << "PLOX_WINDOW_MANAGER is set, but the X server shows no window manager (_NET_SUPPORTING_WM_CHECK)\n";
     return 1;
   }
-  if (managed) plox::testing::WindowManagerCheck() = &plox::screens::StackingAndFrameFaults;
+  if (managed) {
+    // PLOX_SCREENSHOTS="PART=FILE.png;...": the screen as the coder sees it is also saved to FILE
+    // when the first window whose name holds PART has been checked.
+    std::vector<std::pair<std::string, std::string>> pictures;
+    if (const char* wanted = std::getenv("PLOX_SCREENSHOTS")) {
+      for (const QString& item : QString::fromUtf8(wanted).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype at = item.lastIndexOf(QLatin1Char('='));
+        if (at > 0) pictures.emplace_back(item.left(at).toStdString(), item.mid(at + 1).toStdString());
+      }
+    }
+    plox::testing::WindowManagerCheck() = [pictures](const std::string& name, QWidget* shown) mutable {
+      std::vector<std::string> faults = plox::screens::StackingAndFrameFaults(shown);
+      for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        if (name.find(it->first) == std::string::npos) continue;
+        if (!plox::screens::SaveScreen(it->second)) faults.push_back("the screen could not be saved to " + it->second);
+        pictures.erase(it);
+        break;
+      }
+      return faults;
+    };
+  }
   const int result = RUN_ALL_TESTS();
   const std::vector<std::string>& opened = plox::testing::Opened();
   std::cout << "Dialogs opened (" << opened.size() << "):\n";

@@ -46,13 +46,18 @@ inline std::function<void(QWidget*)> NameTheNewFile(const std::string& name, con
 // (QtUserDialogs, with `busyForm` for the busy message), inspected as the dialogs are (its texts,
 // its frame and, under a window manager, that it stands in front of every other window of the
 // program), and answered as `answers` (the test's scripted seam, which also records it) answers
-// it. The busy message is inspected when it shows.
+// it. The busy message is inspected when it shows. `program` is also the application's name while
+// it lives, which captions the boxes as that program does.
 class TShownBoxes : public IUserDialogs {
  public:
   TShownBoxes(IUserDialogs& answers, std::string program, QtUserDialogs::BusyFormFactory busyForm = {})
-      : answers_(answers), program_(std::move(program)) {
+      : answers_(answers), program_(std::move(program)), applicationName_(QApplication::applicationName()) {
     if (busyForm) shown_.SetBusyFormFactory(std::move(busyForm));
+    QApplication::setApplicationName(QString::fromStdString(program_));
   }
+  ~TShownBoxes() override { QApplication::setApplicationName(applicationName_); }
+  TShownBoxes(const TShownBoxes&) = delete;
+  TShownBoxes& operator=(const TShownBoxes&) = delete;
 
   int Ask(const DialogRequest& request) override {
     const int answer = answers_.Ask(request);
@@ -99,6 +104,7 @@ class TShownBoxes : public IUserDialogs {
  private:
   IUserDialogs& answers_;
   std::string program_;
+  QString applicationName_;
   QtUserDialogs shown_;
 };
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -156,6 +158,13 @@ std::vector<std::string> StackingAndFrameFaults(QWidget* shown) {
     if (clock.elapsed() > 2000) return faults;
     QTest::qWait(20);
   }
+}
+
+bool SaveScreen(const std::string& file) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return false;
+  const QPixmap picture = screen->grabWindow(0);
+  return !picture.isNull() && picture.save(QString::fromStdString(file), "PNG");
 }
 
 }  // namespace plox::screens

@@ -35,4 +35,7 @@ std::optional<QRect> FrameOf(std::uint32_t window);
 // manager is still placing or raising is not taken for a fault.
 std::vector<std::string> StackingAndFrameFaults(QWidget* shown);
 
+// Saves the whole screen, window manager's frames and all, as a PNG file; false when it cannot.
+bool SaveScreen(const std::string& file);
+
 }  // namespace plox::screens

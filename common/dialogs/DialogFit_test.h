@@ -235,9 +235,10 @@ inline std::vector<std::string>& Opened() {
   return opened;
 }
 
-// A further look at each shown window, set by a test program that runs under a real window
-// manager (how the manager stacks and frames the window): what it finds wrong, one line each.
-using ShownWindowCheck = std::function<std::vector<std::string>(QWidget* shown)>;
+// A further look at each shown window named `name`, set by a test program that runs under a real
+// window manager (how the manager stacks and frames the window): what it finds wrong, one line
+// each.
+using ShownWindowCheck = std::function<std::vector<std::string>(const std::string& name, QWidget* shown)>;
 inline ShownWindowCheck& WindowManagerCheck() {
   static ShownWindowCheck check;
   return check;
@@ -254,7 +255,7 @@ inline void Inspect(const std::string& name, QWidget* shown) {
   const std::string off = OffScreen(shown);
   EXPECT_TRUE(off.empty()) << name << ": " << off;
   if (WindowManagerCheck()) {
-    for (const std::string& fault : WindowManagerCheck()(shown)) ADD_FAILURE() << name << ": " << fault;
+    for (const std::string& fault : WindowManagerCheck()(name, shown)) ADD_FAILURE() << name << ": " << fault;
   }
 }
 
