@@ -101,6 +101,11 @@ QWidget* DialogOwner(QWidget* otherwise) {
   if (owner != nullptr && !owner->isVisible()) owner = nullptr;
   if (owner == nullptr) owner = FrontWindow();
   if (owner == nullptr) owner = otherwise != nullptr ? otherwise : DialogMainWindow();
+  return owner;
+}
+
+QWidget* BoxOwner(QWidget* otherwise) {
+  QWidget* owner = DialogOwner(otherwise);
   if (QWidget* top = StayOnTopOver(owner)) return top;
   return owner;
 }

@@ -24,12 +24,17 @@ QWidget* FrontWindow();
 // dialog: what opens while it is shown belongs to the window behind it.
 void SetOwnsNoDialog(QWidget* window);
 
-// The window a dialog or box opened now belongs to: the window the program waits in. That is the
-// innermost modal dialog shown; else the front window while one is shown; else `otherwise` (null:
-// the main window set above). While a stay-on-top window of the program stands shown and that
-// window is not already below it (the busy message or the progress form of a long run, a
-// stay-on-top form), the stay-on-top window, so that it never covers the box it waits for.
+// The window a dialog opened now belongs to: the window the program waits in. That is the
+// innermost modal dialog shown (a stay-on-top form too); else the front window while one is
+// shown; else `otherwise` (null: the main window set above).
 QWidget* DialogOwner(QWidget* otherwise = nullptr);
+
+// The window a message box or question asked now belongs to: DialogOwner(otherwise), unless a
+// stay-on-top window of the program shown without waiting stands in front of that (the busy
+// message or the progress form of a long command): then that window, so that it never covers
+// the box the command waits for. Such a window goes when its command ends, so only a box, which
+// is freed at once when it closes and lets its window go while it is open, belongs to it.
+QWidget* BoxOwner(QWidget* otherwise = nullptr);
 
 // While it lives, `dialog` belongs to `owner` (null: DialogOwner() of the dialog's own owner);
 // afterwards it belongs to its own owner again (a long-lived picker outlives the window it opened

@@ -69,7 +69,7 @@ int QtUserDialogs::Ask(const DialogRequest& request) {
   // command that asks, the progress form in front of everything else), so that it stands in
   // front of that window. It lives on its own: should that window go while the box is open, the
   // box goes with it.
-  QWidget* owner = DialogOwner(busy_ && busy_->isVisible() ? busy_.data() : parent_.data());
+  QWidget* owner = BoxOwner(busy_ && busy_->isVisible() ? busy_.data() : parent_.data());
   QPointer<QMessageBox> box =
       new QMessageBox(IconOf(request.type), CaptionOf(request), FromLatin(request.text), QMessageBox::NoButton, owner);
   QAbstractButton* escape = nullptr;
