@@ -218,12 +218,27 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
 }
 
 // Whatever the screen, each field with its longest value can be scrolled wholly into view, in
-// the part of the view that the status bar leaves free, in a window on the screen.
-TEST_F(CertLayoutTest, EveryFieldCanBeScrolledIntoViewAtEveryScreenSize) {
+// the part of the view that the status bar leaves free, in a window on the screen; and the field
+// that the focus moves into comes wholly into view, all its rows (not only the one with the
+// caret), also on the last line of the form on a screen too small for it.
+TEST_F(CertLayoutTest, EveryFieldCanBeBroughtIntoViewAtEveryScreenSize) {
   Batch({"000001"});
   for (const ScreenCase& screen : kScreens) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
     auto form = OpenOn(screen.width, screen.height);
+    QWidget* viewport = shown->ScrollBox()->viewport();
+    const auto inView = [&](CertControl control) {
+      QWidget* field = shown->Edit(control);
+      return viewport->rect().contains(QRect(field->mapTo(viewport, QPoint(0, 0)), field->size()));
+    };
+    QTest::mouseClick(shown->Edit(kTransInjVal), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), shown->Edit(kTransInjVal));
+    for (CertControl next : {kCertifierVal, kStateSpecVal}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), shown->Edit(next));
+      EXPECT_TRUE(inView(next)) << shown->Edit(next)->objectName().toStdString();
+    }
+
     cert_testing::FillWithLongestValues(*form, *shown);
     QApplication::processEvents();
     EXPECT_TRUE(area.contains(shown->frameGeometry()));
@@ -249,30 +264,6 @@ TEST_F(CertLayoutTest, AWindowTooLowScrollsOnlyUpAndDown) {
     EXPECT_EQ(shown->Panel1()->width(), view->viewport()->width());
     for (const std::string& cut : cert_testing::CutFields(*shown)) ADD_FAILURE() << cut;
     for (const std::string& out : cert_testing::FieldsOutOfReach(*shown)) ADD_FAILURE() << out;
-    form->Close();
-  }
-}
-
-// The field that the focus moves into comes wholly into view, all its rows (not only the one
-// with the caret), also the last line of the form on a screen too small for it.
-TEST_F(CertLayoutTest, AFieldTabbedIntoComesWhollyIntoView) {
-  Batch({"000001"});
-  for (const ScreenCase& screen : kScreens) {
-    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
-    auto form = OpenOn(screen.width, screen.height);
-    QWidget* viewport = shown->ScrollBox()->viewport();
-    const auto inView = [&](CertControl control) {
-      QWidget* field = shown->Edit(control);
-      const QRect at(field->mapTo(viewport, QPoint(0, 0)), field->size());
-      return viewport->rect().contains(at);
-    };
-    QTest::mouseClick(shown->Edit(kTransInjVal), Qt::LeftButton);
-    ASSERT_EQ(QApplication::focusWidget(), shown->Edit(kTransInjVal));
-    for (CertControl next : {kCertifierVal, kStateSpecVal}) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      ASSERT_EQ(QApplication::focusWidget(), shown->Edit(next));
-      EXPECT_TRUE(inView(next)) << shown->Edit(next)->objectName().toStdString();
-    }
     form->Close();
   }
 }
