@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/ProgressDialog.h"
 #include "common/base/ScriptedDialogs.h"
 #include "common/base/UserDialogs.h"
 #include "common/base/Utilfuns.h"
@@ -110,7 +112,9 @@ class OmnVorelDialogs : public ::testing::Test {
 
   TestFolder dir;
   testing_support::ScriptedDialogs messages;
-  ScopedUserDialogs scoped{messages};
+  // Every box shown and inspected, answered as `messages` answers it.
+  TShownBoxes boxes{messages, "OmnVOREL", &TMsgDialog::CreateBusyForm};
+  ScopedUserDialogs scoped{boxes};
 };
 
 TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
@@ -306,8 +310,9 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
 }
 
 // Edit > Certificates with a full certificate, its additional-information screen (F9) and the
-// spelling checker over it: every field shows its whole value, every label and status panel its
-// whole text, no scroll bars, and each window's frame on the screen.
+// spelling checker over it: every field shows its whole value and can be scrolled into view,
+// every label and status panel shows its whole text, no scroll bars on a screen of 1024 x 768
+// or more, and each window's frame on the screen.
 TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen) {
   OmnVorelWindow window(program());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
@@ -322,6 +327,10 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
     QApplication::processEvents();
     Inspect(name, cert);
     for (const std::string& cut : cert_testing::CutFields(*cert)) ADD_FAILURE() << name << ": " << cut;
+    // Every field can be brought into view; a screen of 1024 x 768 or more holds the whole form.
+    for (const std::string& out : cert_testing::FieldsOutOfReach(*cert)) ADD_FAILURE() << name << ": " << out;
+    const QSize screen = cert->screen()->geometry().size();
+    if (screen.width() < 1024 || screen.height() < 768) return;
     QScrollArea* view = cert->ScrollBox();
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << name;
     EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << name;
@@ -334,6 +343,8 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
     return WaitFor([shown] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == shown; });
   };
   TfrmSpellClass speller(&window.form);
+  TCertPickers pickers(window.forms->PickerWindows());
+  QRect frame;
   ModalDriver driver;
   driver
       .Then([&](QWidget* shown) {
@@ -347,6 +358,9 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
         inspectForm("OmnVOREL Edit > Certificates: the certificate form with a full certificate", shown, form);
         speller.Run("PNEUMONA", {"PNEUMONIA", "PNEUMONIAS"}, form);
         ASSERT_TRUE(focused(shown));
+        frame = shown->frameGeometry();
+        pickers.RunPicker(CertPickerKind::TobUse, *form);
+        ASSERT_TRUE(focused(shown));
         Key(shown, Qt::Key_Escape);
       })
       .Then([&](QWidget* shown) {
@@ -359,10 +373,52 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
       .Then([](QWidget* shown) {
         Inspect("OmnVOREL certificate form with a full certificate, a cause line left: the spelling checker", shown);
         Reject(shown);
+      })
+      .Then([&](QWidget* shown) {
+        // Centred over the certificate window's frame as it stands.
+        Inspect("OmnVOREL certificate form with a full certificate, \"?\" in the tobacco field: the picker", shown);
+        const QRect picker = shown->frameGeometry();
+        EXPECT_LE(std::abs(picker.center().x() - frame.center().x()), 1);
+        EXPECT_LE(std::abs(picker.center().y() - frame.center().y()), 1);
+        Reject(shown);
       });
   window.Choose("EditAdd");
   EXPECT_EQ(window.controller.EntryForm, nullptr);
   EXPECT_EQ(messages.Count("Data Has Changed,\nDo You Want To Save It?"), 2);
+}
+
+// The boxes asked while a long command shows its stay-on-top busy message or progress form stand
+// in front of it: a merge's refusal of a batch that another program holds, while "Merging
+// Files..." shows, and the exit question asked while a run shows its progress.
+TEST_F(OmnVorelDialogs, TheBoxesOfALongCommandStandInFrontOfItsBusyMessageAndProgressForm) {
+  testing_support::MakeFixtureBatch(data(), "DLGBAT2", {{"000007", "SEVEN"}});
+  OmnVorelWindow window(program());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+  window.Open(data() / "DLGBAT1.DBF");
+  // File > Merge File Into Open File, the chosen batch held by another program.
+  testing_support::WhileAnotherProcessHolds(data(), "DLGBAT2.DBF", [&] {
+    ModalDriver driver;
+    driver.Then([](QWidget* shown) {
+      auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      QTest::keyClicks(name, QStringLiteral("DLGBAT2.DBF"));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    window.Choose("MergeF2F");
+  });
+  // The held table refused while the busy message shows.
+  EXPECT_TRUE(messages.Saw(kMergeNotCreatedMessage));
+  EXPECT_EQ(std::count(messages.busy.begin(), messages.busy.end(), "show Merging Files...|Merging Files.\nPlease Wait..."), 1);
+
+  TProgressDialog progress;
+  progress.SetProgressTitle("Processing All Records...(ESC to Exit)");
+  ASSERT_TRUE(progress.Execute());
+  progress.setPosition(10);
+  messages.answers["Are you sure you want to exit OmniVOREL?"] = {mrNo};
+  window.form.close();
+  EXPECT_TRUE(messages.Saw("Are you sure you want to exit OmniVOREL?"));
+  EXPECT_TRUE(window.form.isVisible());
+  progress.setPosition(99);
 }
 
 // Tools > Options, Build .QRJ File and Create QC Sample open with their frames centred on the
@@ -407,7 +463,7 @@ TEST_F(OmnVorelDialogs, FileDialogsCaptionTheirKindOnce) {
   Opens("OmnVOREL File > Delete: the file dialog", [&] { window.Choose("FileDelete"); }, read);
   EXPECT_EQ(shownKinds, std::vector<std::string>{"Database File (*.dbf)"});
   Opens("OmnVOREL File > Import: the file dialog", [&] { window.Choose("FileImport"); }, read);
-  EXPECT_EQ(shownKinds, std::vector<std::string>{"ASCII Input Files (*.e10)"});
+  EXPECT_EQ(shownKinds, (std::vector<std::string>{"ASCII File (*.e10)", "All Files (*.*)"}));
   ASSERT_TRUE(window.controller.FileOpen((data() / "DLGBAT1.DBF").string()));
   window.form.SetMenuStateByCount();
   Opens("OmnVOREL File > Merge File Into Open File: the file dialog", [&] { window.Choose("MergeF2F"); }, read);

@@ -2,6 +2,10 @@
 // input file of a fixture data folder (the coding stages stood in for), the forms installed as at
 // start-up.
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -10,6 +14,7 @@
 #include "coding/frontend/clsHeaderFields.h"
 #include "coding/frontend/dlgHeaderInfo.h"
 #include "coding/frontend/dlgQCSkipVal.h"
+#include "coding/frontend/dlgQuilSearch.h"
 #include "coding/frontend/frmEditAllInput.h"
 #include "coding/frontend/frmQUILFilter.h"
 #include "coding/frontend/frmQuil.h"
@@ -50,7 +55,9 @@ class QuilDialogs : public ::testing::Test {
 
   TestFolder folder_;
   FakeUserDialogs messages;
-  ScopedUserDialogs scoped{messages};
+  // Every box shown and inspected, answered as `messages` answers it.
+  TShownBoxes boxes{messages, "QUIL"};
+  ScopedUserDialogs scoped{boxes};
   quil::testing::StandInStages::Calls calls;
 };
 
@@ -64,20 +71,31 @@ std::function<void(QWidget*)> Choose(const std::string& name) {
   };
 }
 
-TEST_F(QuilDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
+// QUIL's main window over the fixture folder, with the forms it installs at start-up.
+struct QuilWindow {
+  QuilWindow(const fs::path& program, quil::testing::StandInStages::Calls& calls) : controller(program), form(controller) {
+    controller.SetStages(std::make_unique<quil::testing::StandInStages>(calls));
+    sharedDialogs.SetMainWindow(&form);
+    quil::InstallQuilHeaderForms(&form, controller);
+    InstallMergeFilesForm(&form);
+    quil::InstallQuilFilterForm(&form);
+    quil::InstallIntervalDialogForm(&form);
+    quil::InstallEditorForm(&form);
+    form.show();
+  }
+  void Choose(const char* action) { ChooseCommand(form, action); }
+
   TSharedDialogsSetup sharedDialogs;
-  TQuil controller(program());
-  controller.SetStages(std::make_unique<quil::testing::StandInStages>(calls));
-  TQUILFrm form(controller);
-  sharedDialogs.SetMainWindow(&form);
-  quil::InstallQuilHeaderForms(&form, controller);
-  InstallMergeFilesForm(&form);
-  quil::InstallQuilFilterForm(&form);
-  quil::InstallIntervalDialogForm(&form);
-  quil::InstallEditorForm(&form);
-  form.show();
+  TQuil controller;
+  TQUILFrm form;
+};
+
+TEST_F(QuilDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
+  QuilWindow window(program(), calls);
+  TQuil& controller = window.controller;
+  TQUILFrm& form = window.form;
   Inspect("QUIL main window", &form);
-  const auto choose = [&form](const char* action) { ChooseCommand(form, action); };
+  const auto choose = [&window](const char* action) { window.Choose(action); };
 
   // With no file open.
   Opens("QUIL Tools > Options", [&] { choose("ToolsOptionsMnu"); });
@@ -149,6 +167,64 @@ TEST_F(QuilDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
           Reject(shown);
         });
     choose("ToolsEditQCFileMnu");
+  }
+}
+
+// The boxes that the stay-on-top filter form and certificate search open stand in front of them:
+// the filter's count of records found and its question whether to open the new file, and the
+// search's refusal of a certificate number of 0.
+TEST_F(QuilDialogs, TheBoxesOfTheStayOnTopFormsStandInFrontOfThem) {
+  QuilWindow window(program(), calls);
+  Opens("QUIL File > Open Input File: the open dialog", [&] { window.Choose("FileOpenMnu"); }, Choose("ABC1234.QIN"));
+  ASSERT_TRUE(window.controller.FileIsOpen());
+  {
+    ModalDriver driver;
+    driver.Then([&](QWidget* shown) {
+      auto* filter = dynamic_cast<quil::TfrmQUILFilter*>(shown);
+      ASSERT_NE(filter, nullptr);
+      // QIN Codes, Begins With, "I21", into a new file.
+      filter->SearchArea()->setFocus();
+      QTest::keyClick(filter->SearchArea(), Qt::Key_Down);
+      filter->Operator()->setFocus();
+      QTest::keyClick(filter->Operator(), Qt::Key_Down);
+      filter->Value1()->setFocus();
+      QTest::keyClicks(filter->Value1(), "I21");
+      QTest::mouseClick(filter->NewFile(), Qt::LeftButton);
+      filter->FileName()->setFocus();
+      filter->FileName()->selectAll();
+      QTest::keyClicks(filter->FileName(), "FLT0001");
+      messages.Plan(mrOk);  // the count
+      messages.Plan(mrNo);  // not opened
+      QTest::mouseClick(filter->SearchBtn(), Qt::LeftButton);
+      QTest::mouseClick(filter->ExitBtn(), Qt::LeftButton);
+    });
+    window.Choose("ToolsFilter1");
+  }
+  ASSERT_GE(messages.requests.size(), 2u);
+  EXPECT_EQ(messages.requests[messages.requests.size() - 2].text, "Query File Created.  3 records found. ");
+  EXPECT_EQ(messages.requests.back().text.rfind("File ", 0), 0u);
+  EXPECT_TRUE(fs::exists(data() / "FLT0001.QIN"));
+
+  {
+    ModalDriver editor;
+    editor
+        .Then([](QWidget* shown) {
+          Key(shown, Qt::Key_F5);
+          Reject(shown);
+        })
+        .Then([&](QWidget* shown) {
+          auto* search = dynamic_cast<quil::TCertSearchFrm*>(shown);
+          ASSERT_NE(search, nullptr);
+          ASSERT_TRUE(WaitFor([search] { return QApplication::focusWidget() == search->CertNoVal(); }))
+              << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className() : "none");
+          QTest::keyClicks(search->CertNoVal(), "0");
+          Key(shown, Qt::Key_Return);
+          ASSERT_FALSE(messages.requests.empty());
+          EXPECT_EQ(messages.requests.back().text, "Invalid Certificate Number.  Please Reenter.");
+          EXPECT_TRUE(shown->isVisible());
+          Key(shown, Qt::Key_Escape);
+        });
+    window.Choose("EditAllInputMnu");
   }
 }
 

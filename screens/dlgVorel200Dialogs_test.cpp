@@ -26,7 +26,9 @@ using vorel200::TVrl100200;
 class Vorel200Dialogs : public ::testing::Test, public vorel200::testing_support::ConverterFolders {
  protected:
   FakeUserDialogs messages;
-  ScopedUserDialogs scoped{messages};
+  // Every box shown and inspected, answered as `messages` answers it.
+  TShownBoxes boxes{messages, "VOREL200"};
+  ScopedUserDialogs scoped{boxes};
   vorel200::testing_support::StandInScript script;
 };
 

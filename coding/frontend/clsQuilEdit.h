@@ -48,6 +48,10 @@ inline constexpr const char* kFinishedAllRejectsQuestion = "Finished editing ALL
 inline constexpr const char* kMergeVrjQuestion = "Do you wish to merge VRJ file with QIN file?";
 inline constexpr const char* kMergingVrjTitle = "Merging .VRJ file.";
 inline constexpr const char* kDuplicateVrjRecords = "Duplicate records detected.  Please check data.";
+// The message of a .VRJ merge that left records out: the text above, then the file that holds
+// them with the coder's corrections (the duplicates file, or the .VRJ when that could not be
+// written) and how many records that file holds.
+std::string DuplicateVrjRecordsMessage(const std::string& fileName, int records);
 // The kind of the batch's file of duplicate records: the .VRJ records that the .VRJ merge left
 // out because the .QIN holds their certificates, added at its end in the .VRJ layout.
 inline constexpr const char* kVrjDuplicatesKind = ".DUP";

@@ -485,6 +485,11 @@ int TQuilEdit::MergeRejects() {
 
 // The .VRJ merge ---------------------------------------------------------------------------------
 
+std::string DuplicateVrjRecordsMessage(const std::string& fileName, int records) {
+  return std::string(kDuplicateVrjRecords) + "\nThe records left out, with the corrections made to them, are in " +
+         fileName + ", which holds " + std::to_string(records) + (records == 1 ? " record." : " records.");
+}
+
 int TQuilEdit::MergeVrjIntoQin() {
   const int total = std::max(Count(), 1);
   int answer = AskConfirmation(kFinishedAllRejectsQuestion);
@@ -566,7 +571,11 @@ int TQuilEdit::MergeVrjIntoQin() {
     ShowNotSaved(qinPath);
     return mrNo;
   }
-  if (duplicate) ShowMessage(kDuplicateVrjRecords);
+  if (duplicate) {
+    // Where the coder finds the records left out, and how many that file holds by now.
+    ShowMessage(DuplicateVrjRecordsMessage(duplicatesName,
+                                           static_cast<int>(std::count(duplicates.begin(), duplicates.end(), '\n'))));
+  }
   return 1;
 }
 

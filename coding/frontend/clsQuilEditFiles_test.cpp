@@ -652,9 +652,12 @@ TEST_F(QuilEditFilesTest, VrjRecordsGoInOrderAndADuplicateGoesToTheDuplicatesFil
     dialogs.Plan(mrYes);
     dialogs.Plan(mrYes);
     EXPECT_EQ(edit->MergeVrjIntoQin(), 1);
+    // The message names the file that keeps the record left out.
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Finished editing ALL rejects?",
                                                  "Do you wish to merge VRJ file with QIN file?",
-                                                 "Duplicate records detected.  Please check data."}));
+                                                 "Duplicate records detected.  Please check data.\nThe records left out, "
+                                                 "with the corrections made to them, are in ABC1234.DUP, which holds "
+                                                 "1 record."}));
     EXPECT_EQ(Read(qinName), CrLfLines({Rec(104), Rec(105), Rec(106), Rec(107), Rec(108)}));
     // The .VRJ is gone; the coder's version of 000106 is kept beside the batch.
     EXPECT_EQ(Read("ABC1234.DUP"), CrLfLines({With(Rec(106), 50, "X59")}));
@@ -676,7 +679,7 @@ TEST_F(QuilEditFilesTest, AVrjWhoseOnlyRecordIsADuplicateIsMergedAway) {
   EXPECT_EQ(Read("ABC1234.QIN"), CrLfLines({Rec(104), Rec(105)}));
   EXPECT_FALSE(Has("ABC1234.VRJ"));
   EXPECT_EQ(Read("ABC1234.DUP"), CrLfLines({With(Rec(105), 45, "I64")}));
-  EXPECT_EQ(Texts().back(), "Duplicate records detected.  Please check data.");
+  EXPECT_EQ(Texts().back(), DuplicateVrjRecordsMessage("ABC1234.DUP", 1));
 }
 
 TEST_F(QuilEditFilesTest, TheDuplicatesOfALaterMergeAreAddedToTheEarlierOnes) {
@@ -692,6 +695,8 @@ TEST_F(QuilEditFilesTest, TheDuplicatesOfALaterMergeAreAddedToTheEarlierOnes) {
   EXPECT_EQ(Read("abc1234.dup"), CrLfLines({With(Rec(104), 50, "A01"), With(Rec(106), 50, "X59")}));
   EXPECT_FALSE(Has("ABC1234.DUP"));
   EXPECT_FALSE(Has("ABC1234.VRJ"));
+  // The message names the file as it lies in the folder, with every record it holds.
+  EXPECT_EQ(Texts().back(), DuplicateVrjRecordsMessage("abc1234.dup", 2));
 }
 
 // The new .QIN, the duplicates file and the .VRJ gone take effect together: duplicates that

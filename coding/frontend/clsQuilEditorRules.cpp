@@ -103,7 +103,11 @@ void TQuilEditorRules::InjuryFieldExit(EditorControl control) {
       control == kDoInjVal ? InjuryDateOnExit(text, edit->GetDataYear()) : InjuryTimeOnExit(text);
   edit->SetRecordValid(check.valid);
   if (!check.message.empty()) ShowMessage(check.message);
-  if (!check.valid) form_.Model().SetFocus(control);
+  if (check.valid) return;
+  // Back into the field, entered again: the caret at its start, so that the digits typed next
+  // replace the refused value.
+  form_.Model().SetFocus(control);
+  InjuryFieldEnter(control);
 }
 
 void TQuilEditorRules::CertValChange() {

@@ -115,7 +115,8 @@ TEST_F(EditorRulesTest, DatesAndTimesMoveOnWhenFullAndAreCheckedWhenLeft) {
   for (const Row& row : {Row{kDoInjVal, "02292000", ""}, Row{kDoInjVal, "02292001", kNotLeapYear},
                          Row{kDoInjVal, "02992001", kFebruaryDays}, Row{kDoInjVal, "01012009", kYearRange},
                          Row{kDoInjVal, "99999999", ""}, Row{kTimeInjVal, "2359", ""},
-                         Row{kTimeInjVal, "9930", kUnknownTime}, Row{kTimeInjVal, "2400", kHoursRange}}) {
+                         Row{kTimeInjVal, "9930", kUnknownTime}, Row{kTimeInjVal, "2400", kHoursRange},
+                         Row{kTimeInjVal, "1275", kMinutesRange}}) {
     SCOPED_TRACE(row.typed);
     dialogs.requests.clear();
     OpenInput({Rec(1)});
@@ -129,6 +130,15 @@ TEST_F(EditorRulesTest, DatesAndTimesMoveOnWhenFullAndAreCheckedWhenLeft) {
     EXPECT_EQ(form->ActiveControl() == row.control, !valid);
     EXPECT_EQ(form->Edit()->RecordValid(), valid);
     EXPECT_EQ(dialogs.Texts(), valid ? std::vector<std::string>{} : std::vector<std::string>{row.message});
+    if (valid) continue;
+    // Refused, the field has the caret at its start again: what is typed next replaces the value
+    // (each value typed here ends in a digit of its own, so that its last key changes the text).
+    EXPECT_EQ(form->Model().Control(row.control).engine.Caret(), 0u);
+    EXPECT_EQ(form->Model().Control(row.control).engine.SelLength(), 0u);
+    form->Type(row.control == kDoInjVal ? "03042008" : "0146");
+    EXPECT_EQ(form->Text(row.control), row.control == kDoInjVal ? "03/04/2008" : "01:46");
+    EXPECT_NE(form->ActiveControl(), row.control);
+    EXPECT_TRUE(form->Edit()->RecordValid());
   }
 }
 

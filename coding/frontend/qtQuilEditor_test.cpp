@@ -167,7 +167,7 @@ TEST_F(EditorCommandsTest, AVrjRecordTheInputHoldsAlreadyLeavesTheBatchWithoutRe
   EXPECT_FALSE(exists("ABC1234.VRJ"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Finished editing ALL rejects?",
                                                "Do you wish to merge VRJ file with QIN file?",
-                                               "Duplicate records detected.  Please check data."}));
+                                               DuplicateVrjRecordsMessage("ABC1234.DUP", 1)}));
   EXPECT_FALSE(form.Action("EditVORELRejMnu")->isEnabled());
   EXPECT_TRUE(form.Action("ProcessQUILInputMnu")->isEnabled());
   EXPECT_TRUE(form.Action("RebuildVRJFile1")->isEnabled());

@@ -1,5 +1,7 @@
 #include "common/base/qtUserDialogs.h"
 
+#include "common/base/qtDialogOwner.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -63,25 +65,35 @@ QtUserDialogs::QtUserDialogs(QWidget* parent) : parent_(parent) {}
 QtUserDialogs::~QtUserDialogs() { HideBusy(); }
 
 int QtUserDialogs::Ask(const DialogRequest& request) {
-  QMessageBox box(IconOf(request.type), CaptionOf(request), FromLatin(request.text), QMessageBox::NoButton, parent_);
+  // The box belongs to the window that waits for it (a stay-on-top form, the busy message of the
+  // command that asks, the progress form in front of everything else), so that it stands in
+  // front of that window. It lives on its own: should that window go while the box is open, the
+  // box goes with it.
+  QWidget* owner = BoxOwner(busy_ && busy_->isVisible() ? busy_.data() : parent_.data());
+  QPointer<QMessageBox> box =
+      new QMessageBox(IconOf(request.type), CaptionOf(request), FromLatin(request.text), QMessageBox::NoButton, owner);
   QAbstractButton* escape = nullptr;
   for (DlgButton b : ButtonsInOrder(request.buttons)) {
-    QPushButton* button = box.addButton(ToStandard(b));
+    QPushButton* button = box->addButton(ToStandard(b));
     button->setProperty("ploxResult", ResultOfButton(b));
-    if (ResultOfButton(b) == request.defaultResult) box.setDefaultButton(button);
+    if (ResultOfButton(b) == request.defaultResult) box->setDefaultButton(button);
     if (ResultOfButton(b) == request.escapeResult) escape = button;
   }
-  if (escape != nullptr) box.setEscapeButton(escape);
-  box.exec();
-  QAbstractButton* clicked = box.clickedButton();
-  if (clicked == nullptr) return request.escapeResult;
-  return clicked->property("ploxResult").toInt();
+  if (escape != nullptr) box->setEscapeButton(escape);
+  box->exec();
+  if (box.isNull()) return request.escapeResult;
+  QAbstractButton* clicked = box->clickedButton();
+  const int result = clicked == nullptr ? request.escapeResult : clicked->property("ploxResult").toInt();
+  delete box.data();
+  return result;
 }
 
 void QtUserDialogs::ShowBusy(const std::string& caption, const std::string& text) {
   HideBusy();
+  // Centred over the window the program waits in.
+  QWidget* over = DialogOwner(parent_.data());
   if (busyFactory_) {
-    QWidget* form = busyFactory_(parent_, caption, text);
+    QWidget* form = busyFactory_(over, caption, text);
     if (form != nullptr) {
       form->setAttribute(Qt::WA_DeleteOnClose);
       form->show();
@@ -90,7 +102,7 @@ void QtUserDialogs::ShowBusy(const std::string& caption, const std::string& text
       return;
     }
   }
-  auto* dialog = new QDialog(parent_);
+  auto* dialog = new QDialog(over);
   dialog->setObjectName(QStringLiteral("BusyForm"));
   dialog->setWindowTitle(FromLatin(caption));
   auto* layout = new QVBoxLayout(dialog);

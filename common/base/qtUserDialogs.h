@@ -16,7 +16,8 @@ namespace plox {
 
 class QtUserDialogs : public IUserDialogs {
  public:
-  // `parent` is the window the boxes belong to (may be null).
+  // `parent` is the window the boxes belong to while the program waits in no other (may be null:
+  // the main window of the dialog-owner seam).
   explicit QtUserDialogs(QWidget* parent = nullptr);
   ~QtUserDialogs() override;
 
@@ -27,6 +28,8 @@ class QtUserDialogs : public IUserDialogs {
   void SetBusyText(const std::string& text) override;
 
   void SetParent(QWidget* parent) { parent_ = parent; }
+  // The busy form shown, or null.
+  QWidget* BusyForm() const { return busy_.data(); }
 
   // Makes the program's own busy form (shown by ShowBusy, closed and freed by HideBusy). Without
   // one, a plain dialog with the caption and the text centred in bold is used.

@@ -235,7 +235,17 @@ inline std::vector<std::string>& Opened() {
   return opened;
 }
 
-// The shown window `shown`, named `name` in the list: its texts whole and its frame on the screen.
+// A further look at each shown window named `name`, set by a test program that runs under a real
+// window manager (how the manager stacks and frames the window): what it finds wrong, one line
+// each.
+using ShownWindowCheck = std::function<std::vector<std::string>(const std::string& name, QWidget* shown)>;
+inline ShownWindowCheck& WindowManagerCheck() {
+  static ShownWindowCheck check;
+  return check;
+}
+
+// The shown window `shown`, named `name` in the list: its texts whole and its frame on the screen
+// (and, under a window manager, in front of every other window of the program).
 inline void Inspect(const std::string& name, QWidget* shown) {
   ASSERT_NE(shown, nullptr) << name;
   EXPECT_TRUE(QTest::qWaitForWindowExposed(shown)) << name;
@@ -244,6 +254,9 @@ inline void Inspect(const std::string& name, QWidget* shown) {
   for (const std::string& cut : CutTexts(shown)) ADD_FAILURE() << name << ": " << cut;
   const std::string off = OffScreen(shown);
   EXPECT_TRUE(off.empty()) << name << ": " << off;
+  if (WindowManagerCheck()) {
+    for (const std::string& fault : WindowManagerCheck()(name, shown)) ADD_FAILURE() << name << ": " << fault;
+  }
 }
 
 // Only the texts of the shown window: for a window whose place its caller decides.

@@ -23,6 +23,13 @@
 
 namespace plox::testing {
 
+// How many boxes a test's own user-dialog seam is answering now (the dialog checks show every box
+// for real and answer it themselves): the drivers leave the modal windows alone meanwhile.
+inline int& BoxesAnsweredElsewhere() {
+  static int boxes = 0;
+  return boxes;
+}
+
 class ModalDriver : public QObject {
  public:
   using Step = std::function<void(QWidget* dialog)>;
@@ -44,6 +51,10 @@ class ModalDriver : public QObject {
  private:
   void Poll() {
     if (pending_) return;
+    if (BoxesAnsweredElsewhere() > 0) {
+      clock_.start();
+      return;
+    }
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && !modal->isVisible()) modal = nullptr;
     const bool running = modal != nullptr && std::find(running_.begin(), running_.end(), modal) != running_.end();

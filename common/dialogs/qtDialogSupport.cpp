@@ -24,102 +24,11 @@
 namespace plox {
 
 namespace {
-QPointer<QWidget>& MainWindowPointer() {
-  static QPointer<QWidget> window;
-  return window;
-}
 DialogHelpOpener& HelpOpener() {
   static DialogHelpOpener opener;
   return opener;
 }
 }  // namespace
-
-void SetDialogMainWindow(QWidget* mainWindow) { MainWindowPointer() = mainWindow; }
-QWidget* DialogMainWindow() { return MainWindowPointer().data(); }
-
-namespace {
-// The front windows shown, in the order they were shown.
-std::vector<QPointer<QWidget>>& FrontWindows() {
-  static std::vector<QPointer<QWidget>> windows;
-  return windows;
-}
-// The windows lent to a front window, with the window they go back to.
-struct LentWindow {
-  QPointer<QWidget> window;
-  QPointer<QWidget> home;
-  QPointer<QWidget> front;
-};
-std::vector<LentWindow>& LentWindows() {
-  static std::vector<LentWindow> lent;
-  return lent;
-}
-void GiveTo(QWidget* window, QWidget* owner) {
-  if (window->parentWidget() != owner) window->setParent(owner, window->windowFlags());
-}
-}  // namespace
-
-void SetFrontWindowShown(QWidget* window, bool shown) {
-  std::vector<QPointer<QWidget>>& windows = FrontWindows();
-  windows.erase(std::remove_if(windows.begin(), windows.end(),
-                               [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; }),
-                windows.end());
-  if (shown) {
-    windows.emplace_back(window);
-    return;
-  }
-  // What was lent to it goes home before it can take it along.
-  std::vector<LentWindow>& lent = LentWindows();
-  for (auto it = lent.begin(); it != lent.end();) {
-    if (it->window.isNull()) {
-      it = lent.erase(it);
-    } else if (it->front.isNull() || it->front == window) {
-      GiveTo(it->window, it->home);
-      it = lent.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-QWidget* FrontWindow() {
-  const std::vector<QPointer<QWidget>>& windows = FrontWindows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    if (!it->isNull() && (*it)->isVisible()) return it->data();
-  }
-  return nullptr;
-}
-
-QWidget* DialogOwner(QWidget* otherwise) {
-  if (QWidget* front = FrontWindow()) return front;
-  return otherwise != nullptr ? otherwise : DialogMainWindow();
-}
-
-TDialogOwner::TDialogOwner(QWidget* dialog, QWidget* owner) : dialog_(dialog) {
-  if (owner == nullptr) owner = FrontWindow();
-  if (dialog == nullptr || owner == nullptr || owner == dialog || dialog->parentWidget() == owner) return;
-  owner_ = dialog->parentWidget();
-  moved_ = true;
-  dialog->setParent(owner, dialog->windowFlags());
-}
-
-TDialogOwner::~TDialogOwner() {
-  if (moved_ && dialog_) dialog_->setParent(owner_, dialog_->windowFlags());
-}
-
-void LendToFrontWindow(QWidget* window, QWidget* home) {
-  if (window == nullptr) return;
-  std::vector<LentWindow>& lent = LentWindows();
-  lent.erase(std::remove_if(lent.begin(), lent.end(),
-                            [window](const LentWindow& l) { return l.window.isNull() || l.window == window; }),
-             lent.end());
-  QWidget* front = FrontWindow();
-  if (front == nullptr || front == window) {
-    GiveTo(window, home);
-    return;
-  }
-  GiveTo(window, front);
-  lent.push_back(LentWindow{window, home, front});
-}
 
 QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& screen) {
   int left = over.left() + (over.width() - frame.width()) / 2;
@@ -148,50 +57,84 @@ QSize FrameSize(QWidget* form) {
   return size;
 }
 
-QScreen* ScreenOf(QWidget* form, QWidget* other = nullptr) {
-  if (other != nullptr && other->screen() != nullptr) return other->screen();
+QScreen* ScreenOf(QWidget* form) {
   if (form->screen() != nullptr) return form->screen();
   return QGuiApplication::primaryScreen();
 }
 
-// Places its form again each time it is shown, while it stands where it was put last.
-class TCentring : public QObject {
+// Places its form by its frame: now, again each time it is shown while it stands where it was put
+// last, and again once a window manager's frame around it is known.
+class TPlacing : public QObject {
  public:
-  TCentring(QWidget* form, QWidget* over) : QObject(form), form_(form), over_(over), overMain_(over != nullptr) {
+  TPlacing(QWidget* form, FramePlacement place) : QObject(form), form_(form), place_(std::move(place)) {
     form->installEventFilter(this);
   }
-  void SetOver(QWidget* over) {
-    over_ = over;
-    overMain_ = over != nullptr;
-  }
+  void SetPlacement(FramePlacement place) { place_ = std::move(place); }
   void Place() {
-    QScreen* screen = ScreenOf(form_, over_.data());
+    QScreen* screen = ScreenOf(form_);
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    const QRect over = overMain_ && over_ ? over_->frameGeometry() : screen->geometry();
-    placed_ = CentredFramePosition(FrameSize(form_), over, area);
-    form_->move(placed_);
+    const QSize frame = FrameSize(form_);
+    margins_ = Margins();
+    placed_ = CentredFramePosition(frame, QRect(place_(frame, screen->geometry()), frame), area);
+    if (margins_.isNull() || !form_->isVisible()) {
+      form_->move(placed_);
+    } else {
+      // The window itself, inside the frame whose corner is placed: a move by the frame's corner
+      // can reach the window manager before the frame is known to it and set the window there.
+      form_->setGeometry(QRect(placed_ + QPoint(margins_.left(), margins_.top()), form_->size()));
+      placed_ = form_->pos();
+    }
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == form_ && event->type() == QEvent::Show && form_->pos() == placed_) Place();
+    if (watched != form_) return false;
+    if (event->type() == QEvent::Show && form_->pos() == placed_) {
+      Place();
+    } else if (event->type() != QEvent::Hide && form_->isVisible() && Margins() != margins_) {
+      // A window manager's frame is known only a little after the window shows (no event of its
+      // own says so): the form is placed again with it. The operator moves a window with its
+      // frame and never changes the frame.
+      Place();
+    }
     return false;
   }
 
  private:
+  QMargins Margins() const {
+    const QWindow* window = form_->windowHandle();
+    return window != nullptr ? window->frameMargins() : QMargins();
+  }
+
   QWidget* form_;
-  QPointer<QWidget> over_;
-  bool overMain_;
+  FramePlacement place_;
   QPoint placed_;
+  QMargins margins_;
 };
 
-void Centre(QWidget* form, QWidget* over) {
-  TCentring* centring = nullptr;
+}  // namespace
+
+void PlaceByFrame(QWidget* form, FramePlacement place) {
+  TPlacing* placing = nullptr;
   for (QObject* child : form->children()) {
-    if ((centring = dynamic_cast<TCentring*>(child)) != nullptr) break;
+    if ((placing = dynamic_cast<TPlacing*>(child)) != nullptr) break;
   }
-  if (centring == nullptr) centring = new TCentring(form, over);
-  else centring->SetOver(over);
-  centring->Place();
+  if (placing == nullptr) placing = new TPlacing(form, std::move(place));
+  else placing->SetPlacement(std::move(place));
+  placing->Place();
+}
+
+QSize ShownFrameSize(QWidget* form) { return FrameSize(form); }
+
+namespace {
+
+// Centred on `over`'s frame as it stands when the form is placed; on the screen without one.
+void Centre(QWidget* form, QWidget* over) {
+  QPointer<QWidget> target(over);
+  const bool overWindow = over != nullptr;
+  PlaceByFrame(form, [target, overWindow](const QSize& frame, const QRect& screen) {
+    const QRect on = overWindow && target ? target->frameGeometry() : screen;
+    return QPoint(on.left() + (on.width() - frame.width()) / 2, on.top() + (on.height() - frame.height()) / 2);
+  });
 }
 
 }  // namespace

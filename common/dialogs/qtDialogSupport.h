@@ -1,6 +1,6 @@
-// What the shared dialogs need of the program around them: the main window they centre over,
-// the opener of the help file, the program's file name (for the help contexts) and the file
-// dialog filters in Qt's notation.
+// What the shared dialogs need of the program around them: the main window they centre over and
+// the owners of dialogs (qtDialogOwner.h), the opener of the help file, the program's file name
+// (for the help contexts) and the file dialog filters in Qt's notation.
 #pragma once
 
 #include <QPoint>
@@ -12,47 +12,13 @@
 #include <functional>
 #include <string>
 
+#include "common/base/qtDialogOwner.h"
+
 class QAbstractButton;
 class QFileDialog;
 class QWidget;
 
 namespace plox {
-
-// The program's main window (not owned); null until the program sets it.
-void SetDialogMainWindow(QWidget* mainWindow);
-QWidget* DialogMainWindow();
-
-// The windows shown in front of the main window that the dialogs opened meanwhile belong to (the
-// certificate window and its additional-information screen): each says when it is shown and when
-// it is no longer shown (hidden, closed or destroyed).
-void SetFrontWindowShown(QWidget* window, bool shown);
-// The one of those shown last that is still shown, or null.
-QWidget* FrontWindow();
-// The window a dialog of the main window's commands opened now belongs to, so that it opens in
-// front of it and hands the focus back to it when it closes: the front window while one is shown,
-// else `otherwise` (the main window; null: the one set above).
-QWidget* DialogOwner(QWidget* otherwise = nullptr);
-
-// While it lives, `dialog` belongs to `owner` (null: the front window, when one is shown);
-// afterwards it belongs to its own owner again (a long-lived picker outlives the window it opened
-// over). Its place and modality are its own.
-class TDialogOwner {
- public:
-  explicit TDialogOwner(QWidget* dialog, QWidget* owner = nullptr);
-  ~TDialogOwner();
-  TDialogOwner(const TDialogOwner&) = delete;
-  TDialogOwner& operator=(const TDialogOwner&) = delete;
-
- private:
-  QPointer<QWidget> dialog_;
-  QPointer<QWidget> owner_;
-  bool moved_ = false;
-};
-
-// A long-lived window shown without waiting (the function-key card) belongs to the front window
-// from now on while that window is shown, and to `home` when none is; once that front window is
-// no longer shown the window goes back to `home` (hidden), so that it never goes with it.
-void LendToFrontWindow(QWidget* window, QWidget* home);
 
 // Centres `form` over `mainWindow` (null: the main window set above); without a main window, on
 // the screen. The place is taken from the size the form's layout gives it, and taken again from
@@ -63,6 +29,16 @@ void CenterOnScreen(QWidget* form);
 // The top-left corner that puts a frame of `frame` size centred on `over` and wholly inside
 // `screen` (at the screen's top-left corner when it is larger than the screen).
 QPoint CentredFramePosition(const QSize& frame, const QRect& over, const QRect& screen);
+
+// Where a form's frame goes: the top-left corner for a frame of that size on a screen of that
+// geometry.
+using FramePlacement = std::function<QPoint(const QSize& frame, const QRect& screen)>;
+// Places `form` by its frame (a window manager's frame included once it is known) where `place`
+// says, moved only as far as the whole frame lies on the screen's free area; again each time it
+// is shown (unless it was moved elsewhere since) and once the window manager's frame is known.
+void PlaceByFrame(QWidget* form, FramePlacement place);
+// The size of the form's frame as it will be shown (its layout's size before it is first shown).
+QSize ShownFrameSize(QWidget* form);
 
 // Return or Enter (no Shift, Ctrl or Alt) on the focused `button` clicks it, as a focused button
 // of the programs' dialogs does; for buttons that are no default button (their dialog's edits take

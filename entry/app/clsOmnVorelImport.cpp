@@ -4,6 +4,7 @@
 #include "common/base/strfuns.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
+#include "entry/app/FileDialogSpec.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/batchfiles/clsImportExport.h"
 #include "entry/literal/engine_state.h"
@@ -12,8 +13,6 @@ namespace plox {
 
 namespace {
 
-constexpr const char* kImportTitle = "Import E10 File";
-constexpr const char* kImportFilter = "ASCII Input Files (*.e10)|*.E10";
 constexpr const char* kStillOpenForImport = "The File %s is still open. Close it?";
 constexpr const char* kNotSevenCharacters =
     "The .E10 file you have chosen to import does not have a 7 character name. Press enter and you will be prompted "
@@ -30,8 +29,10 @@ constexpr char kSeparator = fs::path::preferred_separator;
 
 int TOmnVorel::FileImport() {
   TFileCmDlgInfo dialog;
-  dialog.Title = kImportTitle;
-  dialog.Filter = kImportFilter;
+  // The main window's import dialog, with its title and its kinds of file.
+  const TFileDialogSpec spec = ImportDialogSpec();
+  dialog.Title = spec.title;
+  dialog.Filter = spec.filter;
   dialog.DefaultExt = "E10";
   dialog.InitialDir = dataPath_;
 

@@ -64,7 +64,7 @@ TEST_F(FileImportTest, TheSampleIsImportedOpenedShownAndProcessed) {
 
   ASSERT_EQ(shared.openRequests.size(), 1u);
   EXPECT_EQ(shared.openRequests[0].Title, "Import E10 File");
-  EXPECT_EQ(shared.openRequests[0].Filter, "ASCII Input Files (*.e10)|*.E10");
+  EXPECT_EQ(shared.openRequests[0].Filter, "ASCII File (*.e10)|*.e10|All Files (*.*)|*.*");
   EXPECT_EQ(shared.openRequests[0].InitialDir, data().string());
   EXPECT_EQ(shared.newFileShown, 0);  // a seven-character name asks nothing
 

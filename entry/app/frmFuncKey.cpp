@@ -32,6 +32,8 @@ TFuncKeyFrm::TFuncKeyFrm(QWidget* owner)
   // 189 x 151), and the operator cannot resize it.
   setFixedSize(sizeHint().expandedTo(QSize(189, 151)));
   CenterOnScreen(this);
+  // It closes as soon as another window becomes active: what opens meanwhile belongs elsewhere.
+  SetOwnsNoDialog(this);
 }
 
 void TFuncKeyFrm::keyPressEvent(QKeyEvent* event) {

@@ -242,13 +242,22 @@ void TfrmMainForm::FormCreate() {
 }
 
 void TfrmMainForm::ScaleBy(int percent) {
-  for (QWidget* w : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(externProcLbl_),
-                     static_cast<QWidget*>(versionLbl_), static_cast<QWidget*>(speedButton1_)}) {
-    QFont font = w->font();
+  const auto scaled = [percent](QFont font) {
     if (font.pixelSize() > 0) font.setPixelSize(font.pixelSize() * percent / 100);
     else font.setPointSizeF(font.pointSizeF() * percent / 100);
-    w->setFont(font);
+    return font;
+  };
+  // The whole window: the controls with a font of their own (the labels) by their own size, the
+  // others (the menu bar, the status bar, the button) through the window's font. The menus are
+  // windows of their own, which take no font from the window. The file dialogs stay as they are.
+  std::vector<QWidget*> ownFont;
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (!w->isWindow() && w->testAttribute(Qt::WA_SetFont)) ownFont.push_back(w);
   }
+  const QFont window = scaled(font());
+  setFont(window);
+  for (QWidget* w : ownFont) w->setFont(scaled(w->font()));
+  for (const auto& [name, menu] : menus_) menu->setFont(window);
 }
 
 void TfrmMainForm::SetMenuState(int state) {

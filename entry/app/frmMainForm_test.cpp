@@ -17,6 +17,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/test_folder.h"
 #include "entry/app/MainMenu.h"
+#include "entry/app/clsMainWindowState.h"
 
 namespace plox {
 namespace {
@@ -55,6 +56,36 @@ TEST(frmMainForm, ShowsItsControlsOffscreen) {
   EXPECT_EQ(form.Panel(2)->text(), "Coder Statistics Off");
   EXPECT_FALSE(form.Panel(3)->text().isEmpty());
   EXPECT_TRUE(dialogs.requests.empty());
+}
+
+// On a screen of one of the widths the form is scaled for (the tests' screen is 800 pixels wide:
+// 125 %), every text of the window is that much larger: the menu bar and its menus, the status
+// panels and the labels; the panels are that much wider.
+TEST(frmMainForm, ScalesTheWholeWindowByTheScreenWidth) {
+  FakeUserDialogs dialogs;
+  ScopedUserDialogs scoped(dialogs);
+  TShellStandIn controller(false);
+  TfrmMainForm form(controller);
+  const int percent = ScreenScalePercent(form.screen()->geometry().width());
+  ASSERT_NE(percent, 0) << "a screen width the form is scaled for";
+  const double program = QApplication::font().pointSizeF();
+  const auto points = [](const QWidget* w) { return w->font().pointSizeF(); };
+  EXPECT_DOUBLE_EQ(points(form.menuBar()), program * percent / 100);
+  for (const char* menu : {"FileMenu", "EditMenu", "ProcessMenu", "ReportsMenu", "BackupMenu", "ToolsMenu"}) {
+    ASSERT_NE(form.Menu(menu), nullptr) << menu;
+    EXPECT_DOUBLE_EQ(points(form.Menu(menu)), program * percent / 100) << menu;
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(points(form.Panel(i)), program * percent / 100) << i;
+    EXPECT_EQ(form.Panel(i)->width(), ScaledPanelWidth(160, percent)) << i;
+  }
+  // The labels of their own sizes (81, 18 and 14 pixels at design).
+  EXPECT_EQ(form.findChild<QLabel*>("Label1")->font().pixelSize(), 81 * percent / 100);
+  EXPECT_EQ(form.findChild<QLabel*>("ExternProcLbl")->font().pixelSize(), 18 * percent / 100);
+  EXPECT_EQ(form.findChild<QLabel*>("VersionLbl")->font().pixelSize(), 14 * percent / 100);
+  EXPECT_DOUBLE_EQ(points(form.findChild<QPushButton*>("SpeedButton1")), program * percent / 100);
+  // The window's own dialogs keep the program's font.
+  EXPECT_DOUBLE_EQ(points(form.ImportDialog()), program);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class ICertFormView {
   virtual void Activate() = 0;
   virtual Rect Bounds() const = 0;
   virtual void SetBounds(const Rect& bounds) = 0;
+  // Where the window stands on the screen now, with the frame a window manager draws around it
+  // (the window alone where there is none): the rectangle the form's dialogs open over.
+  virtual Rect Frame() const { return Bounds(); }
   // Shows the form's state as it is now.
   virtual void Refresh() = 0;
 };

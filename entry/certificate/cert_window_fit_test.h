@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,46 @@ inline std::vector<std::string> CutFields(TfrmEditBrowseCert& window) {
     }
   }
   return cuts;
+}
+
+// The shown fields that cannot be scrolled into view, one line each. The view's scroll bars are
+// moved as far as they go toward each field in turn: the field must then lie in the view (a
+// field wider or higher than the view fills it), and the view in the window, clear of the status
+// bar.
+inline std::vector<std::string> FieldsOutOfReach(TfrmEditBrowseCert& window) {
+  std::vector<std::string> out;
+  QScrollArea* view = window.ScrollBox();
+  QWidget* viewport = view->viewport();
+  const QRect seen(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+  const QWidget* statusBar = window.findChild<QWidget*>(QStringLiteral("StatusBar"));
+  if (!window.rect().contains(seen) || (statusBar != nullptr && seen.intersects(statusBar->geometry()))) {
+    out.push_back(QStringLiteral("the view %1,%2 %3x%4 is not clear of the status bar in a window of %5x%6")
+                      .arg(seen.left()).arg(seen.top()).arg(seen.width()).arg(seen.height())
+                      .arg(window.width()).arg(window.height()).toStdString());
+  }
+  const auto toward = [](QScrollBar* bar, int start, int length, int room) {
+    int value = std::clamp(start + length - room, bar->minimum(), bar->maximum());
+    if (start < value) value = std::max(start, bar->minimum());
+    bar->setValue(value);
+  };
+  for (int id = 0; id < kCertControlCount; ++id) {
+    QWidget* field = window.Edit(static_cast<CertControl>(id));
+    if (field == nullptr || !field->isVisible() || field->width() == 0) continue;
+    toward(view->horizontalScrollBar(), field->x(), field->width(), viewport->width());
+    toward(view->verticalScrollBar(), field->y(), field->height(), viewport->height());
+    const QRect at(field->mapTo(viewport, QPoint(0, 0)), field->size());
+    const QRect inView = viewport->rect().intersected(at);
+    if (inView.width() != std::min(at.width(), viewport->width()) ||
+        inView.height() != std::min(at.height(), viewport->height())) {
+      out.push_back(QStringLiteral("%1 at %2,%3 %4x%5 of the panel shows %6x%7 at most, in a view of %8x%9")
+                        .arg(field->objectName()).arg(field->x()).arg(field->y()).arg(field->width())
+                        .arg(field->height()).arg(inView.width()).arg(inView.height()).arg(viewport->width())
+                        .arg(viewport->height()).toStdString());
+    }
+  }
+  view->horizontalScrollBar()->setValue(0);
+  view->verticalScrollBar()->setValue(0);
+  return out;
 }
 
 }  // namespace plox::cert_testing

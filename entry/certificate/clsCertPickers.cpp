@@ -58,7 +58,7 @@ std::optional<std::string> TCertPickers::RunPicker(CertPickerKind kind, TEditBro
   // Over the certificate form of the open batch; over the form that runs the picker when the
   // batch holds none (the processing run's form, the illegibles pass).
   TEditBrowseCert* entry = form.Host().EntryForm();
-  const Rect over = entry != nullptr ? entry->Bounds() : form.Bounds();
+  const Rect over = entry != nullptr ? entry->Frame() : form.Frame();
   const std::optional<int> chosen = windows_.Run(picker, over);
   if (!chosen) return std::nullopt;
   if (picker.items.empty()) return std::string();

@@ -174,6 +174,9 @@ class TEditBrowseCert {
   bool Visible() const { return visible_; }
   bool Closed() const { return closed_; }
   const Rect& Bounds() const { return bounds_; }
+  // The window's present frame on the screen, after every resize and scale (the rectangle of
+  // Bounds while the form has no window).
+  Rect Frame() const { return view_ ? view_->Frame() : bounds_; }
   // The event handlers (public so that the window and the other parts of the form can run them).
   void FormShow();
   void FormActivate();

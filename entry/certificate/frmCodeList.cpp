@@ -2,12 +2,10 @@
 
 #include <QEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,16 +14,6 @@
 #include "common/dialogs/qtDialogSupport.h"
 
 namespace plox {
-
-namespace {
-
-ScreenSize ScreenOf(const QWidget* widget) {
-  const QScreen* screen = widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return {};
-  return {screen->geometry().width(), screen->geometry().height()};
-}
-
-}  // namespace
 
 TfrmCodeList::TfrmCodeList(const CertPickerDef& picker, QWidget* parent)
     : QDialog(parent), picker_(picker), list_(new QListWidget(this)) {
@@ -46,8 +34,13 @@ TfrmCodeList::TfrmCodeList(const CertPickerDef& picker, QWidget* parent)
 }
 
 void TfrmCodeList::Place(const Rect& over) {
-  const Rect placed = PickerPlacement(picker_, over, width(), height(), ScreenOf(this));
-  move(placed.left, placed.top);
+  // Over the form's frame as it stands now (or at the screen's centre), by the picker's own
+  // frame, and wholly on the screen's free area.
+  const CertPickerDef* picker = &picker_;
+  PlaceByFrame(this, [picker, over](const QSize& frame, const QRect& screen) {
+    const Rect placed = PickerPlacement(*picker, over, frame.width(), frame.height(), {screen.width(), screen.height()});
+    return QPoint(placed.left, placed.top);
+  });
 }
 
 std::optional<int> TfrmCodeList::Run(const Rect& over) {
@@ -109,9 +102,8 @@ TfrmCertifierList::TfrmCertifierList(QWidget* parent) : QDialog(parent), ok_(new
 
 std::optional<int> TfrmCertifierList::Run() {
   const TDialogOwner owner(this);
-  const ScreenSize screen = ScreenOf(this);
   adjustSize();
-  move((screen.width - width()) / 2, (screen.height - height()) / 2);
+  CenterOnScreen(this);
   ok_->setFocus();
   if (exec() != QDialog::Accepted) return std::nullopt;
   return 0;

@@ -44,9 +44,10 @@ TEST(CodeListWindows, EnterEscDoubleClickAndTheFirstLineOnEveryRun) {
   driver
       .Then([&](QWidget* dialog) {
         EXPECT_EQ(dialog, window);
-        // Centred over the form.
-        EXPECT_EQ(dialog->x(), over.left + over.width / 2 - dialog->width() / 2);
-        EXPECT_EQ(dialog->y(), over.top + over.height / 2 - dialog->height() / 2);
+        // Its frame centred over the form.
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_EQ(frame.left(), over.left + over.width / 2 - frame.width() / 2);
+        EXPECT_EQ(frame.top(), over.top + over.height / 2 - frame.height() / 2);
         EXPECT_EQ(window->List()->currentRow(), 0);
         QTest::keyClick(window->List(), Qt::Key_Down);
         QTest::keyClick(window->List(), Qt::Key_Down);
@@ -70,8 +71,9 @@ TEST(CodeListWindows, TheAutopsyPickerAndTheCertifiersBoxOpenAtTheScreensCentre)
   driver
       .Then([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Select an Answer");
-        EXPECT_EQ(dialog->x(), (screen.width() - dialog->width()) / 2);
-        EXPECT_EQ(dialog->y(), (screen.height() - dialog->height()) / 2);
+        const QRect frame = dialog->frameGeometry();
+        EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
+        EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
         QTest::keyClick(static_cast<TfrmCodeList*>(dialog)->List(), Qt::Key_Enter);
       })
       .Then([&](QWidget* dialog) {
@@ -182,8 +184,9 @@ TEST(SpellDialogPlacementTest, CentredOverTheFormAndMovedAtTheKnownWidthsWhollyO
     ModalDriver driver;
     driver.Then([&](QWidget* dialog) {
       const QRect screen = QApplication::primaryScreen()->geometry();
+      const QRect frame = dialog->frameGeometry();
       const Rect expected =
-          SpellDialogPlacement({screen.x(), screen.y(), screen.width(), screen.height()}, dialog->width(), dialog->height(), screenWidth);
+          SpellDialogPlacement({screen.x(), screen.y(), screen.width(), screen.height()}, frame.width(), frame.height(), screenWidth);
       EXPECT_EQ(dialog->x(), expected.left) << screenWidth;
       // Toward the lower right of a form as large as the screen the dialog would end below the
       // screen: it stands at the screen's foot.

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -123,12 +122,8 @@ QString LongestPanelText(int index, const QFontMetrics& metrics) {
 }  // namespace
 
 void TfrmEditBrowseCert::Showing(bool shown) {
+  // While it is shown, the boxes and dialogs opened belong to it (the dialog-owner seam).
   SetFrontWindowShown(this, shown);
-  if (auto* boxes = dynamic_cast<QtUserDialogs*>(&UserDialogs())) {
-    QWidget* front = FrontWindow();
-    if (shown) front = this;
-    boxes->SetParent(front != nullptr ? front : parentWidget());
-  }
 }
 
 TfrmEditBrowseCert::TfrmEditBrowseCert(TEditBrowseCert& form, QWidget* parent) : QDialog(parent), form_(form) {
@@ -560,9 +555,25 @@ QSize TfrmEditBrowseCert::FittedSize(QSize wanted) {
 void TfrmEditBrowseCert::FitPanelToView() {
   if (layingOut_) return;
   layingOut_ = true;
-  const int width = std::max(scroll_->viewport()->width(), MinimumPanelWidth());
-  const int height = LayOut(width, true);
-  panel1_->resize(width, std::max(height, scroll_->viewport()->height()));
+  // The view's whole area, and the room each scroll bar takes of it when shown.
+  const QSize whole = scroll_->maximumViewportSize();
+  const int barWidth = scroll_->verticalScrollBar()->sizeHint().width();
+  const int barHeight = scroll_->horizontalScrollBar()->sizeHint().height();
+  // The layout for the scroll bars it brings itself: the first of no bars, the vertical one, the
+  // horizontal one, both, under which the panel laid out at the width left needs exactly those
+  // bars. (Laid out for the view without bars, a panel that then needs the vertical bar loses
+  // its width to it and wraps a line onto one row more than its height has room for.)
+  int width = 0;
+  int height = 0;
+  QSize view;
+  for (const auto& [vertical, horizontal] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    view = whole - QSize(vertical ? barWidth : 0, horizontal ? barHeight : 0);
+    width = std::max(view.width(), MinimumPanelWidth());
+    height = LayOut(width, false);
+    if ((height > view.height()) == vertical && (width > view.width()) == horizontal) break;
+  }
+  LayOut(width, true);
+  panel1_->resize(width, std::max(height, view.height()));
   layingOut_ = false;
 }
 
@@ -573,18 +584,21 @@ void TfrmEditBrowseCert::ShowFieldInView(int control) {
     scroll_->verticalScrollBar()->setValue(0);
     return;
   }
+  // The whole field with all its rows, and its label in front; where the view cannot hold them,
+  // the row with the caret.
   TMaskEdit* edit = edits_[static_cast<size_t>(control)];
+  const auto show = [this](const QWidget* w) {
+    const QRect r = w->geometry();
+    scroll_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, r.height() / 2 + 8);
+  };
+  show(edit);
+  if (QLabel* label = fieldLabels_[static_cast<size_t>(control)]; label != nullptr && label->isVisible()) show(label);
   scroll_->ensureWidgetVisible(edit, 8, 8);
-  if (QLabel* label = fieldLabels_[static_cast<size_t>(control)]; label != nullptr && label->isVisible()) {
-    scroll_->ensureWidgetVisible(label, 8, 8);
-  }
 }
 
 void TfrmEditBrowseCert::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FitToFrame();
-  // A window manager may put its frame around the window only a little later.
-  QTimer::singleShot(200, this, [this] { FitToFrame(); });
 }
 
 void TfrmEditBrowseCert::moveEvent(QMoveEvent* event) {
@@ -664,6 +678,9 @@ void TfrmEditBrowseCert::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TfrmEditBrowseCert::eventFilter(QObject* watched, QEvent* event) {
+  // A window manager puts its frame around the window only a little after it shows, and no event
+  // of its own says so: the window is fitted to it as soon as it is known.
+  if (watched == this && event->type() != QEvent::Hide) FitToFrame();
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // No shortcut of another window takes a key from the form: it comes as a key press.
@@ -750,6 +767,11 @@ void TfrmEditBrowseCert::Close() {
 
 Rect TfrmEditBrowseCert::Bounds() const {
   const QRect g = geometry();
+  return Rect{g.x(), g.y(), g.width(), g.height()};
+}
+
+Rect TfrmEditBrowseCert::Frame() const {
+  const QRect g = frameGeometry();
   return Rect{g.x(), g.y(), g.width(), g.height()};
 }
 

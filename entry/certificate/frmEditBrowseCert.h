@@ -52,6 +52,7 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   void Activate() override;
   Rect Bounds() const override;
   void SetBounds(const Rect& bounds) override;
+  Rect Frame() const override;
   void Refresh() override;
 
   TMaskEdit* Edit(CertControl control) const { return edits_[static_cast<size_t>(control)]; }

@@ -19,7 +19,12 @@
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "entry/certificate/cert_test_support.h"
+#include "common/dialogs/qtDialogSupport.h"
+#include "entry/certificate/clsCertPickers.h"
+#include "entry/certificate/clsSpellChk.h"
 #include "entry/certificate/cert_window_fit_test.h"
+#include "entry/certificate/frmCodeList.h"
+#include "entry/certificate/frmSpellClass.h"
 #include "entry/certificate/qtCertFieldEdit.h"
 
 namespace plox {
@@ -217,6 +222,101 @@ TEST_F(CertLayoutTest, EveryFieldHoldsItsLongestValueAndEveryTextShowsWholeAtEve
     }
     form->Close();
   }
+}
+
+// Whatever the screen, each field with its longest value can be scrolled wholly into view, in
+// the part of the view that the status bar leaves free, in a window on the screen; and the field
+// that the focus moves into comes wholly into view, all its rows (not only the one with the
+// caret), also on the last line of the form on a screen too small for it.
+TEST_F(CertLayoutTest, EveryFieldCanBeBroughtIntoViewAtEveryScreenSize) {
+  Batch({"000001"});
+  for (const ScreenCase& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    auto form = OpenOn(screen.width, screen.height);
+    QWidget* viewport = shown->ScrollBox()->viewport();
+    const auto inView = [&](CertControl control) {
+      QWidget* field = shown->Edit(control);
+      return viewport->rect().contains(QRect(field->mapTo(viewport, QPoint(0, 0)), field->size()));
+    };
+    QTest::mouseClick(shown->Edit(kTransInjVal), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), shown->Edit(kTransInjVal));
+    for (CertControl next : {kCertifierVal, kStateSpecVal}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), shown->Edit(next));
+      EXPECT_TRUE(inView(next)) << shown->Edit(next)->objectName().toStdString();
+    }
+
+    cert_testing::FillWithLongestValues(*form, *shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(shown->frameGeometry()));
+    for (const std::string& out : cert_testing::FieldsOutOfReach(*shown)) ADD_FAILURE() << out;
+    form->Close();
+  }
+}
+
+// A window made lower than the form (by the coder, or on a screen as wide as the form but not as
+// high): the view scrolls up and down only, the panel laid out once for the width that the
+// vertical scroll bar leaves it.
+TEST_F(CertLayoutTest, AWindowTooLowScrollsOnlyUpAndDown) {
+  Batch({"000001"});
+  for (const QSize screen : {QSize(800, 600), QSize(1280, 1024), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    auto form = OpenOn(screen.width(), screen.height());
+    cert_testing::FillWithLongestValues(*form, *shown);
+    shown->resize(shown->width(), shown->height() * 2 / 3);
+    QApplication::processEvents();
+    QScrollArea* view = shown->ScrollBox();
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(shown->Panel1()->width(), view->viewport()->width());
+    for (const std::string& cut : cert_testing::CutFields(*shown)) ADD_FAILURE() << cut;
+    for (const std::string& out : cert_testing::FieldsOutOfReach(*shown)) ADD_FAILURE() << out;
+    form->Close();
+  }
+}
+
+// The code-list pickers open centred over the window's frame as it stands when they open, and the
+// spelling dialog toward its lower right: after the coder moved the window, and after the
+// window was laid out again for another screen, not over the rectangle it was made with.
+TEST_F(CertLayoutTest, ThePickersAndTheSpellingDialogOpenOverTheWindowAsItStandsNow) {
+  Batch({"000001"});
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  auto form = OpenOn(screen.width(), screen.height());
+  TQtCertPickerWindows windows;
+  TCertPickers pickers(windows);
+  TfrmSpellClass speller;
+  speller.SetScreenWidthForPlacement(1024);
+  const auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    QApplication::processEvents();
+    const QRect window = shown->frameGeometry();
+    testing::ModalDriver driver;
+    driver
+        .Then([&](QWidget* picker) {
+          const QRect frame = picker->frameGeometry();
+          EXPECT_LE(std::abs(frame.center().x() - window.center().x()), 1);
+          EXPECT_LE(std::abs(frame.center().y() - window.center().y()), 1);
+          EXPECT_TRUE(screen.contains(frame));
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        })
+        .Then([&](QWidget* dialog) {
+          const QRect frame = dialog->frameGeometry();
+          const Rect toward = SpellDialogPlacement({window.x(), window.y(), window.width(), window.height()},
+                                                   frame.width(), frame.height(), 1024);
+          EXPECT_EQ(frame.topLeft(), CentredFramePosition(frame.size(), QRect(toward.left, toward.top, frame.width(),
+                                                                                frame.height()), screen));
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    EXPECT_EQ(pickers.RunPicker(CertPickerKind::TobUse, *form), std::nullopt);
+    speller.Run("PNEUMONA", {"PNEUMONIA"}, form.get());
+  };
+  // The coder moves the window toward the lower right.
+  shown->move(shown->x() + 60, shown->y() + 40);
+  check("moved");
+  // Laid out again (and so scaled) for a smaller part of the screen.
+  shown->SetScreenArea(QRect(screen.x(), screen.y(), screen.width() * 3 / 4, screen.height() * 3 / 4));
+  check("laid out again");
+  form->Close();
 }
 
 TEST_F(CertLayoutTest, TheWindowTakesItsRememberedPlaceAsFarAsTheScreenHoldsIt) {

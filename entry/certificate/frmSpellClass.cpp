@@ -9,8 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 
 #include "common/base/clsHelp.h"
 #include "common/base/qtUserDialogs.h"
@@ -85,31 +83,17 @@ void TfrmSpellClass::Place(TEditBrowseCert* callingForm) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect geometry = screen != nullptr ? screen->geometry() : QRect(0, 0, 800, 600);
   if (callingForm != nullptr) {
-    over = callingForm->Bounds();
+    over = callingForm->Frame();
   } else {
     over = {geometry.x(), geometry.y(), geometry.width(), geometry.height()};
   }
   const int screenWidth = screenWidth_ != 0 ? screenWidth_ : geometry.width();
-  const Rect placed = SpellDialogPlacement(over, width(), height(), screenWidth);
-  wanted_ = QPoint(placed.left, placed.top);
-  KeepOnScreen();
-}
-
-void TfrmSpellClass::KeepOnScreen() {
-  // The place toward the form's lower right, moved only as far as the whole frame (with a window
-  // manager's frame once it is known) lies on the screen's free area.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
-    move(wanted_);
-    return;
-  }
-  QSize frame = size().expandedTo(minimumSizeHint());
-  if (const QWindow* window = windowHandle()) {
-    const QMargins margins = window->frameMargins();
-    frame += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-  }
-  placed_ = CentredFramePosition(frame, QRect(wanted_, frame), screen->availableGeometry());
-  move(placed_);
+  // Toward the lower right of the form's frame as it stands now, by the dialog's own frame, and
+  // wholly on the screen's free area.
+  PlaceByFrame(this, [over, screenWidth](const QSize& frame, const QRect&) {
+    const Rect placed = SpellDialogPlacement(over, frame.width(), frame.height(), screenWidth);
+    return QPoint(placed.left, placed.top);
+  });
 }
 
 void TfrmSpellClass::Finish(const QString& word) {
@@ -183,12 +167,6 @@ bool TfrmSpellClass::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmSpellClass::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // The frame is known now (a window manager may put its frame around the window a little
-  // later): the dialog stays on the screen with it, unless the coder moved it meanwhile.
-  KeepOnScreen();
-  QTimer::singleShot(200, this, [this] {
-    if (isVisible() && pos() == placed_) KeepOnScreen();
-  });
   // Opening clears the retype flag and puts the focus on Accept.
   accept_->setDefault(true);
   accept_->setFocus(Qt::OtherFocusReason);

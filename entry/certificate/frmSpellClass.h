@@ -39,7 +39,6 @@ class TfrmSpellClass : public QDialog, public ISpellDialog {
   void Finish(const QString& word);
   void TakeSuggestion();
   void Place(TEditBrowseCert* callingForm);
-  void KeepOnScreen();
 
   QPushButton* accept_;
   QLineEdit* notFound_;
@@ -49,9 +48,6 @@ class TfrmSpellClass : public QDialog, public ISpellDialog {
   std::string currentWord_;
   SpellDialogAnswer answer_;
   int screenWidth_ = 0;
-  // Where the placement puts the frame, and where it stands on the screen.
-  QPoint wanted_;
-  QPoint placed_;
 };
 
 }  // namespace plox
