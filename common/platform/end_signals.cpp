@@ -35,6 +35,9 @@ bool Install() {
   action.sa_flags = SA_RESTART;
   bool all = true;
   for (int signo : {SIGTERM, SIGHUP, SIGINT}) all = ::sigaction(signo, &action, nullptr) == 0 && all;
+  // A write past the file size limit (ulimit -f) then fails with EFBIG, which the program reports
+  // as the failed write it is, in place of SIGXFSZ ending the process with its tables open.
+  all = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && all;
   return all;
 }
 

@@ -12,8 +12,9 @@
 
 namespace plox {
 
-// Installs the handlers of the three signals (once per process; later calls answer as the first
-// did). False when the pipe or a handler could not be set up: the signals then keep their
+// Installs the handlers of the three signals, and ignores SIGXFSZ so that a write past the file
+// size limit fails as any other failed write does (once per process; later calls answer as the
+// first did). False when the pipe or a handler could not be set up: the signals then keep their
 // default action.
 bool InstallEndSignalHandlers();
 
