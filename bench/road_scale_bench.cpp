@@ -13,6 +13,10 @@
 // the goals: records per second against each stage's goal, peak memory of the largest batch over
 // that of the smallest (at most 1.2), and a year's road of 4 x 825,000 certificates in processor
 // time, taken from the largest batch run (at most 180 s).
+// Beside each stage's rate stands its ratio to the rate of reading the stage's input (the state
+// input file, the batch table and its memo file, the .10N, the .QIN) from the page cache on the
+// same core in the same run, records for records: a figure that machines of other speeds can
+// compare where records per second cannot.
 //
 //   road_scale_bench [--certs 50000,200000] [--rounds 3] [--core N] [--keep FOLDER]
 //                    [--stages import,omnvorel,vorel200,quil] [--bin FOLDER]
@@ -171,6 +175,55 @@ bool LayOutProgramFolder(const fs::path& folder) {
   return true;
 }
 
+// The seconds that reading `paths` once takes from the page cache, on the core the bench is
+// pinned to: the best of five reads after one that brings them in. 0 when one cannot be read.
+double PageCacheReadSeconds(const std::vector<fs::path>& paths) {
+  static char block[1 << 20];
+  auto readAll = [&]() -> bool {
+    for (const fs::path& path : paths) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return false;
+      ssize_t n;
+      while ((n = ::read(fd, block, sizeof block)) > 0) {
+      }
+      ::close(fd);
+      if (n < 0) return false;
+    }
+    return true;
+  };
+  if (!readAll()) return 0;
+  double best = 0;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    if (!readAll()) return 0;
+    const double s = bench::Seconds(start);
+    if (i == 0 || s < best) best = s;
+  }
+  return best;
+}
+
+// Runs `work` pinned to `core`, then gives the process back the cores it had.
+template <typename Work>
+auto OnCore(int core, Work work) {
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ::sched_getaffinity(0, sizeof before, &before);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  ::sched_setaffinity(0, sizeof one, &one);
+  auto result = work();
+  ::sched_setaffinity(0, sizeof before, &before);
+  return result;
+}
+
+long long TotalBytes(const std::vector<fs::path>& paths) {
+  long long bytes = 0;
+  std::error_code ec;
+  for (const fs::path& p : paths) bytes += static_cast<long long>(fs::file_size(p, ec));
+  return bytes;
+}
+
 struct Stage {
   const char* name;
   double goal;  // records per second of processor time
@@ -179,8 +232,17 @@ const Stage kStages[] = {{"import", 100000}, {"omnvorel", 40000}, {"vorel200", 1
 
 struct Figures {
   std::vector<Usage> rounds;
+  std::vector<double> readSeconds;  // per round: reading the stage's input from the page cache
   long records = 0;
+  long long inputBytes = 0;
 };
+
+// A stage's rate over the rate of reading its input from the page cache; 0 when either is unknown.
+double ReadRatio(double cpu, double readSeconds) {
+  return cpu > 0 && readSeconds > 0 ? readSeconds / cpu : 0;
+}
+
+double Inverse(double ratio) { return ratio > 0 ? 1 / ratio : 0; }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -238,25 +300,31 @@ int main(int argc, char** argv) {
         const char* stage;
         std::vector<std::string> argv;
         fs::path counted;  // the file whose lines are the stage's records
+        std::vector<fs::path> reads;  // what the stage reads its records from
       };
       const Step steps[] = {
-          {"import", {(kBin / "plox_demo_run").string(), "--import-only", input.string()}, input},
-          {"omnvorel", {(kBin / "OmnVOREL").string(), b}, input},
-          {"vorel200", {(kBin / "VOREL200").string(), "$", b}, data / (b + ".10N")},
-          {"quil", {(kBin / "QUIL").string(), "!", b}, data / (b + ".QIN")},
+          {"import", {(kBin / "plox_demo_run").string(), "--import-only", input.string()}, input, {input}},
+          {"omnvorel", {(kBin / "OmnVOREL").string(), b}, input, {data / (b + ".DBF"), data / (b + ".FPT")}},
+          {"vorel200", {(kBin / "VOREL200").string(), "$", b}, data / (b + ".10N"), {data / (b + ".10N")}},
+          {"quil", {(kBin / "QUIL").string(), "!", b}, data / (b + ".QIN"), {data / (b + ".QIN")}},
       };
       for (const Step& s : steps) {
         if (stages.find("," + std::string(s.stage) + ",") == std::string::npos) continue;
         const long records = LineCount(s.counted);
+        // The input as the stage finds it (the stage before it may change it), read first.
+        const double readSeconds = OnCore(core, [&] { return PageCacheReadSeconds(s.reads); });
         const Usage u = Run(s.argv, folder, core, folder / (std::string(s.stage) + ".log"));
         Figures& f = figures[n][s.stage];
         f.rounds.push_back(u);
+        f.readSeconds.push_back(readSeconds);
         f.records = records;
-        std::printf("  round %d %-9s %8ld records  %7.2f s cpu (%6.2f user)  %9.0f rec/s  %7.2f s wall  "
-                    "max RSS %7ld KB  private %7ld KB  file %7ld KB%s\n",
+        f.inputBytes = TotalBytes(s.reads);
+        std::printf("  round %d %-9s %8ld records  %7.2f s cpu (%6.2f user)  %9.0f rec/s  %.4f (1/%.0f) of the read rate "
+                    "(%5.0f MB/s)  %7.2f s wall  max RSS %7ld KB  private %7ld KB  file %7ld KB%s\n",
                     round, s.stage, records, u.cpu, u.user, u.cpu > 0 ? static_cast<double>(records) / u.cpu : 0,
-                    u.wall, u.maxRssKb, u.peakAnonKb, u.peakFileKb,
-                    u.status == 0 ? "" : ("  EXIT " + std::to_string(u.status)).c_str());
+                    ReadRatio(u.cpu, readSeconds), Inverse(ReadRatio(u.cpu, readSeconds)),
+                    readSeconds > 0 ? static_cast<double>(f.inputBytes) / readSeconds / 1e6 : 0, u.wall, u.maxRssKb,
+                    u.peakAnonKb, u.peakFileKb, u.status == 0 ? "" : ("  EXIT " + std::to_string(u.status)).c_str());
         std::fflush(stdout);
         if (u.status != 0) {
           std::fprintf(stderr, "%s ended with status %d (log: %s)\n", s.stage, u.status,
@@ -280,8 +348,10 @@ int main(int argc, char** argv) {
     for (const Stage& st : kStages) {
       const auto it = byStage.find(st.name);
       if (it == byStage.end()) continue;
-      std::vector<double> rates, cpus, rss, anon, file;
-      for (const Usage& u : it->second.rounds) {
+      std::vector<double> rates, cpus, rss, anon, file, ratios;
+      for (size_t r = 0; r < it->second.rounds.size(); ++r) {
+        const Usage& u = it->second.rounds[r];
+        ratios.push_back(ReadRatio(u.cpu, it->second.readSeconds[r]));
         rates.push_back(static_cast<double>(it->second.records) / u.cpu);
         cpus.push_back(u.cpu);
         rss.push_back(static_cast<double>(u.maxRssKb));
@@ -289,11 +359,11 @@ int main(int argc, char** argv) {
         file.push_back(static_cast<double>(u.peakFileKb));
       }
       total += Median(cpus);
-      std::printf("%8zu %-9s rec/s %7.0f / %7.0f / %7.0f (goal %6.0f: %s, median/goal %.2f)  max RSS median %7.0f KB, "
-                  "private %7.0f KB, file %7.0f KB\n",
+      std::printf("%8zu %-9s rec/s %7.0f / %7.0f / %7.0f (goal %6.0f: %s, median/goal %.2f), of the read rate %.4f (1/%.0f)  "
+                  "max RSS median %7.0f KB, private %7.0f KB, file %7.0f KB\n",
                   n, st.name, *std::min_element(rates.begin(), rates.end()), Median(rates),
                   *std::max_element(rates.begin(), rates.end()), st.goal, Median(rates) >= st.goal ? "met" : "MISSED",
-                  Median(rates) / st.goal, Median(rss), Median(anon), Median(file));
+                  Median(rates) / st.goal, Median(ratios), Inverse(Median(ratios)), Median(rss), Median(anon), Median(file));
     }
     std::printf("%8zu all stages: %.2f s of one core (median of each stage)\n", n, total);
   }
