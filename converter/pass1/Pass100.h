@@ -195,6 +195,9 @@ class TPass100 {
   // The look-ups of the pass (public for their tests).
   // Key text: the candidate without trailing blanks, '_' appended up to three characters.
   bool LookUpWord(std::string_view candidate, std::string& ern, int& attributeClass);
+  // The dictionary's answers kept at most, in its two generations together.
+  static constexpr size_t kKeptWordAnswers = 4096;
+  size_t KeptWordAnswers() const { return wordAnswers_.size() + olderWordAnswers_.size(); }
   // The text of an entity number (trailing blanks removed); false when the table has no row.
   bool LookUpErn(long number, std::string& term);
   // The substitute of an entity number in SUBERN.FIL.
@@ -293,13 +296,17 @@ class TPass100 {
   std::unique_ptr<TVorelFile> dictionary_;
   std::unique_ptr<TVorelFile> entityNumbers_;
   // The answers of the two tables during a run, hits and misses: the tables are open read-only
-  // and held in memory for the run, so a key asked again gets the answer the table gave.
+  // and held in memory for the run, so a key asked again gets the answer the table gave. The
+  // dictionary's answers are kept in two generations of at most kKeptWordAnswers each: a key
+  // asked again is taken into the recent one, and when that is full the older one goes, so that
+  // a long batch of varied words keeps the answers it asks for often in a bounded memory.
   struct WordAnswer {
     bool found = false;
     std::string ern;
     int attributeClass = 0;
   };
   std::unordered_map<std::string, WordAnswer> wordAnswers_;
+  std::unordered_map<std::string, WordAnswer> olderWordAnswers_;
   // By entity number below 1,000,000: 0 not asked yet, -1 no row, else 1 + the index of its
   // text in ernTexts_.
   std::vector<int32_t> ernAnswers_;

@@ -93,6 +93,7 @@ void TPass100::OpenErnTable(xbase::Code4& code, const fs::path& tableFolder) {
 void TPass100::CloseDictionaryTable() {
   dictionary_.reset();
   wordAnswers_.clear();
+  olderWordAnswers_.clear();
 }
 
 void TPass100::CloseErnTable() {
@@ -102,11 +103,6 @@ void TPass100::CloseErnTable() {
   ernTexts_.clear();
 }
 
-namespace {
-// Answers kept per run at most: beyond it a key is asked of its table each time.
-constexpr size_t kKeptAnswers = 1u << 20;
-}  // namespace
-
 bool TPass100::LookUpWord(std::string_view candidate, std::string& ern, int& attributeClass) {
   if (!dictionary_ || !dictionary_->IsOpen()) return false;
   std::string key = TrimRight(candidate);
@@ -114,18 +110,21 @@ bool TPass100::LookUpWord(std::string_view candidate, std::string& ern, int& att
   auto kept = wordAnswers_.find(key);
   if (kept == wordAnswers_.end()) {
     WordAnswer answer;
-    BbdEntry entry;
-    if (dictionary_->LookupKeyText(entry, key) == 0) {
-      answer.found = true;
-      answer.ern = TrimRight(entry.ERN.View());
-      answer.attributeClass = static_cast<unsigned char>(entry.ATTRIB.At(0)) - '0';
-    }
-    if (wordAnswers_.size() >= kKeptAnswers) {
-      if (answer.found) {
-        ern = answer.ern;
-        attributeClass = answer.attributeClass;
+    const auto older = olderWordAnswers_.find(key);
+    if (older != olderWordAnswers_.end()) {
+      answer = std::move(older->second);
+      olderWordAnswers_.erase(older);
+    } else {
+      BbdEntry entry;
+      if (dictionary_->LookupKeyText(entry, key) == 0) {
+        answer.found = true;
+        answer.ern = TrimRight(entry.ERN.View());
+        answer.attributeClass = static_cast<unsigned char>(entry.ATTRIB.At(0)) - '0';
       }
-      return answer.found;
+    }
+    if (wordAnswers_.size() >= kKeptWordAnswers) {
+      olderWordAnswers_ = std::move(wordAnswers_);
+      wordAnswers_.clear();
     }
     kept = wordAnswers_.emplace(std::move(key), std::move(answer)).first;
   }

@@ -9,6 +9,7 @@
 
 #include "converter/pass1/Pass100Text.h"
 #include "converter/pass1/pass1_test_support.h"
+#include "common/xbase/xbase.h"
 
 namespace plox::vorel200 {
 namespace {
@@ -342,6 +343,50 @@ TEST(WordFilesMissing, WithoutTheDeletedWordsTheRunCannotStart) {
   EXPECT_FALSE(runner.Pass().PrepareDictionary(files));
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Cannot open " + (runner.Tables() / "DELWORD.FIL").string() +
                                                       " No such file or directory"});
+}
+
+
+// The dictionary's answers kept for the run stay right, and their number bounded, through a batch
+// of more words than they hold: a word asked again after its generation was passed over, one
+// asked again after it was let go, a miss.
+TEST(LookUpWord, KeptAnswersStayRightAndBoundedPastTheirSize) {
+  xbase::Code4 code;
+  TPass100 pass;
+  ASSERT_GE(pass.OpenDictionaryTable(code, testing_support::SampleTables()), 1);
+  struct Asked {
+    const char* key;
+    bool found;
+    const char* ern;
+  };
+  const Asked kWords[] = {{"HEARTFAILURE", true, "102310"}, {"MI", true, "113874"}, {"NOSUCHTERMQ", false, ""}};
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const Asked& w : kWords) {
+      std::string ern = "untouched";
+      int attributeClass = -1;
+      EXPECT_EQ(pass.LookUpWord(w.key, ern, attributeClass), w.found) << w.key;
+      EXPECT_EQ(ern, w.found ? std::string(w.ern) : std::string("untouched")) << w.key;
+      if (w.found) {
+        EXPECT_EQ(attributeClass, 0) << w.key;
+      }
+    }
+  };
+  // Words no dictionary holds, each once.
+  size_t asked = 0;
+  auto others = [&](size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      std::string ern;
+      int attributeClass = 0;
+      EXPECT_FALSE(pass.LookUpWord("QQ" + std::to_string(asked++), ern, attributeClass));
+      ASSERT_LE(pass.KeptWordAnswers(), 2 * TPass100::kKeptWordAnswers);
+    }
+  };
+  check("asked first");
+  others(TPass100::kKeptWordAnswers);
+  check("kept in the older generation");
+  others(3 * TPass100::kKeptWordAnswers);
+  check("let go and asked of the table again");
+  check("kept again");
 }
 
 }  // namespace
