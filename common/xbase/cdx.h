@@ -6,9 +6,13 @@
 // numeric and date keys as the 8-byte sortable encoding below. Entries are ordered bytewise by key
 // (inverted for a descending tag) and, among equal keys, by ascending record number.
 //
-// A file is read whole when it is opened and checked node by node; every node stays in memory
-// while the file is open and changes are written back by Flush and Close. A file that fails the
-// check is reported as damaged (e4index) so that the caller rebuilds it.
+// A file is read whole when it is opened and checked node by node. Its interior nodes stay in
+// memory while it is open; so do its leaves when it is opened read-only (or from an image), while
+// a file opened for writing holds at most its leaf budget of them and reads the others back when
+// they are needed, so that an open index takes the same memory for a table of any size. Changes
+// are written back by Flush and Close (and leaves beyond the budget before, under the mark of
+// MarkUnflushed). A file that fails the check is reported as damaged (e4index) so that the caller
+// rebuilds it.
 #pragma once
 
 #include <cstddef>
@@ -255,6 +259,15 @@ class CdxFile {
   const std::filesystem::path& Path() const { return path_; }
   const std::string& ErrorText() const { return error_; }  // why the last failure happened
 
+  // The most leaves of a file opened for writing that stay in memory (at least 1).
+  static constexpr size_t kDefaultLeafBudget = 256;
+  void SetLeafBudget(size_t leaves);
+  size_t LeavesInMemory() const;
+  // A leaf could not be read back from the file (it was changed or cut short by another program,
+  // or the read failed): the file answers as if that leaf were empty, writes nothing more, and
+  // ErrorText says why. Its users report the failure in place of what they found.
+  bool ReadFailed() const { return readFailed_; }
+
   int TagCount() const { return static_cast<int>(tags_.size()); }
   CdxTag* TagAt(int i) { return tags_[static_cast<size_t>(i)].get(); }
   const CdxTag* TagAt(int i) const { return tags_[static_cast<size_t>(i)].get(); }
@@ -265,8 +278,16 @@ class CdxFile {
 
  private:
   friend class CdxTag;
-  // With `tagsOnly`, the directory and tag headers only (no trees, no unflushed mark check).
-  int Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsOnly);
+  friend struct CdxStore;
+  // With `tagsOnly`, the directory and tag headers only (no trees, no unflushed mark check);
+  // without `keepLeaves` the leaves are checked and let go, to be read back from fd_.
+  int Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsOnly, bool keepLeaves);
+  CdxNode* FetchLeaf(uint32_t slot);
+  void LoadAll();
+  void Trim();
+  bool HoldsLeavesInMemoryOnly() const;
+  bool WriteBackLeaves();
+  bool WriteMarkedImage();
   int Damaged(const std::string& why);
   void Reset();
   void Relayout();
@@ -283,6 +304,10 @@ class CdxFile {
   bool imageOnly_ = false;
   uint32_t version_ = 0;  // change counter kept in the file header
   std::string error_;
+  size_t leafBudget_ = kDefaultLeafBudget;
+  bool markedOnDisk_ = false;  // the file on disk carries the unflushed mark
+  bool readFailed_ = false;
+  bool holdFailed_ = false;    // leaves could not be written back: they stay until the next flush
 };
 
 }  // namespace xbase

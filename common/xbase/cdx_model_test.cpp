@@ -113,7 +113,11 @@ void CheckAgainstModel(const CdxTag& tag, Model& m, std::mt19937& rng, const std
   }
 }
 
-TEST(CdxModel, RandomChangesMatchASortedModel) {
+// The trees held in memory whole, and with two leaves in memory at most: every other leaf is
+// written back and read again as the changes go.
+class CdxModel : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(CdxModel, RandomChangesMatchASortedModel) {
   const std::vector<CdxTagInfo> tagList = [] {
     std::vector<CdxTagInfo> s(6);
     const struct {
@@ -147,6 +151,7 @@ TEST(CdxModel, RandomChangesMatchASortedModel) {
   std::mt19937 rng(20240601);
   {
     CdxFile f;
+    f.SetLeafBudget(GetParam());
     ASSERT_EQ(f.Create(path, tagList, false), 0) << f.ErrorText();
     for (int t = 0; t < f.TagCount(); ++t) {
       CdxTag& tag = *f.TagAt(t);
@@ -209,8 +214,18 @@ TEST(CdxModel, RandomChangesMatchASortedModel) {
         }
       }
       CheckAgainstModel(tag, m, rng, "after the last inserts");
+      ASSERT_LE(f.LeavesInMemory(), std::max<size_t>(GetParam(), f.TagCount()) * 2);
     }
     ASSERT_EQ(f.Close(), 0) << f.ErrorText();
+  }
+  {
+    // Opened for writing, the leaves are read back as they are needed.
+    CdxFile w;
+    w.SetLeafBudget(GetParam());
+    ASSERT_EQ(w.Open(path, false, typeOf), 0) << w.ErrorText();
+    for (int t = 0; t < w.TagCount(); ++t)
+      CheckAgainstModel(*w.TagAt(t), models[static_cast<size_t>(t)], rng, "reopened for writing");
+    ASSERT_EQ(w.Close(), 0) << w.ErrorText();
   }
   CdxFile g;
   ASSERT_EQ(g.Open(path, true, typeOf), 0) << g.ErrorText();
@@ -228,6 +243,8 @@ TEST(CdxModel, RandomChangesMatchASortedModel) {
         << tag.Name();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LeafBudgets, CdxModel, ::testing::Values(CdxFile::kDefaultLeafBudget, size_t{2}));
 
 }  // namespace
 }  // namespace xbase

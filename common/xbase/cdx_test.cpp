@@ -397,6 +397,70 @@ TEST_F(CdxFileTest, AFileLeftWithUnwrittenChangesIsDamaged) {
   EXPECT_EQ(Walk(*g.FindTag("CODE7")), Entries(before.begin() + 1, before.end()));
 }
 
+// Opened for writing with room for two leaves, the file holds no more of them than that while
+// it is changed and walked: the others are written back, under the mark of changes not written
+// back (a stop before the flush leaves a file found damaged, never one read as sound), and read
+// again when they are needed. Whether the changes follow a rebuild (the whole file written anew
+// first) or not, the flushed file holds them all.
+TEST_F(CdxFileTest, LeavesBeyondTheBudgetAreWrittenUnderTheMarkAndReadBack) {
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "after a rebuild" : "changed in place");
+    std::filesystem::remove(Path());
+    MakeMixed(2000);
+    const auto types = TypesOf(MixedTags());
+    CdxFile f;
+    f.SetLeafBudget(2);
+    ASSERT_EQ(f.Open(Path(), false, types), 0) << f.ErrorText();
+    EXPECT_LE(f.LeavesInMemory(), static_cast<size_t>(f.TagCount()));
+    std::vector<Entries> expected;
+    for (int i = 0; i < f.TagCount(); ++i) {
+      CdxTag& t = *f.TagAt(i);
+      Entries now = Walk(t);
+      if (rebuilt) BuildFrom(t, now);
+      for (size_t j = 0; j < now.size(); j += 3) ASSERT_EQ(t.Remove(now[j].first, now[j].second), 0);
+      for (auto& [k, r] : MixedEntries(t.Info(), 700, 99 + static_cast<unsigned>(i))) {
+        const int rc = t.Insert(k, r + 5000);
+        ASSERT_TRUE(rc == 0 || (t.Unique() && rc == r4unique)) << rc;
+      }
+      expected.push_back(Walk(t));
+      EXPECT_LE(f.LeavesInMemory(), 8u);
+    }
+    std::string left;
+    ASSERT_TRUE(plox::ReadWholeFile(Path(), left));
+    CdxFile crashed;
+    EXPECT_EQ(crashed.OpenImage(left, types), e4index);
+    EXPECT_NE(crashed.ErrorText().find("not written back"), std::string::npos) << crashed.ErrorText();
+    ASSERT_EQ(f.Close(), 0) << f.ErrorText();
+    CdxFile g;
+    ASSERT_EQ(g.Open(Path(), true, types), 0) << g.ErrorText();
+    for (int i = 0; i < g.TagCount(); ++i) {
+      EXPECT_EQ(Walk(*g.TagAt(i)), expected[static_cast<size_t>(i)]);
+      std::string why;
+      EXPECT_TRUE(g.TagAt(i)->CheckStructure(&why)) << why;
+    }
+  }
+}
+
+// A leaf that cannot be read back (the file was cut short by another program) is a failure the
+// file answers, never an empty leaf taken for the end of the tag; nothing is written over what
+// the file holds.
+TEST_F(CdxFileTest, ALeafThatCannotBeReadBackIsAFailureNeverAnEmptyLeaf) {
+  const std::vector<Entries> made = MakeMixed(2000);
+  CdxFile f;
+  f.SetLeafBudget(2);
+  ASSERT_EQ(f.Open(Path(), false, TypesOf(MixedTags())), 0) << f.ErrorText();
+  CdxTag& t = *f.TagAt(0);
+  ASSERT_EQ(Walk(t), made[0]);
+  EXPECT_FALSE(f.ReadFailed());
+  std::filesystem::resize_file(Path(), 4096);
+  EXPECT_NE(Walk(t), made[0]);
+  EXPECT_TRUE(f.ReadFailed());
+  EXPECT_NE(f.ErrorText().find("could not be read back"), std::string::npos) << f.ErrorText();
+  ASSERT_EQ(t.Insert(PadCharKey("NEW", t.KeyLength()), 99999), 0);
+  EXPECT_EQ(f.Flush(), e4index);
+  EXPECT_EQ(std::filesystem::file_size(Path()), 4096u);
+}
+
 TEST_F(CdxFileTest, ReadOnlyFileRefusesChanges) {
   MakeMixed(10);
   CdxFile f;

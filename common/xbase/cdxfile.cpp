@@ -12,6 +12,7 @@
 // for reuse while the file is open, so a file never needs a list that other programs might read
 // differently.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,8 +103,10 @@ std::vector<uint32_t> TreeSlots(const CdxStore& store, uint32_t root) {
 
 namespace {
 
-// Reads and checks one tree. Nodes go into the store, marked `what`; levels come back with the
-// slots of each level from the left.
+// Reads and checks one tree. Nodes go into the store, marked `what` and owned by `owner`; the
+// slots of each level from the left are kept while it reads. Without `keepLeaves` the leaves
+// are checked as they are read and then let go (their parents learn their last entries and
+// counts from them on the way), so that reading a large tree holds its interior nodes only.
 class TreeLoader {
  public:
   TreeLoader(CdxStore& store, std::string_view bytes)
@@ -116,19 +119,31 @@ class TreeLoader {
     return *slot < slots_;
   }
 
-  bool Load(const CdxKeyFormat& f, bool unique, uint32_t rootOffset, SlotUse what,
-            uint32_t* root, size_t* count, std::string* why) {
+  bool Load(const CdxKeyFormat& f, bool unique, uint32_t rootOffset, SlotUse what, CdxTag* owner,
+            bool keepLeaves, uint32_t* root, size_t* count, std::string* why) {
     uint32_t slot;
     if (!SlotOf(rootOffset, &slot)) return Fail(why, "root node outside the file");
+    const size_t len = static_cast<size_t>(f.length);
+    // The entry before the next one, across the leaves: order and unique keys are checked as
+    // the leaves come.
+    std::vector<uint8_t> prev(len);
+    bool havePrev = false;
+    uint32_t prevRec = 0;
+    size_t total = 0;
+    overfull_ = false;
     std::vector<std::vector<uint32_t>> levels{{slot}};
     for (;;) {
       std::vector<uint32_t>& level = levels.back();
       std::vector<uint32_t> next;
       bool leafLevel = false;
+      // The parent of the next leaf that is let go, and the leaf's entry in it.
+      size_t parentAt = 0;
+      int childAt = 0;
       for (size_t j = 0; j < level.size(); ++j) {
         const uint32_t s = level[j];
         if (store_.use[s] != SlotUse::kFree) return Fail(why, "node reached twice");
         store_.use[s] = what;
+        store_.owner[s] = owner;
         auto node = std::make_unique<CdxNode>();
         bool rootFlag = false;
         if (!DecodeNode(f, reinterpret_cast<const uint8_t*>(bytes_.data()) +
@@ -158,17 +173,52 @@ class TreeLoader {
             child = c;
             next.push_back(c);
           }
+          store_.nodes[s] = std::move(node);
+          continue;
         }
-        store_.nodes[s] = std::move(node);
+        const CdxNode& n = *node;
+        if (LeafBytes(f, n) > kLeafRoom) overfull_ = true;
+        for (int i = 0; i < n.Count(); ++i) {
+          const uint8_t* k = n.KeyAt(f, i);
+          const uint32_t r = n.recNos[static_cast<size_t>(i)];
+          const uint8_t* before = i > 0 ? n.KeyAt(f, i - 1) : (havePrev ? prev.data() : nullptr);
+          const uint32_t beforeRec = i > 0 ? n.recNos[static_cast<size_t>(i) - 1] : prevRec;
+          if (before && CompareEntries(f, before, beforeRec, k, r) >= 0) return Fail(why, "keys out of order");
+          if (before && unique && CompareKeys(f, before, k) == 0)
+            return Fail(why, "a key repeated in a unique tag");
+        }
+        if (n.Count() > 0) {
+          std::memcpy(prev.data(), n.KeyAt(f, n.Count() - 1), len);
+          prevRec = n.recNos.back();
+          havePrev = true;
+        }
+        total += static_cast<size_t>(n.Count());
+        if (keepLeaves || isRoot) {
+          store_.nodes[s] = std::move(node);
+          continue;
+        }
+        const std::vector<uint32_t>& parents = levels[levels.size() - 2];
+        while (childAt == store_.nodes[parents[parentAt]]->Count()) {
+          ++parentAt;
+          childAt = 0;
+        }
+        CdxNode& parent = *store_.nodes[parents[parentAt]];
+        const int last = n.Count() - 1;
+        std::memcpy(parent.keys.data() + static_cast<size_t>(childAt) * len, n.KeyAt(f, last), len);
+        parent.recNos[static_cast<size_t>(childAt)] = n.recNos[static_cast<size_t>(last)];
+        parent.sizes[static_cast<size_t>(childAt)] = static_cast<uint32_t>(n.Count());
+        ++childAt;
       }
       if (leafLevel) break;
       // Far deeper than a tree of 2^32 entries gets with two entries per node.
       if (levels.size() >= kMaxDepth) return Fail(why, "tree too deep");
       levels.push_back(std::move(next));
     }
-    // Separators and sizes from the children, bottom up; entries in order across the leaves.
-    const size_t len = static_cast<size_t>(f.length);
-    for (size_t d = levels.size() - 1; d-- > 0;) {
+    // Separators and sizes from the children, bottom up (the parents of leaves that were let go
+    // have theirs already).
+    const size_t deepest = levels.size() - 1;
+    for (size_t d = deepest; d-- > 0;) {
+      if (!keepLeaves && d + 1 == deepest) continue;
       for (uint32_t s : levels[d]) {
         CdxNode& n = *store_.nodes[s];
         for (int i = 0; i < n.Count(); ++i) {
@@ -179,25 +229,6 @@ class TreeLoader {
           n.sizes[static_cast<size_t>(i)] = c.Total();
         }
       }
-    }
-    const uint8_t* prev = nullptr;
-    uint32_t prevRec = 0;
-    size_t total = 0;
-    overfull_ = false;
-    for (uint32_t s : levels.back()) {
-      const CdxNode& n = *store_.nodes[s];
-      if (LeafBytes(f, n) > kLeafRoom) overfull_ = true;
-      for (int i = 0; i < n.Count(); ++i) {
-        const uint8_t* k = n.KeyAt(f, i);
-        const uint32_t r = n.recNos[static_cast<size_t>(i)];
-        if (prev && CompareEntries(f, prev, prevRec, k, r) >= 0)
-          return Fail(why, "keys out of order");
-        if (prev && unique && CompareKeys(f, prev, k) == 0)
-          return Fail(why, "a key repeated in a unique tag");
-        prev = k;
-        prevRec = r;
-      }
-      total += static_cast<size_t>(n.Count());
     }
     *root = slot;
     *count = total;
@@ -222,6 +253,39 @@ class TreeLoader {
   std::vector<uint32_t> leaves_;
 };
 
+// A file's bytes as the loader reads them: mapped (pages of the system's cache, not of the
+// program), or read whole when it cannot be mapped.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes() {
+    if (map_ != nullptr) ::munmap(map_, size_);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  bool Read(int fd, size_t size) {
+    size_ = size;
+    if (size >= static_cast<size_t>(kHeaderBytes)) {
+      void* m = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+      if (m != MAP_FAILED) {
+        map_ = m;
+        return true;
+      }
+    }
+    copy_.resize(size);
+    return PreadAll(fd, copy_.data(), copy_.size(), 0);
+  }
+  std::string_view View() const {
+    return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), size_) : std::string_view(copy_);
+  }
+
+ private:
+  void* map_ = nullptr;
+  size_t size_ = 0;
+  std::string copy_;
+};
+
 }  // namespace
 
 CdxFile::CdxFile() = default;
@@ -240,6 +304,9 @@ void CdxFile::Reset() {
   imageOnly_ = false;
   version_ = 0;
   path_.clear();
+  markedOnDisk_ = false;
+  readFailed_ = false;
+  holdFailed_ = false;
 }
 
 int CdxFile::Damaged(const std::string& why) {
@@ -254,14 +321,16 @@ CdxTag* CdxFile::FindTag(std::string_view name) {
   return nullptr;
 }
 
-int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsOnly) {
+int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsOnly, bool keepLeaves) {
   store_ = std::make_unique<CdxStore>();
   CdxStore& st = *store_;
+  st.file = this;
   if (bytes.size() < static_cast<size_t>(kHeaderBytes)) return Damaged("shorter than its header");
   const size_t slots = bytes.size() / cdxNodeSize;
   if (slots > 0x7FFFFFu) return Damaged("too large");
   st.use.assign(slots, SlotUse::kFree);
   st.nodes.resize(slots);
+  st.owner.assign(slots, nullptr);
   st.use[0] = st.use[1] = SlotUse::kHeader;
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
 
@@ -278,7 +347,7 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsO
   std::string why;
   uint32_t dirRoot;
   size_t dirCount;
-  if (!loader.Load(dirFmt, false, Le32(b), SlotUse::kDirectory, &dirRoot, &dirCount, &why))
+  if (!loader.Load(dirFmt, false, Le32(b), SlotUse::kDirectory, nullptr, true, &dirRoot, &dirCount, &why))
     return Damaged("tag directory: " + why);
   struct Entry {
     std::string name;
@@ -339,7 +408,8 @@ int CdxFile::Load(std::string_view bytes, const KeyTypeOf& keyTypeOf, bool tagsO
       tags_.push_back(std::move(tag));
       continue;
     }
-    if (!loader.Load(tag->fmt_, info.unique, Le32(h), SlotUse::kNode, &tag->root_, &tag->count_, &why))
+    if (!loader.Load(tag->fmt_, info.unique, Le32(h), SlotUse::kNode, tag.get(), keepLeaves, &tag->root_,
+                     &tag->count_, &why))
       return Damaged("tag " + e.name + ": " + why);
     if (loader.Overfull()) repack.push_back(tag.get());
     tags_.push_back(std::move(tag));
@@ -368,36 +438,35 @@ int CdxFile::Open(const std::filesystem::path& path, bool readOnly, const KeyTyp
     error_ = ErrnoText(path.string());
     return e4open;
   }
-  std::string bytes;
+  FileBytes bytes;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    ok = PreadAll(fd, bytes.data(), bytes.size(), 0);
-  }
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && bytes.Read(fd, static_cast<size_t>(st.st_size));
   if (!ok) {
     error_ = ErrnoText(path.string());
     ::close(fd);
     return e4open;
   }
-  const int rc = Load(bytes, keyTypeOf, false);
+  // A file opened for writing reads its leaves when they are needed, from its descriptor (also
+  // while it is being loaded: a tag that is repacked there is read through). One opened
+  // read-only is held whole and its descriptor closed.
+  path_ = path;
+  if (!readOnly) fd_ = fd;
+  const int rc = Load(bytes.View(), keyTypeOf, false, readOnly);
   if (rc != 0) {
-    ::close(fd);
+    if (readOnly) ::close(fd);
+    fd_ = -1;
+    path_.clear();
     return rc;
   }
   store_->readOnly = readOnly;
-  path_ = path;
-  if (readOnly)
-    ::close(fd);
-  else
-    fd_ = fd;
+  if (readOnly) ::close(fd);
   return 0;
 }
 
 int CdxFile::OpenImage(std::string_view bytes, const KeyTypeOf& keyTypeOf) {
   Close();
   error_.clear();
-  const int rc = Load(bytes, keyTypeOf, false);
+  const int rc = Load(bytes, keyTypeOf, false, true);
   if (rc == 0) imageOnly_ = true;
   return rc;
 }
@@ -418,7 +487,7 @@ int CdxFile::ReadTagList(const std::filesystem::path& path, std::vector<CdxTagIn
     return e4open;
   }
   CdxFile file;
-  const int rc = file.Load(bytes, {}, true);
+  const int rc = file.Load(bytes, {}, true, true);
   if (rc != 0) {
     *why = file.error_;
     return rc;
@@ -485,13 +554,14 @@ int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagI
     return e4create;
   }
   store_ = std::make_unique<CdxStore>();
+  store_->file = this;
   store_->Allocate(SlotUse::kHeader);
   store_->Allocate(SlotUse::kHeader);
   for (const CdxTagInfo& s : tagList) {
     auto tag = std::unique_ptr<CdxTag>(new CdxTag(*this, s));
     tag->headerSlot_ = store_->Allocate(SlotUse::kHeader);
     store_->Allocate(SlotUse::kHeader);
-    tag->root_ = store_->NewNode(true);
+    tag->root_ = store_->NewNode(true, tag.get());
     tags_.push_back(std::move(tag));
   }
   store_->rewrite = true;
@@ -511,7 +581,14 @@ int CdxFile::Create(const std::filesystem::path& path, const std::vector<CdxTagI
 
 // ---- writing ------------------------------------------------------------------------------------
 
+void CdxFile::LoadAll() {
+  CdxStore& st = *store_;
+  for (uint32_t s = 0; s < st.SlotCount(); ++s)
+    if (st.use[s] == SlotUse::kNode && !st.Resident(s)) st.At(s);
+}
+
 void CdxFile::Relayout() {
+  LoadAll();
   CdxStore& st = *store_;
   // Slots: file header, directory, then each tag's header and its nodes, root first.
   std::vector<std::vector<uint32_t>> trees;
@@ -554,6 +631,7 @@ void CdxFile::Relayout() {
       newOf[trees[i][j]] = headerSlot[i] + 2 + static_cast<uint32_t>(j);
   std::vector<std::unique_ptr<CdxNode>> nodes(total);
   std::vector<SlotUse> use(total, SlotUse::kHeader);
+  std::vector<CdxTag*> owner(total, nullptr);
   auto remap = [&](uint32_t s) { return s == kNoSlot ? kNoSlot : newOf[s]; };
   for (size_t i = 0; i < tags_.size(); ++i) {
     for (uint32_t old : trees[i]) {
@@ -564,6 +642,7 @@ void CdxFile::Relayout() {
       n->dirty = true;
       nodes[newOf[old]] = std::move(n);
       use[newOf[old]] = SlotUse::kNode;
+      owner[newOf[old]] = tags_[i].get();
     }
     CdxTag& t = *tags_[i];
     t.root_ = newOf[t.root_];
@@ -580,6 +659,7 @@ void CdxFile::Relayout() {
   dirRoot_ = dirRoot;
   st.nodes = std::move(nodes);
   st.use = std::move(use);
+  st.owner = std::move(owner);
   st.freeSlots.clear();
 }
 
@@ -611,9 +691,11 @@ int CdxFile::WriteInPlace(bool sync) {
   ++version_;
   uint8_t buf[kHeaderBytes];
   for (auto& t : tags_) {
-    // Only a tag that changed since its last write-back has changed nodes.
+    // Only a tag that changed since its last write-back has changed nodes, and only nodes in
+    // memory can have changed.
     if (t->version_ == t->writtenVersion_) continue;
-    for (uint32_t s : TreeSlots(st, t->root_)) {
+    for (uint32_t s = 0; s < st.SlotCount(); ++s) {
+      if (st.owner[s] != t.get() || !st.Resident(s)) continue;
       CdxNode& n = *st.nodes[s];
       if (!n.dirty) continue;
       EncodeNode(t->fmt_, n, s == t->root_, buf);
@@ -641,6 +723,8 @@ int CdxFile::WriteInPlace(bool sync) {
     return e4write;
   }
   st.changed = false;
+  markedOnDisk_ = false;
+  holdFailed_ = false;
   return 0;
 }
 
@@ -652,11 +736,15 @@ int CdxFile::MarkUnflushed() {
     return e4write;
   }
   store_->changed = true;  // the next Flush writes the header, which clears the mark
+  markedOnDisk_ = true;
   return 0;
 }
 
 int CdxFile::Flush(bool sync) {
   if (!open_ || !store_ || store_->readOnly || !store_->changed || imageOnly_) return 0;
+  // A leaf that could not be read back stands empty in memory: nothing of this file is written
+  // over what it holds, and it stays marked as not written back.
+  if (readFailed_) return e4index;
   if (!store_->rewrite) return WriteInPlace(sync);
   ++version_;
   Relayout();
@@ -680,7 +768,153 @@ int CdxFile::Flush(bool sync) {
   }
   store_->rewrite = false;
   store_->changed = false;
+  markedOnDisk_ = false;
+  holdFailed_ = false;
   return 0;
+}
+
+// ---- leaves read and let go -------------------------------------------------------------------
+
+CdxNode* CdxStore::Fetch(uint32_t slot) const { return file->FetchLeaf(slot); }
+
+void CdxStore::Settle() {
+  if (file != nullptr && arrived > 0 && arrived * 2 >= file->leafBudget_) file->Trim();
+}
+
+void CdxFile::SetLeafBudget(size_t leaves) { leafBudget_ = std::max<size_t>(leaves, 1); }
+
+size_t CdxFile::LeavesInMemory() const {
+  if (!store_) return 0;
+  size_t n = 0;
+  for (const auto& node : store_->nodes)
+    if (node && node->leaf) ++n;
+  return n;
+}
+
+CdxNode* CdxFile::FetchLeaf(uint32_t slot) {
+  CdxStore& st = *store_;
+  auto node = std::make_unique<CdxNode>();
+  const CdxTag* tag = st.owner[slot];
+  uint8_t buf[cdxNodeSize];
+  std::string why = "the index has no such node";
+  bool ok = tag != nullptr && fd_ >= 0;
+  if (ok && !PreadAll(fd_, buf, sizeof buf, uint64_t(slot) * cdxNodeSize)) {
+    why = std::strerror(errno != 0 ? errno : EIO);
+    ok = false;
+  }
+  bool root = false;
+  if (ok) ok = DecodeNode(tag->fmt_, buf, *node, &root, &why);
+  if (ok && !node->leaf) {
+    why = "a leaf reads as an interior node";
+    ok = false;
+  }
+  for (uint32_t* link : {&node->left, &node->right}) {
+    if (!ok) break;
+    if (IsNone(*link)) {
+      *link = kNoSlot;
+    } else if (*link % cdxNodeSize != 0 || *link / cdxNodeSize >= st.SlotCount()) {
+      why = "a sibling outside the file";
+      ok = false;
+    } else {
+      *link /= cdxNodeSize;
+    }
+  }
+  if (!ok) {
+    // What the file gave back is not the leaf it was: the file changed under the index, or could
+    // not be read. An empty leaf stands in for it so that no operation follows a wrong link; the
+    // file answers the failure (ReadFailed) and is never written again.
+    if (!readFailed_) error_ = "index " + path_.string() + " could not be read back (" + why + ")";
+    readFailed_ = true;
+    *node = CdxNode();
+    node->dirty = false;
+  }
+  CdxNode* n = node.get();
+  st.nodes[slot] = std::move(node);
+  ++st.arrived;
+  return n;
+}
+
+bool CdxFile::HoldsLeavesInMemoryOnly() const {
+  return !open_ || imageOnly_ || !store_ || store_->readOnly || path_.empty() || readFailed_ || holdFailed_;
+}
+
+// Changed leaves in memory reach the file, under the mark that says the file holds changes not
+// yet written back (so that a file left so by a stopped program is found damaged, never read as
+// sound). False when one could not be written.
+bool CdxFile::WriteBackLeaves() {
+  CdxStore& st = *store_;
+  uint8_t buf[cdxNodeSize];
+  for (uint32_t s = 0; s < st.SlotCount(); ++s) {
+    if (!st.Resident(s) || st.owner[s] == nullptr) continue;
+    CdxNode& n = *st.nodes[s];
+    if (!n.leaf || !n.dirty) continue;
+    if (!markedOnDisk_ && MarkUnflushed() != 0) return false;
+    const CdxTag& t = *st.owner[s];
+    EncodeNode(t.fmt_, n, s == t.root_, buf);
+    if (!PwriteAll(fd_, buf, cdxNodeSize, uint64_t(s) * cdxNodeSize)) {
+      error_ = ErrnoText(path_.string());
+      return false;
+    }
+    n.dirty = false;
+  }
+  return true;
+}
+
+// A file whose whole image is still to be written (created, or rebuilt) is written now, marked
+// as holding changes not yet written back, so that its leaves can be read back from it. False
+// when it could not be.
+bool CdxFile::WriteMarkedImage() {
+  Relayout();
+  std::string bytes = Serialize();
+  std::memcpy(bytes.data() + kMarkAt, kMark, sizeof kMark);
+  std::string why;
+  if (!WriteNewFile4(path_, bytes, &why)) {
+    error_ = why;
+    return false;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0) {
+    // Its nodes stay in memory and the next flush writes the whole file again.
+    error_ = ErrnoText(path_.string());
+    return false;
+  }
+  for (auto& n : store_->nodes)
+    if (n) n->dirty = false;
+  for (auto& t : tags_) {
+    t->headerDirty_ = false;
+    t->writtenVersion_ = t->version_;
+  }
+  store_->rewrite = false;
+  markedOnDisk_ = true;
+  return true;
+}
+
+void CdxFile::Trim() {
+  CdxStore& st = *store_;
+  st.arrived = 0;
+  if (HoldsLeavesInMemoryOnly()) return;
+  size_t held = LeavesInMemory();
+  if (held <= leafBudget_) return;
+  // Leaves that cannot be written now stay in memory until the next flush.
+  const bool written = st.rewrite ? st.changed && WriteMarkedImage() : WriteBackLeaves();
+  if (!written) {
+    holdFailed_ = true;
+    return;
+  }
+  // The leaves asked for longest ago go, down to half the budget.
+  std::vector<std::pair<uint64_t, uint32_t>> clean;
+  for (uint32_t s = 0; s < st.SlotCount(); ++s) {
+    if (!st.Resident(s) || st.owner[s] == nullptr) continue;
+    const CdxNode& n = *st.nodes[s];
+    if (n.leaf && !n.dirty) clean.emplace_back(n.used, s);
+  }
+  const size_t keep = leafBudget_ / 2;
+  if (held <= keep) return;
+  const size_t drop = std::min(held - keep, clean.size());
+  if (drop == 0) return;
+  std::nth_element(clean.begin(), clean.begin() + static_cast<long>(drop - 1), clean.end());
+  for (size_t i = 0; i < drop; ++i) st.nodes[clean[i].second].reset();
 }
 
 int CdxFile::Close() {

@@ -24,7 +24,7 @@ uint32_t CdxNode::Total() const {
   return total;
 }
 
-uint32_t CdxStore::Allocate(SlotUse what) {
+uint32_t CdxStore::Allocate(SlotUse what, CdxTag* tag) {
   uint32_t slot;
   if (!freeSlots.empty()) {
     slot = freeSlots.back();
@@ -33,21 +33,25 @@ uint32_t CdxStore::Allocate(SlotUse what) {
     slot = SlotCount();
     use.push_back(SlotUse::kFree);
     nodes.emplace_back();
+    owner.push_back(nullptr);
   }
   use[slot] = what;
+  owner[slot] = tag;
   return slot;
 }
 
-uint32_t CdxStore::NewNode(bool leaf) {
-  const uint32_t slot = Allocate(SlotUse::kNode);
+uint32_t CdxStore::NewNode(bool leaf, CdxTag* tag) {
+  const uint32_t slot = Allocate(SlotUse::kNode, tag);
   nodes[slot] = std::make_unique<CdxNode>();
   nodes[slot]->leaf = leaf;
+  if (leaf) ++arrived;
   return slot;
 }
 
 void CdxStore::Free(uint32_t slot) {
   nodes[slot].reset();
   use[slot] = SlotUse::kFree;
+  owner[slot] = nullptr;
   freeSlots.push_back(slot);
 }
 

@@ -24,6 +24,7 @@ inline constexpr int kInteriorRoom = cdxNodeSize - 12;          // 500 bytes of 
 struct CdxNode {
   bool leaf = true;
   bool dirty = true;
+  uint64_t used = 0;  // when the node was last asked for (CdxStore::tick)
   uint32_t left = kNoSlot;   // sibling slots on the same level
   uint32_t right = kNoSlot;
   std::vector<uint8_t> keys;
@@ -42,19 +43,40 @@ struct CdxNode {
 enum class SlotUse : uint8_t { kFree, kHeader, kDirectory, kNode };
 
 // The 512-byte slots of one file: which is what, and the nodes of every tag.
+//
+// Interior nodes stay in memory while the file is open. Leaves of a file opened for writing are
+// read from the file when they are asked for and let go again when more of them are held than
+// the file's leaf budget allows (CdxFile::Trim, between operations, never while an operation
+// holds a node); changed ones are written back first. So the memory of an open index does not
+// grow with its table. A file held wholly in memory (read-only, an image, one being created)
+// keeps every node.
 struct CdxStore {
-  std::vector<std::unique_ptr<CdxNode>> nodes;  // by slot; null when the slot holds no node
+  std::vector<std::unique_ptr<CdxNode>> nodes;  // by slot; null when the slot holds no node in memory
   std::vector<SlotUse> use;
+  std::vector<CdxTag*> owner;  // the tag whose tree a node slot belongs to
   std::vector<uint32_t> freeSlots;
   bool readOnly = false;
   bool rewrite = false;  // the whole file is to be written anew at the next flush
   bool changed = false;
+  CdxFile* file = nullptr;       // reads the leaves that are not in memory
+  mutable uint64_t tick = 0;     // counts the nodes asked for
+  mutable size_t arrived = 0;    // leaves read or made since the last trim
 
-  CdxNode* At(uint32_t slot) const { return nodes[slot].get(); }
-  uint32_t Allocate(SlotUse what);  // a free slot, or a new one at the end
-  uint32_t NewNode(bool leaf);
+  CdxNode* At(uint32_t slot) const {
+    CdxNode* n = nodes[slot].get();
+    if (n == nullptr) n = Fetch(slot);
+    n->used = ++tick;
+    return n;
+  }
+  // A leaf that is not in memory, read from the file.
+  CdxNode* Fetch(uint32_t slot) const;
+  bool Resident(uint32_t slot) const { return nodes[slot] != nullptr; }
+  uint32_t Allocate(SlotUse what, CdxTag* tag = nullptr);  // a free slot, or a new one at the end
+  uint32_t NewNode(bool leaf, CdxTag* tag);
   void Free(uint32_t slot);
   uint32_t SlotCount() const { return static_cast<uint32_t>(use.size()); }
+  // Between operations: lets the file trim its leaves once enough of them have come in.
+  void Settle();
 };
 
 // ---- keys ---------------------------------------------------------------------------------------

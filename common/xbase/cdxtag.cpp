@@ -181,6 +181,7 @@ void CdxTag::FixSeparators(const std::vector<Step>& path, size_t depth) {
 
 int CdxTag::Insert(std::string_view key, uint32_t recNo) {
   if (!Writable() || key.size() != static_cast<size_t>(fmt_.length) || recNo == 0) return e4parm;
+  store_.Settle();
   const uint8_t* k = Bytes(key);
   std::vector<Step> path;
   uint32_t leafSlot;
@@ -219,7 +220,7 @@ void CdxTag::SplitLeaf(std::vector<Step>& path, uint32_t leafSlot, bool atEnd) {
   CdxNode* leaf = Node(leafSlot);
   const std::vector<int> cuts = PlanLeafCuts(fmt_, *leaf, atEnd);
   std::vector<uint32_t> pieces;
-  for (size_t j = 0; j < cuts.size(); ++j) pieces.push_back(store_.NewNode(true));
+  for (size_t j = 0; j < cuts.size(); ++j) pieces.push_back(store_.NewNode(true, this));
   // From the right: each piece takes what is left of the leaf from its cut on.
   for (size_t j = cuts.size(); j-- > 0;) MoveTail(fmt_, *leaf, cuts[j], *Node(pieces[j]));
   RecountKeyBytes(fmt_, *leaf);
@@ -257,7 +258,7 @@ void CdxTag::InsertChildren(std::vector<Step>& path, size_t depth,
   };
   if (depth == 0) {  // the root was split: a new root above it
     const uint32_t oldRoot = root_;
-    const uint32_t newRoot = store_.NewNode(false);
+    const uint32_t newRoot = store_.NewNode(false, this);
     CdxNode* r = Node(newRoot);
     append(*r, 0, oldRoot);
     for (size_t j = 0; j < pieces.size(); ++j) append(*r, static_cast<int>(j) + 1, pieces[j]);
@@ -289,7 +290,7 @@ void CdxTag::SplitInterior(std::vector<Step>& path, size_t depth, bool atEnd) {
   CdxNode* node = Node(slot);
   const int n = node->Count();
   const int keep = atEnd ? n - 1 : n / 2;
-  const uint32_t newSlot = store_.NewNode(false);
+  const uint32_t newSlot = store_.NewNode(false, this);
   CdxNode* right = Node(newSlot);
   MoveTail(fmt_, *node, keep, *right);
   right->left = slot;
@@ -304,6 +305,7 @@ void CdxTag::SplitInterior(std::vector<Step>& path, size_t depth, bool atEnd) {
 
 int CdxTag::Remove(std::string_view key, uint32_t recNo) {
   if (!Writable() || key.size() != static_cast<size_t>(fmt_.length)) return e4parm;
+  store_.Settle();
   const uint8_t* k = Bytes(key);
   std::vector<Step> path;
   uint32_t leafSlot;
@@ -452,8 +454,9 @@ void CdxTag::FreeTree() {
   while (!stack.empty()) {
     const uint32_t slot = stack.back();
     stack.pop_back();
-    const CdxNode* n = Node(slot);
-    if (!n->leaf) stack.insert(stack.end(), n->children.begin(), n->children.end());
+    // A node that is not in memory is a leaf: it goes without being read.
+    const CdxNode* n = store_.Resident(slot) ? Node(slot) : nullptr;
+    if (n != nullptr && !n->leaf) stack.insert(stack.end(), n->children.begin(), n->children.end());
     store_.Free(slot);
   }
 }
@@ -507,8 +510,9 @@ int CdxTag::Build(const CdxKeyList& keys, size_t* leftOut) {
   FreeTree();
   std::vector<std::pair<uint32_t, std::unique_ptr<CdxNode>>> made;
   root_ = BulkLoad(fmt_, sorted.data(), recNos.data(), recNos.size(),
-                   [this] { return store_.Allocate(SlotUse::kNode); }, made);
+                   [this] { return store_.Allocate(SlotUse::kNode, this); }, made);
   for (auto& [slot, node] : made) store_.nodes[slot] = std::move(node);
+  store_.arrived += made.size();
   count_ = recNos.size();
   headerDirty_ = true;
   store_.rewrite = true;
@@ -520,6 +524,7 @@ int CdxTag::Build(const CdxKeyList& keys, size_t* leftOut) {
 bool CdxTag::Contains(std::string_view key, uint32_t recNo) const {
   // Position's descent without the path and the count of the entries before.
   if (key.size() != static_cast<size_t>(fmt_.length)) return false;
+  store_.Settle();
   uint32_t leafSlot;
   int pos;
   Descend(Bytes(key), recNo, nullptr, &leafSlot, &pos);
@@ -530,6 +535,7 @@ bool CdxTag::Contains(std::string_view key, uint32_t recNo) const {
 
 long CdxTag::Position(std::string_view key, uint32_t recNo) const {
   if (key.size() != static_cast<size_t>(fmt_.length)) return -1;
+  store_.Settle();
   std::vector<Step> path;
   uint32_t leafSlot;
   int pos;
@@ -668,12 +674,14 @@ void CdxCursor::Refresh() {
 }
 
 bool CdxCursor::First() {
+  tag_->store_.Settle();
   uint32_t slot = tag_->root_;
   while (!tag_->Node(slot)->leaf) slot = tag_->Node(slot)->children[0];
   return StandAt(slot, 0);
 }
 
 bool CdxCursor::Last() {
+  tag_->store_.Settle();
   uint32_t slot = tag_->root_;
   while (!tag_->Node(slot)->leaf) slot = tag_->Node(slot)->children.back();
   const CdxNode* n = tag_->Node(slot);
@@ -686,6 +694,7 @@ bool CdxCursor::Last() {
 }
 
 bool CdxCursor::Next() {
+  tag_->store_.Settle();
   Refresh();
   switch (state_) {
     case State::kNone:
@@ -702,6 +711,7 @@ bool CdxCursor::Next() {
 }
 
 bool CdxCursor::Prior() {
+  tag_->store_.Settle();
   Refresh();
   switch (state_) {
     case State::kNone:
@@ -717,6 +727,7 @@ bool CdxCursor::Prior() {
 }
 
 int CdxCursor::Seek(std::string_view key) {
+  tag_->store_.Settle();
   const CdxKeyFormat& f = tag_->fmt_;
   const uint8_t* k = reinterpret_cast<const uint8_t*>(key.data());
   uint32_t slot = tag_->root_;
@@ -748,6 +759,7 @@ int CdxCursor::Seek(std::string_view key) {
 }
 
 bool CdxCursor::GoTo(std::string_view key, uint32_t recNo) {
+  tag_->store_.Settle();
   if (key.size() != static_cast<size_t>(tag_->fmt_.length)) {
     Seek(key);
     return false;

@@ -204,15 +204,20 @@ struct Settings {
   int optimize;
   int optimizeWrite;
   int exclusive = 1;
+  int indexLeaves = Code4().indexLeaves;
 };
 const Settings kWriteThrough{"WriteThrough", 0, 0};
 const Settings kBuffered{"Buffered", 1, 1};
 const Settings kSharedWriteThrough{"SharedWriteThrough", 0, 0, 0};
+// One leaf of the index in memory: every operation writes the others back and reads them again.
+const Settings kWriteThroughOneLeaf{"WriteThroughOneLeaf", 0, 0, 1, 1};
+const Settings kBufferedOneLeaf{"BufferedOneLeaf", 1, 1, 1, 1};
 
 void Apply(Code4& c, const Settings& s) {
   c.exclusive = s.exclusive;
   c.optimize = s.optimize;
   c.optimizeWrite = s.optimizeWrite;
+  c.indexLeaves = s.indexLeaves;
   c.errorSink = [](int, const std::string&) {};
 }
 
@@ -598,7 +603,10 @@ INSTANTIATE_TEST_SUITE_P(
     Workloads, CrashTest,
     ::testing::Values(Case{Appends, kWriteThrough}, Case{Appends, kBuffered}, Case{Updates, kWriteThrough},
                       Case{Updates, kBuffered}, Case{PackAndReindex, kWriteThrough}, Case{PackAndReindex, kBuffered},
-                      Case{CreateOverDamaged, kWriteThrough}, Case{CreateOverDamaged, kBuffered}),
+                      Case{CreateOverDamaged, kWriteThrough}, Case{CreateOverDamaged, kBuffered},
+                      Case{Appends, kWriteThroughOneLeaf}, Case{Appends, kBufferedOneLeaf},
+                      Case{Updates, kWriteThroughOneLeaf}, Case{Updates, kBufferedOneLeaf},
+                      Case{PackAndReindex, kWriteThroughOneLeaf}, Case{CreateOverDamaged, kBufferedOneLeaf}),
     [](const ::testing::TestParamInfo<Case>& p) { return p.param.first().name + p.param.second.name; });
 
 // ---- the named cases ----------------------------------------------------------------------------

@@ -319,6 +319,7 @@ int ReadIndex(Data4& d, const fs::path& path) {
     const auto tree = ExprTree::Parse(info.expression, d, nullptr, &error);
     return tree ? KeyTypeOf(tree->Type()) : 'C';
   };
+  index->file.SetLeafBudget(static_cast<size_t>(std::max(c.indexLeaves, 1)));
   const int rc = index->file.Open(path, !d.file->Writable(), keyTypeOf);
   if (rc == e4open) {
     return Error4(c, e4open, Error4Kind::kOpen, "Index file could not be opened: " + index->file.ErrorText());
@@ -508,6 +509,13 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
       if (rc != 0 && result == 0) result = rc;
     }
   }
+  if (index && index->file.ReadFailed()) {
+    index->outOfStep = true;
+    if (result == 0) {
+      result = Error4(*code, e4index, Error4Kind::kOther,
+                      "The " + index->file.ErrorText() + "; the index must be rebuilt");
+    }
+  }
   if (rowWriteHook) {
     const int rc = rowWriteHook(*this, n, oldImage, newImage);
     if (result == 0) result = rc;
@@ -648,6 +656,7 @@ Index4* i4create(Data4* d, const std::string& name, const std::vector<Tag4Info>&
   index->path = path;
   std::vector<CdxTagInfo> infos;
   for (const Parsed& p : parsed) infos.push_back(p.info);
+  index->file.SetLeafBudget(static_cast<size_t>(std::max(c.indexLeaves, 1)));
   if (index->file.Create(path, infos, true, false) != 0) {
     return fail(e4create, "Index file could not be created: " + index->file.ErrorText());
   }

@@ -3,6 +3,7 @@
 // damaged index found so that it is built again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -275,6 +276,47 @@ TEST_F(CertificateIndexTest, ChangesNotWrittenBackLeaveAnIndexThatIsBuiltAgain) 
   d = d4open(c, Name());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB"), (Rows{"000001:1", "000002:2", "000003:3"}));
+}
+
+// A table of many rows opened with one leaf of its index in memory walks its tags as one held
+// whole does, through a change of its rows; an index cut short under the open table (another
+// program) is reported where a leaf cannot be read back, not taken for the end of the tag.
+TEST_F(CertificateIndexTest, AnIndexReadBackLeafByLeafWalksWholeAndReportsOneCutShort) {
+  Data4* d = Create();
+  ASSERT_NE(d, nullptr);
+  Rows all;
+  for (int i = 1; i <= 3000; ++i) {
+    char cert[8];
+    std::snprintf(cert, sizeof cert, "%06d", i);
+    ASSERT_EQ(AppendCertificate(d, cert, i % 7 == 0), 0);
+    all.push_back(std::string(cert) + ":" + std::to_string(i));
+  }
+  ASSERT_EQ(d4close(d), 0);
+  c.indexLeaves = 1;
+  d = d4open(c, Name());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB"), all);
+  ASSERT_EQ(d4go(d, 14), 0);
+  ASSERT_EQ(f4assign(d4field(d, "REJECTS"), "F"), 0);
+  ASSERT_EQ(d4flush(d), 0);
+  EXPECT_EQ(CountIn(d, "REJ_TAG"), 3000 / 7 - 1);
+  EXPECT_LE(d->index->file.LeavesInMemory(), 8u);
+  ASSERT_EQ(d4close(d), 0);
+
+  d = d4open(c, Name());
+  ASSERT_NE(d, nullptr);
+  d4tagSelect(d, d4tag(d, "CERT_TAG"));
+  ASSERT_EQ(d4top(d), 0);
+  std::filesystem::resize_file(dir / "CERT01.CDX", 4096);
+  code4errorCode(c, 0);
+  int rc = 0;
+  long rows = 1;
+  while ((rc = d4skip(d, 1)) == 0) ++rows;
+  EXPECT_EQ(rc, e4index) << "after " << rows << " rows";
+  EXPECT_LT(rows, 3000);
+  EXPECT_EQ(code4errorCode(c), e4index);
+  ASSERT_FALSE(ctx.reports.empty());
+  EXPECT_NE(ctx.reports.back().second.find("could not be read back"), std::string::npos) << ctx.reports.back().second;
 }
 
 TEST_F(CertificateIndexTest, ARowChangedOutsideAUniqueTagIsReportedNotEnteredTwice) {

@@ -77,7 +77,8 @@ std::vector<Entry> Expected(const std::vector<ModelRow>& rows, const TagModel& t
   return out;
 }
 
-class IndexModel : public ::testing::TestWithParam<bool> {
+// Buffered or written through; the index with its leaves in memory, or one leaf at most.
+class IndexModel : public ::testing::TestWithParam<std::tuple<bool, int>> {
  protected:
   plox::TestFolder dir;
   Code4 c;
@@ -152,11 +153,12 @@ class IndexModel : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(IndexModel, TagsFollowEveryChangeAsAFreshBuildWould) {
-  if (GetParam()) {  // buffered, as processing runs open their tables
+  if (std::get<0>(GetParam())) {  // buffered, as processing runs open their tables
     code4exclusive(c, 1);
     code4optimize(c, 1);
     code4optimizeWrite(c, 1);
   }
+  c.indexLeaves = std::get<1>(GetParam());
   d = d4create(c, Name(), {{"CERT_NMB", 'C', 7, 0}, {"REJECTS", 'L', 1, 0}, {"ERN", 'N', 6, 0},
                            {"NOTE", 'M', 10, 0}},
                TagList());
@@ -237,7 +239,8 @@ TEST_P(IndexModel, TagsFollowEveryChangeAsAFreshBuildWould) {
   CheckAll("reindex");
 }
 
-INSTANTIATE_TEST_SUITE_P(WrittenThroughAndBuffered, IndexModel, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WrittenThroughAndBuffered, IndexModel,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(Code4().indexLeaves, 1)));
 
 }  // namespace
 }  // namespace xbase

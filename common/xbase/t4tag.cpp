@@ -13,8 +13,17 @@ namespace xbase {
 
 namespace {
 
+// An index that could not read a leaf back took it for empty: where a move ended is not known.
+int IndexReadFailure(Data4& d, Tag4& t) {
+  t.cursorRow = 0;
+  if (d.index) d.index->outOfStep = true;
+  return Error4(*d.code, e4index, Error4Kind::kOther,
+                "The " + t.index->file.ErrorText() + "; the index must be rebuilt");
+}
+
 // Past the last row: the table stands on no row.
 int StandAtEnd(Data4& d, Tag4& t, bool alsoBof) {
+  if (t.index->file.ReadFailed()) return IndexReadFailure(d, t);
   t.cursorRow = 0;
   d.recNo = d.recCount + 1;
   d.eof = true;
@@ -25,6 +34,7 @@ int StandAtEnd(Data4& d, Tag4& t, bool alsoBof) {
 
 // The row of the cursor's entry becomes the current row.
 int StandOnCursor(Data4& d, Tag4& t) {
+  if (t.index->file.ReadFailed()) return IndexReadFailure(d, t);
   t.cursorRow = 0;
   const long n = static_cast<long>(t.cursor.RecNo());
   if (n < 1 || n > d.recCount) {

@@ -121,8 +121,11 @@ class Code4 {
   // writes half of it, or more of it while the window holds less (an append reads nothing). A table that is only read is mapped whole (the system caches it,
   // not the program).
   int64_t optimizeMemory = int64_t(16) << 20;
-  // An index is always held in memory while open; its changes are written back when its table
-  // is flushed or closes (or gives back its write lock, or the index closes), after the rows.
+  // An index's changes are written back when its table is flushed or closes (or gives back its
+  // write lock, or the index closes), after the rows. An index open for writing holds at most
+  // this many of its leaves in memory (about a kilobyte each) and reads the others back from its
+  // file when they are needed; read-only it is held in memory whole.
+  int indexLeaves = 256;
   std::string dateFormat = "MM/DD/CCYY";
 
   // Where reported errors go (when openError / createError allow and offError is 0).
