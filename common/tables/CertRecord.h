@@ -32,6 +32,11 @@ struct CauseLine {
   FixedText<20> duration;
 };
 
+// The columns a read of a certificate row fills: every one, or those that the VOREL100 record is
+// made of (the cause lines and their intervals, the injury description, the transport injury,
+// industry, occupation and education are left empty, their memo texts unread).
+enum class CertColumns { kAll, kVorel100 };
+
 struct CertRecord {
   FixedText<1> activity;            // ACTIVITY
   int32_t flags = 0;                // ATTR_BYTE (and REJECTS for bit 0)

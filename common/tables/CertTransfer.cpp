@@ -67,7 +67,7 @@ void ReadGroup(const DosLineFields& f, DosLineGroup& g) {
 
 }  // namespace
 
-void ReadCertRecord(const OMNVOREL_TBL& t, CertRecord& r) {
+void ReadCertRecord(const OMNVOREL_TBL& t, CertRecord& r, CertColumns columns) {
   r.Clear();
   r.activity = View(t.ACTIVITY);
   r.flags = FlagsOf(t.ATTR_BYTE);
@@ -83,6 +83,17 @@ void ReadCertRecord(const OMNVOREL_TBL& t, CertRecord& r) {
   r.autopsyPerformed = View(t.AUT_PERF);
   r.autopsyFindings = View(t.AUT_FIND);
   r.certifier = View(t.CERTIFIER);
+  r.dateOfInjury = View(t.D_OF_INJ);
+  r.placeOfInjury = View(t.PLAC_OF_IN);
+  r.placeOfInjuryCode = View(t.I_PLAC_CD);
+  r.injuryAtWork = View(t.I_AT_W_CD);
+  r.timeOfInjury = View(t.INJ_TIME);
+  r.timeOfInjuryUnit = View(t.TIME_UNIT);
+  r.additionalInfo = Cut(View(t.ADDT_INF), kAdditionalInfoReadLimit);
+  r.codedEntity = View(t.VRL100);
+  r.femeditF = View(t.FEMEDIT_F);
+  r.auxFile = View(t.AUXFILE);
+  if (columns == CertColumns::kVorel100) return;
   r.lines[0].text = Cut(View(t.DESCR_LIN1), kPartOneLineReadLimit);
   r.lines[0].duration = View(t.DURATION1);
   r.lines[1].text = Cut(View(t.DESCR_LIN2), kPartOneLineReadLimit);
@@ -93,21 +104,11 @@ void ReadCertRecord(const OMNVOREL_TBL& t, CertRecord& r) {
   r.lines[3].duration = View(t.DURATION4);
   r.lines[4].text = View(t.DESCR_LIN5);
   r.lines[4].duration = View(t.DURATION5);
-  r.dateOfInjury = View(t.D_OF_INJ);
-  r.placeOfInjury = View(t.PLAC_OF_IN);
-  r.placeOfInjuryCode = View(t.I_PLAC_CD);
-  r.injuryAtWork = View(t.I_AT_W_CD);
   r.injuryDescription = View(t.INJ_DESCR);
   r.transportInjury = View(t.TRANS_INJ);
-  r.timeOfInjury = View(t.INJ_TIME);
-  r.timeOfInjuryUnit = View(t.TIME_UNIT);
-  r.additionalInfo = Cut(View(t.ADDT_INF), kAdditionalInfoReadLimit);
   r.industry = View(t.IND);
   r.occupation = View(t.OCC);
   r.education = View(t.ED);
-  r.codedEntity = View(t.VRL100);
-  r.femeditF = View(t.FEMEDIT_F);
-  r.auxFile = View(t.AUXFILE);
 }
 
 int WriteCertRecord(const OMNVOREL_TBL& t, const CertRecord& r) {

@@ -18,7 +18,7 @@ inline constexpr size_t kAdditionalInfoReadLimit = 30;
 // copied as stored, blank padding included, up to their read limit; ATTR_BYTE is read as a whole
 // number (0 when it is not one); AGE passes through the age code into the age value and its unit
 // word; REJECTS is not read. A field whose handle is not bound reads as empty.
-void ReadCertRecord(const OMNVOREL_TBL& table, CertRecord& record);
+void ReadCertRecord(const OMNVOREL_TBL& table, CertRecord& record, CertColumns columns = CertColumns::kAll);
 
 // Fills the current row from `record`. Character columns take their buffer's text (the engine
 // blank-fills and cuts it at the column width); ATTR_BYTE the flags as a decimal number; AGE the

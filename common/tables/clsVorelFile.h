@@ -189,7 +189,7 @@ class TVorelFile {
   xbase::Data4* Data() const;
 
   // ---- record transfers of the certificate table (kinds 0 and 5) ----
-  void ReadRecord(CertRecord& record);
+  void ReadRecord(CertRecord& record, CertColumns columns = CertColumns::kAll);
   // 0, or -1 when the row could not be filled.
   int WriteRecord(const CertRecord& record);
   // DOS-era table (kind 1).
@@ -205,15 +205,19 @@ class TVorelFile {
   // record: 0, or -1 when there is none (a walk that changed the numbers of the rows behind it
   // goes on from there).
   int SeekAbove(CertRecord& record, std::string_view certNumber);
-  int First(CertRecord& record);                               // 0
+  int First(CertRecord& record, CertColumns columns = CertColumns::kAll);  // 0
   int Last(CertRecord& record);                                // 0
-  int Next(CertRecord& record);                                // 0 moved; -1
+  int Next(CertRecord& record, CertColumns columns = CertColumns::kAll);   // 0 moved; -1
   // Next's move and answer, with only the certificate number read into the record (the other
   // fields keep what they held): for walks that look at the numbers alone.
   int NextNumber(CertRecord& record);
   int Prior(CertRecord& record);                               // 0 moved; -1
   int Append(const CertRecord& record);                        // 0; 2 duplicate; -1
   [[nodiscard]] int Update(const CertRecord& record, std::string_view certNumber);  // 0 rewritten; -1
+  // Gives the row of `certNumber` the flags `flags` (ATTR_BYTE) and changes nothing else of it:
+  // the marks of a walk that reads a row and changes none of its texts. Seeks as Update does.
+  // 0 changed; -1 no such row or not written.
+  [[nodiscard]] int UpdateFlags(std::string_view certNumber, int32_t flags);
   int Delete(std::string_view certNumber);                     // 0 marked deleted; -1
   // Gives the row of `certNumber` the number `newNumber` and changes no other field (memo texts
   // longer than a record's buffers stay whole). 0 changed; -1 no such row or not written.

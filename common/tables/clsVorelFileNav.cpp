@@ -69,8 +69,8 @@ int MoveNext(Data4* d, Read read) {
 
 // ---- record transfers -----------------------------------------------------------------------
 
-void TVorelFile::ReadRecord(CertRecord& record) {
-  if (main_ && main_->IsOpen()) ReadCertRecord(*main_, record);
+void TVorelFile::ReadRecord(CertRecord& record, CertColumns columns) {
+  if (main_ && main_->IsOpen()) ReadCertRecord(*main_, record, columns);
 }
 
 int TVorelFile::WriteRecord(const CertRecord& record) {
@@ -168,6 +168,21 @@ int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
   return -1;
 }
 
+int TVorelFile::UpdateFlags(std::string_view certNumber, int32_t flags) {
+  if (!IsMainKind(kind_)) return 0;
+  if (kind_ == kMainFileReadOnly || !main_ || !main_->IsOpen() || main_->ATTR_BYTE == nullptr) return -1;
+  const CertTable t = Cert();
+  if (t.d == nullptr || !HasRows(t.d)) return -1;
+  xbase::d4tagSelect(t.d, t.cert);
+  const long saved = SavedRow(t.d);
+  if (xbase::d4seekFindsCurrent(t.d, certNumber) || xbase::d4seek(t.d, certNumber) == xbase::r4found) {
+    // No order reads the flags: the place the walk knows stays good.
+    return xbase::f4assignLong(main_->ATTR_BYTE, flags) == 0 ? 0 : -1;
+  }
+  if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
+  return -1;
+}
+
 int TVorelFile::Delete(std::string_view certNumber) {
   if (kind_ != kMainFile && kind_ != kDosFile) return 0;
   const CertTable t = Cert();
@@ -213,11 +228,11 @@ int TVorelFile::Append(const CertRecord& record) {
 
 // ---- moves ----------------------------------------------------------------------------------
 
-int TVorelFile::First(CertRecord& record) {
+int TVorelFile::First(CertRecord& record, CertColumns columns) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
   if (d != nullptr) {
-    MoveFirst(d, [&] { ReadRecord(record); });
+    MoveFirst(d, [&] { ReadRecord(record, columns); });
     if (IsOnRow()) KnowPosition(d, 1);
   }
   return 0;
@@ -235,10 +250,10 @@ int TVorelFile::Last(CertRecord& record) {
   return 0;
 }
 
-int TVorelFile::Next(CertRecord& record) {
+int TVorelFile::Next(CertRecord& record, CertColumns columns) {
   if (!IsMainKind(kind_)) return 0;
   Data4* d = Cert().d;
-  return d == nullptr ? -1 : MoveNext(d, [&] { ReadRecord(record); });
+  return d == nullptr ? -1 : MoveNext(d, [&] { ReadRecord(record, columns); });
 }
 
 int TVorelFile::NextNumber(CertRecord& record) {

@@ -53,6 +53,7 @@ TEST_F(NavTest, AnEmptyTableAnswersWithoutTouchingTheRecord) {
   EXPECT_EQ(empty.Last(r), 0);
   EXPECT_EQ(empty.SeekNext(r, "000010"), -1);
   EXPECT_EQ(empty.Update(SampleCert("000010"), "000010"), -1);
+  EXPECT_EQ(empty.UpdateFlags("000010", 256), -1);
   EXPECT_EQ(empty.Delete("000010"), -1);
   EXPECT_EQ(r.certNumber, "MARKER");
   EXPECT_EQ(empty.Count(kCountLive), 0);
@@ -179,6 +180,18 @@ TEST_F(NavTest, UpdateAndAppendChangeOnlyWhatTheyFind) {
   changed.lines[0].text = "NOT WRITTEN";
   EXPECT_EQ(file.Update(changed, "000045"), -1);
   EXPECT_EQ(file.Position(), 4);
+  EXPECT_EQ(file.UpdateFlags("000045", 256), -1);
+  EXPECT_EQ(file.Position(), 4);
+  // The flags of the row found, and nothing else of it; the table then stands on that row.
+  ASSERT_EQ(file.Seek(r, "000030"), 0);
+  const CertRecord before = r;
+  ASSERT_EQ(file.UpdateFlags("000040", r.flags | 256), 0);
+  EXPECT_EQ(file.Next(r), 0);
+  EXPECT_EQ(r.certNumber, "000050");
+  ASSERT_EQ(file.Seek(r, "000040"), 0);
+  EXPECT_NE(r.flags & 256, 0);
+  ASSERT_EQ(file.Seek(r, "000030"), 0);
+  EXPECT_EQ(r.flags, before.flags);
   EXPECT_EQ(file.Append(SampleCert("000040")), 2);
   EXPECT_EQ(file.Count(kCountAll), 10);
 

@@ -51,6 +51,7 @@ TEST_F(ReadOnlyTest, ReadsAndWalksTheRowsAndChangesNoByte) {
     // Every change is refused.
     EXPECT_EQ(file.Append(SampleCert("000040")), -1);
     EXPECT_EQ(file.Update(SampleCert("000010"), "000010"), -1);
+    EXPECT_EQ(file.UpdateFlags("000010", 256), -1);
     EXPECT_EQ(file.WriteRecord(SampleCert("000010")), -1);
     EXPECT_EQ(file.Delete("000010"), 0);
     EXPECT_EQ(file.Pack(), 0);

@@ -76,12 +76,12 @@ class GaugedWalk {
     started_ = true;
   }
 
-  // Runs `visit` for each row until the rows end, the gauge is cancelled or `visit` answers false
-  // (a write failed); true when every row was visited.
+  // Runs `visit` for each row, its `columns` read into the record, until the rows end, the gauge
+  // is cancelled or `visit` answers false (a write failed); true when every row was visited.
   template <typename Visit>
-  bool Run(CertRecord& record, Visit&& visit) {
+  bool Run(CertRecord& record, CertColumns columns, Visit&& visit) {
     if (total_ <= 0) return true;
-    file_.First(record);
+    file_.First(record, columns);
     if (!file_.IsOnRow()) return true;
     StartGauge();
     while (true) {
@@ -94,7 +94,7 @@ class GaugedWalk {
         progress_.setProgressText(GaugeText(record.certNumber.View(), count_, total_));
       }
       if (!visit()) return false;
-      if (file_.Next(record) != 0) return true;
+      if (file_.Next(record, columns) != 0) return true;
     }
   }
 
@@ -284,7 +284,9 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   line[kVorel100Length] = '\r';
   line[kVorel100Length + 1] = '\n';
   GaugedWalk walk(mainFile, total, kVorel200Title);
-  const bool whole = walk.Run(record, [&] {
+  // Each row is read as far as its VOREL100 record needs, and only its flags are written back:
+  // the certificate's texts stay as they are stored.
+  const bool whole = walk.Run(record, CertColumns::kVorel100, [&] {
     // The additional-information row of the certificate takes the main row's place.
     const bool fromAi = aiFile.IsOpen() && aiFile.Seek(aiRecord, record.certNumber.View()) == 0;
     if (fromAi) record = aiRecord;
@@ -294,7 +296,7 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
       return false;
     }
     record.SetFlag(kCertWritten10N, true);
-    if ((fromAi ? aiFile : mainFile).Update(record, record.certNumber.View()) != 0) {
+    if ((fromAi ? aiFile : mainFile).UpdateFlags(record.certNumber.View(), record.flags) != 0) {
       failure = "certificate " + std::string(record.certNumber.View()) + " could not be marked as written";
       return false;
     }
@@ -390,7 +392,7 @@ bool TImportExport::CreateQuilInputFile(TVorelFile& mainFile, const std::string&
   bool writing = true;
   GaugedWalk walk(mainFile, total, kQuilTitle);
   walk.StartGauge();
-  walk.Run(record, [&] {
+  walk.Run(record, CertColumns::kAll, [&] {
     std::string line = IdentificationPart(record, header);
     line.resize(kQinLength, ' ');
     line += "\r\n";

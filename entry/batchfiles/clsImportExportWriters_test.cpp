@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
 #include "common/tables/clsVorelFile.h"
+#include "common/xbase/xbase.h"
 #include "entry/batchfiles/clsImportExport.h"
 #include "entry/batchfiles/import_test_support.h"
 
@@ -342,6 +344,74 @@ TEST_F(WriterTest, GoldenFileFlagsAndHeader) {
   // The gauge: one move per percent, the text of the certificate.
   EXPECT_EQ(progress.Record().captions, std::vector<std::string>{"Creating VOREL200 Input File. (ESC to Exit)"});
   EXPECT_EQ(progress.LastText(), "CERT# 000003    Record # 00003 of 00003");
+}
+
+// The file's run marks each certificate it wrote and changes nothing else of its row: texts longer
+// than a record holds, which another program may have stored (a line of Part I of 200
+// characters, a certifier filling every column), stay whole, in the main rows and in the
+// additional-information rows alike.
+TEST_F(WriterTest, TheRunChangesNoTextOfACertificateOnlyItsWrittenMark) {
+  MakeBatch({Certificate("000001"), Certificate("000002")}, {Certificate("000002")});
+  const std::string longLine = std::string(150, 'A') + std::string(50, 'B');
+  const std::string fullCertifier(31, 'C');
+  for (TVorelFile* file : {main.get(), ai.get()}) {
+    for (const char* cert : {"000001", "000002"}) {
+      CertRecord r;
+      if (file->Seek(r, cert) != 0) continue;
+      OMNVOREL_TBL& t = *file->MainTable();
+      ASSERT_EQ(xbase::f4memoAssign(t.DESCR_LIN2, longLine), 0);
+      ASSERT_EQ(xbase::f4assign(t.CERTIFIER, fullCertifier), 0);
+    }
+    ASSERT_EQ(file->Flush(), 0);
+  }
+  main->SelectTag(1);
+  // Every column of a row but its flags, as the table holds them.
+  auto columns = [](TVorelFile& file, const std::string& cert) {
+    CertRecord r;
+    EXPECT_EQ(file.Seek(r, cert), 0) << cert;
+    std::vector<std::string> out;
+    xbase::Data4* d = file.Data();
+    for (int i = 1; i <= xbase::d4numFields(d); ++i) {
+      xbase::Field4* f = xbase::d4fieldJ(d, i);
+      if (xbase::f4name(f) == "ATTR_BYTE") continue;
+      out.push_back(xbase::f4name(f) + "=" + (xbase::f4type(f) == 'M' ? xbase::f4memoStr(f) : xbase::f4str(f)));
+    }
+    return out;
+  };
+  const auto main1 = columns(*main, "000001");
+  const auto ai2 = columns(*ai, "000002");
+  ASSERT_NE(std::find(main1.begin(), main1.end(), "DESCR_LIN2=" + longLine), main1.end());
+
+  ASSERT_TRUE(Write());
+  EXPECT_EQ(columns(*main, "000001"), main1);
+  EXPECT_EQ(columns(*ai, "000002"), ai2);
+  EXPECT_NE(Flags(*main, "000001") & kCertWritten10N, 0u);
+  EXPECT_NE(Flags(*ai, "000002") & kCertWritten10N, 0u);
+  EXPECT_EQ(Flags(*main, "000002") & kCertWritten10N, 0u);
+}
+
+// The run reads of each row only the columns of its VOREL100 record: a record read so makes the
+// same record as one read whole, for a certificate with every field filled.
+TEST_F(WriterTest, TheColumnsReadMakeTheWholeRecord) {
+  CertRecord full = Certificate("000001");
+  for (int l = 0; l < 5; ++l) {
+    full.lines[l].text = "LINE " + std::to_string(l + 1);
+    full.lines[l].duration = std::to_string(l + 2) + " YEARS";
+  }
+  full.injuryDescription = "FELL FROM A LADDER";
+  full.transportInjury = "DRIVER";
+  full.industry = "FARMING";
+  full.occupation = "FARMER";
+  full.education = "12";
+  full.placeOfInjuryCode = "K";
+  full.SetFlag(kCertIncomplete, true);
+  MakeBatch({full});
+  CertRecord whole, partial;
+  ASSERT_EQ(main->First(whole, CertColumns::kAll), 0);
+  ASSERT_EQ(main->First(partial, CertColumns::kVorel100), 0);
+  EXPECT_TRUE(partial.lines[1].text.Empty());
+  EXPECT_EQ(TImportExport::Vorel100Record(partial, header, TImportExport::PlaceOfInjuryCode(partial, HomeOnly)),
+            TImportExport::Vorel100Record(whole, header, TImportExport::PlaceOfInjuryCode(whole, HomeOnly)));
 }
 
 TEST_F(WriterTest, IncompleteHeaderAsksUntilCancelled) {
