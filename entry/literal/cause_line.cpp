@@ -120,8 +120,8 @@ constexpr LineRewriteTable kAllLineRewrites = [] {
 // The fixed rewrites of a line. They read nothing but the text, and a run meets the same lines
 // again and again (the joiner and the coding pass standardize each line of a certificate, and the
 // common wordings come back in certificate after certificate): the texts they gave are kept.
-KeptAnswers<std::string>& RewrittenLines() {
-  static KeptAnswers<std::string> lines;
+KeptAnswers<std::string, 16384>& RewrittenLines() {
+  static KeptAnswers<std::string, 16384> lines;
   return lines;
 }
 

@@ -146,20 +146,23 @@ struct PhraseAnswer {
 // Whole lines, whole positions and the candidates of the searches apart, so that none crowds the
 // others out: most lines come once or twice, most positions and candidates come back again and
 // again.
-KeptAnswers<PhraseAnswer>& LineAnswers() {
-  static KeptAnswers<PhraseAnswer> answers;
+using LineAnswerTable = KeptAnswers<PhraseAnswer, 16384>;
+using PositionAnswerTable = KeptAnswers<PhraseAnswer, 8192>;
+LineAnswerTable& LineAnswers() {
+  static LineAnswerTable answers;
   return answers;
 }
-KeptAnswers<PhraseAnswer>& PositionAnswers() {
-  static KeptAnswers<PhraseAnswer> answers;
+PositionAnswerTable& PositionAnswers() {
+  static PositionAnswerTable answers;
   return answers;
 }
-KeptAnswers<PhraseAnswer>& CandidateAnswers() {
-  static KeptAnswers<PhraseAnswer> answers;
+PositionAnswerTable& CandidateAnswers() {
+  static PositionAnswerTable answers;
   return answers;
 }
 
-void LookupTermKept(KeptAnswers<PhraseAnswer>& kept, FixedText<kPhraseWidth>& phrase, EntityNumber& ern,
+template <class Kept>
+void LookupTermKept(Kept& kept, FixedText<kPhraseWidth>& phrase, EntityNumber& ern,
                     std::string& attribute) {
   if (LoggingOn()) {
     LookupTerm(phrase, ern, attribute);
@@ -846,7 +849,7 @@ class VariantSearch {
 // at the time bound is not kept; with the trace log on, or a test's clock, every search runs.
 struct SearchAnswer {
   std::vector<Token> entries;  // the tokens up to the end mark as the search left them
-  FixedText<kPhraseWidth> bestText;
+  std::string bestText;
   EntityNumber bestErn;
   TermText term;
   EntityNumber ern;
@@ -854,8 +857,9 @@ struct SearchAnswer {
   PositionSearchStats stats;
 };
 
-KeptAnswers<SearchAnswer>& Searches() {
-  static KeptAnswers<SearchAnswer> answers;
+using SearchAnswerTable = KeptAnswers<SearchAnswer, 4096>;
+SearchAnswerTable& Searches() {
+  static SearchAnswerTable answers;
   return answers;
 }
 
@@ -896,7 +900,7 @@ void KeepSearch(const PositionLookUp& L) {
   SearchAnswer a;
   const TokenArray& t = L.t;
   a.entries.assign(t.begin(), t.begin() + L.n + 1);
-  a.bestText = L.bestText;
+  a.bestText = L.bestText.Str();
   a.bestErn = L.bestErn;
   a.term = L.term;
   a.ern = L.ern;

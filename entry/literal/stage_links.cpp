@@ -21,8 +21,8 @@ StageLinks& Links() {
 // (death_date_text), the header's data year where that date has no year, and the tables: a run
 // meets the same few interval texts in certificate after certificate, so each is read once while
 // those stay the same. With the trace log on every look-up is made again, for its trace lines.
-KeptAnswers<FixedText<3>>& IntervalCodes() {
-  static KeptAnswers<FixedText<3>> codes;
+KeptAnswers<FixedText<3>, 1024>& IntervalCodes() {
+  static KeptAnswers<FixedText<3>, 1024> codes;
   return codes;
 }
 }  // namespace

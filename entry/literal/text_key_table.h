@@ -68,13 +68,15 @@ class TextKeyTable {
     return true;
   }
 
-  // The row's value becomes `value`, the row added when the key is not there.
-  void Put(std::string_view key, Value value) {
+  // The row's value becomes `value`, the row added when the key is not there. Answers the
+  // value in its row.
+  Value& Put(std::string_view key, Value value) {
     if (Row* row = FindRow(key)) {
       row->value = std::move(value);
-      return;
+      return row->value;
     }
     Add(key, std::move(value));
+    return rows_.back().value;
   }
 
   // The row of the key, or nullptr.
