@@ -45,6 +45,15 @@ void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lin
   standardize_cause_line(line, tokens, interval, 1, lineCode);
 }
 
+void stage_standardize_recorded_line(std::string& line, StandardizedLine& out, int lineCode) {
+  if (Links().standardize_cause_line) {
+    out.recorded = false;
+    stage_standardize_cause_line(line, out.tokens, lineCode);
+    return;
+  }
+  standardize_line_recorded(line, out, lineCode);
+}
+
 void stage_replace_list_marker(std::string& line) {
   if (Links().replace_list_marker)
     Links().replace_list_marker(line);
