@@ -147,9 +147,11 @@ struct PhraseAnswer {
 
 // Whole lines, whole positions and the candidates of the searches apart, so that none crowds the
 // others out: most lines come once or twice, most positions and candidates come back again and
-// again.
+// again. (A varied batch meets about one new line a certificate, a new position in ten and a new
+// candidate in five.)
 using LineAnswerTable = KeptAnswers<PhraseAnswer, 16384>;
-using PositionAnswerTable = KeptAnswers<PhraseAnswer, 8192>;
+using PositionAnswerTable = KeptAnswers<PhraseAnswer, 2048>;
+using CandidateAnswerTable = KeptAnswers<PhraseAnswer, 4096>;
 LineAnswerTable& LineAnswers() {
   static LineAnswerTable answers;
   return answers;
@@ -158,8 +160,8 @@ PositionAnswerTable& PositionAnswers() {
   static PositionAnswerTable answers;
   return answers;
 }
-PositionAnswerTable& CandidateAnswers() {
-  static PositionAnswerTable answers;
+CandidateAnswerTable& CandidateAnswers() {
+  static CandidateAnswerTable answers;
   return answers;
 }
 
@@ -1073,7 +1075,7 @@ struct SearchAnswer {
   PositionSearchStats stats;
 };
 
-using SearchAnswerTable = KeptAnswers<SearchAnswer, 4096>;
+using SearchAnswerTable = KeptAnswers<SearchAnswer, 2048>;
 SearchAnswerTable& Searches() {
   static SearchAnswerTable answers;
   return answers;
