@@ -38,6 +38,9 @@ uint64_t searches_timed_out = 0;
 // makes up for what it costs to set up.)
 constexpr double kSmallSearch = 32;
 double word_checks_from = kSmallSearch;
+// Candidates of a search large enough to have the indexes of the key texts built for it, when the
+// table is not small enough to have them at once.
+constexpr double kIndexedSearch = 4096;
 
 constexpr size_t kLookupWidth = 78;  // longer phrases are never looked up
 
@@ -255,7 +258,8 @@ void LookUpWholePhrase(PositionLookUp& L) {
 //   worked out once in a search; each candidate text is looked up once.
 // - A word that no key can hold (no BBD key text holds it, and LookupTerm keeps it whole) makes
 //   every candidate that holds it unfindable: no such candidate is looked up, and a mandatory
-//   word of that kind ends the search before it starts.
+//   word of that kind ends the search before it starts. (This asks the indexes of the key texts,
+//   which a large table has built only for a search of thousands of candidates.)
 // - A search of up to word_checks_from candidates takes them in turn (SearchInTurn): a
 //   candidate's score is known before its text is made, so no text is made for one that cannot
 //   beat the best.
@@ -273,7 +277,7 @@ void LookUpWholePhrase(PositionLookUp& L) {
 enum FormKind { kAbbreviated = 0, kSingular = 1, kBoth = 2 };
 
 // A word as a candidate may hold it, when no key can hold it: a candidate holding it is never
-// found.
+// found. (Asked only while the indexes of the key texts are there, detail::key_text_indexes.)
 bool Unfindable(std::string_view word) {
   return !word.empty() && !detail::key_texts_may_hold(word) && word.find("SUBA") == std::string_view::npos &&
          word_kept_whole_in_lookup_keys(word);
@@ -306,12 +310,13 @@ struct SearchWord {
                               // touches it (-1 not worked out)
   };
   TextFacts facts[2][4];
-  TextFacts& Facts(int which, int form, std::string_view text) {
+  // `indexes`: the indexes of the key texts are there to tell an unfindable text.
+  TextFacts& Facts(int which, int form, std::string_view text, bool indexes) {
     TextFacts& f = facts[which][form];
     if (!f.done) {
       f.done = true;
       f.pending = text.find("PENDING") != std::string_view::npos;
-      f.unfindable = Unfindable(text);
+      f.unfindable = indexes && Unfindable(text);
       if (f.unfindable) f.keptWhole = 1;
     }
     return f;
@@ -421,6 +426,11 @@ class SearchWords {
     words_.reserve(static_cast<size_t>(n));
   }
 
+  // Whether the search may ask the indexes of the key texts which words and keys no key text
+  // holds (without them nothing is ruled out that way).
+  void SetIndexes(bool indexes) { indexes_ = indexes; }
+  bool Indexes() const { return indexes_; }
+
   // The number of the word of token i as the tokens stand now (the word found there last is
   // tried first: the search moves few tokens).
   int32_t Of(int i) {
@@ -480,7 +490,7 @@ class SearchWords {
   bool Dead(SearchWord& w) {
     if (w.dead < 0) {
       w.dead = 0;
-      if (!w.variant && Unfindable(w.word))
+      if (indexes_ && !w.variant && Unfindable(w.word))
         w.dead = EveryForm(w, [](std::string_view form) { return Unfindable(form); }) ? 1 : 0;
     }
     return w.dead == 1;
@@ -531,6 +541,7 @@ class SearchWords {
   std::vector<uint32_t> attributes_;  // of each distinct word
   bool plural_ = false;
   int formVariants_ = 1;
+  bool indexes_ = false;
 };
 
 // What the two ways of searching share: the best candidate so far, the texts looked up and the
@@ -691,7 +702,7 @@ class SearchInTurn : private SearchBase {
   // No key text holds the candidate's key, and LookupTerm seeks it as that key alone (every word
   // of it kept whole in the keys).
   bool KeyUnfindable() {
-    if (detail::key_texts_may_hold(key_)) return false;
+    if (!words_.Indexes() || detail::key_texts_may_hold(key_)) return false;
     for (const Held& h : held_)
       if (!h.word->KeptWhole(*h.facts, *h.text)) return false;
     return true;
@@ -722,7 +733,7 @@ class SearchInTurn : private SearchBase {
         word = &w.Form(which, *word, kind);
       }
       if (word->empty()) continue;
-      SearchWord::TextFacts& facts = w.Facts(which, kind + 1, *word);
+      SearchWord::TextFacts& facts = w.Facts(which, kind + 1, *word, words_.Indexes());
       pending = pending || facts.pending;
       unfindable = unfindable || facts.unfindable;
       held_.push_back(Held{&w, &facts, word});
@@ -867,7 +878,7 @@ class VariantSearch : private SearchBase {
       if (!choosable_[static_cast<size_t>(k) - 1]) return;
     }
     // The words rule candidates out only while none of them may hold PENDING.
-    const bool check = !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
+    const bool check = words_.Indexes() && !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
     if (check && w.optional && words_.Dead(w)) return;
     const int32_t next = suffixNumbers_.With(suffix, id);
     chosen_.push_back(id);
@@ -977,7 +988,8 @@ class VariantSearch : private SearchBase {
         bool qualifier = false;
         BuildText(f, qualifier);
         if (qualifier || !bestQualifier_)
-          Try(score, qualifier, [this] { return keyCheckable_ && !detail::key_texts_may_hold(key_); });
+          Try(score, qualifier,
+              [this] { return keyCheckable_ && words_.Indexes() && !detail::key_texts_may_hold(key_); });
       }
       TimeUp();
     }
@@ -1162,10 +1174,11 @@ void SearchVariants(PositionLookUp& L) {
   const bool plural = words.AnyPlural();
   if (!varied && !plural && !counts.abbreviation) return;
   words.SetForms(plural, counts.abbreviation);
+  const double size = (counts.pairs + 1.0) * std::ldexp(1.0, std::min(counts.optional, 64)) *
+                      std::ldexp(1.0, std::min(counts.variants, 64)) * (words.FormVariants() + 1.0);
+  words.SetIndexes(detail::key_text_indexes(size > kIndexedSearch));
   // Nothing can be found: the search ends before it starts, the position as it was.
   if (!words.NothingFindable()) {
-    const double size = (counts.pairs + 1.0) * std::ldexp(1.0, std::min(counts.optional, 64)) *
-                        std::ldexp(1.0, std::min(counts.variants, 64)) * (words.FormVariants() + 1.0);
     if (size > word_checks_from)
       VariantSearch(L, counts, words).Run();
     else

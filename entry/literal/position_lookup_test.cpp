@@ -551,16 +551,16 @@ class SearchOverManyKeysTest : public testing_support::DictionaryTest {
                                       "HEPATOSPLENOMEGALY", "THROMBOCYTOPENIC"};
     std::vector<std::vector<std::string>> bbd;
     AppendRandomKeys(bbd, random, parts, 400, 100000);
+    keys_ = bbd;
     rows->SetRows(DictTable::BBD, bbd);
     open_dictionary_tables();
     vocabulary_.clear();
     for (const DictWord& w : words) vocabulary_.emplace_back(w.word);
   }
-  std::vector<std::string> vocabulary_;
-};
 
-TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
-  for (double from : kSearchWays) {
+  // Phrases of two to seven words of the vocabulary, searched as `from` says (kSearchWays) and by
+  // the reference: how many a search found.
+  int FoundInRandomPhrases(double from) {
     WordChecksFrom checks(from);
     std::mt19937 random(11);
     int found = 0;
@@ -573,8 +573,27 @@ TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       const Compared compared = AnswersAsTheReference(tokens, injury, phrase);
       if (compared.found && compared.searched) ++found;
     }
-    EXPECT_GT(found, 100);
+    return found;
   }
+
+  std::vector<std::vector<std::string>> keys_;  // the BBD rows
+  std::vector<std::string> vocabulary_;
+};
+
+TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
+  for (double from : kSearchWays) EXPECT_GT(FoundInRandomPhrases(from), 100) << from;
+}
+
+// A table too large to have the indexes of its key texts built for small searches: those search
+// without ruling out the words and keys that no key text holds, and answer alike.
+TEST_F(SearchOverManyKeysTest, ATableWithoutTheIndexesOfItsKeysAnswersAlike) {
+  std::vector<std::vector<std::string>> bbd = keys_;
+  for (int k = 0; k < 5000; ++k) bbd.push_back({std::to_string(300000 + k), "0", "0", "QUOX" + std::to_string(k) + "PAIN"});
+  rows->SetRows(DictTable::BBD, bbd);
+  close_bbd_table();
+  open_bbd_table();
+  EXPECT_FALSE(detail::key_text_indexes(false));
+  for (double from : {-1.0, 1e300}) EXPECT_GT(FoundInRandomPhrases(from), 100) << from;
 }
 
 // Candidates of up to 77 characters are looked up, longer ones are not, whatever their score;
