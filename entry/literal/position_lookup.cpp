@@ -228,6 +228,16 @@ PositionWords ScanWords(const TokenArray& t) {
   return w;
 }
 
+// Some word has a singular form (depluralize changes it).
+bool AnyPluralWord(const TokenArray& t, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::string w(t[i].word.View());
+    depluralize(w);
+    if (w != t[i].word.View()) return true;
+  }
+  return false;
+}
+
 bool AnyListedWord(const TokenArray& t, int n) {
   for (int i = 0; i < n; ++i)
     if (has_listed_word(t[i].word.View()) != 0) return true;
@@ -1156,11 +1166,10 @@ void SearchVariants(PositionLookUp& L) {
   if (L.bestErn != kNotFoundErn) return;
   PositionWords counts = ScanWords(L.t);
   if (counts.Mandatory() > 10) return;
-  SearchWords words(L.t, counts.n);
   const bool varied = counts.optional > 0 || counts.variants > 0 || counts.pairs > 0;
   if (!varied) {
     counts.abbreviation = AnyListedWord(L.t, counts.n);
-    if (!counts.abbreviation && !words.AnyPlural()) return;  // nothing to search, nothing to keep
+    if (!counts.abbreviation && !AnyPluralWord(L.t, counts.n)) return;  // nothing to search, nothing to keep
   }
   // With the trace log on, or a test's clock, every search runs.
   const bool usable = !LoggingOn() && !search_clock_installed();
@@ -1170,6 +1179,7 @@ void SearchVariants(PositionLookUp& L) {
       return;
     }
   }
+  SearchWords words(L.t, counts.n);
   if (varied) counts.abbreviation = AnyListedWord(L.t, counts.n);
   const bool plural = words.AnyPlural();
   if (!varied && !plural && !counts.abbreviation) return;
