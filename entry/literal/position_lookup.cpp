@@ -557,13 +557,53 @@ class SearchWords {
 // What the two ways of searching share: the best candidate so far, the texts looked up and the
 // time bound.
 class SearchBase {
+ public:
+  SearchBase(PositionLookUp& L, const PositionWords& counts, SearchWords& words)
+      : L_(L), counts_(counts), words_(words) {}
+
  protected:
-  SearchBase(PositionLookUp& L, SearchWords& words) : L_(L), words_(words) {}
 
   void Start() {
     L_.bestText.Clear();
     L_.bestErn = kNotFoundErn;
     start_ = search_clock().NowSeconds();
+  }
+
+  // The outer loops, until the time is up: for each turn r, setUp () and then forMask (a) for
+  // each variant mask a; after the turn, pair r swapped and the pair before it back in its first
+  // order.
+  template <class SetUp, class ForMask>
+  void Turns(SetUp&& setUp, ForMask&& forMask) {
+    const uint64_t variantMasks = MaskLimit(counts_.variants);
+    for (int r = 1; r <= counts_.pairs + 1 && !stop_; ++r) {
+      setUp();
+      for (uint64_t a = 0; !stop_; ++a) {
+        forMask(a);
+        if (a + 1 >= variantMasks || a == UINT64_MAX) break;
+      }
+      if (stop_) break;
+      swap_equal_category_pair(L_.t, L_.n, r);
+    }
+  }
+
+  // The text a chosen word takes in form variant f of the candidate being built in text_ (its
+  // synonym's when `synonym`; `which` tells), or nullptr when it adds nothing: an empty word, a
+  // synonym that the candidate holds already (it is dropped), a word of the fifth form (which
+  // leaves every word out).
+  const std::string* TextOf(SearchWord& w, bool synonym, int f, int& which) {
+    const std::string* word = &w.word;
+    which = 0;
+    if (synonym) {
+      word = &w.Synonym();
+      which = w.hasSynonym ? 1 : 0;
+      if (contains(text_, *word)) return nullptr;
+    }
+    if (word->empty()) return nullptr;
+    if (f > 0) {
+      if (f == 4) return nullptr;
+      word = &w.Form(which, *word, words_.KindOf(f));
+    }
+    return word->empty() ? nullptr : word;
   }
 
   bool TimeUp() {
@@ -634,6 +674,7 @@ class SearchBase {
   static constexpr size_t kMaxTexts = size_t{1} << 16;
 
   PositionLookUp& L_;
+  const PositionWords& counts_;
   SearchWords& words_;
   std::string text_;  // the candidate being tried
   std::string key_;   // ... as LookupTerm seeks it when its words are kept whole in the keys
@@ -647,20 +688,14 @@ class SearchBase {
 // A search of up to word_checks_from candidates: the candidates in turn.
 class SearchInTurn : private SearchBase {
  public:
-  SearchInTurn(PositionLookUp& L, const PositionWords& counts, SearchWords& words)
-      : SearchBase(L, words), counts_(counts) {}
+  using SearchBase::SearchBase;
 
   void Run() {
     Start();
-    const uint64_t variantMasks = MaskLimit(counts_.variants);
-    for (int r = 1; r <= counts_.pairs + 1 && !stop_; ++r) {
-      SetUpTurn();
-      for (uint64_t a = 0; a < variantMasks && !stop_; ++a)
-        for (uint64_t b = 0; b < optionalMasks_ && !stop_; ++b) Candidates(a, b);
-      if (stop_) break;
-      // Next turn: pair r swapped, the pair before it back in its first order.
-      swap_equal_category_pair(L_.t, L_.n, r);
-    }
+    Turns([this] { SetUpTurn(); },
+          [this](uint64_t a) {
+            for (uint64_t b = 0; b < optionalMasks_ && !stop_; ++b) Candidates(a, b);
+          });
   }
 
  private:
@@ -730,19 +765,9 @@ class SearchInTurn : private SearchBase {
     const int kind = f > 0 ? words_.KindOf(f) : -1;
     for (const Chosen& c : chosen_) {
       SearchWord& w = words_[c.id];
-      const std::string* word = &w.word;
       int which = 0;
-      if (c.synonym) {
-        word = &w.Synonym();
-        which = w.hasSynonym ? 1 : 0;
-        if (contains(text_, *word)) continue;  // already in the candidate: dropped
-      }
-      if (word->empty()) continue;
-      if (f > 0) {
-        if (f == 4) continue;  // the fifth form leaves every word out
-        word = &w.Form(which, *word, kind);
-      }
-      if (word->empty()) continue;
+      const std::string* word = TextOf(w, c.synonym, f, which);
+      if (word == nullptr) continue;
       SearchWord::TextFacts& facts = w.Facts(which, kind + 1, *word, words_.Indexes());
       pending = pending || facts.pending;
       unfindable = unfindable || facts.unfindable;
@@ -762,7 +787,6 @@ class SearchInTurn : private SearchBase {
     const std::string* text;
   };
 
-  const PositionWords& counts_;
   std::vector<int32_t> wordAt_;  // the word of each token of the turn
   uint64_t optionalMasks_ = 1;
   std::vector<Chosen> chosen_;
@@ -772,23 +796,16 @@ class SearchInTurn : private SearchBase {
 // A search of more than word_checks_from candidates: walked as a tree.
 class VariantSearch : private SearchBase {
  public:
-  VariantSearch(PositionLookUp& L, const PositionWords& counts, SearchWords& words)
-      : SearchBase(L, words), counts_(counts) {}
+  using SearchBase::SearchBase;
 
   void Run() {
     Prepare();
     Start();
-    const uint64_t variantMasks = MaskLimit(counts_.variants);
-    for (int r = 1; r <= counts_.pairs + 1 && !stop_; ++r) {
-      SetUpTurn();
-      for (a_ = 0; !stop_; ++a_) {
-        Walk(L_.n, 0, 0, 0, false, 0);
-        if (a_ + 1 >= variantMasks || a_ == UINT64_MAX) break;
-      }
-      if (stop_) break;
-      // Next turn: pair r swapped, the pair before it back in its first order.
-      swap_equal_category_pair(L_.t, L_.n, r);
-    }
+    Turns([this] { SetUpTurn(); },
+          [this](uint64_t a) {
+            a_ = a;
+            Walk(L_.n, 0, 0, 0, false, 0);
+          });
   }
 
  private:
@@ -1022,19 +1039,9 @@ class VariantSearch : private SearchBase {
     int j = 0;
     for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
       SearchWord& w = words_[*it];
-      const std::string* word = &w.word;
       int which = 0;
-      if (w.counted && MaskBit(a_, j++)) {
-        word = &w.Synonym();
-        which = w.hasSynonym ? 1 : 0;
-        if (contains(text_, *word)) continue;  // already in the candidate: dropped
-      }
-      if (word->empty()) continue;
-      if (f > 0) {
-        if (f == 4) continue;  // the fifth form leaves every word out
-        word = &w.Form(which, *word, words_.KindOf(f));
-      }
-      if (word->empty()) continue;
+      const std::string* word = TextOf(w, w.counted && MaskBit(a_, j++), f, which);
+      if (word == nullptr) continue;
       if (keyCheckable_ && !KeptWhole(*word)) keyCheckable_ = false;
       text_.append(*word);
       text_.push_back(' ');
@@ -1046,7 +1053,6 @@ class VariantSearch : private SearchBase {
   // Bound of the places remembered; past it the search goes on without remembering more.
   static constexpr size_t kMaxPlaces = size_t{1} << 20;
 
-  const PositionWords& counts_;
   std::vector<int32_t> wordAt_;  // the word of each token of the turn
 
   // The turn: for each place k (the tokens before k still to decide), the sequence of their
