@@ -1,8 +1,9 @@
 // A check of the position search rather than a measure: certificates coded on the synthetic
-// dictionary of the Process All benchmark three ways, with every search ruling candidates out by
-// the ends of the keys and by their lengths (as the engine does above 4096 candidates), as the
-// engine runs (that only above 4096 candidates), and with every search walking its candidates
-// as a small search does (which the tests hold against trying every candidate in turn). Each
+// dictionary of the Process All benchmark three ways, with every search walked as a tree that
+// rules candidates out by the ends of the keys and by their lengths (as the engine walks its
+// larger searches), as the engine runs (its small searches taking their candidates in turn), and
+// with every search taking its candidates in turn (which the tests hold against trying every
+// candidate in turn). Each
 // certificate's coded entity string and flags must come out the same every way. Prints the
 // certificates that differ and the processor time of each way; exits 1 when any differs.
 //

@@ -1,9 +1,11 @@
 // A check of the position search rather than a measure: the cause lines of generated certificates
 // (the two kinds of search_check_bench) on the synthetic dictionary of the Process All benchmark,
-// each standardized into one position and searched with every search ruling candidates out as a
-// search of more than 4096 candidates does, against the reference that tries every candidate in
-// turn (entry/literal/position_search_reference.h). Term and entity number must be the same for
-// every line. Prints the lines that differ and the counts; exits 1 when any differs.
+// each standardized into one position and searched two ways, as the engine searches (its small
+// searches taking their candidates in turn, the larger ones walked as a tree that rules
+// candidates out) and with every search walked so, against the reference that tries every
+// candidate in turn (entry/literal/position_search_reference.h). Term and entity number must be
+// the same for every line and way. Prints the lines that differ and the counts; exits 1 when any
+// differs.
 //
 //   search_reference_bench [--certs N] [--terms N]
 //
@@ -44,25 +46,33 @@ int main(int argc, char** argv) {
     int32_t count = 0;
     standardize_tokens(text, tokens, count);
     ++lines;
-    TokenArray mine = tokens;
-    TokenArray theirs = tokens;
-    TermText term, wantTerm;
-    EntityNumber ern, wantErn;
-    set_search_word_checks_from(0.0);  // the large path on every search
-    lookup_position(mine, term, ern, -1, 0, 0);
-    set_search_word_checks_from(-1);
-    // A search stopped by its time bound answers with the best so far, which no reference has.
-    if (last_position_search().timedOut) {
-      ++timedOut;
-      return;
+    // As the engine searches, and walked on every search.
+    TermText term[2];
+    EntityNumber ern[2];
+    for (int way = 0; way < 2; ++way) {
+      TokenArray mine = tokens;
+      set_search_word_checks_from(way == 0 ? -1.0 : 0.0);
+      lookup_position(mine, term[way], ern[way], -1, 0, 0);
+      set_search_word_checks_from(-1);
+      // A search stopped by its time bound answers with the best so far, which no reference has.
+      if (last_position_search().timedOut) {
+        ++timedOut;
+        return;
+      }
     }
     if (last_position_search().candidates > 0) ++searched;
+    TokenArray theirs = tokens;
+    TermText wantTerm;
+    EntityNumber wantErn;
     testing_support::reference_position_search(theirs, wantTerm, wantErn, 0);
     if (wantErn != kNotFoundErn) ++found;
-    if (term.View() == wantTerm.View() && ern.View() == wantErn.View()) return;
-    if (++differ <= 10)
-      std::printf("differs: %s\n  search:    %s %s\n  reference: %s %s\n", text.c_str(), ern.Str().c_str(),
-                  term.Str().c_str(), wantErn.Str().c_str(), wantTerm.Str().c_str());
+    for (int way = 0; way < 2; ++way) {
+      if (term[way].View() == wantTerm.View() && ern[way].View() == wantErn.View()) continue;
+      if (++differ <= 10)
+        std::printf("differs (%s): %s\n  search:    %s %s\n  reference: %s %s\n", way == 0 ? "as the engine" : "walked",
+                    text.c_str(), ern[way].Str().c_str(), term[way].Str().c_str(), wantErn.Str().c_str(),
+                    wantTerm.Str().c_str());
+    }
   };
   const auto start = std::chrono::steady_clock::now();
   bench_data::ForEachLongSearchCertificate(certs, 63, [&](const CertRecord& r) {

@@ -276,18 +276,26 @@ void MakeCertificates(const fs::path& name) {
   if (xbase::d4close(d) != 0) std::abort();
 }
 
+// The certificates opened as the programs open a batch, buffered; null (the benchmark skipped
+// with the reason) when that fails.
+xbase::Data4* OpenBuffered(xbase::Code4& c, const fs::path& name, benchmark::State& state) {
+  Fixture::Settings(c);
+  xbase::Data4* d = xbase::d4open(c, name.string());
+  if (d == nullptr || xbase::code4optAll(c) != 0) {
+    state.SkipWithError("open failed");
+    return nullptr;
+  }
+  return d;
+}
+
 void Saves(benchmark::State& state) {
   constexpr int kSaves = 200;
   plox::TestFolder temp;
   const fs::path name = temp.path() / "SAVES01";
   MakeCertificates(name);
   xbase::Code4 c;
-  Fixture::Settings(c);
-  xbase::Data4* d = xbase::d4open(c, name.string());
-  if (d == nullptr || xbase::code4optAll(c) != 0) {
-    state.SkipWithError("open failed");
-    return;
-  }
+  xbase::Data4* d = OpenBuffered(c, name, state);
+  if (d == nullptr) return;
   xbase::d4tagSelect(d, xbase::d4tag(d, "CERT_TAG"));
   xbase::Field4* line = xbase::d4field(d, "DESCR_LIN1");
   xbase::Field4* memo = xbase::d4field(d, "VRL100");
@@ -330,12 +338,8 @@ void PackAfterDelete(benchmark::State& state) {
   const fs::path name = temp.path() / "PACK01";
   MakeCertificates(name);
   xbase::Code4 c;
-  Fixture::Settings(c);
-  xbase::Data4* d = xbase::d4open(c, name.string());
-  if (d == nullptr || xbase::code4optAll(c) != 0) {
-    state.SkipWithError("open failed");
-    return;
-  }
+  xbase::Data4* d = OpenBuffered(c, name, state);
+  if (d == nullptr) return;
   double packSeconds = 0, copySeconds = 0;
   long packs = 0;
   for (auto _ : state) {

@@ -414,7 +414,12 @@ void TProcessCoder::CodeLineTerms(int lineCode, bool joined, IntervalText& inter
   position_list& last = *position_lists[static_cast<size_t>(position_count - 1)];
   last.order_key = position_count * 10;
   const std::string text = g->text.Str();
-  standardize_cause_line(text, last.tokens, interval, 0, lineCode);
+  // A line the joiner has standardized (most lines of a pass are its lines as they stand) is
+  // taken over from it where it would be standardized alike.
+  if (const StandardizedLine* done = JoinerStandardized(text))
+    standardize_cause_line_as(*done, text, last.tokens, interval, lineCode);
+  else
+    standardize_cause_line(text, last.tokens, interval, 0, lineCode);
   const int n = count_tokens(last.tokens);
   if (!joined) MarkLinkWords(line_text.View(), n, last.tokens);
   if (n > 1) {
@@ -506,6 +511,13 @@ const JoinLines& TProcessCoder::StandardizedJoinLines(const PreparedLines& lines
     JoinCacheValid = true;
   }
   return *JoinCache;
+}
+
+const StandardizedLine* TProcessCoder::JoinerStandardized(std::string_view text) const {
+  if (!JoinCache) return nullptr;
+  for (const StandardizedLine& line : JoinCache->lines)
+    if (line.recorded && line.text == text) return &line;
+  return nullptr;
 }
 
 bool TProcessCoder::LinesJoin(const PreparedLines& lines) {

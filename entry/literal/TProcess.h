@@ -162,6 +162,8 @@ class TProcessCoder {
   // The cause lines as the joiner reads them: standardized at the certificate's first join and
   // reused by its later joins while they would standardize the same (reuse_join_lines).
   const JoinLines& StandardizedJoinLines(const PreparedLines& lines);
+  // The joiner's standardization of a line of this text, or nullptr.
+  const StandardizedLine* JoinerStandardized(std::string_view text) const;
 
   // --- Line group table ---
   static void ClearLineGroups();

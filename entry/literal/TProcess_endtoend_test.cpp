@@ -161,9 +161,9 @@ TEST_F(EndToEndTest, RepeatedDatesCodeInAMomentWithTheAnswerOfTheWholeSearch) {
 }
 
 // Certificates of many optional words before their conditions, some of which end in a word of
-// several words: coded with every search ruling candidates out by the ends of the keys (as the
-// searches of more than 4096 candidates do) and with every search walking its candidates as a
-// small search does, each certificate codes the same, byte for byte and flag for flag.
+// several words: coded with every search walked as a tree that rules candidates out by the ends
+// of the keys (as the larger searches are) and with every search taking its candidates in turn
+// (as the small ones do), each certificate codes the same, byte for byte and flag for flag.
 TEST_F(EndToEndTest, TheLargeSearchCodesCertificatesAsTheWholeWalkDoes) {
   struct Checks {
     explicit Checks(double from) { set_search_word_checks_from(from); }

@@ -211,7 +211,7 @@ TEST_F(CodingTest, AChronicIntervalGivesTheChronicModifier) {
 }
 
 // A position of many optional words whose condition is one token of several words (PULMONARY
-// DISEASE): a search of more than 4096 candidates finds the term without the optional words, and
+// DISEASE): a search of thousands of candidates finds the term without the optional words, and
 // PREVIOUS, a word of the unit class 772, gives the modifier.
 TEST_F(CodingTest, ALongSearchFindsATermEndingInAWordOfSeveralWords) {
   const CertRecord r = MakeCertificate(

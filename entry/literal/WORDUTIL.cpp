@@ -69,17 +69,6 @@ bool HoldsRewritePattern(std::string_view text) {
   return false;
 }
 
-// An occurrence of the pattern could take in part of the word: the word holds the pattern or is
-// part of it, or the pattern begins inside the word and goes on past its end, or ends inside it.
-bool Overlaps(std::string_view word, std::string_view pattern) {
-  if (word.find(pattern) != std::string_view::npos || pattern.find(word) != std::string_view::npos) return true;
-  for (size_t n = 1; n < pattern.size() && n <= word.size(); ++n) {
-    if (word.substr(word.size() - n) == pattern.substr(0, n)) return true;
-    if (word.substr(0, n) == pattern.substr(pattern.size() - n)) return true;
-  }
-  return false;
-}
-
 // The first occurrence of the pattern replaced in the text's own buffer, when the text stays
 // within its width; answers whether it was replaced (the texts of kRewrites are not views into
 // the text). `length` is the text's length, before and after.
@@ -206,14 +195,6 @@ bool replace_each(char* text, size_t capacity, const std::string_view (*pairs)[2
   return changed;
 }
 
-bool word_kept_whole_in_lookup_keys(std::string_view word) {
-  if (word.empty() || word[0] == '>' || word[0] == 'M') return false;
-  if (word.find(' ') != std::string_view::npos || word.find("PENDING") != std::string_view::npos) return false;
-  for (const Rewrite& r : kRewrites)
-    if (Overlaps(word, r.from)) return false;
-  return true;
-}
-
 namespace {
 
 // The tails of the patterns (each pattern without its first character, without its first two,
@@ -238,6 +219,28 @@ const PatternTails& Tails() {
 }
 
 }  // namespace
+
+bool word_kept_whole_in_lookup_keys(std::string_view word) {
+  if (word.empty() || word[0] == '>' || word[0] == 'M') return false;
+  if (word.find(' ') != std::string_view::npos || word.find("PENDING") != std::string_view::npos) return false;
+  // No occurrence of a pattern may take in part of the word. A pattern stands in the word:
+  if (HoldsRewritePattern(word)) return false;
+  // ... or one ends inside it (the word begins with a tail of the pattern), or the word lies
+  // within one (a tail, or the pattern itself, begins with the word):
+  for (std::string_view tail : Tails().byFirst[static_cast<unsigned char>(word[0])])
+    if (word.starts_with(tail) || tail.starts_with(word)) return false;
+  for (uint32_t m = kRewriteStarts[static_cast<unsigned char>(word[0])]; m != 0; m &= m - 1)
+    if (kRewrites[std::countr_zero(m)].from.starts_with(word)) return false;
+  // ... or one begins inside it and goes on past its end (the word ends with a part of it).
+  for (size_t k = 1; k < word.size(); ++k) {
+    const std::string_view rest = word.substr(k);
+    for (uint32_t m = kRewriteStarts[static_cast<unsigned char>(word[k])]; m != 0; m &= m - 1) {
+      const std::string_view from = kRewrites[std::countr_zero(m)].from;
+      if (rest.size() < from.size() && from.starts_with(rest)) return false;
+    }
+  }
+  return true;
+}
 
 size_t rewrite_reach(std::string_view keyEnd) {
   // A rewrite changes text where its pattern stands. In the end text a pattern stands wholly, or

@@ -255,12 +255,17 @@ TEST(ReplaceEach, AgreesWithEachReplacementInTurn) {
 // end text (after a pattern that stands in it, after a tail of a pattern that begins it, and
 // after a tail that follows such a border), walked as the definition reads over the patterns of
 // LookupTerm's rewrites.
-size_t ReachAsDefined(std::string_view end) {
+const std::vector<std::string>& RewritePatterns() {
   static const std::vector<std::string> patterns = {
       "CEREBRAL",      "ARTERY",        "ARTERIES",         "ARTERIAL",         "SMALLBOWEL",
       "LARGEBOWEL",    "SMALLINTESTIN", "LARGEINTESTIN",    "ACIDFASTBACILLUS", "SELFINFLICTED",
       "HOMICIDE",      "HOMICIDAL",     "INTENTIONALLY",    "INTENTIONAL",      "SELFADMINISTERED",
       "SELFADMINISTRATION", "SUICIDE",  "SUICIDAL",         "W/",               "METASTATIC"};
+  return patterns;
+}
+
+size_t ReachAsDefined(std::string_view end) {
+  const std::vector<std::string>& patterns = RewritePatterns();
   std::vector<size_t> borders = {0};
   for (const std::string& p : patterns)
     for (size_t at = end.find(p); at != std::string_view::npos; at = end.find(p, at + 1)) borders.push_back(at + p.size());
@@ -294,6 +299,46 @@ TEST(RewriteReach, AgreesWithItsDefinition) {
   for (const char* text : {"ARTERYDISEASE", "PULMONARYDISEASE", "SMALLBOWELOBSTRUCTION", "CEREBRALARTERIES",
                            "SELFINFLICTEDSUICIDALHOMICIDE", "W/W/W/", "TERIALTERIES"})
     EXPECT_EQ(rewrite_reach(text), ReachAsDefined(text)) << text;
+}
+
+// A word LookupTerm keeps whole in its keys, as the definition reads: it begins neither with ">"
+// nor with "M", holds no blank and no PENDING, and no occurrence of a rewrite pattern can take in
+// part of it (the pattern stands in the word or the word in the pattern, or one begins inside the
+// other and goes on past its end).
+bool KeptWholeAsDefined(std::string_view word) {
+  if (word.empty() || word[0] == '>' || word[0] == 'M') return false;
+  if (word.find(' ') != std::string_view::npos || word.find("PENDING") != std::string_view::npos) return false;
+  for (std::string_view p : RewritePatterns()) {
+    if (word.find(p) != std::string_view::npos || p.find(word) != std::string_view::npos) return false;
+    for (size_t n = 1; n < p.size() && n <= word.size(); ++n)
+      if (word.substr(word.size() - n) == p.substr(0, n) || word.substr(0, n) == p.substr(p.size() - n)) return false;
+  }
+  return true;
+}
+
+TEST(WordKeptWhole, AgreesWithItsDefinition) {
+  struct Case {
+    const char* word;
+    bool kept;
+  } cases[] = {
+      {"ZXDHX", true},          {"", false},          {"MI", false},          {">SUI", false},
+      {"LUNG CANCER", false},   {"PENDINGX", false},  {"CEREBRALX", false},   {"XCEREBRAL", false},
+      {"EREBRA", false},        {"XCERE", false},     {"ALXYZ", false},       {"TICXYZ", false},
+      {"W", false},             {"XW", false},        {"/X", false},          {"ARTERIESX", false},
+      {"SEPSIS", false},        {"FEVER", true},      {"QUAXITIS", false},    {"HEART", false},
+      {"PNEUMONIA", false},  // ends with the A that begins ARTERY
+      {"TUMOR", true},          {"ACID", false},  // begins ACIDFASTBACILLUS
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(word_kept_whole_in_lookup_keys(c.word), c.kept) << c.word;
+    EXPECT_EQ(KeptWholeAsDefined(c.word), c.kept) << c.word;
+  }
+  // Words of the letters of the patterns, where a pattern's beginning or end meets a word's.
+  std::mt19937 rng(3011);
+  for (int i = 0; i < 40000; ++i) {
+    const std::string word = testing_support::RandomText(rng, "ACDEILMNORSTWY/>P X", 12);
+    ASSERT_EQ(word_kept_whole_in_lookup_keys(word), KeptWholeAsDefined(word)) << word;
+  }
 }
 
 }  // namespace

@@ -93,12 +93,17 @@ class KeyFragments {
   template <class Keys>
   void Build(const Keys& keys) {
     Clear();
+    // Each character classed once; the pairs and triples that end at it noted.
     keys.ForEachKey([this](std::string_view k) {
+      unsigned a = 0;  // the classes of the two characters before
+      unsigned b = 0;
       for (size_t i = 0; i < k.size(); ++i) {
-        const unsigned a = Class(k[i]);
-        singles_ |= uint64_t{1} << a;
-        if (i + 1 < k.size()) Set(pairs_, a * 64 + Class(k[i + 1]));
-        if (i + 2 < k.size()) Set(triples_, (a * 64 + Class(k[i + 1])) * 64 + Class(k[i + 2]));
+        const unsigned c = Class(k[i]);
+        singles_ |= uint64_t{1} << c;
+        if (i >= 1) Set(pairs_, b * 64 + c);
+        if (i >= 2) Set(triples_, (a * 64 + b) * 64 + c);
+        a = b;
+        b = c;
       }
     });
     built_ = true;
@@ -114,13 +119,16 @@ class KeyFragments {
   }
 
  private:
-  static unsigned Class(char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A');
-    if (c >= '0' && c <= '9') return 26u + static_cast<unsigned>(c - '0');
-    static constexpr std::string_view kSigns = "_>/-&. '(),;:#*+!?";
-    const size_t s = kSigns.find(c);
-    return s != std::string_view::npos ? 36u + static_cast<unsigned>(s) : 63u;
-  }
+  static constexpr std::array<uint8_t, 256> kClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (size_t c = 0; c < classes.size(); ++c) classes[c] = 63;
+    for (char c = 'A'; c <= 'Z'; ++c) classes[static_cast<unsigned char>(c)] = static_cast<uint8_t>(c - 'A');
+    for (char c = '0'; c <= '9'; ++c) classes[static_cast<unsigned char>(c)] = static_cast<uint8_t>(26 + (c - '0'));
+    constexpr std::string_view kSigns = "_>/-&. '(),;:#*+!?";
+    for (size_t s = 0; s < kSigns.size(); ++s) classes[static_cast<unsigned char>(kSigns[s])] = static_cast<uint8_t>(36 + s);
+    return classes;
+  }();
+  static unsigned Class(char c) { return kClasses[static_cast<unsigned char>(c)]; }
   static void Set(std::vector<uint64_t>& bits, unsigned i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
   static bool Get(const std::vector<uint64_t>& bits, unsigned i) { return ((bits[i / 64] >> (i % 64)) & 1u) != 0; }
 
@@ -528,6 +536,19 @@ bool text_holds_rewrite_phrase(std::string_view text) {
       if (rest.substr(0, phrase.size()) == phrase) return true;
   }
   return false;
+}
+
+bool key_text_indexes(bool needed) {
+  // A table of this many keys or fewer has them in a few million instructions, fewer than its
+  // first searches save.
+  constexpr size_t kSmallTable = 4096;
+  BbdStore& bbd = T().bbd;
+  if (!bbd.open) return false;
+  if (bbd.fragments.Built() && bbd.ends.Built()) return true;
+  if (!needed && bbd.rows.Size() > kSmallTable) return false;
+  if (!bbd.fragments.Built()) bbd.fragments.Build(bbd.rows);
+  if (!bbd.ends.Built()) bbd.ends.Build(bbd.rows);
+  return true;
 }
 
 bool key_texts_may_hold(std::string_view text) {

@@ -89,6 +89,12 @@ struct EntityHit {
 // Seeks the trimmed key text of an entity look-up, padded with underscores as the table keeps
 // short keys; writes the trace line when the trace log is on.
 bool entity_lookup(std::string_view trimmedWord, EntityHit& hit);
+// Whether the two indexes of the key texts of the open BBD table that the next two calls read are
+// there: each is built on its first use after the table is read, which takes a pass over every key
+// text (and a sort of them). A small table has them built at once; a large one only when `needed`
+// (a search of thousands of candidates, which they cut down by far more than they cost). False
+// when BBD is not open.
+bool key_text_indexes(bool needed);
 // False when no key text of the open BBD table holds the text anywhere (so that no entity
 // look-up of a key holding it can find anything); true when one may. False when BBD is not open.
 bool key_texts_may_hold(std::string_view text);

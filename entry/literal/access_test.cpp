@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -288,6 +289,60 @@ TEST_F(AccessTest, TheTableRewritePhrasesOfAText) {
     bool holds = false;
     for (const std::string& p : phrases) holds = holds || text.find(p) != std::string::npos;
     ASSERT_EQ(detail::text_holds_rewrite_phrase(text), holds) << text;
+  }
+}
+
+// The two indexes of the key texts that the position search asks, against their definitions over
+// the keys: whether some key text ends with a text (exactly), and whether every run of up to three
+// characters of a text occurs in some key text (characters folded into the classes of letters,
+// digits, a few signs and the rest). Keys and texts of few characters, so that ends and runs meet,
+// and keys that end alike in more than sixteen characters, which the order of the ends tells
+// apart only by the characters before.
+TEST_F(AccessTest, TheKeyTextsAnswerTheirEndsAndTheirRunsOfCharacters) {
+  std::mt19937 rng(1207);
+  auto text = [&rng](size_t fewest, size_t most) {
+    std::string t;
+    const size_t n = fewest + rng() % (most - fewest + 1);
+    for (size_t i = 0; i < n; ++i) t.push_back("ABCDEFGH>_/9$"[rng() % 13]);
+    return t;
+  };
+  const std::string end = "KLMNOPQRSTUVWXYZKL";  // alike in more than two blocks of eight
+  std::vector<std::string> keys;
+  std::vector<std::vector<std::string>> bbd;
+  for (int k = 0; k < 80; ++k) {
+    keys.push_back(k % 2 == 0 ? text(1, 9) : text(0, 3) + end);
+    bbd.push_back({std::to_string(100000 + k), "0", "0", keys.back()});
+  }
+  SetBbd(bbd);
+  open_bbd_table();
+  auto classOf = [](char c) {
+    const std::string_view signs = "_>/-&. '(),;:#*+!?";
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= '0' && c <= '9') return 26 + (c - '0');
+    const size_t s = signs.find(c);
+    return s != std::string_view::npos ? 36 + static_cast<int>(s) : 63;
+  };
+  auto runIn = [&](std::string_view run, std::string_view key) {
+    for (size_t i = 0; i + run.size() <= key.size(); ++i) {
+      bool same = true;
+      for (size_t j = 0; j < run.size() && same; ++j) same = classOf(run[j]) == classOf(key[i + j]);
+      if (same) return true;
+    }
+    return false;
+  };
+  for (int c = 0; c < 4000; ++c) {
+    const std::string t = c % 2 == 0 ? text(1, 6) : text(0, 2) + end.substr(rng() % 3);
+    bool ends = false;
+    for (const std::string& k : keys) ends = ends || (k.size() >= t.size() && k.compare(k.size() - t.size(), t.size(), t) == 0);
+    ASSERT_EQ(detail::some_key_text_ends_with(t), ends) << t;
+    bool held = true;
+    const size_t run = std::min<size_t>(t.size(), 3);
+    for (size_t i = 0; i + run <= t.size() && held; ++i) {
+      bool inSome = false;
+      for (const std::string& k : keys) inSome = inSome || runIn(std::string_view(t).substr(i, run), k);
+      held = inSome;
+    }
+    ASSERT_EQ(detail::key_texts_may_hold(t), held) << t;
   }
 }
 

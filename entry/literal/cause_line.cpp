@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/base/TraceLog.h"
 #include "common/base/strfuns.h"
 #include "entry/literal/access.h"
 #include "entry/literal/connectives.h"
@@ -120,8 +121,8 @@ constexpr LineRewriteTable kAllLineRewrites = [] {
 // The fixed rewrites of a line. They read nothing but the text, and a run meets the same lines
 // again and again (the joiner and the coding pass standardize each line of a certificate, and the
 // common wordings come back in certificate after certificate): the texts they gave are kept.
-KeptAnswers<std::string>& RewrittenLines() {
-  static KeptAnswers<std::string> lines;
+KeptAnswers<std::string, 16384>& RewrittenLines() {
+  static KeptAnswers<std::string, 16384> lines;
   return lines;
 }
 
@@ -275,29 +276,27 @@ void reset_certificate_standardization() {
   found_date_text.Clear();
 }
 
-void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalText& interval, int no_interval,
-                            int line_code) {
-  PhraseText text(line);
-  trim(text);
-  trim(interval);
-  if (interval.Empty() && no_interval == 0) {
-    interval_from_line_text(text, interval);
-    if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
-  }
-  RewriteLine(text);
+namespace {
 
+// The steps of a line from its fixed rewrites to the gestation and weight classes: `text` is the
+// line trimmed, as the interval search of its text left it.
+void StageLine(PhraseText& text, TokenList& list) {
+  RewriteLine(text);
   found_date_text.Clear();
-  int32_t count = 0;
-  TokenList list(tokens, count);
   list.Clear();
   standardize_text(text.View(), list);
   gestation_weight_rule(list);
+}
 
+// The steps after them: the interval of the tokens (when it is searched for and none is given),
+// the date found, the category-3 tokens, the separators and the last categories.
+void FinishLine(TokenList& list, IntervalText& interval, int no_interval, int line_code) {
+  TokenArray& tokens = *list.Array();
   if (no_interval == 0 && interval.Empty()) {
-    count = interval_from_unit_tokens(tokens, interval, count);
+    list.SetCount(interval_from_unit_tokens(tokens, interval, list.Count()));
     trim(interval);
     if (interval.Empty()) {
-      count = interval_from_date_tokens(tokens, interval, count);
+      list.SetCount(interval_from_date_tokens(tokens, interval, list.Count()));
       trim(interval);
     }
     if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
@@ -319,6 +318,99 @@ void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalT
       if (list.WordIs(i, "CARCINOID") && noCategory7) list.SetCategory(i, noCategory9 ? 8 : 2);
     }
   }
+}
+
+// The interval search of the line's own text (a date or a clock time taken out of it), when it
+// is searched for and none is given.
+void IntervalFromText(PhraseText& text, IntervalText& interval, int no_interval, int line_code) {
+  if (interval.Empty() && no_interval == 0) {
+    interval_from_line_text(text, interval);
+    if (!interval.Empty()) apply_interval_modifier(interval.View(), line_code, 0);
+  }
+}
+
+}  // namespace
+
+void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalText& interval, int no_interval,
+                            int line_code) {
+  PhraseText text(line);
+  trim(text);
+  trim(interval);
+  IntervalFromText(text, interval, no_interval, line_code);
+  int32_t count = 0;
+  TokenList list(tokens, count);
+  StageLine(text, list);
+  FinishLine(list, interval, no_interval, line_code);
+}
+
+void standardize_line_recorded(std::string_view line, StandardizedLine& out, int line_code) {
+  out.recorded = !LoggingOn();
+  out.text.assign(line);
+  out.flags = work_record.flags;
+  out.generation = dictionary_generation();
+  out.category3Before = first_category3_index >= 0;
+  // What the token stage sets of these two is told apart from what was set before.
+  const bool suspended = external_cause_suspended;
+  const bool category3Read = first_category3_index_read;
+  external_cause_suspended = false;
+  first_category3_index_read = false;
+  PhraseText text(line);
+  trim(text);
+  int32_t count = 0;
+  TokenList list(out.tokens, count);
+  StageLine(text, list);
+  out.staged = out.tokens;
+  out.stagedCount = count;
+  out.date = found_date_text.View();
+  out.suspends = external_cause_suspended;
+  out.category3Read = first_category3_index_read;
+  external_cause_suspended = suspended || out.suspends;
+  first_category3_index_read = category3Read || out.category3Read;
+  IntervalText noInterval;
+  FinishLine(list, noInterval, 1, line_code);
+  out.category3 = first_category3_index;
+}
+
+bool standardize_cause_line_as(const StandardizedLine& done, std::string_view line, TokenArray& tokens,
+                               IntervalText& interval, int line_code) {
+  const bool same = done.recorded && !LoggingOn() && done.text == line && done.flags == work_record.flags &&
+                    done.generation == dictionary_generation() &&
+                    (!done.category3Read || done.category3Before == (first_category3_index >= 0));
+  if (!same) {
+    standardize_cause_line(line, tokens, interval, 0, line_code);
+    return false;
+  }
+  // What the token stage set, as standardizing the line again would set it.
+  auto takeOver = [&] {
+    found_date_text = done.date.View();
+    if (done.suspends) external_cause_suspended = true;
+    if (done.category3Read) first_category3_index_read = true;
+  };
+  trim(interval);
+  if (!interval.Empty()) {
+    // No interval search: the line is standardized as it was.
+    tokens = done.tokens;
+    takeOver();
+    first_category3_index = done.category3;
+    return true;
+  }
+  PhraseText text(line);
+  trim(text);
+  IntervalFromText(text, interval, 0, line_code);
+  int32_t count = 0;
+  TokenList list(tokens, count);
+  if (!interval.Empty()) {
+    // The line's text held its interval, which left it (the search changes the text of a line
+    // that is not empty only so): its words are not those standardized.
+    StageLine(text, list);
+    FinishLine(list, interval, 0, line_code);
+    return false;
+  }
+  tokens = done.staged;
+  count = done.stagedCount;
+  takeOver();
+  FinishLine(list, interval, 0, line_code);
+  return true;
 }
 
 void interval_from_line_text(PhraseText& line, IntervalText& interval) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/base/FixedText.h"
@@ -43,6 +44,40 @@ void reset_certificate_standardization();
 // the other texts); a date that the phrase rules found fills an interval text still empty.
 void standardize_cause_line(std::string_view line, TokenArray& tokens, IntervalText& interval, int no_interval,
                             int line_code);
+
+// A line as standardize_cause_line leaves it without the interval search (as the joiner
+// standardizes each cause line of a certificate), with what a coding pass needs to take it over in
+// place of standardizing the same line again: the tokens before the interval steps, and what the
+// standardization read and set beside its tokens.
+struct StandardizedLine {
+  TokenArray tokens;  // the result
+  // Whether the rest was recorded: not for a line standardized through a test's stage links or
+  // with the trace log on, which is never taken over.
+  bool recorded = false;
+  std::string text;             // the line as it was given
+  int32_t flags = 0;            // the record's flags it was standardized under
+  uint64_t generation = 0;      // dictionary_generation() then
+  TokenArray staged;            // the tokens after the token stage and the gestation and weight rule
+  int32_t stagedCount = 0;
+  FixedText<kFoundDateWidth> date;  // the date the token stage found (found_date_text after it)
+  bool suspends = false;        // a word of the line suspended the external-cause pass
+  bool category3Read = false;   // a phrase rule read first_category3_index,
+  bool category3Before = false; // which was >= 0 then
+  int32_t category3 = 0;        // first_category3_index after the line
+};
+
+// standardize_cause_line (line, out.tokens, an empty interval text, 1, line_code), recording in
+// `out` what a take-over needs.
+void standardize_line_recorded(std::string_view line, StandardizedLine& out, int line_code);
+
+// standardize_cause_line (line, tokens, interval, 0, line_code) of a line that `done` holds
+// standardized: what `done` recorded is taken over when standardizing the line now gives the same
+// (the same text, record flags and tables, the category-3 answer that a phrase rule read as it
+// was, the trace log off, and an interval text given or, when there is none, one that the line's
+// own text does not hold: the interval steps of the tokens then run on the tokens taken over).
+// Otherwise the line is standardized. Answers whether it was taken over.
+bool standardize_cause_line_as(const StandardizedLine& done, std::string_view line, TokenArray& tokens,
+                               IntervalText& interval, int line_code);
 
 // A date (a/b, a/b/c) or clock time (hh:mm) written as a word of 2 to 10 characters: the
 // interval text from it to the date of death (or "HOURS" for a clock time), and the word taken

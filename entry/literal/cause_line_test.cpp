@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ using testing_support::TestList;
 
 // The modifier that the line (line code 1) got, "" when none.
 std::string StoredModifier() { return std::string(line_groups[0].modifier.View()); }
+
+// Line group 0 holds line Ib (code 1) with no modifier.
+void ClearModifierOfLineOne() {
+  reset_working_state();
+  line_groups[0].text = "X";
+  line_groups[0].line_code = 1;
+}
 
 // The whole line's token array, rendered.
 std::string Rendered(TokenArray& tokens) {
@@ -39,12 +47,7 @@ class CauseLineTest : public testing_support::DictionaryTest {
     reset_certificate_standardization();
     ClearModifier();
   }
-  // Line group 0 holds line Ib (code 1) with no modifier.
-  static void ClearModifier() {
-    reset_working_state();
-    line_groups[0].text = "X";
-    line_groups[0].line_code = 1;
-  }
+  static void ClearModifier() { ClearModifierOfLineOne(); }
   ~CauseLineTest() override {
     reset_working_state();
     work_record.Clear();
@@ -307,6 +310,100 @@ TEST_F(CauseLineTest, TheFirstCategoryThreeIsNotedForTheNextLine) {
   EXPECT_EQ(first_category3_index, -1);  // carried to the next line of the certificate
   standardize_cause_line("FEVER STREP", tokens, interval, 0, 1);
   EXPECT_EQ(first_category3_index, 1);
+}
+
+// What standardizing a line left in the tokens and the engine.
+struct LineOutcome {
+  std::string tokens;
+  std::string interval;
+  std::string modifier;
+  std::string date;
+  int32_t category3 = 0;
+  bool suspended = false;
+  bool category3Read = false;
+  bool operator==(const LineOutcome&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const LineOutcome& o) {
+  return out << "[" << o.tokens << "] interval [" << o.interval << "] modifier [" << o.modifier << "] date ["
+             << o.date << "] category3 " << o.category3 << (o.suspended ? " suspended" : "")
+             << (o.category3Read ? " read" : "");
+}
+
+// The state a line is standardized from: the line before left this category-3 index, no line
+// suspended the external-cause pass, an earlier line found a date, no modifier is stored.
+void StartFrom(int32_t category3, uint32_t flags) {
+  ClearModifierOfLineOne();
+  first_category3_index = category3;
+  first_category3_index_read = false;
+  external_cause_suspended = false;
+  found_date_text = "12/31/1999";
+  work_record.flags = static_cast<int32_t>(flags);
+}
+
+// A line as the joiner standardizes it (no interval search), taken over by a coding pass that
+// standardizes the same text: whether or not it is taken over, the pass's tokens, interval text,
+// stored modifier and engine state are what standardizing the line again gives. The cases reach
+// each way: an interval field given, none given and the interval in the tokens or nowhere, the
+// interval in the line's text, a date the token stage found, a prompt answer, a phrase rule that
+// read the category-3 index of the line before (alike and not), other record flags, another text.
+TEST_F(CauseLineTest, ALineTakenOverFromTheJoinerIsStandardizedAsItWouldBeAgain) {
+  struct Case {
+    const char* recorded;  // the line the joiner standardized
+    const char* coded;     // the line the pass standardizes
+    const char* interval;  // the pass's interval field
+    int32_t category3Before;  // left by the line before, when recorded and when coded
+    int32_t category3Now;
+    uint32_t flagsNow;  // the record's flags when coded (0 when recorded)
+    bool takenOver;
+  } cases[] = {
+      {"PNEUMONIA 3 WEEKS", "PNEUMONIA 3 WEEKS", "2 DAYS", -1, -1, 0, true},
+      {"PNEUMONIA 3 WEEKS", "PNEUMONIA 3 WEEKS", "", -1, 1, 0, true},
+      {"MAY 5 2008 PNEUMONIA", "MAY 5 2008 PNEUMONIA", "", 1, -1, 0, true},
+      {"SMALL BOWEL OBSTRUCTION SEC TO ADHESIONS", "SMALL BOWEL OBSTRUCTION SEC TO ADHESIONS", "", 0, 0, 0, true},
+      {"ACUTE PNEUMONIA 1-5-2009", "ACUTE PNEUMONIA 1-5-2009", "", -1, -1, 0, true},
+      {"ACUTE PNEUMONIA 1-5-2009", "ACUTE PNEUMONIA 1-5-2009", "3 DAYS", -1, -1, 0, true},
+      {">SUI STREP PNEUMONIA", ">SUI STREP PNEUMONIA", "1 HOUR", -1, -1, 0, true},
+      {"SEPTIC SHOCK", "SEPTIC SHOCK", "1 HOUR", 1, 0, 0, true},
+      {"SEPTIC SHOCK", "SEPTIC SHOCK", "", -1, -1, 0, true},
+      {"SEPTIC SHOCK", "SEPTIC SHOCK", "1 HOUR", 1, -1, 0, false},
+      {"SEPTIC SHOCK", "SEPTIC SHOCK", "", -1, 0, 0, false},
+      {"PNEUMONIA 1/5/2009", "PNEUMONIA 1/5/2009", "", -1, -1, 0, false},
+      {"10:30 CARDIAC ARREST", "10:30 CARDIAC ARREST", "", -1, -1, 0, false},
+      {"10:30 CARDIAC ARREST", "10:30 CARDIAC ARREST", "1 HOUR", -1, -1, 0, true},
+      {"PNEUMONIA", "PNEUMONIA", "", -1, -1, kCertContinuedIb, false},
+      {"PNEUMONIA", "PNEUMONIA 3 WEEKS", "", -1, -1, 0, false},
+  };
+  auto outcome = [](const TokenArray& tokens, const IntervalText& interval) {
+    TokenArray copy = tokens;
+    return LineOutcome{Rendered(copy), interval.Str(),    StoredModifier(),          found_date_text.Str(),
+                       first_category3_index, external_cause_suspended, first_category3_index_read};
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.coded) + " / interval [" + c.interval + "]";
+    // The joiner's standardization is the line splitter's (no interval search).
+    StartFrom(c.category3Before, 0);
+    StandardizedLine done;
+    standardize_line_recorded(c.recorded, done, 1);
+    const LineOutcome recorded = outcome(done.tokens, IntervalText());
+    StartFrom(c.category3Before, 0);
+    TokenArray split;
+    IntervalText none;
+    standardize_cause_line(c.recorded, split, none, 1, 1);
+    EXPECT_EQ(recorded, outcome(split, IntervalText())) << label;
+
+    StartFrom(c.category3Now, c.flagsNow);
+    TokenArray tokens;
+    IntervalText interval(c.interval);
+    EXPECT_EQ(standardize_cause_line_as(done, c.coded, tokens, interval, 1), c.takenOver) << label;
+    const LineOutcome taken = outcome(tokens, interval);
+    StartFrom(c.category3Now, c.flagsNow);
+    TokenArray again;
+    IntervalText againInterval(c.interval);
+    standardize_cause_line(c.coded, again, againInterval, 0, 1);
+    EXPECT_EQ(taken, outcome(again, againInterval)) << label;
+  }
+  work_record.flags = 0;
+  external_cause_suspended = false;
 }
 
 }  // namespace

@@ -301,21 +301,23 @@ void standardize_join_lines(const std::array<std::string_view, kCauseLineCount>&
     stage_replace_list_marker(l);
     if (l.size() > kJoinedLineWidth) l.resize(kJoinedLineWidth);
     out.counts[u] = 0;
+    StandardizedLine& line = out.lines[u];
     if (IsBlank(l)) {
-      clear_tokens(out.tokens[u]);
+      clear_tokens(line.tokens);
+      line.recorded = false;
     } else {
       std::string scratch = l;
-      stage_standardize_cause_line(scratch, out.tokens[u], i);
+      stage_standardize_recorded_line(scratch, line, i);
       out.anyStandardized = true;
-      out.counts[u] = count_tokens(out.tokens[u]);
+      out.counts[u] = count_tokens(line.tokens);
     }
   }
   out.category3After = first_category3_index;
   out.category3Read = first_category3_index_read;
   const auto& n = out.counts;
   for (size_t i = 0; i < kCauseLineCount; ++i) {
-    out.starts[i] = line_starts_continued(out.tokens[i], n[i], static_cast<int>(i));
-    out.ends[i] = n[i] > 0 ? line_ends_open(out.tokens[i], n[i]) : 0;
+    out.starts[i] = line_starts_continued(out.lines[i].tokens, n[i], static_cast<int>(i));
+    out.ends[i] = n[i] > 0 ? line_ends_open(out.lines[i].tokens, n[i]) : 0;
   }
   for (size_t i = 0; i < kCauseLineCount; ++i) {
     if (i > 0 && n[i - 1] == 0) out.starts[i] = 0;
@@ -341,7 +343,7 @@ int join_cause_lines(const std::array<std::string_view, kCauseLineCount>& lines,
 int join_cause_lines(const JoinLines& standardized, int& line, std::string& result) {
   // The texts and the open ends change as lines are put together; the tokens do not.
   CauseLineTexts texts = standardized.texts;
-  const auto& tokens = standardized.tokens;
+  const auto& lines = standardized.lines;
   const auto& n = standardized.counts;
   const auto& starts = standardized.starts;
   std::array<int, kCauseLineCount> ends = standardized.ends;
@@ -368,7 +370,7 @@ int join_cause_lines(const JoinLines& standardized, int& line, std::string& resu
   }
 
   int attached = 0;
-  const TokenArray& partTwo = tokens[kCauseLineCount - 1];
+  const TokenArray& partTwo = lines[kCauseLineCount - 1].tokens;
   if (starts[kCauseLineCount - 1] != 0 && n[kCauseLineCount - 1] > 0 &&
       one_of(partTwo[0].word.View(), {"DUE2", "SEC2", "DUE1"})) {
     // Part II continues Part I. When the loop above has already put it under the line above, it

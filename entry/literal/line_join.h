@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/base/FixedText.h"
+#include "entry/literal/cause_line.h"
 #include "entry/literal/token.h"
 
 namespace plox {
@@ -21,8 +22,9 @@ using CauseLineTexts = std::array<std::string, kCauseLineCount>;
 
 // The five cause lines as the joiner reads them, standardized once per certificate and reused by
 // every join of that certificate: each text cut to 499 characters with its list marker replaced,
-// its tokens and their count, and whether the line continues the line above (`starts`) or runs
-// on into the line below (`ends`). A phrase rule may read whether the line standardized before
+// its tokens (with what a coding pass of the same text needs to take them over) and their count,
+// and whether the line continues the line above (`starts`) or runs on into the line below
+// (`ends`). A phrase rule may read whether the line standardized before
 // left a category-3 index (first_category3_index >= 0): when one did, the lines are standardized
 // again if that answer differs from the one they had. A reuse leaves the index as standardizing
 // them again would: at `category3After` when a line was standardized.
@@ -34,7 +36,7 @@ struct JoinLines {
   bool anyStandardized = false;
   int32_t category3After = 0;
   CauseLineTexts texts;
-  std::array<TokenArray, kCauseLineCount> tokens;
+  std::array<StandardizedLine, kCauseLineCount> lines;
   std::array<int, kCauseLineCount> counts{};
   std::array<int, kCauseLineCount> starts{};
   std::array<int, kCauseLineCount> ends{};

@@ -31,11 +31,16 @@ namespace {
 PositionSearchStats stats;
 uint64_t searches_timed_out = 0;
 
-// Candidates of a search small enough to walk without ruling any out by its words and lengths.
-// A larger search rules them out before it tries them; both give the answer that trying every
-// candidate in turn gives.
-constexpr double kSmallSearch = 4096;
+// Candidates of a search small enough to take them in turn. A larger search is walked as a tree,
+// ruling candidates out by their words, the ends of their keys and their lengths before it tries
+// them; both give the answer that trying every candidate in turn gives. (Measured on the road's
+// varied batch and on searches of many optional words: from a few dozen candidates on, the walk
+// makes up for what it costs to set up.)
+constexpr double kSmallSearch = 32;
 double word_checks_from = kSmallSearch;
+// Candidates of a search large enough to have the indexes of the key texts built for it, when the
+// table is not small enough to have them at once.
+constexpr double kIndexedSearch = 4096;
 
 constexpr size_t kLookupWidth = 78;  // longer phrases are never looked up
 
@@ -145,21 +150,26 @@ struct PhraseAnswer {
 
 // Whole lines, whole positions and the candidates of the searches apart, so that none crowds the
 // others out: most lines come once or twice, most positions and candidates come back again and
-// again.
-KeptAnswers<PhraseAnswer>& LineAnswers() {
-  static KeptAnswers<PhraseAnswer> answers;
+// again. (A varied batch meets about one new line a certificate, a new position in ten and a new
+// candidate in five.)
+using LineAnswerTable = KeptAnswers<PhraseAnswer, 16384>;
+using PositionAnswerTable = KeptAnswers<PhraseAnswer, 2048>;
+using CandidateAnswerTable = KeptAnswers<PhraseAnswer, 4096>;
+LineAnswerTable& LineAnswers() {
+  static LineAnswerTable answers;
   return answers;
 }
-KeptAnswers<PhraseAnswer>& PositionAnswers() {
-  static KeptAnswers<PhraseAnswer> answers;
+PositionAnswerTable& PositionAnswers() {
+  static PositionAnswerTable answers;
   return answers;
 }
-KeptAnswers<PhraseAnswer>& CandidateAnswers() {
-  static KeptAnswers<PhraseAnswer> answers;
+CandidateAnswerTable& CandidateAnswers() {
+  static CandidateAnswerTable answers;
   return answers;
 }
 
-void LookupTermKept(KeptAnswers<PhraseAnswer>& kept, FixedText<kPhraseWidth>& phrase, EntityNumber& ern,
+template <class Kept>
+void LookupTermKept(Kept& kept, FixedText<kPhraseWidth>& phrase, EntityNumber& ern,
                     std::string& attribute) {
   if (LoggingOn()) {
     LookupTerm(phrase, ern, attribute);
@@ -218,6 +228,16 @@ PositionWords ScanWords(const TokenArray& t) {
   return w;
 }
 
+// Some word has a singular form (depluralize changes it).
+bool AnyPluralWord(const TokenArray& t, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::string w(t[i].word.View());
+    depluralize(w);
+    if (w != t[i].word.View()) return true;
+  }
+  return false;
+}
+
 bool AnyListedWord(const TokenArray& t, int n) {
   for (int i = 0; i < n; ++i)
     if (has_listed_word(t[i].word.View()) != 0) return true;
@@ -243,21 +263,35 @@ void LookUpWholePhrase(PositionLookUp& L) {
 // The candidates come in the order of the loops: turn r (pair r swapped), variant mask a,
 // optional mask b (bit i: the i-th optional word in token order), form f. A candidate is tried
 // only when its score beats the best score and it does not lose the qualifier, and the answer is
-// the last candidate taken. Two things make the search cheap without changing that answer:
-// - A candidate that repeats an earlier one (the same text, score and qualifier) can never be
-//   taken: the best score only rises and the qualifier, once taken, stays. The masks of b are
-//   walked as a tree, deciding the optional words from the last to the first (0 before 1, which
-//   is the order of b); two places of the tree with the same words still to decide and the same
-//   words chosen after them (in the same turn or another, for variant masks that agree on the
-//   bits those words can use) give the same candidates in the same order, so the second place is
-//   not walked. A tree whose candidates cannot beat the best score is not walked either.
+// the last candidate taken. What makes the search cheap without changing that answer:
+// - Each word's synonym and forms, and whether a key can hold each text a word can take, are
+//   worked out once in a search; each candidate text is looked up once.
 // - A word that no key can hold (no BBD key text holds it, and LookupTerm keeps it whole) makes
-//   every candidate that holds it unfindable: such a word is never chosen, and a mandatory one
-//   ends the search before it starts.
+//   every candidate that holds it unfindable: no such candidate is looked up, and a mandatory
+//   word of that kind ends the search before it starts. (This asks the indexes of the key texts,
+//   which a large table has built only for a search of thousands of candidates.)
+// - A search of up to word_checks_from candidates takes them in turn (SearchInTurn): a
+//   candidate's score is known before its text is made, so no text is made for one that cannot
+//   beat the best.
+// - A larger one is walked as a tree (VariantSearch): a candidate that repeats an earlier one
+//   (the same text, score and qualifier) can never be taken, since the best score only rises and
+//   the qualifier, once taken, stays. The masks of b are walked deciding the optional words from
+//   the last to the first (0 before 1, which is the order of b); two places of the tree with the
+//   same words still to decide and the same words chosen after them (in the same turn or
+//   another, for variant masks that agree on the bits those words can use) give the same
+//   candidates in the same order, so the second place is not walked. A tree whose candidates
+//   cannot beat the best score, or whose chosen words no key text ends with, is not walked either.
 // The time bound stays: the search stops at it as before, after the candidate in progress.
 
 // The forms of a word: abbreviated, singular, abbreviated then singular.
 enum FormKind { kAbbreviated = 0, kSingular = 1, kBoth = 2 };
+
+// A word as a candidate may hold it, when no key can hold it: a candidate holding it is never
+// found. (Asked only while the indexes of the key texts are there, detail::key_text_indexes.)
+bool Unfindable(std::string_view word) {
+  return !word.empty() && !detail::key_texts_may_hold(word) && word.find("SUBA") == std::string_view::npos &&
+         word_kept_whole_in_lookup_keys(word);
+}
 
 // One distinct word of the position (equal tokens share one): its variants worked out once.
 struct SearchWord {
@@ -275,6 +309,33 @@ struct SearchWord {
   int dead = -1;  // -1 not worked out
   bool pending = false;  // a text it can take holds PENDING
   int cost = 0;          // the fewest characters it adds to a candidate's text (with its blank)
+
+  // What a candidate holding one of its texts needs to know of it: the word itself (form 0) or
+  // one of its forms (1 + the kind), of the word or of its synonym.
+  struct TextFacts {
+    bool done = false;
+    bool pending = false;     // it holds PENDING: the candidate is sought as PENDING
+    bool unfindable = false;  // no key can hold it (Unfindable)
+    int8_t keptWhole = -1;    // LookupTerm keeps it whole in its keys, and no rewrite of the search
+                              // touches it (-1 not worked out)
+  };
+  TextFacts facts[2][4];
+  // `indexes`: the indexes of the key texts are there to tell an unfindable text.
+  TextFacts& Facts(int which, int form, std::string_view text, bool indexes) {
+    TextFacts& f = facts[which][form];
+    if (!f.done) {
+      f.done = true;
+      f.pending = text.find("PENDING") != std::string_view::npos;
+      f.unfindable = indexes && Unfindable(text);
+      if (f.unfindable) f.keptWhole = 1;
+    }
+    return f;
+  }
+  bool KeptWhole(TextFacts& f, std::string_view text) {
+    if (f.keptWhole < 0)
+      f.keptWhole = text.find("SUBA") == std::string_view::npos && word_kept_whole_in_lookup_keys(text) ? 1 : 0;
+    return f.keptWhole == 1;
+  }
 
   const std::string& Synonym() {
     if (!synonymDone) {
@@ -295,13 +356,6 @@ struct SearchWord {
     return forms[which][kind];
   }
 };
-
-// A word as a candidate may hold it, when no key can hold it: a candidate holding it is never
-// found.
-bool Unfindable(std::string_view word) {
-  return !word.empty() && word.find("SUBA") == std::string_view::npos && word_kept_whole_in_lookup_keys(word) &&
-         !detail::key_texts_may_hold(word);
-}
 
 uint64_t Mix(uint64_t x) {
   x += 0x9e3779b97f4a7c15ull;
@@ -374,127 +428,412 @@ class SequenceNumbers {
   KeyTable numbers_;
 };
 
-class VariantSearch {
+// The distinct words of a position (tokens of the same word, category and attributes share one),
+// each with its variants worked out once in a search, and the forms that the search makes.
+class SearchWords {
  public:
-  VariantSearch(PositionLookUp& L, const PositionWords& counts) : L_(L), counts_(counts) {}
+  SearchWords(const TokenArray& t, int n) : t_(t), n_(n), at_(static_cast<size_t>(n), -1) {
+    words_.reserve(static_cast<size_t>(n));
+  }
 
-  void Run() {
-    if (!Prepare()) return;
+  // Whether the search may ask the indexes of the key texts which words and keys no key text
+  // holds (without them nothing is ruled out that way).
+  void SetIndexes(bool indexes) { indexes_ = indexes; }
+  bool Indexes() const { return indexes_; }
+
+  // The number of the word of token i as the tokens stand now (the word found there last is
+  // tried first: the search moves few tokens).
+  int32_t Of(int i) {
+    const Token& tok = t_[i];
+    const size_t u = static_cast<size_t>(i);
+    if (at_[u] >= 0 && Is(static_cast<size_t>(at_[u]), tok)) return at_[u];
+    for (size_t k = 0; k < words_.size(); ++k)
+      if (Is(k, tok)) return at_[u] = static_cast<int32_t>(k);
+    SearchWord& w = words_.emplace_back();
+    w.word.assign(tok.word.View());
+    w.category = tok.category;
+    w.optional = is_optional_modifier(t_, i) != 0;
+    w.variant = tok.HasBit(2);
+    w.counted = w.variant && !w.word.empty();
+    attributes_.push_back(tok.attributes);
+    return at_[u] = static_cast<int32_t>(words_.size() - 1);
+  }
+  SearchWord& operator[](int32_t id) { return words_[static_cast<size_t>(id)]; }
+  std::vector<SearchWord>& All() { return words_; }
+
+  // Some word has a singular form (depluralize changes it).
+  bool AnyPlural() {
+    for (int i = 0; i < n_; ++i) {
+      SearchWord& w = words_[static_cast<size_t>(Of(i))];
+      if (w.Form(0, w.word, kSingular) != w.word) return true;
+    }
+    return false;
+  }
+  // The forms of the search: the plural and abbreviation flags give 2^(plural + abbreviation)
+  // form variants.
+  void SetForms(bool plural, bool abbreviation) {
+    plural_ = plural;
+    formVariants_ = 1 << ((plural ? 1 : 0) + (abbreviation ? 1 : 0));
+  }
+  int FormVariants() const { return formVariants_; }
+
+  // Calls f(text) for every text a word can take in a candidate, until f answers false: the word
+  // and its forms, and for a variant its synonym and the synonym's forms. Answers whether every
+  // call answered true.
+  template <class F>
+  bool EveryForm(SearchWord& w, F&& f) {
+    if (!f(std::string_view(w.word))) return false;
+    for (int which = 0; which < (w.variant ? 2 : 1); ++which) {
+      const std::string& base = which == 0 ? w.word : w.Synonym();
+      if (which == 1 && !f(std::string_view(base))) return false;
+      if (!f(std::string_view(w.Form(which, base, kAbbreviated)))) return false;
+      if (formVariants_ > 1 && !f(std::string_view(w.Form(which, base, kSingular)))) return false;
+      if (formVariants_ > 2 && !f(std::string_view(w.Form(which, base, kBoth)))) return false;
+    }
+    return true;
+  }
+
+  // No candidate that holds the word can be found: in every form it can take it is a word that
+  // no key holds. (A variant may be dropped from a candidate, so it never rules one out.) The
+  // word itself is tested first: most words can be held by a key, and their forms are then not
+  // made here.
+  bool Dead(SearchWord& w) {
+    if (w.dead < 0) {
+      w.dead = 0;
+      if (indexes_ && !w.variant && Unfindable(w.word))
+        w.dead = EveryForm(w, [](std::string_view form) { return Unfindable(form); }) ? 1 : 0;
+    }
+    return w.dead == 1;
+  }
+
+  // Notes which words may hold PENDING in a text they take (a phrase holding PENDING is sought
+  // as PENDING whatever else it holds).
+  bool NotePending() {
+    bool anyPending = false;
+    for (SearchWord& w : words_) {
+      EveryForm(w, [&w](std::string_view form) {
+        if (form.find("PENDING") != std::string_view::npos) w.pending = true;
+        return true;
+      });
+      anyPending = anyPending || w.pending;
+    }
+    return anyPending;
+  }
+
+  // True when some mandatory word rules every candidate out and no word may hold PENDING: then
+  // nothing can be found.
+  bool NothingFindable() {
+    bool dead = false;
+    for (int i = 0; i < n_ && !dead; ++i) {
+      SearchWord& w = words_[static_cast<size_t>(Of(i))];
+      dead = !w.optional && Dead(w);  // in every candidate
+    }
+    return dead && !NotePending();
+  }
+
+  // The kind of form (kAbbreviated, kSingular or kBoth) that form variant f (1 to 3) makes of a
+  // word.
+  int KindOf(int f) const {
+    if (formVariants_ == 1) return plural_ ? kSingular : kAbbreviated;
+    return f == 1 ? kAbbreviated : (f == 2 ? kSingular : kBoth);
+  }
+
+ private:
+  bool Is(size_t k, const Token& tok) const {
+    const SearchWord& w = words_[k];
+    return w.category == tok.category && attributes_[k] == tok.attributes && w.word == tok.word.View();
+  }
+
+  const TokenArray& t_;
+  int n_;
+  std::vector<int32_t> at_;  // the word found last at each token
+  std::vector<SearchWord> words_;
+  std::vector<uint32_t> attributes_;  // of each distinct word
+  bool plural_ = false;
+  int formVariants_ = 1;
+  bool indexes_ = false;
+};
+
+// What the two ways of searching share: the best candidate so far, the texts looked up and the
+// time bound.
+class SearchBase {
+ public:
+  SearchBase(PositionLookUp& L, const PositionWords& counts, SearchWords& words)
+      : L_(L), counts_(counts), words_(words) {}
+
+ protected:
+
+  void Start() {
     L_.bestText.Clear();
     L_.bestErn = kNotFoundErn;
     start_ = search_clock().NowSeconds();
+  }
+
+  // The outer loops, until the time is up: for each turn r, setUp () and then forMask (a) for
+  // each variant mask a; after the turn, pair r swapped and the pair before it back in its first
+  // order.
+  template <class SetUp, class ForMask>
+  void Turns(SetUp&& setUp, ForMask&& forMask) {
     const uint64_t variantMasks = MaskLimit(counts_.variants);
     for (int r = 1; r <= counts_.pairs + 1 && !stop_; ++r) {
-      SetUpTurn();
-      for (a_ = 0; !stop_; ++a_) {
-        Walk(L_.n, 0, 0, 0, false, 0);
-        if (a_ + 1 >= variantMasks || a_ == UINT64_MAX) break;
+      setUp();
+      for (uint64_t a = 0; !stop_; ++a) {
+        forMask(a);
+        if (a + 1 >= variantMasks || a == UINT64_MAX) break;
       }
       if (stop_) break;
-      // Next turn: pair r swapped, the pair before it back in its first order.
       swap_equal_category_pair(L_.t, L_.n, r);
     }
   }
 
- private:
-  // The distinct words, the form count, and whether the search can find anything at all.
-  bool Prepare() {
-    const int n = L_.n;
-    wordAt_.resize(static_cast<size_t>(n));
-    words_.reserve(static_cast<size_t>(n));
-    bool plural = false;
-    for (int i = 0; i < n; ++i) {
-      wordAt_[static_cast<size_t>(i)] = WordOf(i);
-      SearchWord& w = words_[static_cast<size_t>(wordAt_[static_cast<size_t>(i)])];
-      if (!plural && w.Form(0, w.word, kSingular) != w.word) plural = true;
+  // The text a chosen word takes in form variant f of the candidate being built in text_ (its
+  // synonym's when `synonym`; `which` tells), or nullptr when it adds nothing: an empty word, a
+  // synonym that the candidate holds already (it is dropped), a word of the fifth form (which
+  // leaves every word out).
+  const std::string* TextOf(SearchWord& w, bool synonym, int f, int& which) {
+    const std::string* word = &w.word;
+    which = 0;
+    if (synonym) {
+      word = &w.Synonym();
+      which = w.hasSynonym ? 1 : 0;
+      if (contains(text_, *word)) return nullptr;
     }
-    if (counts_.optional == 0 && counts_.variants == 0 && counts_.pairs == 0 && !plural && !counts_.abbreviation)
-      return false;
-    plural_ = plural;
-    formVariants_ = 1 << ((plural ? 1 : 0) + (counts_.abbreviation ? 1 : 0));
-    // A small search is walked as it stands; ruling candidates out by their words and lengths
-    // pays off only for a large one.
-    const double size = (counts_.pairs + 1.0) * std::ldexp(1.0, std::min(counts_.optional, 64)) *
-                        std::ldexp(1.0, std::min(counts_.variants, 64)) * (formVariants_ + 1.0);
-    wordChecks_ = size > word_checks_from;
-    lengthBound_ = wordChecks_;
-    if (!wordChecks_) return true;
-    // A phrase holding PENDING is sought as PENDING whatever else it holds: while a candidate may
-    // hold such a word, no other word rules it out.
-    bool anyPending = false;
-    for (SearchWord& w : words_) {
-      size_t shortest = std::string::npos;
-      for (const std::string* form : Forms(w)) {
-        if (form->find("PENDING") != std::string::npos) w.pending = true;
-        // The search's SUBACUTE rewrite may shorten a candidate that is too long to look up.
-        if (form->find("SUBA") != std::string::npos) lengthBound_ = false;
-        shortest = std::min(shortest, TrimBlanks(*form).size());
-      }
-      // A variant may be dropped; an empty word is left out. (The blanks of a word count for
-      // nothing here: the text may lose them where it is trimmed.)
-      w.cost = w.variant || shortest == 0 ? 0 : static_cast<int>(shortest) + 1;
-      anyPending = anyPending || w.pending;
+    if (word->empty()) return nullptr;
+    if (f > 0) {
+      if (f == 4) return nullptr;
+      word = &w.Form(which, *word, words_.KindOf(f));
     }
-    if (!anyPending)
-      for (int i = 0; i < n; ++i) {
-        SearchWord& w = words_[static_cast<size_t>(wordAt_[static_cast<size_t>(i)])];
-        if (!w.optional && Dead(w)) return false;  // in every candidate: nothing can be found
-      }
+    return word->empty() ? nullptr : word;
+  }
+
+  bool TimeUp() {
+    if (!search_time_up(start_)) return false;
+    stop_ = true;
+    if (!stats.timedOut) ++searches_timed_out;
+    stats.timedOut = true;
     return true;
   }
 
-  // The number of the word of token i (equal tokens, equal words).
-  int32_t WordOf(int i) {
-    const Token& tok = L_.t[i];
-    for (size_t k = 0; k < words_.size(); ++k) {
-      const SearchWord& w = words_[k];
-      if (w.word == tok.word.View() && w.category == tok.category && attributes_[k] == tok.attributes)
-        return static_cast<int32_t>(k);
+  // What trying a candidate text gave; each text is looked up once.
+  struct Tried {
+    bool taken = false;
+    std::string text;  // as the look-up left it
+    EntityNumber ern;
+  };
+
+  // Tries the candidate in text_. `unfindable` () answers, for a text not tried before, whether
+  // its key can be found at all (no key text holds the key that LookupTerm seeks for it).
+  template <class Unfindable>
+  void Try(int score, bool qualifier, Unfindable&& unfindable) {
+    const std::string_view key = TrimBlanks(text_);
+    if (const auto* row = tried_.Find(key)) {
+      Take(row->value, score, qualifier);
+      return;
     }
-    SearchWord w;
-    w.word.assign(tok.word.View());
-    w.category = tok.category;
-    w.optional = is_optional_modifier(L_.t, i) != 0;
-    w.variant = tok.HasBit(2);
-    w.counted = w.variant && !w.word.empty();
-    words_.push_back(std::move(w));
-    attributes_.push_back(tok.attributes);
-    return static_cast<int32_t>(words_.size() - 1);
+    Tried result = LookUp(key, unfindable());
+    if (tried_.Size() < kMaxTexts) {
+      Take(tried_.Put(key, std::move(result)), score, qualifier);
+      return;
+    }
+    Take(result, score, qualifier);
   }
 
-  // Every text a word can take in a candidate: itself and its forms, and for a variant its
-  // synonym and the synonym's forms.
-  std::vector<const std::string*> Forms(SearchWord& w) {
-    std::vector<const std::string*> out = {&w.word};
-    for (int which = 0; which < (w.variant ? 2 : 1); ++which) {
-      const std::string& base = which == 0 ? w.word : w.Synonym();
-      if (which == 1) out.push_back(&base);
-      out.push_back(&w.Form(which, base, kAbbreviated));
-      if (formVariants_ > 1) out.push_back(&w.Form(which, base, kSingular));
-      if (formVariants_ > 2) out.push_back(&w.Form(which, base, kBoth));
-    }
-    return out;
+  void Take(const Tried& result, int score, bool qualifier) {
+    if (!result.taken) return;
+    L_.bestText = result.text;
+    L_.bestErn = result.ern.View();
+    bestQualifier_ = qualifier;
+    bestScore_ = score;
+    L_.TakeBest();
   }
 
-  // No candidate that holds the word can be found: in every form it can take it is a word that
-  // no key holds. (A variant may be dropped from a candidate, so it never rules one out.)
-  bool Dead(SearchWord& w) {
-    if (w.dead < 0) {
-      w.dead = 0;
-      if (!w.variant) {
-        w.dead = 1;
-        for (const std::string* form : Forms(w))
-          if (!Unfindable(*form)) w.dead = 0;
+  Tried LookUp(std::string_view text, bool unfindable) {
+    FixedText<kPhraseWidth> candidate(text);
+    EntityNumber found = kNotFoundErn;
+    if (candidate.Length() < kLookupWidth && !unfindable) {
+      ++stats.lookups;
+      LookupTermKept(CandidateAnswers(), candidate, found, L_.attribute);
+    }
+    if (found == kNotFoundErn && contains(candidate.View(), "SUBA")) {
+      std::string s = replace_substring(candidate.View(), "SUBACUTE", "A", 240);
+      s = replace_substring(s, "SUBA ", "A ", 240);
+      candidate = s;
+      if (candidate.Length() < kLookupWidth) {
+        ++stats.lookups;
+        LookupTerm(candidate, found, L_.attribute);
       }
     }
-    return w.dead == 1;
+    Tried result;
+    result.taken = found != kNotFoundErn && !L_.Refused(true, true);
+    result.text = candidate.Str();
+    result.ern = found.View();
+    return result;
+  }
+
+  // Bound of the texts remembered; past it the search goes on without remembering more.
+  static constexpr size_t kMaxTexts = size_t{1} << 16;
+
+  PositionLookUp& L_;
+  const PositionWords& counts_;
+  SearchWords& words_;
+  std::string text_;  // the candidate being tried
+  std::string key_;   // ... as LookupTerm seeks it when its words are kept whole in the keys
+  int bestScore_ = -100;
+  bool bestQualifier_ = false;
+  int64_t start_ = 0;
+  bool stop_ = false;
+  TextKeyTable<Tried> tried_;
+};
+
+// A search of up to word_checks_from candidates: the candidates in turn.
+class SearchInTurn : private SearchBase {
+ public:
+  using SearchBase::SearchBase;
+
+  void Run() {
+    Start();
+    Turns([this] { SetUpTurn(); },
+          [this](uint64_t a) {
+            for (uint64_t b = 0; b < optionalMasks_ && !stop_; ++b) Candidates(a, b);
+          });
+  }
+
+ private:
+  struct Chosen {
+    int32_t id = 0;
+    bool synonym = false;
+  };
+
+  void SetUpTurn() {
+    const int n = L_.n;
+    wordAt_.resize(static_cast<size_t>(n));
+    int optional = 0;
+    for (int i = 0; i < n; ++i) {
+      wordAt_[static_cast<size_t>(i)] = words_.Of(i);
+      if (words_[wordAt_[static_cast<size_t>(i)]].optional) ++optional;
+    }
+    optionalMasks_ = MaskLimit(optional);
+  }
+
+  // The candidates of the masks, one per form.
+  void Candidates(uint64_t a, uint64_t b) {
+    // The tokens the masks choose, and the score: their categories, less one for each synonym.
+    chosen_.clear();
+    int score = 0;
+    int optional = 0;
+    int variant = 0;
+    for (int32_t id : wordAt_) {
+      const SearchWord& w = words_[id];
+      if (w.optional && !MaskBit(b, optional++)) continue;
+      Chosen c{id, false};
+      score += w.category;
+      if (w.counted && MaskBit(a, variant++)) {
+        c.synonym = true;
+        score -= 1;
+      }
+      chosen_.push_back(c);
+    }
+    for (int f = 0; f <= words_.FormVariants() && !stop_; ++f) {
+      ++stats.candidates;
+      if (score > bestScore_) {
+        bool qualifier = false;
+        const bool findable = BuildText(f, qualifier);
+        if (findable && (qualifier || !bestQualifier_)) Try(score, qualifier, [this] { return KeyUnfindable(); });
+      }
+      TimeUp();
+    }
+  }
+
+  // No key text holds the candidate's key, and LookupTerm seeks it as that key alone (every word
+  // of it kept whole in the keys).
+  bool KeyUnfindable() {
+    if (!words_.Indexes() || detail::key_texts_may_hold(key_)) return false;
+    for (const Held& h : held_)
+      if (!h.word->KeptWhole(*h.facts, *h.text)) return false;
+    return true;
+  }
+
+  // The candidate text of the chosen words in form f, and whether it holds a qualifier. False
+  // when it cannot be found: it is empty, or it holds a word that no key holds and none that
+  // holds PENDING.
+  bool BuildText(int f, bool& qualifier) {
+    text_.clear();
+    key_.clear();
+    held_.clear();
+    bool unfindable = false;
+    bool pending = false;
+    const int kind = f > 0 ? words_.KindOf(f) : -1;
+    for (const Chosen& c : chosen_) {
+      SearchWord& w = words_[c.id];
+      int which = 0;
+      const std::string* word = TextOf(w, c.synonym, f, which);
+      if (word == nullptr) continue;
+      SearchWord::TextFacts& facts = w.Facts(which, kind + 1, *word, words_.Indexes());
+      pending = pending || facts.pending;
+      unfindable = unfindable || facts.unfindable;
+      held_.push_back(Held{&w, &facts, word});
+      text_.append(*word);
+      text_.push_back(' ');
+      key_.append(*word);
+      if (one_of(*word, {"A", "C", "ACUTE", "CHRONIC"})) qualifier = true;
+    }
+    return !text_.empty() && (pending || !unfindable);
+  }
+
+  // A text the candidate holds, with its word and what is known of it.
+  struct Held {
+    SearchWord* word;
+    SearchWord::TextFacts* facts;
+    const std::string* text;
+  };
+
+  std::vector<int32_t> wordAt_;  // the word of each token of the turn
+  uint64_t optionalMasks_ = 1;
+  std::vector<Chosen> chosen_;
+  std::vector<Held> held_;
+};
+
+// A search of more than word_checks_from candidates: walked as a tree.
+class VariantSearch : private SearchBase {
+ public:
+  using SearchBase::SearchBase;
+
+  void Run() {
+    Prepare();
+    Start();
+    Turns([this] { SetUpTurn(); },
+          [this](uint64_t a) {
+            a_ = a;
+            Walk(L_.n, 0, 0, 0, false, 0);
+          });
+  }
+
+ private:
+  // The fewest characters each word adds to a candidate, and whether the length of a candidate
+  // bounds the search.
+  void Prepare() {
+    words_.NotePending();
+    lengthBound_ = true;
+    for (SearchWord& w : words_.All()) {
+      size_t shortest = std::string::npos;
+      words_.EveryForm(w, [&](std::string_view form) {
+        // The search's SUBACUTE rewrite may shorten a candidate that is too long to look up.
+        if (form.find("SUBA") != std::string_view::npos) lengthBound_ = false;
+        shortest = std::min(shortest, TrimBlanks(form).size());
+        return true;
+      });
+      // A variant may be dropped; an empty word is left out. (The blanks of a word count for
+      // nothing here: the text may lose them where it is trimmed.)
+      w.cost = w.variant || shortest == 0 ? 0 : static_cast<int>(shortest) + 1;
+    }
   }
 
   // The token order of the turn, with what each place of the tree needs to know of the words
   // before it.
   void SetUpTurn() {
     const int n = L_.n;
-    for (int i = 0; i < n; ++i) wordAt_[static_cast<size_t>(i)] = WordOf(i);
+    wordAt_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) wordAt_[static_cast<size_t>(i)] = words_.Of(i);
     prefix_.assign(static_cast<size_t>(n) + 1, 0);
     maxScore_.assign(static_cast<size_t>(n) + 1, 0);
     // mostWithin_[k][c]: the highest score the tokens before k can add within c characters of
@@ -506,7 +845,7 @@ class VariantSearch {
     int optionalIndex = 0;
     for (int i = 0; i < n; ++i) {
       const size_t u = static_cast<size_t>(i);
-      const SearchWord& w = words_[static_cast<size_t>(wordAt_[u])];
+      const SearchWord& w = words_[wordAt_[u]];
       prefix_[u + 1] = prefixNumbers_.With(prefix_[u], wordAt_[u]);
       int most = w.category;
       if (w.optional) {
@@ -528,14 +867,6 @@ class VariantSearch {
       variantsBefore_[u + 1] = variantsBefore_[u] + (w.counted ? 1 : 0);
       pendingBefore_[u + 1] = pendingBefore_[u] || (w.pending && (!w.optional || choosable_[u]));
     }
-  }
-
-  bool TimeUp() {
-    if (!search_time_up(start_)) return false;
-    stop_ = true;
-    if (!stats.timedOut) ++searches_timed_out;
-    stats.timedOut = true;
-    return true;
   }
 
   // The tokens k.. are decided: `chosen_` holds the words chosen among them (the last first),
@@ -568,14 +899,14 @@ class VariantSearch {
       return;
     }
     const int32_t id = wordAt_[static_cast<size_t>(k) - 1];
-    SearchWord& w = words_[static_cast<size_t>(id)];
+    SearchWord& w = words_[id];
     if (w.optional) {
       Walk(k - 1, suffix, score, variantsUsed, pending, cost);
       if (!choosable_[static_cast<size_t>(k) - 1]) return;
     }
     // The words rule candidates out only while none of them may hold PENDING.
-    const bool check = wordChecks_ && !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
-    if (check && w.optional && Dead(w)) return;
+    const bool check = words_.Indexes() && !pending && !w.pending && !pendingBefore_[static_cast<size_t>(k) - 1];
+    if (check && w.optional && words_.Dead(w)) return;
     const int32_t next = suffixNumbers_.With(suffix, id);
     chosen_.push_back(id);
     if (!check || EndFound(next))
@@ -604,14 +935,14 @@ class VariantSearch {
   bool EndCanBeFound() {
     int variants = 0;
     for (int32_t id : chosen_) {
-      const SearchWord& w = words_[static_cast<size_t>(id)];
+      const SearchWord& w = words_[id];
       if (w.variant && ++variants > 3) return true;
     }
-    for (int f = 0; f <= std::min(formVariants_, 3); ++f) {
+    for (int f = 0; f <= std::min(words_.FormVariants(), 3); ++f) {
       // The texts each chosen word can take in this form, first word first.
       choices_.clear();
       for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
-        SearchWord& w = words_[static_cast<size_t>(*it)];
+        SearchWord& w = words_[*it];
         std::vector<std::string>& c = choices_.emplace_back();
         c.push_back(FormOf(w, 0, w.word, f));
         if (w.variant) {
@@ -628,7 +959,7 @@ class VariantSearch {
 
   const std::string& FormOf(SearchWord& w, int which, const std::string& base, int f) {
     if (f == 0) return base;
-    return w.Form(which, base, formVariants_ == 1 ? kAbbreviated : (f == 1 ? kAbbreviated : (f == 2 ? kSingular : kBoth)));
+    return w.Form(which, base, words_.FormVariants() == 1 ? kAbbreviated : words_.KindOf(f));
   }
 
   // Over the choices from word i on, with end_ and joined_ holding the texts of the words before:
@@ -675,15 +1006,17 @@ class VariantSearch {
     int score = categories;
     int j = 0;
     for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
-      const SearchWord& w = words_[static_cast<size_t>(*it)];
+      const SearchWord& w = words_[*it];
       if (w.counted && MaskBit(a_, j++)) score -= 1;
     }
-    for (int f = 0; f <= formVariants_ && !stop_; ++f) {
+    for (int f = 0; f <= words_.FormVariants() && !stop_; ++f) {
       ++stats.candidates;
       if (score > bestScore_) {
         bool qualifier = false;
         BuildText(f, qualifier);
-        if (qualifier || !bestQualifier_) Try(score, qualifier);
+        if (qualifier || !bestQualifier_)
+          Try(score, qualifier,
+              [this] { return keyCheckable_ && words_.Indexes() && !detail::key_texts_may_hold(key_); });
       }
       TimeUp();
     }
@@ -702,28 +1035,13 @@ class VariantSearch {
   void BuildText(int f, bool& qualifier) {
     text_.clear();
     key_.clear();
-    keyCheckable_ = wordChecks_;
+    keyCheckable_ = true;
     int j = 0;
     for (auto it = chosen_.rbegin(); it != chosen_.rend(); ++it) {
-      SearchWord& w = words_[static_cast<size_t>(*it)];
-      const std::string* word = &w.word;
+      SearchWord& w = words_[*it];
       int which = 0;
-      if (w.counted && MaskBit(a_, j++)) {
-        word = &w.Synonym();
-        which = w.hasSynonym ? 1 : 0;
-        if (contains(text_, *word)) continue;  // already in the candidate: dropped
-      }
-      if (word->empty()) continue;
-      if (f > 0) {
-        if (formVariants_ == 1) {
-          word = &w.Form(which, *word, plural_ ? kSingular : kAbbreviated);
-        } else if (f == 4) {
-          continue;
-        } else {
-          word = &w.Form(which, *word, f == 1 ? kAbbreviated : (f == 2 ? kSingular : kBoth));
-        }
-      }
-      if (word->empty()) continue;
+      const std::string* word = TextOf(w, w.counted && MaskBit(a_, j++), f, which);
+      if (word == nullptr) continue;
       if (keyCheckable_ && !KeptWhole(*word)) keyCheckable_ = false;
       text_.append(*word);
       text_.push_back(' ');
@@ -732,71 +1050,10 @@ class VariantSearch {
     }
   }
 
-  // What trying a candidate text gave; each text is looked up once.
-  struct Tried {
-    bool taken = false;
-    std::string text;  // as the look-up left it
-    EntityNumber ern;
-  };
-
-  void Try(int score, bool qualifier) {
-    const std::string key(TrimBlanks(text_));
-    auto it = tried_.find(key);
-    if (it == tried_.end()) {
-      Tried result = LookUp(key);
-      if (tried_.size() < kMaxTexts) {
-        it = tried_.emplace(key, std::move(result)).first;
-      } else {
-        Take(result, score, qualifier);
-        return;
-      }
-    }
-    Take(it->second, score, qualifier);
-  }
-
-  void Take(const Tried& result, int score, bool qualifier) {
-    if (!result.taken) return;
-    L_.bestText = result.text;
-    L_.bestErn = result.ern.View();
-    bestQualifier_ = qualifier;
-    bestScore_ = score;
-    L_.TakeBest();
-  }
-
-  Tried LookUp(std::string_view text) {
-    FixedText<kPhraseWidth> candidate(text);
-    EntityNumber found = kNotFoundErn;
-    if (candidate.Length() < kLookupWidth && !(keyCheckable_ && !detail::key_texts_may_hold(key_))) {
-      ++stats.lookups;
-      LookupTermKept(CandidateAnswers(), candidate, found, L_.attribute);
-    }
-    if (found == kNotFoundErn && contains(candidate.View(), "SUBA")) {
-      std::string s = replace_substring(candidate.View(), "SUBACUTE", "A", 240);
-      s = replace_substring(s, "SUBA ", "A ", 240);
-      candidate = s;
-      if (candidate.Length() < kLookupWidth) {
-        ++stats.lookups;
-        LookupTerm(candidate, found, L_.attribute);
-      }
-    }
-    Tried result;
-    result.taken = found != kNotFoundErn && !L_.Refused(true, true);
-    result.text = candidate.Str();
-    result.ern = found.View();
-    return result;
-  }
-
-  // Bounds of the work tables; past them the search goes on without remembering more.
+  // Bound of the places remembered; past it the search goes on without remembering more.
   static constexpr size_t kMaxPlaces = size_t{1} << 20;
-  static constexpr size_t kMaxTexts = size_t{1} << 16;
 
-  PositionLookUp& L_;
-  const PositionWords& counts_;
-  std::vector<SearchWord> words_;
-  std::vector<uint32_t> attributes_;  // of each distinct word
-  std::vector<int32_t> wordAt_;       // the word of each token of the turn
-  bool plural_ = false;
-  int formVariants_ = 1;
+  std::vector<int32_t> wordAt_;  // the word of each token of the turn
 
   // The turn: for each place k (the tokens before k still to decide), the sequence of their
   // words, the highest score they can add and the variant bits they can use; which optional
@@ -804,7 +1061,6 @@ class VariantSearch {
   std::vector<int32_t> prefix_;
   std::vector<int> maxScore_;
   static constexpr int kNoScore = INT_MIN / 4;
-  bool wordChecks_ = false;
   std::vector<std::array<int, kLookupWidth + 1>> mostWithin_;
   bool lengthBound_ = true;
   std::vector<int> variantsBefore_;
@@ -814,11 +1070,8 @@ class VariantSearch {
   SequenceNumbers prefixNumbers_;
   SequenceNumbers suffixNumbers_;
   KeyTable seen_;
-  std::unordered_map<std::string, Tried> tried_;
   std::vector<int32_t> chosen_;
-  std::string text_;
-  std::string key_;
-  bool keyCheckable_ = false;
+  bool keyCheckable_ = false;  // every word of the candidate kept whole: key_ is what LookupTerm seeks
   std::string end_;
   std::string joined_;
   std::vector<std::vector<std::string>> choices_;
@@ -829,10 +1082,6 @@ class VariantSearch {
   std::string probe_;
 
   uint64_t a_ = 0;
-  int bestScore_ = -100;
-  bool bestQualifier_ = false;
-  int64_t start_ = 0;
-  bool stop_ = false;
   uint64_t walked_ = 0;
 };
 
@@ -846,7 +1095,7 @@ class VariantSearch {
 // at the time bound is not kept; with the trace log on, or a test's clock, every search runs.
 struct SearchAnswer {
   std::vector<Token> entries;  // the tokens up to the end mark as the search left them
-  FixedText<kPhraseWidth> bestText;
+  std::string bestText;
   EntityNumber bestErn;
   TermText term;
   EntityNumber ern;
@@ -854,8 +1103,9 @@ struct SearchAnswer {
   PositionSearchStats stats;
 };
 
-KeptAnswers<SearchAnswer>& Searches() {
-  static KeptAnswers<SearchAnswer> answers;
+using SearchAnswerTable = KeptAnswers<SearchAnswer, 2048>;
+SearchAnswerTable& Searches() {
+  static SearchAnswerTable answers;
   return answers;
 }
 
@@ -896,7 +1146,7 @@ void KeepSearch(const PositionLookUp& L) {
   SearchAnswer a;
   const TokenArray& t = L.t;
   a.entries.assign(t.begin(), t.begin() + L.n + 1);
-  a.bestText = L.bestText;
+  a.bestText = L.bestText.Str();
   a.bestErn = L.bestErn;
   a.term = L.term;
   a.ern = L.ern;
@@ -915,11 +1165,18 @@ void ReplaySearch(const SearchAnswer& a, PositionLookUp& L) {
   stats = a.stats;
 }
 
-// A position not found whole is searched (its words counted only then).
+// A position not found whole is searched (its words counted only then), when it has words to
+// vary: an optional word, a variant, a pair of neighbours of equal category, a plural or an
+// abbreviable word.
 void SearchVariants(PositionLookUp& L) {
   if (L.bestErn != kNotFoundErn) return;
   PositionWords counts = ScanWords(L.t);
   if (counts.Mandatory() > 10) return;
+  const bool varied = counts.optional > 0 || counts.variants > 0 || counts.pairs > 0;
+  if (!varied) {
+    counts.abbreviation = AnyListedWord(L.t, counts.n);
+    if (!counts.abbreviation && !AnyPluralWord(L.t, counts.n)) return;  // nothing to search, nothing to keep
+  }
   // With the trace log on, or a test's clock, every search runs.
   const bool usable = !LoggingOn() && !search_clock_installed();
   if (usable) {
@@ -928,9 +1185,21 @@ void SearchVariants(PositionLookUp& L) {
       return;
     }
   }
-  counts.abbreviation = AnyListedWord(L.t, counts.n);
-  VariantSearch search(L, counts);
-  search.Run();
+  SearchWords words(L.t, counts.n);
+  if (varied) counts.abbreviation = AnyListedWord(L.t, counts.n);
+  const bool plural = words.AnyPlural();
+  if (!varied && !plural && !counts.abbreviation) return;
+  words.SetForms(plural, counts.abbreviation);
+  const double size = (counts.pairs + 1.0) * std::ldexp(1.0, std::min(counts.optional, 64)) *
+                      std::ldexp(1.0, std::min(counts.variants, 64)) * (words.FormVariants() + 1.0);
+  words.SetIndexes(detail::key_text_indexes(size > kIndexedSearch));
+  // Nothing can be found: the search ends before it starts, the position as it was.
+  if (!words.NothingFindable()) {
+    if (size > word_checks_from)
+      VariantSearch(L, counts, words).Run();
+    else
+      SearchInTurn(L, counts, words).Run();
+  }
   if (usable && !stats.timedOut) KeepSearch(L);
 }
 

@@ -56,8 +56,9 @@ const PositionSearchStats& last_position_search();
 // How many searches of the run so far stopped at the time bound.
 uint64_t position_searches_timed_out();
 
-// Above how many candidates the search rules candidates out by their words and their lengths
-// before it tries them (the answer is the same either way; a negative value goes back to the
+// Above how many candidates the search is walked as a tree that rules candidates out by their
+// words, the ends of their keys and their lengths before it tries them, rather than taking its
+// candidates in turn (the answer is the same either way; a negative value goes back to the
 // engine's own).
 void set_search_word_checks_from(double candidates);
 

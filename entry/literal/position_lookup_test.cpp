@@ -354,12 +354,15 @@ TEST_F(PositionLookupTest, WorstCasePositionOnTheMonotonicClock) {
 // Phrases of the sample dictionary's words (qualifiers, optional words, synonyms, plural and
 // abbreviable words, SUBACUTE, numbers, words no key holds), repeated and mixed: the search
 // gives the answer that trying every candidate in turn gives, and leaves the tokens as it does.
-// Both differential tests run the search as it runs a small search and as it runs a large one
-// (ruling candidates out by their words and lengths).
+// The differential tests run the search each way (kSearchWays): its candidates in turn, and
+// walked as a tree that rules candidates out by their words, the ends of their keys and lengths.
 struct WordChecksFrom {
   explicit WordChecksFrom(double candidates) { set_search_word_checks_from(candidates); }
   ~WordChecksFrom() { set_search_word_checks_from(-1); }
 };
+// The ways a search runs: as the engine runs it (its candidates in turn up to a few dozen, walked
+// as a tree above), walked on every search, and in turn on every search.
+constexpr double kSearchWays[] = {-1.0, 0.0, 1e300};
 
 // The plain look-up of the tokens and the reference give the same term and entity number and
 // leave the tokens in the same order, the search within its bound.
@@ -401,7 +404,7 @@ TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       "ACUTE TB",                       "SEVERE MI",                  "UPPER PENDING AUTOPSY",
       // Found only once the search's own SUBACUTE rewrite has made A of it.
       "SUBACUTE SEVERE ENDOCARDITIS",   "LEFT SEVERE SUBACUTE ENDOCARDITIS"};
-  for (double from : {-1.0, 0.0}) {
+  for (double from : kSearchWays) {
     WordChecksFrom checks(from);
     std::mt19937 random(20261219);
     int searched = 0;
@@ -418,6 +421,74 @@ TEST_F(PositionLookupTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       if (AnswersAsTheReference(tokens, injury, phrase).searched) ++searched;
     }
     EXPECT_GT(searched, 150);
+  }
+}
+
+// Cause lines as a registry's varied batch writes them, cut into positions as the coding of a
+// line cuts them (the token stage, then the connective analysis): the search of every position
+// answers as trying every candidate in turn does, whether it takes its candidates in turn (as a
+// small search does) or walks them as a tree (as a larger one does). The
+// shapes bring qualifiers and modifiers that may be left out, synonyms, plural and abbreviable
+// words, pairs of neighbours of equal category, SUBACUTE and PENDING, and words that no key holds.
+TEST_F(PositionLookupTest, PositionsOfVariedLinesAnswerAsTryingEveryCandidateInTurn) {
+  set_stage_links({});  // the engine's own token stage, as the coding runs it
+  const std::vector<std::string> conditions = {
+      "MYOCARDIAL INFARCTION", "HEART FAILURE", "CONGESTIVE HEART FAILURE", "PNEUMONIA", "ASPIRATION PNEUMONIA",
+      "SEPSIS", "RENAL FAILURE", "CARDIAC FAILURE", "LUNG CANCER", "LUNG CANCERS", "BREAST CANCER",
+      "METASTATIC CARCINOMA", "BOWEL OBSTRUCTION", "ATHEROSCLEROSIS", "DEMENTIA", "HYPERTENSIVE HEART DISEASE",
+      "HIV INFECTION", "ALCOHOL ABUSE", "SUBACUTE ENDOCARDITIS", "HIP FRACTURES", "PENDING AUTOPSY", "ANTHRAX"};
+  const std::vector<std::string> modifiers = {"SEVERE", "CHRONIC", "ACUTE", "PRIMARY", "LEFT", "RIGHT",
+                                              "HISTORY OF", "PREVIOUS", "A", "C", "UPPER", "RECURRENT"};
+  const std::vector<std::string> connectives = {" AND ", " WITH ", " DUE TO ", ", ", " SECONDARY TO "};
+  struct Shape {
+    const char* label;
+    int conditions;      // at most, in a line
+    int modifiers;       // at most, before a condition
+    int inventedPercent;  // lines with a word no key holds
+  } shapes[] = {
+      {"a modified condition", 1, 3, 0},
+      {"conditions with connectives", 3, 2, 0},
+      {"words no key holds", 2, 2, 60},
+      {"many modifiers", 1, 6, 20},
+  };
+  std::mt19937 random(20260714);
+  auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  for (const Shape& shape : shapes) {
+    int searchedInTurn = 0;
+    int walked = 0;
+    for (int c = 0; c < 150; ++c) {
+      std::string line;
+      const int n = 1 + static_cast<int>(random() % static_cast<unsigned>(shape.conditions));
+      for (int k = 0; k < n; ++k) {
+        if (k > 0) line += pick(connectives);
+        const int m = static_cast<int>(random() % static_cast<unsigned>(shape.modifiers + 1));
+        for (int i = 0; i < m; ++i) line += pick(modifiers) + " ";
+        line += pick(conditions);
+      }
+      if (static_cast<int>(random() % 100) < shape.inventedPercent) {
+        const std::string invented = "ZX" + std::string(1, static_cast<char>('A' + random() % 26)) + "QW";
+        line = random() % 2 == 0 ? invented + " " + line : line + " " + invented;
+      }
+      Clean();
+      position_list& first = StartLine("X");
+      int32_t count = 0;
+      standardize_tokens(line, first.tokens, count);
+      for (int j = 0; j < kPositionCount; ++j)
+        if (position_list* p = position_at(j)) prepare_position(*p, j);
+      for (int j = 0; j < kPositionCount; ++j) {
+        const position_list* p = position_at(j);
+        if (p == nullptr || count_tokens(p->tokens) > 8) continue;
+        const std::string label = std::string(shape.label) + ": " + line + " / position " + std::to_string(j);
+        for (double from : kSearchWays) {
+          WordChecksFrom checks(from);
+          const Compared compared = AnswersAsTheReference(p->tokens, 0, label + " from " + std::to_string(from));
+          if (compared.searched && from != 0.0) ++searchedInTurn;
+          if (compared.searched && from == 0.0) ++walked;
+        }
+      }
+    }
+    EXPECT_GT(searchedInTurn, 50) << shape.label;
+    EXPECT_GT(walked, 50) << shape.label;
   }
 }
 
@@ -464,7 +535,8 @@ class SearchOverManyKeysTest : public testing_support::DictionaryTest {
   SearchOverManyKeysTest() {
     std::mt19937 random(7);
     const std::vector<DictWord> words = {
-        {"ACUTE", 1, 1},    {"CHRONIC", 1, 1}, {"A", 1, 1},      {"SEVERE", 2, 1},  {"LEFT", 2, 1},
+        {"ACUTE", 1, 1},    {"CHRONIC", 1, 1}, {"A", 1, 1},      {"C", 1, 1},       {"SEVERE", 2, 1},
+        {"LEFT", 2, 1},
         {"UPPER", 2, 1},    {"OLD", 2, 1},     {"BIG", 4, 4},    {"HEAD", 5, 0},    {"KNEE", 5, 4},
         {"LUNG", 5, 1024},  {"PAIN", 7, 0},    {"SORE", 7, 0},   {"SORES", 7, 0},   {"FRACTURE", 7, 0},
         {"FRACTURES", 7, 0}, {"TUMOR", 8, 0},  {"SCAR", 9, 0},   {"WOUND", 9, 4},   {"RIGHT", 2, 1},
@@ -473,22 +545,22 @@ class SearchOverManyKeysTest : public testing_support::DictionaryTest {
     rows->SetRows(DictTable::THESAUR, {{"BIG#S", "LARGE", "0", "0", "0", "0"},
                                        {"KNEE#S", "PATELLA", "0", "0", "0", "0"},
                                        {"WOUND#S", "SCAR", "0", "0", "0", "0"}});
-    std::vector<std::string> parts = {"ACUTE", "CHRONIC", "A", "SEVERE", "LEFT", "LT", "UPPER", "OLD",   "BIG",
+    std::vector<std::string> parts = {"ACUTE", "CHRONIC", "A", "C", "SEVERE", "LEFT", "LT", "UPPER", "OLD",   "BIG",
                                       "LARGE", "HEAD",    "KNEE", "PATELLA", "LUNG", "PAIN", "SORE", "FX",
                                       "FRACTURE", "TUMOR", "SCAR", "WOUND", "RT", "ELECTROPHYSIOLOGIC",
                                       "HEPATOSPLENOMEGALY", "THROMBOCYTOPENIC"};
     std::vector<std::vector<std::string>> bbd;
     AppendRandomKeys(bbd, random, parts, 400, 100000);
+    keys_ = bbd;
     rows->SetRows(DictTable::BBD, bbd);
     open_dictionary_tables();
     vocabulary_.clear();
     for (const DictWord& w : words) vocabulary_.emplace_back(w.word);
   }
-  std::vector<std::string> vocabulary_;
-};
 
-TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
-  for (double from : {-1.0, 0.0}) {
+  // Phrases of two to seven words of the vocabulary, searched as `from` says (kSearchWays) and by
+  // the reference: how many a search found.
+  int FoundInRandomPhrases(double from) {
     WordChecksFrom checks(from);
     std::mt19937 random(11);
     int found = 0;
@@ -501,8 +573,27 @@ TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
       const Compared compared = AnswersAsTheReference(tokens, injury, phrase);
       if (compared.found && compared.searched) ++found;
     }
-    EXPECT_GT(found, 100);
+    return found;
   }
+
+  std::vector<std::vector<std::string>> keys_;  // the BBD rows
+  std::vector<std::string> vocabulary_;
+};
+
+TEST_F(SearchOverManyKeysTest, TheSearchAnswersAsTryingEveryCandidateInTurn) {
+  for (double from : kSearchWays) EXPECT_GT(FoundInRandomPhrases(from), 100) << from;
+}
+
+// A table too large to have the indexes of its key texts built for small searches: those search
+// without ruling out the words and keys that no key text holds, and answer alike.
+TEST_F(SearchOverManyKeysTest, ATableWithoutTheIndexesOfItsKeysAnswersAlike) {
+  std::vector<std::vector<std::string>> bbd = keys_;
+  for (int k = 0; k < 5000; ++k) bbd.push_back({std::to_string(300000 + k), "0", "0", "QUOX" + std::to_string(k) + "PAIN"});
+  rows->SetRows(DictTable::BBD, bbd);
+  close_bbd_table();
+  open_bbd_table();
+  EXPECT_FALSE(detail::key_text_indexes(false));
+  for (double from : {-1.0, 1e300}) EXPECT_GT(FoundInRandomPhrases(from), 100) << from;
 }
 
 // Candidates of up to 77 characters are looked up, longer ones are not, whatever their score;
@@ -576,7 +667,6 @@ TEST_F(SearchOverManyKeysTest, TheLengthBoundKeepsEveryCandidateThatCanBeLookedU
 // a phrase too long to be looked up whole) no word rules out a candidate that may hold PENDING,
 // neither the words after it nor PENDING itself.
 TEST_F(SearchOverManyKeysTest, NoWordRulesOutACandidateThatHoldsPending) {
-  WordChecksFrom checks(0);  // every search rules candidates out as a large one does
   const std::string w1(32, 'P');
   const std::string w2(32, 'Q');
   rows->SetRows(DictTable::BBD, {{"900276", "0", "0", "PENDING"}, {"000001", "0", "0", "SEVEREPAIN"}});
@@ -584,14 +674,18 @@ TEST_F(SearchOverManyKeysTest, NoWordRulesOutACandidateThatHoldsPending) {
   open_bbd_table();
   // 87 characters: the whole phrase is not looked up. Every candidate but the one of all the
   // words holds PENDING and is found; the first of the highest score keeps the first long word.
+  // Whether the candidates are taken in turn or walked as a tree (as in a large search).
   const std::string tokens = w1 + ":2:1 " + w2 + ":2:1 PENDING:7 UNHEARDOF:7 NOWHERESEEN:7";
-  TokenArray t = testing_support::MakeTokens(tokens);
-  TermText term;
-  EntityNumber ern;
-  lookup_position(t, term, ern, -1, 0, 0);
-  EXPECT_EQ(ern.View(), "900276");
-  EXPECT_EQ(term.View(), w1 + " PENDING UNHEARDOF NOWHERESEEN");
-  AnswersAsTheReference(testing_support::MakeTokens(tokens), 0, tokens);
+  for (double from : kSearchWays) {
+    WordChecksFrom checks(from);
+    TokenArray t = testing_support::MakeTokens(tokens);
+    TermText term;
+    EntityNumber ern;
+    lookup_position(t, term, ern, -1, 0, 0);
+    EXPECT_EQ(ern.View(), "900276") << from;
+    EXPECT_EQ(term.View(), w1 + " PENDING UNHEARDOF NOWHERESEEN") << from;
+    AnswersAsTheReference(testing_support::MakeTokens(tokens), 0, tokens);
+  }
 }
 
 // Two candidates of the same score: the first stays, a later one must beat its score.
@@ -612,9 +706,8 @@ TEST_F(SearchOverManyKeysTest, OfCandidatesOfEqualScoreTheFirstStays) {
 // Positions as the token stage makes them from cause lines: many optional words before the
 // condition, and conditions of several words in one token (a condition word followed by DISEASE
 // or SYNDROME becomes one token, such as PULMONARY DISEASE), which the keys hold without their
-// blanks. Searches of more than 4096 candidates come often; with the large path forced every
-// search rules candidates out by the ends of the keys. Both answer as trying every candidate in
-// turn does.
+// blanks. Searches of more than 4096 candidates come often. Each way of searching answers as
+// trying every candidate in turn does.
 class SearchOverMultiWordTokensTest : public testing_support::DictionaryTest {
  protected:
   SearchOverMultiWordTokensTest() {
@@ -723,9 +816,8 @@ TEST_F(SearchOverMultiWordTokensTest, TheSearchAnswersAsTryingEveryCandidateInTu
     EntityNumber wantErn;
     testing_support::reference_position_search(theirs, wantTerm, wantErn, injury);
     bool searched = false;
-    // As the engine runs it (the large path above 4096 candidates), and with the large path
-    // forced on every search.
-    for (double from : {-1.0, 0.0}) {
+    // Each way of searching.
+    for (double from : kSearchWays) {
       WordChecksFrom checks(from);
       TokenArray mine = tokens;
       TermText term;

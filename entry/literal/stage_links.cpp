@@ -21,8 +21,8 @@ StageLinks& Links() {
 // (death_date_text), the header's data year where that date has no year, and the tables: a run
 // meets the same few interval texts in certificate after certificate, so each is read once while
 // those stay the same. With the trace log on every look-up is made again, for its trace lines.
-KeptAnswers<FixedText<3>>& IntervalCodes() {
-  static KeptAnswers<FixedText<3>> codes;
+KeptAnswers<FixedText<3>, 1024>& IntervalCodes() {
+  static KeptAnswers<FixedText<3>, 1024> codes;
   return codes;
 }
 }  // namespace
@@ -43,6 +43,15 @@ void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lin
   // The line splitter: no interval search (it clears the tokens itself).
   IntervalText interval;
   standardize_cause_line(line, tokens, interval, 1, lineCode);
+}
+
+void stage_standardize_recorded_line(std::string& line, StandardizedLine& out, int lineCode) {
+  if (Links().standardize_cause_line) {
+    out.recorded = false;
+    stage_standardize_cause_line(line, out.tokens, lineCode);
+    return;
+  }
+  standardize_line_recorded(line, out, lineCode);
 }
 
 void stage_replace_list_marker(std::string& line) {

@@ -11,6 +11,8 @@
 
 namespace plox {
 
+struct StandardizedLine;
+
 struct StageLinks {
   // Turns one cause line into its token array with the full token rules (the line may be
   // rewritten on the way); the line code is that of the line (0-3 Ia-Id, 4 or 9 Part II).
@@ -31,6 +33,9 @@ bool stage_links_installed();
 
 // The calls.
 void stage_standardize_cause_line(std::string& line, TokenArray& tokens, int lineCode);
+// The same into out.tokens; the engine's own stage also records what a coding pass needs to take
+// the line over (standardize_line_recorded), a test's link does not.
+void stage_standardize_recorded_line(std::string& line, StandardizedLine& out, int lineCode);
 void stage_replace_list_marker(std::string& line);
 std::string stage_interval_code(std::string_view interval);
 int stage_time_unit_class(std::string_view word);

@@ -49,32 +49,18 @@ class TextKeyTable {
 
   // Adds the row under the key unless the key is there already; answers whether it was added.
   bool Add(std::string_view key, Value value) {
-    if (SlotCountFor(rows_.size() + 1) > slots_.size()) Rehash(SlotCountFor(rows_.size() + 1));
-    const uint64_t h = Hash(key);
-    size_t i = SlotOf(h);
-    for (; slots_[i].row != 0; i = (i + 1) & (slots_.size() - 1))
-      if (Holds(slots_[i], h, key)) return false;
-    Row row;
-    row.keyLength = static_cast<uint32_t>(key.size());
-    if (key.size() <= kShortKey) {
-      if (!key.empty()) std::memcpy(row.shortKey, key.data(), key.size());
-    } else {
-      row.keyOffset = static_cast<uint32_t>(keys_.size());
-      keys_.append(key);
-    }
-    row.value = std::move(value);
-    rows_.push_back(std::move(row));
-    slots_[i] = Slot{Fingerprint(h), static_cast<uint32_t>(rows_.size())};
-    return true;
+    bool added = false;
+    Place(key, added, value);
+    return added;
   }
 
-  // The row's value becomes `value`, the row added when the key is not there.
-  void Put(std::string_view key, Value value) {
-    if (Row* row = FindRow(key)) {
-      row->value = std::move(value);
-      return;
-    }
-    Add(key, std::move(value));
+  // The row's value becomes `value`, the row added when the key is not there. Answers the
+  // value in its row.
+  Value& Put(std::string_view key, Value value) {
+    bool added = false;
+    Row& row = Place(key, added, value);
+    if (!added) row.value = std::move(value);
+    return row.value;
   }
 
   // The row of the key, or nullptr.
@@ -113,6 +99,28 @@ class TextKeyTable {
     uint32_t fingerprint = 0;
     uint32_t row = 0;  // the row's number from 1; 0 an empty slot
   };
+
+  // The row of the key, made with `value` (moved from) when the key is not there (`added`).
+  Row& Place(std::string_view key, bool& added, Value& value) {
+    if (SlotCountFor(rows_.size() + 1) > slots_.size()) Rehash(SlotCountFor(rows_.size() + 1));
+    const uint64_t h = Hash(key);
+    size_t i = SlotOf(h);
+    for (; slots_[i].row != 0; i = (i + 1) & (slots_.size() - 1))
+      if (Holds(slots_[i], h, key)) return rows_[slots_[i].row - 1];
+    Row row;
+    row.keyLength = static_cast<uint32_t>(key.size());
+    if (key.size() <= kShortKey) {
+      if (!key.empty()) std::memcpy(row.shortKey, key.data(), key.size());
+    } else {
+      row.keyOffset = static_cast<uint32_t>(keys_.size());
+      keys_.append(key);
+    }
+    row.value = std::move(value);
+    rows_.push_back(std::move(row));
+    slots_[i] = Slot{Fingerprint(h), static_cast<uint32_t>(rows_.size())};
+    added = true;
+    return rows_.back();
+  }
 
   Row* FindRow(std::string_view key) {
     if (slots_.empty()) return nullptr;

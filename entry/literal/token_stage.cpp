@@ -236,8 +236,9 @@ struct StandardizedText {
   bool category3Before = false;  // ... and found it >= 0
 };
 
-KeptAnswers<StandardizedText>& Standardized() {
-  static KeptAnswers<StandardizedText> texts;
+using StandardizedTexts = KeptAnswers<StandardizedText, 16384>;
+StandardizedTexts& Standardized() {
+  static StandardizedTexts texts;
   return texts;
 }
 

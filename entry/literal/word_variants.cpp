@@ -1,5 +1,10 @@
 #include "entry/literal/word_variants.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
+
 #include "common/base/strfuns.h"
 #include "entry/literal/access.h"
 #include "entry/literal/connectives.h"
@@ -55,6 +60,45 @@ constexpr Abbreviation kAbbreviations[] = {
     {"THIRD", "3RD"},
 };
 
+static_assert(std::size(kAbbreviations) <= 64, "the rows are told apart by the bits of a 64-bit word");
+
+// The rows whose word begins with each character, as bits in the order of kAbbreviations.
+constexpr std::array<uint64_t, 256> kRowStarts = [] {
+  std::array<uint64_t, 256> starts{};
+  for (size_t r = 0; r < std::size(kAbbreviations); ++r)
+    starts[static_cast<unsigned char>(kAbbreviations[r].word[0])] |= uint64_t{1} << r;
+  return starts;
+}();
+
+// ... and whose second character is each character.
+constexpr std::array<uint64_t, 256> kRowSeconds = [] {
+  std::array<uint64_t, 256> seconds{};
+  for (size_t r = 0; r < std::size(kAbbreviations); ++r)
+    seconds[static_cast<unsigned char>(kAbbreviations[r].word[1])] |= uint64_t{1} << r;
+  return seconds;
+}();
+
+// The first row, in the table's order, whose word occurs in the word; -1 when none does. Only the
+// rows whose word begins with two characters of the word, and comes before a row already found,
+// are compared.
+int FirstListedRow(std::string_view word) {
+  uint64_t before = ~uint64_t{0};  // the rows still able to come first
+  int first = -1;
+  for (size_t k = 0; k + 1 < word.size() && before != 0; ++k) {
+    const std::string_view rest = word.substr(k);
+    const uint64_t rows = kRowStarts[static_cast<unsigned char>(word[k])] &
+                          kRowSeconds[static_cast<unsigned char>(word[k + 1])];
+    for (uint64_t m = rows & before; m != 0; m &= m - 1) {
+      const int r = std::countr_zero(m);
+      if (!rest.starts_with(kAbbreviations[r].word)) continue;
+      first = r;
+      before = (uint64_t{1} << r) - 1;
+      break;  // the bits go up with the rows: a later one here comes after it
+    }
+  }
+  return first;
+}
+
 bool InDict(std::string_view word) {
   Token t;
   t.word = word;
@@ -84,19 +128,14 @@ bool thesaurus_synonym(std::string& word) {
   return true;
 }
 
-int has_listed_word(std::string_view word) {
-  for (const Abbreviation& a : kAbbreviations)
-    if (contains(word, a.word)) return 1;
-  return 0;
-}
+int has_listed_word(std::string_view word) { return FirstListedRow(word) >= 0 ? 1 : 0; }
 
 int abbreviate_word(std::string& word) {
-  for (const Abbreviation& a : kAbbreviations) {
-    if (!contains(word, a.word)) continue;
-    word = replace_substring(word, a.word, a.abbreviation, kTokenWordWidth);
-    return 1;
-  }
-  return 0;
+  const int row = FirstListedRow(word);
+  if (row < 0) return 0;
+  const Abbreviation& a = kAbbreviations[row];
+  word = replace_substring(word, a.word, a.abbreviation, kTokenWordWidth);
+  return 1;
 }
 
 int depluralize(std::string& word) {

@@ -51,6 +51,21 @@ TEST_F(WordVariantsTest, AbbreviationsAndSynonyms) {
     EXPECT_EQ(w, c.result) << c.word;
   }
 
+  // The first row of the table whose word occurs anywhere in the word, wherever it occurs.
+  struct Order {
+    const char* word;
+    const char* result;
+  } orders[] = {
+      {"PNEUMONIACANCER", "PNEUMONIACA"},   {"LEFTRIGHTBIOPSY", "LEFTRIGHTBX"},
+      {"SECONDTHIRDFIRST", "SECONDTHIRD1ST"}, {"XRLLLLLX", "XRLLLLX"},  // LLL comes before RLL
+      {"SYNDROMESYNDROME", "SYSYNDROME"},   {"GANGRENE", "GG"}, {"BIOPSYPNEUMONIA", "BXPNEUMONIA"},
+  };
+  for (const Order& c : orders) {
+    std::string w = c.word;
+    EXPECT_EQ(abbreviate_word(w), 1) << c.word;
+    EXPECT_EQ(w, c.result) << c.word;
+  }
+
   std::string cardiac = "CARDIAC";
   EXPECT_TRUE(thesaurus_synonym(cardiac));
   EXPECT_EQ(cardiac, "HEART");
