@@ -158,6 +158,61 @@ int WriteCertRecord(const OMNVOREL_TBL& t, const CertRecord& r) {
   return w.Result();
 }
 
+int WriteChangedColumns(const OMNVOREL_TBL& t, const CertRecord& b, const CertRecord& a) {
+  Writer w;
+  auto text = [&w](Field4* f, const auto& before, const auto& after) {
+    if (!(after == before)) w.Text(f, after);
+  };
+  auto memo = [&w](Field4* f, const auto& before, const auto& after) {
+    if (!(after == before)) w.Memo(f, after);
+  };
+  text(t.ACTIVITY, b.activity, a.activity);
+  if (a.flags != b.flags) w.Number(t.ATTR_BYTE, a.flags);
+  if (!(a.age == b.age) || !(a.ageUnit == b.ageUnit)) {
+    FixedText<4> ageCode = a.age;
+    FormatAgeCode(ageCode, a.ageUnit.View());
+    w.Text(t.AGE, ageCode);
+  }
+  text(t.CERT_NMB, b.certNumber, a.certNumber);
+  text(t.D_OF_DEATH, b.dateOfDeath, a.dateOfDeath);
+  text(t.SEX, b.sex, a.sex);
+  text(t.MAN_OF_D, b.mannerOfDeath, a.mannerOfDeath);
+  text(t.D_OF_SUR, b.dateOfSurgery, a.dateOfSurgery);
+  text(t.DESCR_LIN1, b.lines[0].text, a.lines[0].text);
+  text(t.DURATION1, b.lines[0].duration, a.lines[0].duration);
+  memo(t.DESCR_LIN2, b.lines[1].text, a.lines[1].text);
+  text(t.DURATION2, b.lines[1].duration, a.lines[1].duration);
+  memo(t.DESCR_LIN3, b.lines[2].text, a.lines[2].text);
+  text(t.DURATION3, b.lines[2].duration, a.lines[2].duration);
+  memo(t.DESCR_LIN4, b.lines[3].text, a.lines[3].text);
+  text(t.DURATION4, b.lines[3].duration, a.lines[3].duration);
+  text(t.DESCR_LIN5, b.lines[4].text, a.lines[4].text);
+  text(t.DURATION5, b.lines[4].duration, a.lines[4].duration);
+  text(t.D_OF_INJ, b.dateOfInjury, a.dateOfInjury);
+  text(t.PLAC_OF_IN, b.placeOfInjury, a.placeOfInjury);
+  text(t.I_PLAC_CD, b.placeOfInjuryCode, a.placeOfInjuryCode);
+  text(t.I_AT_W_CD, b.injuryAtWork, a.injuryAtWork);
+  memo(t.INJ_DESCR, b.injuryDescription, a.injuryDescription);
+  text(t.ADDT_INF, b.additionalInfo, a.additionalInfo);
+  memo(t.IND, b.industry, a.industry);
+  memo(t.OCC, b.occupation, a.occupation);
+  text(t.ED, b.education, a.education);
+  // An empty coded entity string never clears the stored one.
+  if (!a.codedEntity.Empty()) memo(t.VRL100, b.codedEntity, a.codedEntity);
+  if (a.HasFlag(kCertRejected) != b.HasFlag(kCertRejected)) w.Text(t.REJECTS, a.HasFlag(kCertRejected) ? "T" : "F");
+  text(t.TOB_USE, b.tobaccoUse, a.tobaccoUse);
+  text(t.IF_FEMALE, b.pregnancy, a.pregnancy);
+  text(t.TRANS_INJ, b.transportInjury, a.transportInjury);
+  text(t.AUT_PERF, b.autopsyPerformed, a.autopsyPerformed);
+  text(t.AUT_FIND, b.autopsyFindings, a.autopsyFindings);
+  text(t.CERTIFIER, b.certifier, a.certifier);
+  text(t.TIME_UNIT, b.timeOfInjuryUnit, a.timeOfInjuryUnit);
+  text(t.INJ_TIME, b.timeOfInjury, a.timeOfInjury);
+  text(t.FEMEDIT_F, b.femeditF, a.femeditF);
+  text(t.AUXFILE, b.auxFile, a.auxFile);
+  return w.Result();
+}
+
 void ReadDosCertRecord(const DKVOREL_TBL& t, DosCertRecord& r) {
   r.Clear();
   r.flags = WholeNumberOrZero(View(t.ATTR_BYTE));

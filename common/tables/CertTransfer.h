@@ -28,6 +28,14 @@ void ReadCertRecord(const OMNVOREL_TBL& table, CertRecord& record, CertColumns c
 // is flushed or is closed. Answers 0, or the first engine error of an assignment.
 int WriteCertRecord(const OMNVOREL_TBL& table, const CertRecord& record);
 
+// Fills the current row from `after` where it differs from `before`, the record as it was read
+// from this row: each column whose field changed takes it as WriteCertRecord writes it (AGE when
+// the age value or its unit word changed, REJECTS when flag bit 0 did), and the others stay as
+// they are stored, texts longer than a record holds included. A row read and written back so
+// holds the bytes that WriteCertRecord gives it, when it holds no more than a record does.
+// Answers 0, or the first engine error of an assignment.
+int WriteChangedColumns(const OMNVOREL_TBL& table, const CertRecord& before, const CertRecord& after);
+
 // Fills `record` from the current row of a DOS-era table (the record is cleared first). Texts
 // are the first characters of their columns, not trimmed; ATTR_BYTE and each group's MOD column
 // are read as whole numbers, 0 when they are not; every conversion stands alone.

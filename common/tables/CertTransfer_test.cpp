@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/tables/tables_test_support.h"
 
@@ -143,6 +144,102 @@ TEST_F(CertTransferTest, ARewriteStoresEveryCharacterFieldAsAnAssignmentWould) {
     EXPECT_EQ(Stored(t.DESCR_LIN1), line.substr(0, 121));
     EXPECT_EQ(Stored(t.CERT_NMB), r.certNumber.Str() + " ");
   }
+}
+
+// A row read and changed, written back column by column where its fields changed, holds what a
+// rewrite of the whole record gives it: for each field changed alone, for several at once and for
+// none.
+TEST_F(CertTransferTest, AChangedColumnsWriteStoresWhatAWholeRewriteStores) {
+  struct Case {
+    const char* what;
+    std::function<void(CertRecord&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](CertRecord&) {}},
+      {"activity", [](CertRecord& r) { r.activity = "9"; }},
+      {"flags", [](CertRecord& r) { r.flags |= kCertWritten10N; }},
+      {"the reject flag", [](CertRecord& r) { r.SetFlag(kCertRejected, !r.HasFlag(kCertRejected)); }},
+      {"age value", [](CertRecord& r) { r.age = "7"; }},
+      {"age unit", [](CertRecord& r) { r.ageUnit = "MONTHS"; }},
+      {"date of death", [](CertRecord& r) { r.dateOfDeath = "01/02/2004"; }},
+      {"sex", [](CertRecord& r) { r.sex = "F"; }},
+      {"manner", [](CertRecord& r) { r.mannerOfDeath = "H"; }},
+      {"surgery", [](CertRecord& r) { r.dateOfSurgery = "02/03/2004"; }},
+      {"line Ia", [](CertRecord& r) { r.lines[0].text = "SEPSIS"; }},
+      {"line Ib", [](CertRecord& r) { r.lines[1].text = "PNEUMONIA"; }},
+      {"line Ic emptied", [](CertRecord& r) { r.lines[2].text.Clear(); }},
+      {"line Id", [](CertRecord& r) { r.lines[3].text = Repeat('D', 120); }},
+      {"Part II", [](CertRecord& r) { r.lines[4].text = "DIABETES"; }},
+      {"an interval", [](CertRecord& r) { r.lines[2].duration = "3 DAYS"; }},
+      {"injury date", [](CertRecord& r) { r.dateOfInjury = "01/01/2004"; }},
+      {"place and its code", [](CertRecord& r) {
+         r.placeOfInjury = "FARM";
+         r.placeOfInjuryCode = "B";
+       }},
+      {"at work", [](CertRecord& r) { r.injuryAtWork = "Y"; }},
+      {"injury description", [](CertRecord& r) { r.injuryDescription = "STRUCK BY TREE"; }},
+      {"state data", [](CertRecord& r) { r.additionalInfo = "COUNTY 12"; }},
+      {"industry and occupation", [](CertRecord& r) {
+         r.industry = "MINING";
+         r.occupation = "MINER";
+       }},
+      {"education", [](CertRecord& r) { r.education = "16"; }},
+      {"coded entity string", [](CertRecord& r) { r.codedEntity = "11/000321"; }},
+      {"coded entity string emptied", [](CertRecord& r) { r.codedEntity.Clear(); }},
+      {"tobacco, pregnancy, transport", [](CertRecord& r) {
+         r.tobaccoUse = "Y";
+         r.pregnancy = "2";
+         r.transportInjury = "PASSENGER";
+       }},
+      {"autopsy", [](CertRecord& r) {
+         r.autopsyPerformed = "N";
+         r.autopsyFindings = "Y";
+       }},
+      {"certifier", [](CertRecord& r) { r.certifier = "DR NEW"; }},
+      {"time of injury", [](CertRecord& r) {
+         r.timeOfInjury = "11:45";
+         r.timeOfInjuryUnit = "P";
+       }},
+      {"female edit flag and auxiliary file", [](CertRecord& r) {
+         r.femeditF = "Z";
+         r.auxFile = "AUX9";
+       }},
+      {"several", [](CertRecord& r) {
+         r.flags |= kCertProcessed;
+         r.codedEntity = "11/000999";
+         r.lines[0].text = "STROKE";
+         r.placeOfInjuryCode = "A";
+       }},
+  };
+  TVorelFile whole(code, "WHOLE01.DBF", data(), kMainFile);
+  ASSERT_TRUE(whole.IsOpen());
+  auto columns = [this](TVorelFile& f, std::string_view cert) {
+    CertRecord r;
+    EXPECT_EQ(f.Seek(r, cert), 0);
+    std::vector<std::string> out;
+    xbase::Data4* d = f.Data();
+    for (int i = 1; i <= xbase::d4numFields(d); ++i) out.push_back(Stored(xbase::d4fieldJ(d, i)));
+    return out;
+  };
+  int number = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CertRecord r = SampleCert("000" + std::to_string(++number));
+    r.codedEntity = "11/000123";
+    ASSERT_EQ(whole.Append(r), 0);
+    ASSERT_EQ(file.Append(r), 0);
+    CertRecord before;
+    ASSERT_EQ(file.Seek(before, r.certNumber.View()), 0);
+    CertRecord after = before;
+    c.change(after);
+    ASSERT_EQ(whole.Update(after, r.certNumber.View()), 0);
+    ASSERT_EQ(file.UpdateChanged(before, after, r.certNumber.View()), 0);
+    ASSERT_EQ(whole.Flush(), 0);
+    ASSERT_EQ(file.Flush(), 0);
+    EXPECT_EQ(columns(file, r.certNumber.View()), columns(whole, r.certNumber.View()));
+    EXPECT_EQ(file.Count(kCountRejects), whole.Count(kCountRejects));
+  }
+  EXPECT_EQ(file.UpdateChanged(CertRecord(), SampleCert("000999"), "000999"), -1);
 }
 
 TEST_F(CertTransferTest, AnEmptyCodedStringLeavesTheStoredOneAndRejectsIsNotRead) {

@@ -214,6 +214,11 @@ class TVorelFile {
   int Prior(CertRecord& record);                               // 0 moved; -1
   int Append(const CertRecord& record);                        // 0; 2 duplicate; -1
   [[nodiscard]] int Update(const CertRecord& record, std::string_view certNumber);  // 0 rewritten; -1
+  // Update of a row read into `before` and changed into `after`: only the columns whose fields
+  // changed are written (WriteChangedColumns), so that a walk that changes a few fields of each
+  // row neither converts nor compares the others again. 0 rewritten; -1 no such row or not
+  // written.
+  [[nodiscard]] int UpdateChanged(const CertRecord& before, const CertRecord& after, std::string_view certNumber);
   // Gives the row of `certNumber` the flags `flags` (ATTR_BYTE) and changes nothing else of it:
   // the marks of a walk that reads a row and changes none of its texts. Seeks as Update does.
   // 0 changed; -1 no such row or not written.
@@ -291,6 +296,9 @@ class TVorelFile {
   // A write of the context's tables failed since the last open (a changed row stored as the
   // table moved on, say).
   bool RowWriteFailed() const;
+  // Update's seek and place-keeping around `write`, which writes the row found.
+  template <class Write>
+  int Rewrite(std::string_view newNumber, std::string_view certNumber, Write write);
   void ClearErrorCode();
   bool IsSpecialFileName() const;
 

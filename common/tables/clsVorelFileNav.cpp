@@ -147,7 +147,8 @@ int TVorelFile::SeekNext(CertRecord& record, std::string_view key) {
   return rc;
 }
 
-int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
+template <class Write>
+int TVorelFile::Rewrite(std::string_view newNumber, std::string_view certNumber, Write write) {
   if (!IsMainKind(kind_)) return 0;
   if (kind_ == kMainFileReadOnly) return -1;
   const CertTable t = Cert();
@@ -160,27 +161,32 @@ int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
     // A rewrite under the same number leaves the number orders as they were (the rejects order
     // follows the reject mark, which may change).
     const KnownPosition known = known_;
-    const int rc = WriteRecord(record);
-    if (known.tag != t.rej && TrimRightBlanks(record.certNumber.View()) == TrimRightBlanks(certNumber)) known_ = known;
+    const int rc = write();
+    if (known.tag != t.rej && TrimRightBlanks(newNumber) == TrimRightBlanks(certNumber)) known_ = known;
     return rc;
   }
   if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
   return -1;
 }
 
+int TVorelFile::Update(const CertRecord& record, std::string_view certNumber) {
+  return Rewrite(record.certNumber.View(), certNumber, [&] { return WriteRecord(record); });
+}
+
+int TVorelFile::UpdateChanged(const CertRecord& before, const CertRecord& after, std::string_view certNumber) {
+  return Rewrite(after.certNumber.View(), certNumber, [&] {
+    if (!main_ || !main_->IsOpen()) return -1;
+    ForgetPosition();
+    return WriteChangedColumns(*main_, before, after) == 0 ? 0 : -1;
+  });
+}
+
 int TVorelFile::UpdateFlags(std::string_view certNumber, int32_t flags) {
-  if (!IsMainKind(kind_)) return 0;
-  if (kind_ == kMainFileReadOnly || !main_ || !main_->IsOpen() || main_->ATTR_BYTE == nullptr) return -1;
-  const CertTable t = Cert();
-  if (t.d == nullptr || !HasRows(t.d)) return -1;
-  xbase::d4tagSelect(t.d, t.cert);
-  const long saved = SavedRow(t.d);
-  if (xbase::d4seekFindsCurrent(t.d, certNumber) || xbase::d4seek(t.d, certNumber) == xbase::r4found) {
-    // No order reads the flags: the place the walk knows stays good.
+  // No order reads the flags: the place the walk knows stays good.
+  return Rewrite(certNumber, certNumber, [&] {
+    if (!main_ || !main_->IsOpen() || main_->ATTR_BYTE == nullptr) return -1;
     return xbase::f4assignLong(main_->ATTR_BYTE, flags) == 0 ? 0 : -1;
-  }
-  if (Usable(t.d, saved)) xbase::d4go(t.d, saved);
-  return -1;
+  });
 }
 
 int TVorelFile::Delete(std::string_view certNumber) {

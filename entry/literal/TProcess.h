@@ -358,8 +358,12 @@ class TProcess : public TProcessCoder {
   bool CloseQdwFile();
   // The record loop; false when the coder cancelled.
   bool ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode);
-  // Writes the coded record back; false (message shown) when a row could not be rewritten.
+  // Writes the coded record back (the columns of the fields the coding changed); false (message
+  // shown) when a row could not be rewritten.
   bool WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord);
+  // The data-file row and the additional-information row as they were read, before the coding.
+  CertRecord dataRowRead_;
+  CertRecord aiRowRead_;
   void ShowResults(int mode, const std::string& elapsed);
 };
 

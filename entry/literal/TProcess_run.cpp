@@ -260,6 +260,7 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
     RecordIncomplete = 0;
     bool aiRecord = false;
     ++RecordsRead;
+    dataRowRead_ = work_record;
 
     if (LoggingOn()) TraceLog().SetCurrentRecord(work_record.certNumber.Str());
 
@@ -274,6 +275,7 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
 
     // The additional-information row stands in for the data-file row.
     if (aiOpen && aiFile->Seek(AIRecord, work_record.certNumber.View()) == 0) {
+      aiRowRead_ = AIRecord;
       MarkPromptAnswer(AIRecord);
       savedDataRecord = work_record;
       work_record = AIRecord;
@@ -293,6 +295,7 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
       int r = ProcessRecord(&dataFile, aiFile, false, aiRecord, mode);
       if (mode == kProcessRejects && r == 0) {
         if (aiOpen && aiFile->Seek(AIRecord, work_record.certNumber.View()) == 0) {
+          aiRowRead_ = AIRecord;
           if (!aiRecord) savedDataRecord = work_record;
           work_record = AIRecord;
           aiRecord = true;
@@ -337,7 +340,7 @@ bool TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord
     return false;
   };
   if (!aiRecord) {
-    if (dataFile.Update(work_record, work_record.certNumber.View()) != 0) {
+    if (dataFile.UpdateChanged(dataRowRead_, work_record, work_record.certNumber.View()) != 0) {
       return report(work_record.certNumber.View(), dataFile);
     }
     return true;
@@ -345,14 +348,19 @@ bool TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord
   // The row coded was the additional-information row: it is rewritten, and the data-file row
   // takes its coded entity string and keeps its own flags.
   bool ok = true;
-  if (aiFile->Update(work_record, work_record.certNumber.View()) != 0) ok = report(work_record.certNumber.View(), *aiFile);
+  if (aiFile->UpdateChanged(aiRowRead_, work_record, work_record.certNumber.View()) != 0) {
+    ok = report(work_record.certNumber.View(), *aiFile);
+  }
   const FixedText<360> coded = work_record.codedEntity;
   work_record = savedDataRecord;
   const int32_t flags = work_record.flags;
   dataFile.Seek(work_record, work_record.certNumber.View());
+  dataRowRead_ = work_record;
   work_record.codedEntity = coded;
   work_record.flags = flags;
-  if (dataFile.Update(work_record, work_record.certNumber.View()) != 0) ok = report(work_record.certNumber.View(), dataFile);
+  if (dataFile.UpdateChanged(dataRowRead_, work_record, work_record.certNumber.View()) != 0) {
+    ok = report(work_record.certNumber.View(), dataFile);
+  }
   return ok;
 }
 

@@ -327,6 +327,40 @@ TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
   EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.QDW"));  // externals off
 }
 
+// The run writes back the fields its coding changed and leaves the other columns as they are
+// stored: a line of Part I longer than a record holds (another program stored it), or a field
+// filled to its last column, stays whole, in a data-file row and in an additional-information row.
+TEST_F(RunTest, AllRecordsKeepsTheTextsItDoesNotChangeWhole) {
+  MakeBatch({{"000001", "PNEUMONIA"}, {"000002", "HEART FAILURE"}});
+  MakeAdditional({{"000002", "STROKE"}});
+  const std::string longLine = "DUE TO " + std::string(193, 'Q');
+  const std::string fullCertifier(31, 'C');
+  for (TVorelFile* file : {data.get(), ai.get()}) {
+    for (const char* cert : {"000001", "000002"}) {
+      CertRecord r;
+      if (file->Seek(r, cert) != 0) continue;
+      ASSERT_EQ(xbase::f4memoAssign(file->MainTable()->DESCR_LIN2, longLine), 0);
+      ASSERT_EQ(xbase::f4assign(file->MainTable()->CERTIFIER, fullCertifier), 0);
+    }
+    ASSERT_EQ(file->Flush(), 0);
+  }
+  ASSERT_TRUE(data->SelectTag(1));
+  TProcess p;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessAll));
+  for (TVorelFile* file : {data.get(), ai.get()}) {
+    for (const char* cert : {"000001", "000002"}) {
+      CertRecord r;
+      if (file->Seek(r, cert) != 0) continue;
+      SCOPED_TRACE(file->TablePath().string() + " " + cert);
+      // Coded (the data-file row of an additional-information row takes its coded string).
+      EXPECT_NE(r.codedEntity.View().substr(0, 3), "OLD");
+      EXPECT_EQ(xbase::f4memoStr(file->MainTable()->DESCR_LIN2), longLine);
+      EXPECT_EQ(xbase::f4str(file->MainTable()->CERTIFIER), fullCertifier);
+    }
+  }
+}
+
 TEST_F(RunTest, TheProgressFormIsGoneWhenTheResultsAreShown) {
   // Ten records take the gauge from 90 to 100: it never stops at 99, where it would close.
   MakeBatch();
