@@ -25,7 +25,7 @@
 // is removed after its rounds unless --keep is given).
 // Each size runs `rounds` times on a fresh copy of the data folder; per stage the minimum,
 // median and maximum of the rounds are printed. --core pins every stage to that core (default:
-// the last core this process may run on). --stages runs the named stages only; a stage needs the
+// of the cores this process may run on, the one that has taken the fewest device interrupts). --stages runs the named stages only; a stage needs the
 // files of those before it, so leaving out an earlier one makes sense only with --keep over a
 // folder where it has run. --bin takes the programs from another folder (a copy of an earlier
 // build's bin folder, for a comparison); the tables are always those of this build.
@@ -202,6 +202,42 @@ double PageCacheReadSeconds(const std::vector<fs::path>& paths) {
   return best;
 }
 
+// The core this process may run on that has taken the fewest device interrupts so far (the last
+// of those when they tie): a core that takes the disk's interrupts (one takes them all on some
+// machines) would charge the stages the interrupts of their own writes.
+int QuietestCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ::sched_getaffinity(0, sizeof set, &set);
+  std::vector<long long> interrupts;
+  std::ifstream in("/proc/interrupts");
+  std::string line;
+  if (std::getline(in, line)) {
+    std::istringstream heading(line);
+    for (std::string cpu; heading >> cpu;) interrupts.push_back(0);
+  }
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string irq;
+    fields >> irq;
+    // Device interrupts only: their lines are numbered ("36:"), the others named ("LOC:").
+    if (irq.empty() || irq.find_first_not_of("0123456789:") != std::string::npos) continue;
+    for (long long& count : interrupts) {
+      long long n = 0;
+      if (!(fields >> n)) break;
+      count += n;
+    }
+  }
+  int best = -1;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &set)) continue;
+    const long long n = static_cast<size_t>(c) < interrupts.size() ? interrupts[static_cast<size_t>(c)] : 0;
+    if (best < 0 || n <= (static_cast<size_t>(best) < interrupts.size() ? interrupts[static_cast<size_t>(best)] : 0))
+      best = c;
+  }
+  return best < 0 ? 0 : best;
+}
+
 // Runs `work` pinned to `core`, then gives the process back the cores it had.
 template <typename Work>
 auto OnCore(int core, Work work) {
@@ -264,13 +300,7 @@ int main(int argc, char** argv) {
   const std::string stages = "," + (options.Text("--stages").empty() ? std::string("import,omnvorel,vorel200,quil")
                                                                        : options.Text("--stages")) + ",";
   int core = static_cast<int>(options.Number("--core", -1));
-  if (core < 0) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    ::sched_getaffinity(0, sizeof set, &set);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &set)) core = c;
-  }
+  if (core < 0) core = QuietestCore();
   const bench::RunFolder work(options);
   std::printf("road: stages pinned to core %d, %d rounds per size, in %s\n", core, rounds, work.path().c_str());
 
