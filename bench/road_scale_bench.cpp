@@ -25,9 +25,9 @@
 // is removed after its rounds unless --keep is given).
 // Each size runs `rounds` times on a fresh copy of the data folder; per stage the minimum,
 // median and maximum of the rounds are printed. --core pins every stage to that core (default:
-// of the cores this process may run on, the one that has taken the fewest device interrupts). --stages runs the named stages only; a stage needs the
-// files of those before it, so leaving out an earlier one makes sense only with --keep over a
-// folder where it has run. --bin takes the programs from another folder (a copy of an earlier
+// of the cores this process may run on, the one that has taken the fewest device interrupts).
+// --stages runs the named stages only; a stage needs the files of those before it, so leaving
+// out an earlier one makes sense only with --keep over a folder where it has run. --bin takes the programs from another folder (a copy of an earlier
 // build's bin folder, for a comparison); the tables are always those of this build.
 #include <fcntl.h>
 #include <sched.h>
