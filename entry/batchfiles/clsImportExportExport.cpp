@@ -18,7 +18,8 @@ namespace plox {
 
 namespace {
 
-// The output buffer: a whole number of lines goes to the file at a time.
+// The output buffer, given to the stream (a stream asked for a size without a buffer of its own
+// keeps its 4 KB one).
 constexpr size_t kWriteBuffer = 1 << 16;
 
 void Put(RecordImage& image, const E10Field& field, std::string_view text) { image.Put(field.pos, field.width, text); }
@@ -126,8 +127,7 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
   if (tablePath.empty()) return false;
   const fs::path path = ReplaceKind(tablePath, ".EEX");
   AtomicFile out(path);
-  if (!out.Open()) return false;
-  std::setvbuf(out.Stream(), nullptr, _IOFBF, kWriteBuffer);
+  if (!out.OpenBuffered(kWriteBuffer)) return false;
 
   CertRecord& record = *record_;
   ExportLine line;

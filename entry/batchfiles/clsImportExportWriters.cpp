@@ -26,8 +26,10 @@ namespace plox {
 
 namespace {
 
-// The output buffer of the writers: a whole number of records goes to the file at a time.
-constexpr size_t kWriteBuffer = 1 << 16;
+// The output buffer of the VOREL200 input file, given to its stream (a stream asked for a size
+// without a buffer of its own keeps its 4 KB one): large writes, in which the system takes a
+// large file's pages in larger pieces.
+constexpr size_t kWriteBuffer = 256 * 1024;
 
 std::string_view TrimBlanks(std::string_view text) {
   const size_t b = text.find_first_not_of(' ');
@@ -269,7 +271,7 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   const fs::path path = ReplaceKind(tablePath, ".10N");
   if (!MayReplace(path, kVorel200Exists, !quiet)) return false;
   AtomicFile out(path);
-  if (tablePath.empty() || !out.Open()) {
+  if (tablePath.empty() || !out.OpenBuffered(kWriteBuffer)) {
     ShowMessage(std::string(kVorel200NotCreated));
     return false;
   }
@@ -279,7 +281,6 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   CertRecord aiRecord;
   std::string failure;
   long written = 0;
-  std::setvbuf(out.Stream(), nullptr, _IOFBF, kWriteBuffer);
   char line[kVorel100Length + 2];
   line[kVorel100Length] = '\r';
   line[kVorel100Length + 1] = '\n';
