@@ -19,7 +19,7 @@
 // compare where records per second cannot.
 //
 //   road_scale_bench [--certs 50000,200000] [--rounds 3] [--core N] [--keep FOLDER]
-//                    [--stages import,omnvorel,vorel200,quil] [--bin FOLDER]
+//                    [--stages import,omnvorel,vorel200,quil] [--bin FOLDER] [--against FOLDER]
 //
 // A batch takes about 12 KB of disk a certificate while it runs (2.4 GB for 200,000; its folder
 // is removed after its rounds unless --keep is given).
@@ -29,6 +29,11 @@
 // --stages runs the named stages only; a stage needs the files of those before it, so leaving
 // out an earlier one makes sense only with --keep over a folder where it has run. --bin takes the programs from another folder (a copy of an earlier
 // build's bin folder, for a comparison); the tables are always those of this build.
+// --against runs, in every round, the same stages again with the programs of that folder (another
+// build's bin folder) right after this build's, on the same input in the same folder, so that the
+// two builds meet the same state of the machine; the figures of both and their ratios follow,
+// and each round's output files of the two are compared byte for byte (the names of those that
+// differ are printed).
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -285,93 +290,42 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const bench::RunOptions options(argc, argv);
-  std::vector<size_t> sizes;
-  {
-    std::stringstream list(options.Text("--certs").empty() ? std::string("50000,200000") : options.Text("--certs"));
-    for (std::string item; std::getline(list, item, ',');)
-      if (!item.empty()) sizes.push_back(std::strtoul(item.c_str(), nullptr, 10));
+// A digest (FNV-1a) of each file of `folder`, by name: what a build's run left there.
+std::map<std::string, uint64_t> OutputDigests(const fs::path& folder) {
+  std::map<std::string, uint64_t> digests;
+  std::error_code ec;
+  static char block[1 << 16];
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    std::FILE* f = std::fopen(entry.path().c_str(), "rb");
+    if (f == nullptr) continue;
+    uint64_t h = 1469598103934665603ull;
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+      for (size_t i = 0; i < got; ++i) h = (h ^ static_cast<unsigned char>(block[i])) * 1099511628211ull;
+    std::fclose(f);
+    digests[entry.path().filename().string()] = h;
   }
-  if (!options.Text("--bin").empty()) kBin = options.Text("--bin");
-  const int rounds = static_cast<int>(std::max(1L, options.Number("--rounds", 3)));
-  const std::string stages = "," + (options.Text("--stages").empty() ? std::string("import,omnvorel,vorel200,quil")
-                                                                       : options.Text("--stages")) + ",";
-  int core = static_cast<int>(options.Number("--core", -1));
-  if (core < 0) core = QuietestCore();
-  const bench::RunFolder work(options);
-  std::printf("road: stages pinned to core %d, %d rounds per size, in %s\n", core, rounds, work.path().c_str());
+  return digests;
+}
 
-  // figures[size][stage]
-  std::map<size_t, std::map<std::string, Figures>> figures;
-  for (const size_t n : sizes) {
-    char batch[16];
-    std::snprintf(batch, sizeof batch, "ROAD%03zu", (n / 1000) % 1000);
-    const fs::path folder = work / ("road" + std::to_string(n));
-    if (!LayOutProgramFolder(folder)) return 1;
-    const fs::path input = folder / (std::string(batch) + ".E10");
-    auto t0 = Clock::now();
-    if (!fs::exists(input) && !bench_data::WriteVariedStateInput(input, n, 20240601)) {
-      std::fprintf(stderr, "cannot write %s\n", input.c_str());
-      return 1;
-    }
-    std::printf("\n%zu certificates: %s (%.0f MB) written in %.1f s\n", n, input.c_str(),
-                static_cast<double>(fs::file_size(input)) / 1e6, bench::Seconds(t0));
-    for (int round = 1; round <= rounds; ++round) {
-      const fs::path data = folder / "Data";
-      if (stages.find(",import,") != std::string::npos) {
-        fs::remove_all(data);
-        fs::create_directories(data);
-      }
-      const std::string b = batch;
-      struct Step {
-        const char* stage;
-        std::vector<std::string> argv;
-        fs::path counted;  // the file whose lines are the stage's records
-        std::vector<fs::path> reads;  // what the stage reads its records from
-      };
-      const Step steps[] = {
-          {"import", {(kBin / "plox_demo_run").string(), "--import-only", input.string()}, input, {input}},
-          {"omnvorel", {(kBin / "OmnVOREL").string(), b}, input, {data / (b + ".DBF"), data / (b + ".FPT")}},
-          {"vorel200", {(kBin / "VOREL200").string(), "$", b}, data / (b + ".10N"), {data / (b + ".10N")}},
-          {"quil", {(kBin / "QUIL").string(), "!", b}, data / (b + ".QIN"), {data / (b + ".QIN")}},
-      };
-      for (const Step& s : steps) {
-        if (stages.find("," + std::string(s.stage) + ",") == std::string::npos) continue;
-        const long records = LineCount(s.counted);
-        // The input as the stage finds it (the stage before it may change it), read first.
-        const double readSeconds = OnCore(core, [&] { return PageCacheReadSeconds(s.reads); });
-        const Usage u = Run(s.argv, folder, core, folder / (std::string(s.stage) + ".log"));
-        Figures& f = figures[n][s.stage];
-        f.rounds.push_back(u);
-        f.readSeconds.push_back(readSeconds);
-        f.records = records;
-        f.inputBytes = TotalBytes(s.reads);
-        std::printf("  round %d %-9s %8ld records  %7.2f s cpu (%6.2f user)  %9.0f rec/s  %.4f (1/%.0f) of the read rate "
-                    "(%5.0f MB/s)  %7.2f s wall  max RSS %7ld KB  private %7ld KB  file %7ld KB%s\n",
-                    round, s.stage, records, u.cpu, u.user, u.cpu > 0 ? static_cast<double>(records) / u.cpu : 0,
-                    ReadRatio(u.cpu, readSeconds), Inverse(ReadRatio(u.cpu, readSeconds)),
-                    readSeconds > 0 ? static_cast<double>(f.inputBytes) / readSeconds / 1e6 : 0, u.wall, u.maxRssKb,
-                    u.peakAnonKb, u.peakFileKb, u.status == 0 ? "" : ("  EXIT " + std::to_string(u.status)).c_str());
-        std::fflush(stdout);
-        if (u.status != 0) {
-          std::fprintf(stderr, "%s ended with status %d (log: %s)\n", s.stage, u.status,
-                       (folder / (std::string(s.stage) + ".log")).c_str());
-          return 1;
-        }
-      }
-    }
-    // A batch's files take about 12 KB a certificate: each size's folder goes once it has run,
-    // unless it is to be kept.
-    if (options.Text("--keep").empty()) {
-      std::error_code ec;
-      fs::remove_all(folder, ec);
-    }
+// The names that one of two sets of digests lacks or that the two digest apart.
+std::vector<std::string> DifferingOutputs(const std::map<std::string, uint64_t>& a,
+                                          const std::map<std::string, uint64_t>& b) {
+  std::vector<std::string> differ;
+  for (const auto& [name, digest] : a) {
+    const auto other = b.find(name);
+    if (other == b.end()) differ.push_back(name + " (only this build's)");
+    else if (other->second != digest) differ.push_back(name);
   }
+  for (const auto& [name, digest] : b)
+    if (a.find(name) == a.end()) differ.push_back(name + " (only the other's)");
+  return differ;
+}
 
-  // The figures and the goals.
+// The figures of one build and their goals.
+void Summarize(const std::map<size_t, std::map<std::string, Figures>>& figures, int rounds) {
+  if (figures.empty()) return;
   std::printf("\nper stage, min / median / max of %d rounds, on one core\n", rounds);
   for (const auto& [n, byStage] : figures) {
     double total = 0;
@@ -436,5 +390,157 @@ int main(int argc, char** argv) {
                 "180 s: %s)%s\n",
                 n, year, year <= 180 ? "met" : "MISSED", all ? "" : " (not every stage ran)");
   }
+}
+
+// Median processor seconds of a stage's rounds.
+double MedianCpu(const Figures& f) {
+  std::vector<double> cpus;
+  for (const Usage& u : f.rounds) cpus.push_back(u.cpu);
+  return Median(cpus);
+}
+
+// This build's medians against the other's, stage by stage: how many times as fast, and the
+// private memory of each.
+void Compare(const std::map<size_t, std::map<std::string, Figures>>& ours,
+             const std::map<size_t, std::map<std::string, Figures>>& theirs) {
+  std::printf("\nthis build against the other, medians of the rounds run side by side\n");
+  for (const auto& [n, byStage] : ours) {
+    const auto other = theirs.find(n);
+    if (other == theirs.end()) continue;
+    double totalOurs = 0, totalTheirs = 0;
+    for (const Stage& st : kStages) {
+      const auto a = byStage.find(st.name);
+      const auto b = other->second.find(st.name);
+      if (a == byStage.end() || b == other->second.end()) continue;
+      const double ca = MedianCpu(a->second), cb = MedianCpu(b->second);
+      totalOurs += ca;
+      totalTheirs += cb;
+      auto anon = [](const Figures& f) {
+        std::vector<double> v;
+        for (const Usage& u : f.rounds) v.push_back(static_cast<double>(u.peakAnonKb));
+        return Median(v);
+      };
+      std::printf("%8zu %-9s %9.0f rec/s against %9.0f: %.2fx as fast   private %7.0f KB against %7.0f KB\n", n,
+                  st.name, ca > 0 ? static_cast<double>(a->second.records) / ca : 0,
+                  cb > 0 ? static_cast<double>(b->second.records) / cb : 0, ca > 0 ? cb / ca : 0, anon(a->second),
+                  anon(b->second));
+    }
+    std::printf("%8zu all stages %.2f s against %.2f s of one core: %.2fx as fast\n", n, totalOurs, totalTheirs,
+                totalOurs > 0 ? totalTheirs / totalOurs : 0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::RunOptions options(argc, argv);
+  std::vector<size_t> sizes;
+  {
+    std::stringstream list(options.Text("--certs").empty() ? std::string("50000,200000") : options.Text("--certs"));
+    for (std::string item; std::getline(list, item, ',');)
+      if (!item.empty()) sizes.push_back(std::strtoul(item.c_str(), nullptr, 10));
+  }
+  if (!options.Text("--bin").empty()) kBin = options.Text("--bin");
+  const int rounds = static_cast<int>(std::max(1L, options.Number("--rounds", 3)));
+  const std::string stages = "," + (options.Text("--stages").empty() ? std::string("import,omnvorel,vorel200,quil")
+                                                                       : options.Text("--stages")) + ",";
+  int core = static_cast<int>(options.Number("--core", -1));
+  if (core < 0) core = QuietestCore();
+  const bench::RunFolder work(options);
+  std::printf("road: stages pinned to core %d, %d rounds per size, in %s\n", core, rounds, work.path().c_str());
+
+  // The programs of each build: this one's (or --bin's), then --against's.
+  std::vector<fs::path> bins = {kBin};
+  if (!options.Text("--against").empty()) bins.push_back(options.Text("--against"));
+  // figures[build][size][stage]
+  std::vector<std::map<size_t, std::map<std::string, Figures>>> figures(bins.size());
+  bool outputsDiffer = false;
+  for (const size_t n : sizes) {
+    char batch[16];
+    std::snprintf(batch, sizeof batch, "ROAD%03zu", (n / 1000) % 1000);
+    const fs::path folder = work / ("road" + std::to_string(n));
+    if (!LayOutProgramFolder(folder)) return 1;
+    const fs::path input = folder / (std::string(batch) + ".E10");
+    auto t0 = Clock::now();
+    if (!fs::exists(input) && !bench_data::WriteVariedStateInput(input, n, 20240601)) {
+      std::fprintf(stderr, "cannot write %s\n", input.c_str());
+      return 1;
+    }
+    std::printf("\n%zu certificates: %s (%.0f MB) written in %.1f s\n", n, input.c_str(),
+                static_cast<double>(fs::file_size(input)) / 1e6, bench::Seconds(t0));
+    for (int round = 1; round <= rounds; ++round) {
+     std::map<std::string, uint64_t> firstOutputs;
+     for (size_t k = 0; k < bins.size(); ++k) {
+      const fs::path& bin = bins[k];
+      const char* label = k == 0 ? "" : " (against)";
+      const fs::path data = folder / "Data";
+      if (stages.find(",import,") != std::string::npos) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+      }
+      const std::string b = batch;
+      struct Step {
+        const char* stage;
+        std::vector<std::string> argv;
+        fs::path counted;  // the file whose lines are the stage's records
+        std::vector<fs::path> reads;  // what the stage reads its records from
+      };
+      const Step steps[] = {
+          {"import", {(bin / "plox_demo_run").string(), "--import-only", input.string()}, input, {input}},
+          {"omnvorel", {(bin / "OmnVOREL").string(), b}, input, {data / (b + ".DBF"), data / (b + ".FPT")}},
+          {"vorel200", {(bin / "VOREL200").string(), "$", b}, data / (b + ".10N"), {data / (b + ".10N")}},
+          {"quil", {(bin / "QUIL").string(), "!", b}, data / (b + ".QIN"), {data / (b + ".QIN")}},
+      };
+      for (const Step& s : steps) {
+        if (stages.find("," + std::string(s.stage) + ",") == std::string::npos) continue;
+        const long records = LineCount(s.counted);
+        // The input as the stage finds it (the stage before it may change it), read first.
+        const double readSeconds = OnCore(core, [&] { return PageCacheReadSeconds(s.reads); });
+        const Usage u = Run(s.argv, folder, core, folder / (std::string(s.stage) + ".log"));
+        Figures& f = figures[k][n][s.stage];
+        f.rounds.push_back(u);
+        f.readSeconds.push_back(readSeconds);
+        f.records = records;
+        f.inputBytes = TotalBytes(s.reads);
+        std::printf("  round %d %-9s %8ld records  %7.2f s cpu (%6.2f user)  %9.0f rec/s  %.4f (1/%.0f) of the read rate "
+                    "(%5.0f MB/s)  %7.2f s wall  max RSS %7ld KB  private %7ld KB  file %7ld KB%s%s\n",
+                    round, s.stage, records, u.cpu, u.user, u.cpu > 0 ? static_cast<double>(records) / u.cpu : 0,
+                    ReadRatio(u.cpu, readSeconds), Inverse(ReadRatio(u.cpu, readSeconds)),
+                    readSeconds > 0 ? static_cast<double>(f.inputBytes) / readSeconds / 1e6 : 0, u.wall, u.maxRssKb,
+                    u.peakAnonKb, u.peakFileKb, u.status == 0 ? "" : ("  EXIT " + std::to_string(u.status)).c_str(), label);
+        std::fflush(stdout);
+        if (u.status != 0) {
+          std::fprintf(stderr, "%s ended with status %d (log: %s)\n", s.stage, u.status,
+                       (folder / (std::string(s.stage) + ".log")).c_str());
+          return 1;
+        }
+      }
+      // The answers of the two builds, file for file.
+      const std::map<std::string, uint64_t> outputs = OutputDigests(data);
+      if (k == 0) {
+        firstOutputs = outputs;
+      } else {
+        const std::vector<std::string> differ = DifferingOutputs(firstOutputs, outputs);
+        std::printf("  round %d outputs of the two builds: %zu files, %s\n", round, outputs.size(),
+                    differ.empty() ? "all identical" : "these differ:");
+        for (const std::string& name : differ) std::printf("    %s\n", name.c_str());
+        outputsDiffer = outputsDiffer || !differ.empty();
+      }
+     }
+    }
+    // A batch's files take about 12 KB a certificate: each size's folder goes once it has run,
+    // unless it is to be kept.
+    if (options.Text("--keep").empty()) {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  }
+
+  for (size_t k = 0; k < bins.size(); ++k) {
+    std::printf("\n%s: %s\n", k == 0 ? "this build" : "against", bins[k].c_str());
+    Summarize(figures[k], rounds);
+  }
+  if (bins.size() == 2) Compare(figures[0], figures[1]);
+  if (outputsDiffer) std::printf("\nthe outputs of the two builds differ (above)\n");
   return 0;
 }
