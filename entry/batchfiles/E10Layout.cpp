@@ -12,6 +12,14 @@ namespace {
 // A byte outside 32 to 126, the one range for which b - 32 is at most 94.
 bool OutsidePrintable(char c) { return static_cast<unsigned char>(static_cast<unsigned char>(c) - 32) > 94; }
 
+// Whether any byte of `text` is outside the printable characters: one pass without branches,
+// which the compiler makes wide, for the lines (nearly all) that hold none.
+bool HoldsOutsidePrintable(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(OutsidePrintable(c));
+  return any != 0;
+}
+
 }  // namespace
 
 std::string E10Field::Read(std::string_view line) const {
@@ -209,7 +217,7 @@ std::string ReadingNote(std::string_view read, size_t length, size_t usedLength)
   } else if (read.size() < e10::kLineLength && !shortKind) {
     add("Line of " + std::to_string(read.size()) + " Characters (read as older layout)");
   }
-  if (!shortKind) {
+  if (!shortKind && HoldsOutsidePrintable(read.substr(0, e10::kLineLength))) {
     const std::string_view cleaned = read.substr(0, e10::kLineLength);
     const E10LineKind kind = KindOfLine(cleaned.size());
     size_t replaced = 0;
