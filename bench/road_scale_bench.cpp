@@ -20,6 +20,7 @@
 //
 //   road_scale_bench [--certs 50000,200000] [--rounds 3] [--core N] [--keep FOLDER]
 //                    [--stages import,omnvorel,vorel200,quil] [--bin FOLDER] [--against FOLDER]
+//                    [--drop-caches 1]
 //
 // A batch takes about 12 KB of disk a certificate while it runs (2.4 GB for 200,000; its folder
 // is removed after its rounds unless --keep is given).
@@ -34,6 +35,11 @@
 // two builds meet the same state of the machine; the figures of both and their ratios follow,
 // and each round's output files of the two are compared byte for byte (the names of those that
 // differ are printed).
+// --drop-caches 1 empties the system's page cache (sync, then /proc/sys/vm/drop_caches; root only)
+// before each stage, whose input is then read back into it: a stage that writes gigabytes (the
+// converter's message files) otherwise pays, in system time, for the system taking back the pages
+// of the runs before it, a cost that grows with what earlier runs left in memory, not with the
+// stage.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -290,6 +296,17 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Writes what the system's page cache holds to the disk and lets it all go; false when this
+// process may not (not root).
+bool DropPageCache() {
+  ::sync();
+  const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, "1", 1) == 1;
+  ::close(fd);
+  return ok;
+}
+
 // A digest (FNV-1a) of each file of `folder`, by name: what a build's run left there.
 std::map<std::string, uint64_t> OutputDigests(const fs::path& folder) {
   std::map<std::string, uint64_t> digests;
@@ -455,6 +472,7 @@ int main(int argc, char** argv) {
   // figures[build][size][stage]
   std::vector<std::map<size_t, std::map<std::string, Figures>>> figures(bins.size());
   bool outputsDiffer = false;
+  bool dropCaches = options.Number("--drop-caches", 0) != 0;
   for (const size_t n : sizes) {
     char batch[16];
     std::snprintf(batch, sizeof batch, "ROAD%03zu", (n / 1000) % 1000);
@@ -495,6 +513,10 @@ int main(int argc, char** argv) {
         if (stages.find("," + std::string(s.stage) + ",") == std::string::npos) continue;
         const long records = LineCount(s.counted);
         // The input as the stage finds it (the stage before it may change it), read first.
+        if (dropCaches && !DropPageCache()) {
+          std::printf("  (the page cache cannot be emptied by this process: --drop-caches left off)\n");
+          dropCaches = false;
+        }
         const double readSeconds = OnCore(core, [&] { return PageCacheReadSeconds(s.reads); });
         const Usage u = Run(s.argv, folder, core, folder / (std::string(s.stage) + ".log"));
         Figures& f = figures[k][n][s.stage];
