@@ -288,6 +288,7 @@ class CdxFile {
   bool HoldsLeavesInMemoryOnly() const;
   bool WriteBackLeaves();
   bool WriteMarkedImage();
+  bool WriteWholeImage(bool marked);
   int Damaged(const std::string& why);
   void Reset();
   void Relayout();

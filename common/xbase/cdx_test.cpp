@@ -310,6 +310,17 @@ class CdxFileTest : public ::testing::Test {
     EXPECT_EQ(f.Close(), 0);
     return expected;
   }
+  // The file as a new reader opens it: every tag walks as `expected` and is sound.
+  void ExpectReadBackAs(const std::vector<Entries>& expected) {
+    CdxFile g;
+    ASSERT_EQ(g.Open(Path(), true, TypesOf(MixedTags())), 0) << g.ErrorText();
+    ASSERT_EQ(static_cast<size_t>(g.TagCount()), expected.size());
+    for (int i = 0; i < g.TagCount(); ++i) {
+      EXPECT_EQ(Walk(*g.TagAt(i)), expected[static_cast<size_t>(i)]);
+      std::string why;
+      EXPECT_TRUE(g.TagAt(i)->CheckStructure(&why)) << why;
+    }
+  }
   plox::TestFolder dir;
 };
 
@@ -364,13 +375,7 @@ TEST_F(CdxFileTest, ChangesAreWrittenInPlaceAndSurviveReopening) {
     for (int i = 0; i < g.TagCount(); ++i) EXPECT_EQ(Walk(*g.TagAt(i)), expected[static_cast<size_t>(i)]);
   }
   ASSERT_EQ(f.Close(), 0);
-  CdxFile g;
-  ASSERT_EQ(g.Open(Path(), true, types), 0) << g.ErrorText();
-  for (int i = 0; i < g.TagCount(); ++i) {
-    EXPECT_EQ(Walk(*g.TagAt(i)), expected[static_cast<size_t>(i)]);
-    std::string why;
-    EXPECT_TRUE(g.TagAt(i)->CheckStructure(&why)) << why;
-  }
+  ExpectReadBackAs(expected);
 }
 
 TEST_F(CdxFileTest, AFileLeftWithUnwrittenChangesIsDamaged) {
@@ -431,13 +436,7 @@ TEST_F(CdxFileTest, LeavesBeyondTheBudgetAreWrittenUnderTheMarkAndReadBack) {
     EXPECT_EQ(crashed.OpenImage(left, types), e4index);
     EXPECT_NE(crashed.ErrorText().find("not written back"), std::string::npos) << crashed.ErrorText();
     ASSERT_EQ(f.Close(), 0) << f.ErrorText();
-    CdxFile g;
-    ASSERT_EQ(g.Open(Path(), true, types), 0) << g.ErrorText();
-    for (int i = 0; i < g.TagCount(); ++i) {
-      EXPECT_EQ(Walk(*g.TagAt(i)), expected[static_cast<size_t>(i)]);
-      std::string why;
-      EXPECT_TRUE(g.TagAt(i)->CheckStructure(&why)) << why;
-    }
+    ExpectReadBackAs(expected);
   }
 }
 

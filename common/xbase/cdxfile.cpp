@@ -747,26 +747,7 @@ int CdxFile::Flush(bool sync) {
   if (readFailed_) return e4index;
   if (!store_->rewrite) return WriteInPlace(sync);
   ++version_;
-  Relayout();
-  const std::string bytes = Serialize();
-  std::string why;
-  if (!WriteNewFile4(path_, bytes, &why)) {
-    error_ = why;
-    return e4write;
-  }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = ErrnoText(path_.string());
-    return e4write;
-  }
-  for (auto& n : store_->nodes)
-    if (n) n->dirty = false;
-  for (auto& t : tags_) {
-    t->headerDirty_ = false;
-    t->writtenVersion_ = t->version_;
-  }
-  store_->rewrite = false;
+  if (!WriteWholeImage(false)) return e4write;
   store_->changed = false;
   markedOnDisk_ = false;
   holdFailed_ = false;
@@ -864,9 +845,19 @@ bool CdxFile::WriteBackLeaves() {
 // as holding changes not yet written back, so that its leaves can be read back from it. False
 // when it could not be.
 bool CdxFile::WriteMarkedImage() {
+  if (!WriteWholeImage(true)) return false;
+  markedOnDisk_ = true;
+  return true;
+}
+
+// The whole file written anew from memory (under a temporary name, then renamed) and opened
+// again, its nodes and tags then as written; `marked` writes it with the mark of changes not yet
+// written back. False (error_ set) when it could not be: its nodes stay in memory and the next
+// flush writes the whole file again.
+bool CdxFile::WriteWholeImage(bool marked) {
   Relayout();
   std::string bytes = Serialize();
-  std::memcpy(bytes.data() + kMarkAt, kMark, sizeof kMark);
+  if (marked) std::memcpy(bytes.data() + kMarkAt, kMark, sizeof kMark);
   std::string why;
   if (!WriteNewFile4(path_, bytes, &why)) {
     error_ = why;
@@ -875,7 +866,6 @@ bool CdxFile::WriteMarkedImage() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) {
-    // Its nodes stay in memory and the next flush writes the whole file again.
     error_ = ErrnoText(path_.string());
     return false;
   }
@@ -886,7 +876,6 @@ bool CdxFile::WriteMarkedImage() {
     t->writtenVersion_ = t->version_;
   }
   store_->rewrite = false;
-  markedOnDisk_ = true;
   return true;
 }
 
