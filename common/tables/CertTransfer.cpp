@@ -111,64 +111,23 @@ void ReadCertRecord(const OMNVOREL_TBL& t, CertRecord& r, CertColumns columns) {
   r.education = View(t.ED);
 }
 
-int WriteCertRecord(const OMNVOREL_TBL& t, const CertRecord& r) {
-  Writer w;
-  w.Text(t.ACTIVITY, r.activity);
-  w.Number(t.ATTR_BYTE, r.flags);
-  FixedText<4> ageCode = r.age;
-  FormatAgeCode(ageCode, r.ageUnit.View());
-  w.Text(t.AGE, ageCode);
-  w.Text(t.CERT_NMB, r.certNumber);
-  w.Text(t.D_OF_DEATH, r.dateOfDeath);
-  w.Text(t.SEX, r.sex);
-  w.Text(t.MAN_OF_D, r.mannerOfDeath);
-  w.Text(t.D_OF_SUR, r.dateOfSurgery);
-  w.Text(t.DESCR_LIN1, r.lines[0].text);
-  w.Text(t.DURATION1, r.lines[0].duration);
-  w.Memo(t.DESCR_LIN2, r.lines[1].text);
-  w.Text(t.DURATION2, r.lines[1].duration);
-  w.Memo(t.DESCR_LIN3, r.lines[2].text);
-  w.Text(t.DURATION3, r.lines[2].duration);
-  w.Memo(t.DESCR_LIN4, r.lines[3].text);
-  w.Text(t.DURATION4, r.lines[3].duration);
-  w.Text(t.DESCR_LIN5, r.lines[4].text);
-  w.Text(t.DURATION5, r.lines[4].duration);
-  w.Text(t.D_OF_INJ, r.dateOfInjury);
-  w.Text(t.PLAC_OF_IN, r.placeOfInjury);
-  w.Text(t.I_PLAC_CD, r.placeOfInjuryCode);
-  w.Text(t.I_AT_W_CD, r.injuryAtWork);
-  w.Memo(t.INJ_DESCR, r.injuryDescription);
-  w.Text(t.ADDT_INF, r.additionalInfo);
-  w.Memo(t.IND, r.industry);
-  w.Memo(t.OCC, r.occupation);
-  w.Text(t.ED, r.education);
-  // An empty coded entity string never clears the stored one.
-  if (!r.codedEntity.Empty()) w.Memo(t.VRL100, r.codedEntity);
-  w.Text(t.REJECTS, r.HasFlag(kCertRejected) ? "T" : "F");
-  w.Text(t.TOB_USE, r.tobaccoUse);
-  w.Text(t.IF_FEMALE, r.pregnancy);
-  w.Text(t.TRANS_INJ, r.transportInjury);
-  w.Text(t.AUT_PERF, r.autopsyPerformed);
-  w.Text(t.AUT_FIND, r.autopsyFindings);
-  w.Text(t.CERTIFIER, r.certifier);
-  w.Text(t.TIME_UNIT, r.timeOfInjuryUnit);
-  w.Text(t.INJ_TIME, r.timeOfInjury);
-  w.Text(t.FEMEDIT_F, r.femeditF);
-  w.Text(t.AUXFILE, r.auxFile);
-  return w.Result();
-}
+namespace {
 
-int WriteChangedColumns(const OMNVOREL_TBL& t, const CertRecord& b, const CertRecord& a) {
+// The columns of the current row from `a`: every one when `before` is null, else those whose
+// field differs from `*before`, the record as it was read from this row.
+int WriteColumns(const OMNVOREL_TBL& t, const CertRecord* before, const CertRecord& a) {
+  const bool all = before == nullptr;
+  const CertRecord& b = all ? a : *before;
   Writer w;
-  auto text = [&w](Field4* f, const auto& before, const auto& after) {
-    if (!(after == before)) w.Text(f, after);
+  auto text = [&w, all](Field4* f, const auto& was, const auto& now) {
+    if (all || !(now == was)) w.Text(f, now);
   };
-  auto memo = [&w](Field4* f, const auto& before, const auto& after) {
-    if (!(after == before)) w.Memo(f, after);
+  auto memo = [&w, all](Field4* f, const auto& was, const auto& now) {
+    if (all || !(now == was)) w.Memo(f, now);
   };
   text(t.ACTIVITY, b.activity, a.activity);
-  if (a.flags != b.flags) w.Number(t.ATTR_BYTE, a.flags);
-  if (!(a.age == b.age) || !(a.ageUnit == b.ageUnit)) {
+  if (all || a.flags != b.flags) w.Number(t.ATTR_BYTE, a.flags);
+  if (all || !(a.age == b.age) || !(a.ageUnit == b.ageUnit)) {
     FixedText<4> ageCode = a.age;
     FormatAgeCode(ageCode, a.ageUnit.View());
     w.Text(t.AGE, ageCode);
@@ -199,7 +158,7 @@ int WriteChangedColumns(const OMNVOREL_TBL& t, const CertRecord& b, const CertRe
   text(t.ED, b.education, a.education);
   // An empty coded entity string never clears the stored one.
   if (!a.codedEntity.Empty()) memo(t.VRL100, b.codedEntity, a.codedEntity);
-  if (a.HasFlag(kCertRejected) != b.HasFlag(kCertRejected)) w.Text(t.REJECTS, a.HasFlag(kCertRejected) ? "T" : "F");
+  if (all || a.HasFlag(kCertRejected) != b.HasFlag(kCertRejected)) w.Text(t.REJECTS, a.HasFlag(kCertRejected) ? "T" : "F");
   text(t.TOB_USE, b.tobaccoUse, a.tobaccoUse);
   text(t.IF_FEMALE, b.pregnancy, a.pregnancy);
   text(t.TRANS_INJ, b.transportInjury, a.transportInjury);
@@ -211,6 +170,14 @@ int WriteChangedColumns(const OMNVOREL_TBL& t, const CertRecord& b, const CertRe
   text(t.FEMEDIT_F, b.femeditF, a.femeditF);
   text(t.AUXFILE, b.auxFile, a.auxFile);
   return w.Result();
+}
+
+}  // namespace
+
+int WriteCertRecord(const OMNVOREL_TBL& t, const CertRecord& r) { return WriteColumns(t, nullptr, r); }
+
+int WriteChangedColumns(const OMNVOREL_TBL& t, const CertRecord& before, const CertRecord& after) {
+  return WriteColumns(t, &before, after);
 }
 
 void ReadDosCertRecord(const DKVOREL_TBL& t, DosCertRecord& r) {
