@@ -135,6 +135,7 @@ enum class StopCause {
   kInputMissing,
   kRejectListMissing,
   kOutputNotCreated,
+  kUnreadableRecord,  // a line of the input that cannot be read as a record
 };
 struct StageOutcome {
   StageEnd end = StageEnd::kNotRun;
