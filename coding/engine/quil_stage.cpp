@@ -236,7 +236,9 @@ std::string MakeQrjLine(const std::string& qin) {
 
 bool WriteOinWorkRecord() {
   if (Engine().batchFlag) RestoreIntentionalRejectLine();
-  return Outputs().oin.WriteLine(Fit(Engine().record.work, kOinLength));
+  const bool written = Outputs().oin.WriteLine(Fit(Engine().record.work, kOinLength));
+  if (written) ++Engine().counters.oinRecords;
+  return written;
 }
 
 bool AppendRareCause(const std::string& qin) {
@@ -333,6 +335,7 @@ int ProcessQuilRecords() {
     record.decisionState = 0;
     record.rejectLineWritten = false;
     record.rejectCounted = false;
+    record.agreementCounted = false;
     const bool reprocessed = record.qin[43] == '2';
     if (reprocessed) ++e.counters.reprocessedRecords;
     else ++e.counters.newRecords;
@@ -348,6 +351,7 @@ int ProcessQuilRecords() {
       bool written = false;
       WriteRejectMessage(state, written, std::string(1, code));
       WriteQrjLine(record.qrjLine);
+      CountRejectedRecord(state);
       WriteQuilMessage("MANUAL UC: " + record.work.substr(45, 5) + "  QUIL UC: " + record.work.substr(50, 5));
     } else {
       // 11 to 13. The selection.
