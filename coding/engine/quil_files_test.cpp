@@ -196,22 +196,29 @@ TEST_F(FilesTest, AnAbortedRerunKeepsThePreviousOutputs) {
       {"no input", [](FilesTest& t) { fs::remove(t.file("ABC1234.QIN")); }, StageEnd::kNotStarted,
        StopCause::kInputMissing},
   };
-  for (const Case& c : cases) {
-    PreviousRun();
-    testing::WriteFixtureTables(tables());
-    const std::string oin = bytes("ABC1234.OIN"), qrj = bytes("ABC1234.QRJ"), qms = bytes("ABC1234.QMS");
-    ScriptedSelection selection;
-    c.arrange(*this);
-    const bool result = RunQuilRejects();
-    EXPECT_EQ(LastStageOutcome().end, c.end) << c.how;
-    EXPECT_EQ(LastStageOutcome().cause, c.cause) << c.how;
-    SetFreeSpaceProbe({});
-    if (c.end == StageEnd::kFinished) continue;
-    EXPECT_FALSE(result) << c.how;
-    EXPECT_EQ(bytes("ABC1234.OIN"), oin) << c.how;
-    EXPECT_EQ(bytes("ABC1234.QRJ"), qrj) << c.how;
-    EXPECT_EQ(bytes("ABC1234.QMS"), qms) << c.how;
-    for (const std::string& name : Entries()) EXPECT_EQ(name.find("TEMP$$$"), std::string::npos) << c.how << " " << name;
+  // With the batch's earlier .QMS, and without one: a file that was not there before the rerun
+  // is not there after it either (a stopped rerun leaves its partial .QMS).
+  for (const bool earlierQms : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(earlierQms ? "with an earlier .QMS" : "without an earlier .QMS");
+      PreviousRun();
+      if (!earlierQms) fs::remove(file("ABC1234.QMS"));
+      testing::WriteFixtureTables(tables());
+      const std::string oin = bytes("ABC1234.OIN"), qrj = bytes("ABC1234.QRJ"), qms = bytes("ABC1234.QMS");
+      ScriptedSelection selection;
+      c.arrange(*this);
+      const bool result = RunQuilRejects();
+      EXPECT_EQ(LastStageOutcome().end, c.end) << c.how;
+      EXPECT_EQ(LastStageOutcome().cause, c.cause) << c.how;
+      SetFreeSpaceProbe({});
+      if (c.end == StageEnd::kFinished) continue;
+      EXPECT_FALSE(result) << c.how;
+      EXPECT_EQ(bytes("ABC1234.OIN"), oin) << c.how;
+      EXPECT_EQ(bytes("ABC1234.QRJ"), qrj) << c.how;
+      if (earlierQms) EXPECT_EQ(bytes("ABC1234.QMS"), qms) << c.how;
+      else EXPECT_FALSE(exists("ABC1234.QMS")) << c.how;
+      for (const std::string& name : Entries()) EXPECT_EQ(name.find("TEMP$$$"), std::string::npos) << c.how << " " << name;
+    }
   }
 }
 

@@ -359,6 +359,28 @@ int RunWithFileSizeLimit(rlim_t limit) {
   });
 }
 
+// Runs `run` in a child process that can open only `free` more files (every lower descriptor is
+// taken); answers the child's exit status, the value `run` answered (0 to 255).
+int RunWithFreeDescriptors(int free, const std::function<int()>& run) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    struct rlimit r {};
+    ::getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = 64;
+    ::setrlimit(RLIMIT_NOFILE, &r);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    for (int i = 0; i < free && !taken.empty(); ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+    ::_exit(run());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(StageTest, AFailedWriteStopsTheRunAsAFullDiskDoes) {
   struct Case {
     const char* failing;
@@ -626,6 +648,21 @@ TEST_F(StageTest, RunsThatDoNotStart) {
   for (const char* kind : {".QMS", ".OIN", ".QRJ", ".QST"})
     EXPECT_EQ(bytes(std::string("ABC1234") + kind), "EARLIER\r\n") << kind;
   EXPECT_TRUE(selection.calls.empty());
+  // One output that cannot be created after another could: neither replaces its earlier file (a
+  // child that can open only two or three more files: the input, then one or two outputs).
+  testing::WriteFixtureTables(tables());
+  for (const int free : {2, 3}) {
+    SCOPED_TRACE(free);
+    const int cause = RunWithFreeDescriptors(free, [] {
+      RunQuilInput();
+      return static_cast<int>(LastStageOutcome().cause);
+    });
+    EXPECT_EQ(cause, static_cast<int>(StopCause::kOutputNotCreated));
+    for (const char* kind : {".QMS", ".OIN", ".QRJ", ".QST"})
+      EXPECT_EQ(bytes(std::string("ABC1234") + kind), "EARLIER\r\n") << kind;
+    for (const auto& entry : fs::directory_iterator(data()))
+      EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
+  }
   // Outputs that cannot be created.
   if (::geteuid() != 0) {  // root writes into read-only folders
     testing::WriteFixtureTables(tables());
