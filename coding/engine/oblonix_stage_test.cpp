@@ -184,10 +184,12 @@ TEST_F(StageRunTest, TheInputIsFoundInAnyLetterCase) {
   EXPECT_EQ(Lines("ABC1234.OBX").size(), 1u);
 }
 
-// A run stopped by a full drive puts none of its files in place: an .OBX cut short would be
-// taken for the whole batch, and its statistics for those of the batch.
+// A run stopped by a full drive puts none of its files in place and leaves none of an earlier
+// run: an .OBX cut short would be taken for the whole batch, and its statistics (or the earlier
+// ones) for those of the batch.
 TEST_F(StageRunTest, OutOfDiskSpacePutsNoneOfTheRunsFilesInPlace) {
   WriteOin(GoldenInput());
+  for (const char* earlier : {"ABC1234.OBX", "ABC1234.OST", "ABC1234.OMS"}) WriteData(earlier, "EARLIER\r\n");
   int calls = 0;
   SetFreeSpaceProbe([&](const fs::path&) { return ++calls < 3 ? 5000LL : 0LL; });
   EXPECT_EQ(RunOblonix(true), kRunStopped);
@@ -195,6 +197,8 @@ TEST_F(StageRunTest, OutOfDiskSpacePutsNoneOfTheRunsFilesInPlace) {
   EXPECT_EQ(LastStageOutcome().end, StageEnd::kStopped);
   EXPECT_EQ(LastStageOutcome().cause, StopCause::kOutOfDisk);
   for (const char* made : {"ABC1234.OBX", "ABC1234.OST", "ABC1234.OMS"}) EXPECT_FALSE(exists(made)) << made;
+  for (const auto& entry : fs::directory_iterator(data()))
+    EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
 }
 
 // The .OBX holds its records in a block: at each measure of the free space every record so far
@@ -231,6 +235,7 @@ TEST_F(StageRunTest, ADriveFoundFullAfterAThousandRecordsHasThemAllInItsFilesWhe
 TEST_F(StageRunTest, AFailedWriteEndsTheRunWithNoObxCutShort) {
   WriteOin(GoldenInput());
   WriteData("ABC1234.OBX", "EARLIER\r\n");
+  WriteData("ABC1234.OST", "EARLIER\r\n");
   // Whether the stage answered "stopped", and the stop cause, as stopped * 100 + cause.
   const int ended = testing::RunWithFileSizeLimit(3 * 409 + 200, [] {
     const int result = RunOblonix(false);
@@ -238,6 +243,7 @@ TEST_F(StageRunTest, AFailedWriteEndsTheRunWithNoObxCutShort) {
   });
   EXPECT_EQ(ended, 100 + static_cast<int>(StopCause::kWriteFailure));
   EXPECT_FALSE(exists("ABC1234.OBX"));
+  EXPECT_FALSE(exists("ABC1234.OST"));
   for (const auto& entry : fs::directory_iterator(data()))
     EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
 }

@@ -371,6 +371,25 @@ bool MergeRuns(std::vector<std::unique_ptr<SortRun>>& runs, const std::function<
   return true;
 }
 
+// Whether the copy and the sort would give the file back byte for byte: every line a record line
+// (a digit at offset 6) ended by CR LF, none before the line above it. Such a file is left as it
+// is, its times and its .BAK namesake with it.
+bool AlreadySorted(const fs::path& path) {
+  LineReader in(path);
+  if (!in.IsOpen()) return false;
+  std::string line, previous;
+  size_t raw = 0;
+  bool first = true;
+  while (in.Next(line, &raw)) {
+    if (in.LastLineEnd() != LineReader::LineEnd::kLf || raw != line.size() + 2) return false;
+    if (line.size() < 7 || line[6] < '0' || line[6] > '9') return false;
+    if (!first && LessNoCase(line, previous)) return false;
+    previous.swap(line);
+    first = false;
+  }
+  return std::ferror(in.Stream()) == 0;
+}
+
 }  // namespace
 
 void SetSortLimits(size_t runBytes, size_t ways) {
@@ -379,6 +398,7 @@ void SetSortLimits(size_t runBytes, size_t ways) {
 }
 
 bool SortFileInPlace(const fs::path& path) {
+  if (AlreadySorted(path)) return true;
   if (!MakeBakCopy(path)) return false;
   LineReader in(path);
   if (!in.IsOpen()) return ShowEngineError(7, path.string());

@@ -45,7 +45,9 @@ const StageOutcome& LastStageOutcome();
 // True when the run's .QRJ has a size other than 0.
 bool QrjFileHasRecords();
 // MakeBakCopy, then the lines sorted as text without regard to letter case and written back.
-// False after the error box when the copy or the sort failed; the file then is as it was.
+// False after the error box when the copy or the sort failed; the file then is as it was. A file
+// that both would give back byte for byte (its record lines in order, each ended by CR LF, and
+// nothing else) is not touched, and gets no .BAK copy. A line ends in LF, CR LF or a CR alone.
 // The memory it takes is bounded: a file of more than 8 MB of lines is sorted in runs of that
 // size, kept in unnamed files in its folder, which are merged 64 at a time.
 [[nodiscard]] bool SortFileInPlace(const std::filesystem::path& path);

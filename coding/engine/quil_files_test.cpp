@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -195,22 +196,29 @@ TEST_F(FilesTest, AnAbortedRerunKeepsThePreviousOutputs) {
       {"no input", [](FilesTest& t) { fs::remove(t.file("ABC1234.QIN")); }, StageEnd::kNotStarted,
        StopCause::kInputMissing},
   };
-  for (const Case& c : cases) {
-    PreviousRun();
-    testing::WriteFixtureTables(tables());
-    const std::string oin = bytes("ABC1234.OIN"), qrj = bytes("ABC1234.QRJ"), qms = bytes("ABC1234.QMS");
-    ScriptedSelection selection;
-    c.arrange(*this);
-    const bool result = RunQuilRejects();
-    EXPECT_EQ(LastStageOutcome().end, c.end) << c.how;
-    EXPECT_EQ(LastStageOutcome().cause, c.cause) << c.how;
-    SetFreeSpaceProbe({});
-    if (c.end == StageEnd::kFinished) continue;
-    EXPECT_FALSE(result) << c.how;
-    EXPECT_EQ(bytes("ABC1234.OIN"), oin) << c.how;
-    EXPECT_EQ(bytes("ABC1234.QRJ"), qrj) << c.how;
-    EXPECT_EQ(bytes("ABC1234.QMS"), qms) << c.how;
-    for (const std::string& name : Entries()) EXPECT_EQ(name.find("TEMP$$$"), std::string::npos) << c.how << " " << name;
+  // With the batch's earlier .QMS, and without one: a file that was not there before the rerun
+  // is not there after it either (a stopped rerun leaves its partial .QMS).
+  for (const bool earlierQms : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(earlierQms ? "with an earlier .QMS" : "without an earlier .QMS");
+      PreviousRun();
+      if (!earlierQms) fs::remove(file("ABC1234.QMS"));
+      testing::WriteFixtureTables(tables());
+      const std::string oin = bytes("ABC1234.OIN"), qrj = bytes("ABC1234.QRJ"), qms = bytes("ABC1234.QMS");
+      ScriptedSelection selection;
+      c.arrange(*this);
+      const bool result = RunQuilRejects();
+      EXPECT_EQ(LastStageOutcome().end, c.end) << c.how;
+      EXPECT_EQ(LastStageOutcome().cause, c.cause) << c.how;
+      SetFreeSpaceProbe({});
+      if (c.end == StageEnd::kFinished) continue;
+      EXPECT_FALSE(result) << c.how;
+      EXPECT_EQ(bytes("ABC1234.OIN"), oin) << c.how;
+      EXPECT_EQ(bytes("ABC1234.QRJ"), qrj) << c.how;
+      if (earlierQms) EXPECT_EQ(bytes("ABC1234.QMS"), qms) << c.how;
+      else EXPECT_FALSE(exists("ABC1234.QMS")) << c.how;
+      for (const std::string& name : Entries()) EXPECT_EQ(name.find("TEMP$$$"), std::string::npos) << c.how << " " << name;
+    }
   }
 }
 
@@ -307,6 +315,51 @@ TEST_F(FilesTest, TheSortOrdersByCertificateWithoutRegardToCase) {
   EXPECT_TRUE(SortFileInPlace(file("ABC1234.QIN")));
   EXPECT_EQ(bytes("ABC1234.QIN"), CrLfLines({"2003AD000001 a", "2003ad000002 b", "2003AD000002 B", "2003AD000003 c"}));
   EXPECT_TRUE(exists("ABC1234.BAK"));
+}
+
+// The copy and the sort read every line end (LF, CR LF, CR CR LF, a CR alone) as one, so that two
+// records with a lone CR between them stay two records; a file they would give back byte for
+// byte is not rewritten at all (its times, its inode and its .BAK namesake stay), any other is.
+TEST_F(FilesTest, TheSortReadsEveryLineEndAndLeavesASortedFileAlone) {
+  const std::string a = "2003AD000001 a", b = "2003AD000002 b", c = "2003AD000003 c";
+  const struct {
+    const char* name;
+    std::string text;
+    bool rewritten;
+  } cases[] = {
+      {"sorted, CR LF", a + "\r\n" + b + "\r\n" + c + "\r\n", false},
+      {"empty", "", false},
+      {"a CR alone between two records", b + "\r" + a + "\r\n" + c + "\r\n", true},
+      {"sorted, a CR alone", a + "\r" + b + "\r\n" + c + "\r\n", true},
+      {"sorted, LF", a + "\n" + b + "\n" + c + "\n", true},
+      {"sorted, CR CR LF", a + "\r\r\n" + b + "\r\n" + c + "\r\n", true},
+      {"sorted, the last line without its line end", a + "\r\n" + b + "\r\n" + c, true},
+      {"sorted, an end-of-file mark", a + "\r\n" + b + "\r\n" + c + "\r\n\x1a", true},
+      {"sorted, an empty line", a + "\r\n\r\n" + b + "\r\n" + c + "\r\n", true},
+      {"out of order", a + "\r\n" + c + "\r\n" + b + "\r\n", true},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    WriteData("ABC1234.BAK", "AN EARLIER COPY\r\n");
+    WriteData("ABC1234.QIN", t.text);
+    const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(file("ABC1234.QIN"), past);
+    struct stat before {};
+    ASSERT_EQ(::stat(file("ABC1234.QIN").c_str(), &before), 0);
+    EXPECT_TRUE(SortFileInPlace(file("ABC1234.QIN")));
+    EXPECT_TRUE(Texts().empty());
+    struct stat after {};
+    ASSERT_EQ(::stat(file("ABC1234.QIN").c_str(), &after), 0);
+    if (t.rewritten) {
+      EXPECT_EQ(bytes("ABC1234.QIN"), CrLfLines({a, b, c}));
+      EXPECT_EQ(bytes("ABC1234.BAK"), t.text);
+    } else {
+      EXPECT_EQ(bytes("ABC1234.QIN"), t.text);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(fs::last_write_time(file("ABC1234.QIN")), past);
+      EXPECT_EQ(bytes("ABC1234.BAK"), "AN EARLIER COPY\r\n");
+    }
+  }
 }
 
 // A file sorted in runs merged from files beside it, in several rounds of merges: the same lines

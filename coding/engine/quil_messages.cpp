@@ -142,21 +142,15 @@ void WriteRejectMessage(int state, bool& written, std::string_view text) {
   ++c.states[static_cast<size_t>(s.state)];
   ++c.byCounter[static_cast<size_t>(s.counter)];
   const bool reprocessed = record.work.size() > 43 && record.work[43] == '2';
-  if (!reprocessed) {
-    if (s.counter == StateCounter::kAgree) ++c.newAgreements;
-    // The first state that rejects a new record places it, once.
-    if (!record.rejectCounted && RejectsDuringProcessing(s.counter)) {
-      ++c.rejectedDuring[static_cast<size_t>(s.counter)];
-      record.rejectCounted = true;
-    } else if (!record.rejectCounted && s.recording == R::kRejectOnce) {
-      ++c.newRejects;
-      record.rejectCounted = true;
-    }
+  if (!reprocessed && s.counter == StateCounter::kAgree && !record.rejectCounted) {
+    ++c.newAgreements;
+    record.agreementCounted = true;
   }
+  // The first state that gives the record a reject line places it, once.
+  if (s.recording != R::kMessageOnly) CountRejectedRecord(s.state);
   if (s.recording == R::kRejectOnce) {
     if (!record.rejectLineWritten) {
       WriteQrjLine(record.qrjLine);
-      if (reprocessed) ++c.reprocessedRejects;
       record.rejectLineWritten = true;
     }
   } else if (s.recording == R::kRejectAlways) {
@@ -167,6 +161,25 @@ void WriteRejectMessage(int state, bool& written, std::string_view text) {
   WriteQmsLine(m.qmsLine);
   SetLineText(m.qmsLine, {});
   written = true;
+}
+
+void CountRejectedRecord(int state) {
+  QuilEngine& e = Engine();
+  QuilRecordState& record = e.record;
+  QuilCounters& c = e.counters;
+  if (record.rejectCounted) return;
+  record.rejectCounted = true;
+  if (record.work.size() > 43 && record.work[43] == '2') {
+    ++c.reprocessedRejects;
+    return;
+  }
+  const StateCounter counter = DecisionStateOf(state).counter;
+  if (RejectsDuringProcessing(counter)) ++c.rejectedDuring[static_cast<size_t>(counter)];
+  else if (counter != StateCounter::kReject5 && counter != StateCounter::kReject9) ++c.newRejects;
+  if (record.agreementCounted) {
+    --c.newAgreements;
+    record.agreementCounted = false;
+  }
 }
 
 bool OpenQrjFile() { return Outputs().qrj.Create(Engine().files.InData(Engine().files.rejectName)); }

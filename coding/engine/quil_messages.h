@@ -60,6 +60,13 @@ void WriteQuilMessage(std::string_view text);
 void RestartMessageNumbering();
 // Records a decision state: its message line, its counts and its reject line; sets `written`.
 void WriteRejectMessage(int state, bool& written, std::string_view text);
+// The record gets a reject line through the state (the loop writes the line of the states it
+// sets before the selection): the statistics count the record as rejected, once, by the first
+// state that gives it one. A new record goes among those rejected during processing when the
+// state's counter is one of theirs, is one of the reject 5 or reject 9 records already, or else
+// among the new-record rejects; an agreement counted for it is taken back, since the record is
+// not in the .OIN file. A reprocessed record goes among the reprocessed rejects.
+void CountRejectedRecord(int state);
 
 // The .QRJ file of the run, created empty; closing removes it when nothing was written.
 bool OpenQrjFile();

@@ -29,6 +29,7 @@ class MessagesTest : public EngineTest {
     r.qrjLine = MakeQrjLine(r.qin);
     r.rejectLineWritten = false;
     r.rejectCounted = false;
+    r.agreementCounted = false;
     MakeQmsHeadLine(r.qin, Engine().messages.qmsLine);
     WriteQmsLine(Engine().messages.qmsLine);
     RestartMessageNumbering();
@@ -113,12 +114,12 @@ TEST_F(MessagesTest, DecisionStatesAsATable) {
     const long lines = row.recording == R::kRejectAlways ? 2 : row.recording == R::kRejectOnce ? 1 : 0;
     EXPECT_EQ(after.rejectLines - before.rejectLines, lines) << row.state;
     // The record is counted once, whichever way it was rejected: the states of the lines of
-    // records rejected during processing place it there, any other reject line among the
-    // new-record rejects.
+    // records rejected during processing place it there, any other reject line (once or always)
+    // among the new-record rejects.
     const bool during = row.counter == C::kAmbivalent || row.counter == C::kNoTableAddress ||
                         row.counter == C::kCircular || row.counter == C::kInvalidUc || row.counter == C::kDisagree;
     EXPECT_EQ(RejectsDuringProcessing(row.counter), during) << row.state;
-    EXPECT_EQ(after.newRejects - before.newRejects, row.recording == R::kRejectOnce && !during ? 1 : 0) << row.state;
+    EXPECT_EQ(after.newRejects - before.newRejects, row.recording != R::kMessageOnly && !during ? 1 : 0) << row.state;
     if (row.counter != C::kNone) {
       EXPECT_EQ(after.RejectedDuring(row.counter) - before.RejectedDuring(row.counter), during ? 1 : 0) << row.state;
     }
@@ -139,10 +140,11 @@ TEST_F(MessagesTest, DecisionStatesAsATable) {
   EXPECT_EQ(Lines("ABC1234.QRJ").front(), "AD4100000");
 }
 
-// A record is counted once as rejected, by the first state that rejects it: a state of the
-// lines of records rejected during processing places a new record there, any other reject line
-// among the new-record rejects; the states after it count the record again nowhere. A reprocessed
-// record counts only among the reprocessed rejects.
+// A record is counted once as rejected, by the first state that gives it a reject line: a state
+// of the lines of records rejected during processing places a new record there, any other reject
+// line (once or always) among the new-record rejects; the states after it count the record again
+// nowhere, and an agreement before it is no agreement. A reprocessed record counts only among the
+// reprocessed rejects.
 TEST_F(MessagesTest, TheFirstStateThatRejectsARecordCountsIt) {
   const struct {
     std::vector<int> states;
@@ -150,10 +152,12 @@ TEST_F(MessagesTest, TheFirstStateThatRejectsARecordCountsIt) {
     long newRejects;
     long during;  // all lines of records rejected during processing
     long reprocessedRejects;
+    long agreements = 0;
   } cases[] = {
       {{8}, "0", 0, 1, 0},      {{8, 18}, "0", 0, 1, 0},  {{6, 8}, "0", 1, 0, 0},  {{20}, "0", 0, 1, 0},
-      {{17, 16}, "0", 0, 1, 0}, {{9, 9}, "0", 0, 1, 0},   {{6, 6, 18}, "0", 1, 0, 0}, {{22}, "0", 0, 0, 0},
-      {{19, 22}, "0", 0, 0, 0}, {{20}, "2", 0, 0, 1},   {{16}, "2", 0, 0, 0},      {{13, 18}, "2", 0, 0, 1},
+      {{17, 16}, "0", 0, 1, 0}, {{9, 9}, "0", 0, 1, 0},   {{6, 6, 18}, "0", 1, 0, 0}, {{22}, "0", 1, 0, 0},
+      {{19, 22}, "0", 1, 0, 0}, {{19}, "0", 0, 0, 0, 1},  {{19, 16}, "0", 0, 1, 0}, {{7, 19}, "0", 0, 0, 0, 1},
+      {{20}, "2", 0, 0, 1},     {{16}, "2", 0, 0, 1},     {{13, 18}, "2", 0, 0, 1}, {{19, 22}, "2", 0, 0, 1},
   };
   Open();
   for (const auto& c : cases) {
@@ -168,6 +172,7 @@ TEST_F(MessagesTest, TheFirstStateThatRejectsARecordCountsIt) {
     for (long n : counts.rejectedDuring) during += n;
     EXPECT_EQ(during, c.during);
     EXPECT_EQ(counts.reprocessedRejects, c.reprocessedRejects);
+    EXPECT_EQ(counts.newAgreements, c.agreements);
   }
   Close();
 }

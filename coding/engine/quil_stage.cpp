@@ -13,6 +13,7 @@
 #include "coding/engine/selection_state.h"
 #include "coding/engine/text_lines.h"
 #include "common/base/MessagePump.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
@@ -27,6 +28,18 @@ constexpr const char* kOutOfDisk = kOutOfDiskMessage;
 LineReader& Input() {
   static LineReader input;
   return input;
+}
+
+// The input's path, and the line of it last found that cannot be read as a record (its number
+// and length; 0 for none).
+struct InputLines {
+  fs::path path;
+  long unreadableLine = 0;
+  size_t unreadableLength = 0;
+};
+InputLines& InputState() {
+  static InputLines state;
+  return state;
 }
 
 LineReader& OldRejectList() {
@@ -94,6 +107,20 @@ void TakeBackRareCauses() {
   else fs::remove(RareCausePath(), ec);
 }
 
+// A run over the whole input that does not get through leaves no statistics and no second-stage
+// output of an earlier run: beside this input they would be taken for its own (the main window
+// would offer the batch as coded). A file that cannot be removed is said.
+void RemoveEarlierResults() {
+  const QuilEngine& e = Engine();
+  if (e.rejectMode) return;
+  for (const std::string& name : {e.files.statsName, e.files.obxName, e.files.ostName}) {
+    const fs::path path = ExistingFile(e.files.InData(name));
+    std::error_code ec;
+    io::Remove(path, ec);
+    if (ec) ShowEngineError(2, path.string());
+  }
+}
+
 unsigned long long BytesWritten() {
   const RunOutputs& o = Outputs();
   return o.qms.BytesWritten() + o.qrj.BytesWritten() + o.oin.BytesWritten();
@@ -104,7 +131,8 @@ void CloseInputs() {
   CloseOldRejectList();
 }
 
-// The ends of a run that stops early. Each leaves the files its cause names.
+// The ends of a run that stops early. Each leaves the files its cause names; the rare causes of
+// the run are taken back out, whatever stopped it, so that the next run does not add them again.
 int StopRun(StopCause cause) {
   QuilEngine& e = Engine();
   RunOutputs& o = Outputs();
@@ -121,14 +149,15 @@ int StopRun(StopCause cause) {
       static_cast<void>(o.qrj.CloseRemovingWhenEmpty());
       break;
     default:
-      // Out of disk space, a failed write: none of the three files is put in place cut short,
-      // and the rare causes of the run are taken back out.
+      // Out of disk space, a failed write, a line that is no record: none of the three files is
+      // put in place cut short.
       o.oin.Delete();
       o.qms.Delete();
       o.qrj.Delete();
-      TakeBackRareCauses();
       break;
   }
+  TakeBackRareCauses();
+  RemoveEarlierResults();
   e.lastOutcome = {StageEnd::kStopped, cause};
   return kRunStopped;
 }
@@ -137,7 +166,8 @@ int StopRun(StopCause cause) {
 
 bool OpenQuilInput(const fs::path& path) {
   if (Input().IsOpen()) return true;
-  return Input().Open(ExistingFile(path));
+  InputState() = {ExistingFile(path), 0, 0};
+  return Input().Open(InputState().path);
 }
 
 void CloseQuilInput() { Input().Close(); }
@@ -150,7 +180,24 @@ int ReadQuilInputRecord(std::string& record) {
     return 0;
   }
   record = Fit(line, kQinLength);
+  // Beyond the record's characters only blanks (and an end-of-file mark) may follow: anything
+  // else would be lost with the cut, a record run together with the next one among it.
+  if (line.size() > kQinLength && line.find_first_not_of(" \x1a", kQinLength) != std::string::npos) {
+    InputState().unreadableLine = Input().LinesRead();
+    InputState().unreadableLength = line.size();
+    return -1;
+  }
   return static_cast<int>(line.size()) + 1;
+}
+
+std::string UnreadableRecordMessage(long line, const std::string& path, size_t length) {
+  return "Line " + std::to_string(line) + " of " + path + " cannot be read as a record: it holds " +
+         std::to_string(length) + " characters, a record " + std::to_string(kQinLength) + ".";
+}
+
+std::string UnreadableInputMessage() {
+  const InputLines& state = InputState();
+  return UnreadableRecordMessage(state.unreadableLine, state.path.string(), state.unreadableLength);
 }
 
 bool OpenOinOutput() { return Outputs().oin.Create(Engine().files.InData(Engine().files.oinName)); }
@@ -189,7 +236,9 @@ std::string MakeQrjLine(const std::string& qin) {
 
 bool WriteOinWorkRecord() {
   if (Engine().batchFlag) RestoreIntentionalRejectLine();
-  return Outputs().oin.WriteLine(Fit(Engine().record.work, kOinLength));
+  const bool written = Outputs().oin.WriteLine(Fit(Engine().record.work, kOinLength));
+  if (written) ++Engine().counters.oinRecords;
+  return written;
 }
 
 bool AppendRareCause(const std::string& qin) {
@@ -233,8 +282,9 @@ int ProcessQuilRecords() {
   freeSpace.Start();
   for (;;) {
     // 1. Cancel.
+    // The program asked to end stops the run as a confirmed Cancel, with nobody asked.
     if (progress.Cancelled()) {
-      if (AskYesNo("Stop processing and return to menu?")) return StopRun(StopCause::kCancelled);
+      if (ProgramEndRequested() || AskYesNo("Stop processing and return to menu?")) return StopRun(StopCause::kCancelled);
       progress.setPosition(0);
     }
     // 2 and 3. The next record.
@@ -242,6 +292,10 @@ int ProcessQuilRecords() {
       if (e.consumed > 0) progress.setPosition(Percent(e.consumed, e.progressBase));
       const int n = ReadQuilInputRecord(record.qin);
       if (n == 0) return kRunFinished;
+      if (n < 0) {
+        ShowMessage(UnreadableInputMessage());
+        return StopRun(StopCause::kUnreadableRecord);
+      }
       e.consumed += n;
       ++e.recordCounter;
       if (freeSpace.OutOfSpace(e.files.dataFolder, BytesWritten(), FlushOutputs)) {
@@ -255,7 +309,11 @@ int ProcessQuilRecords() {
       e.consumed += n;
       const std::string certificate = substring(listed, 3, 6);
       bool found = false;
-      while (ReadQuilInputRecord(record.qin) != 0) {
+      for (int read; (read = ReadQuilInputRecord(record.qin)) != 0;) {
+        if (read < 0) {
+          ShowMessage(UnreadableInputMessage());
+          return StopRun(StopCause::kUnreadableRecord);
+        }
         if (Qin(record.qin, 6, 6) == certificate) {
           found = true;
           break;
@@ -277,6 +335,7 @@ int ProcessQuilRecords() {
     record.decisionState = 0;
     record.rejectLineWritten = false;
     record.rejectCounted = false;
+    record.agreementCounted = false;
     const bool reprocessed = record.qin[43] == '2';
     if (reprocessed) ++e.counters.reprocessedRecords;
     else ++e.counters.newRecords;
@@ -292,6 +351,7 @@ int ProcessQuilRecords() {
       bool written = false;
       WriteRejectMessage(state, written, std::string(1, code));
       WriteQrjLine(record.qrjLine);
+      CountRejectedRecord(state);
       WriteQuilMessage("MANUAL UC: " + record.work.substr(45, 5) + "  QUIL UC: " + record.work.substr(50, 5));
     } else {
       // 11 to 13. The selection.
@@ -388,14 +448,16 @@ void RunQuilStage(const std::string& dataFolder, const std::string& inputName) {
         fs::remove(e.files.InData(name), ec);
       }
       TakeBackRareCauses();
+      RemoveEarlierResults();
       ShowMessage(kOutOfDisk);
       e.lastOutcome = {StageEnd::kStopped, StopCause::kWriteFailure};
       return;
     }
     e.lastOutcome = {StageEnd::kFinished, StopCause::kNone};
     // 10. The statistics of a complete run over the whole input; statistics that cannot be
-    // written (the earlier ones then stay) make the run one that stopped on a failed write.
+    // written make the run one that stopped on a failed write, and leave no earlier ones.
     if (!e.rejectMode && !WriteQuilStatistics()) {
+      RemoveEarlierResults();
       ShowMessage(kOutOfDisk);
       e.lastOutcome = {StageEnd::kStopped, StopCause::kWriteFailure};
     }

@@ -29,7 +29,14 @@ bool OpenQuilInput(const std::filesystem::path& path);
 void CloseQuilInput();
 // 0 at the end of the file or at a line that begins with character 26 (the record then 261 zero
 // bytes); else the line's length + 1, with the record blank-padded or cut to 261 characters.
+// -1 at a line that cannot be read as a record: one with more than blanks after its 261st
+// character (UnreadableInputMessage says which); the record is then its first 261 characters.
+// A line ends in LF, CR LF or a CR alone.
 int ReadQuilInputRecord(std::string& record);
+// Which line of the input ReadQuilInputRecord last found that cannot be read as a record, and why.
+std::string UnreadableInputMessage();
+// The message of line `line` (from 1) of the file `path`, which holds `length` characters.
+std::string UnreadableRecordMessage(long line, const std::string& path, size_t length);
 
 bool OpenOinOutput();
 bool CloseOinOutput();

@@ -4,18 +4,24 @@
 // run that does not start.
 #include "coding/engine/quil_stage.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "coding/engine/code_tables.h"
 #include "coding/engine/quil_test_support.h"
+#include "common/base/ProgramEnd.h"
+#include "common/platform/end_signals.h"
+#include "common/platform/write_faults.h"
 
 namespace plox::quil {
 namespace {
@@ -226,7 +232,7 @@ TEST_F(StageTest, CancelAnsweredYesStopsTheRun) {
   EXPECT_FALSE(exists("ABC1234.QRJ"));
   EXPECT_EQ(Certificates("ABC1234.QMS"), (std::vector<std::string>{"000001", "000001", "000002", "000002", "000002",
                                                                     "000003", "000003", "000003"}));
-  EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");  // no statistics
+  EXPECT_FALSE(exists("ABC1234.QST"));  // no statistics, and none of an earlier run
   for (const auto& entry : fs::directory_iterator(data()))
     EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
 }
@@ -268,7 +274,7 @@ TEST_F(StageTest, OutOfDiskSpace) {
     EXPECT_FALSE(exists("ABC1234.OIN"));
     EXPECT_FALSE(exists("ABC1234.QMS"));
     EXPECT_FALSE(exists("ABC1234.QRJ"));
-    EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n");
+    EXPECT_FALSE(exists("ABC1234.QST"));
     SetFreeSpaceProbe({});
   }
 }
@@ -353,6 +359,28 @@ int RunWithFileSizeLimit(rlim_t limit) {
   });
 }
 
+// Runs `run` in a child process that can open only `free` more files (every lower descriptor is
+// taken); answers the child's exit status, the value `run` answered (0 to 255).
+int RunWithFreeDescriptors(int free, const std::function<int()>& run) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    struct rlimit r {};
+    ::getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = 64;
+    ::setrlimit(RLIMIT_NOFILE, &r);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    for (int i = 0; i < free && !taken.empty(); ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+    ::_exit(run());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(StageTest, AFailedWriteStopsTheRunAsAFullDiskDoes) {
   struct Case {
     const char* failing;
@@ -374,9 +402,87 @@ TEST_F(StageTest, AFailedWriteStopsTheRunAsAFullDiskDoes) {
     EXPECT_FALSE(exists("ABC1234.OIN")) << c.failing;
     EXPECT_FALSE(exists("ABC1234.QMS")) << c.failing;
     EXPECT_FALSE(exists("ABC1234.QRJ")) << c.failing;  // empty, or itself the failed file
-    EXPECT_EQ(bytes("ABC1234.QST"), "EARLIER\r\n") << c.failing;
+    EXPECT_FALSE(exists("ABC1234.QST")) << c.failing;
     for (const auto& entry : fs::directory_iterator(data()))
       EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
+  }
+}
+
+// A run that stops before its end, whatever stops it, takes back the rare causes it appended to
+// the .RAR (the earlier lines stay whole) and leaves no statistics and no second-stage output of
+// an earlier run beside its input, which would be taken for this input's; the end signals stop it
+// as a confirmed Esc does, with nobody asked. A rerun to the end then holds each rare cause once.
+TEST_F(StageTest, AStoppedRunTakesBackItsRareCausesAndLeavesNoEarlierResults) {
+  ASSERT_TRUE(InstallEndSignalHandlers());
+  struct Case {
+    const char* name;
+    std::function<void(StageTest&)> arrange;  // before the run
+    std::function<void()> atThird;            // while record 000003 is selected
+    StopCause cause;
+    bool asked;  // the cancel question
+  };
+  const Case cases[] = {
+      {"Esc", [](StageTest& t) { t.progress_.CancelAtText(3), t.dialogs_.Plan(mrYes); }, [] {}, StopCause::kCancelled, true},
+      {"SIGTERM", [](StageTest&) {}, [] { ::raise(SIGTERM); }, StopCause::kCancelled, false},
+      {"SIGHUP", [](StageTest&) {}, [] { ::raise(SIGHUP); }, StopCause::kCancelled, false},
+      {"a write failing", [](StageTest&) {}, [] { ArmWriteFault(1); }, StopCause::kWriteFailure, false},
+      {"a full drive",
+       [](StageTest&) {
+         auto calls = std::make_shared<int>(0);
+         SetFreeSpaceProbe([calls](const fs::path&) { return ++*calls <= 3 ? -1LL : 0LL; });
+       },
+       [] {}, StopCause::kOutOfDisk, false},
+      {"a line that is no record",
+       [](StageTest& t) {
+         std::string qin;
+         for (const char* c : {"000001", "000002", "000003"}) qin += QinRecord(Cert(c)) + "\r\n";
+         t.WriteData("ABC1234.QIN", qin + QinRecord(Cert("000004")) + QinRecord(Cert("000005")) + "\r\n");
+       },
+       [] {}, StopCause::kUnreadableRecord, false},
+  };
+  std::vector<std::string> input;
+  for (const char* c : {"000001", "000002", "000003", "000004", "000005"}) input.push_back(QinRecord(Cert(c)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.requests.clear();
+    WriteData("ABC1234.RAR", "EARLIER\r\n");
+    for (const char* kind : {".OBX", ".OST", ".QST"}) WriteData(std::string("ABC1234") + kind, "EARLIER\r\n");
+    WriteInput(input);
+    c.arrange(*this);
+    {
+      ScriptedSelection selection;
+      for (const std::string& record : input) {
+        const std::string certificate = record.substr(6, 6);
+        selection.On(certificate, [&c, certificate](QuilRecordState&) {
+          LoadValidCode("D03");  // a rare cause
+          if (certificate == "000003") c.atThird();
+          ScriptedSelection::Accept("D03");
+        });
+      }
+      RunQuilInput();
+    }
+    DisarmWriteFaults();
+    ClearProgramEndRequest();
+    SetFreeSpaceProbe({});
+    EXPECT_EQ(LastStageOutcome().end, StageEnd::kStopped);
+    EXPECT_EQ(LastStageOutcome().cause, c.cause);
+    EXPECT_EQ(bytes("ABC1234.RAR"), "EARLIER\r\n");
+    for (const char* kind : {".OBX", ".OST", ".QST", ".OIN"}) EXPECT_FALSE(exists(std::string("ABC1234") + kind)) << kind;
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Stop processing and return to menu?"), c.asked ? 1 : 0);
+
+    // The run again, to its end.
+    WriteInput(input);
+    ScriptedSelection selection;
+    for (const std::string& record : input) {
+      selection.On(record.substr(6, 6), [](QuilRecordState&) {
+        LoadValidCode("D03");
+        ScriptedSelection::Accept("D03");
+      });
+    }
+    RunQuilInput();
+    EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+    EXPECT_EQ(bytes("ABC1234.RAR"), "EARLIER\r\n" + CrLfLines(input));
   }
 }
 
@@ -466,19 +572,61 @@ TEST_F(StageTest, ARunawayRecordEndsAndTheRunGoesOn) {
 TEST_F(StageTest, InputLinesOfAnyLengthAndLineEnd) {
   const std::string a = QinRecord(Cert("000001"));
   const std::string b = QinRecord(Cert("000002"));
-  WriteData("ABC1234.QIN", a + "TAIL OF A LONG LINE\n" + b.substr(0, 100) + "\r\n\x1a\r\n" + QinRecord(Cert("000009")) + "\r\n");
+  const std::string c = QinRecord(Cert("000003"));
+  const std::string d = QinRecord(Cert("000004"));
+  // A record with blanks after its 261 characters and LF, one ended by a CR alone (a file edited
+  // by hand on another system), one by CR CR LF, a short one, and the end-of-file mark.
+  WriteData("ABC1234.QIN", a + "      \n" + b + "\r" + c + "\r\r\n" + d.substr(0, 100) + "\r\n\x1a\r\n" +
+                               QinRecord(Cert("000009")) + "\r\n");
   ScriptedSelection selection;
   RunQuilInput();
   EXPECT_EQ(LastStageOutcome().end, StageEnd::kFinished);
-  EXPECT_EQ(selection.calls, (std::vector<std::string>{"000001", "000002"}));  // the mark ends the input
+  EXPECT_EQ(selection.calls, (std::vector<std::string>{"000001", "000002", "000003", "000004"}));  // the mark ends the input
   const std::vector<std::string> oin = Lines("ABC1234.OIN");
-  ASSERT_EQ(oin.size(), 2u);
+  ASSERT_EQ(oin.size(), 4u);
   std::string work;
   BuildWorkRecord(a, work);
   EXPECT_EQ(oin[0].substr(0, 50), work.substr(0, 50));
   EXPECT_EQ(oin[0].substr(55), work.substr(55));
-  BuildWorkRecord(Fit(b.substr(0, 100), kQinLength), work);
-  EXPECT_EQ(oin[1].substr(55, 160), work.substr(55, 160));
+  for (size_t i : {1, 2}) {
+    BuildWorkRecord(i == 1 ? b : c, work);
+    EXPECT_EQ(oin[i].substr(55), work.substr(55)) << i;
+  }
+  BuildWorkRecord(Fit(d.substr(0, 100), kQinLength), work);
+  EXPECT_EQ(oin[3].substr(55, 160), work.substr(55, 160));
+}
+
+// A line with more than blanks after its 261 characters (here two records run together, as a
+// file edited by hand may hold them) is no record: the run stops there and says which line it
+// is, over the input as over the rejects, and the record after it is never dropped unseen.
+TEST_F(StageTest, ALineThatIsNoRecordStopsTheRunAndIsNamed) {
+  const std::string a = QinRecord(Cert("000001"));
+  const std::string b = QinRecord(Cert("000002"));
+  const std::string c = QinRecord(Cert("000003"));
+  for (const bool rejects : {false, true}) {
+    SCOPED_TRACE(rejects ? "rejects" : "input");
+    dialogs_.requests.clear();
+    WriteEarlierOutputs();
+    WriteData("ABC1234.QIN", a + "\r\n" + b + c + "\r\n");
+    ScriptedSelection selection;
+    if (rejects) {
+      WriteData("ABC1234.QRJ", CrLfLines({"AD 000001", "AD 000003"}));
+      EXPECT_FALSE(RunQuilRejects());
+    } else {
+      RunQuilInput();
+    }
+    EXPECT_EQ(LastStageOutcome().end, StageEnd::kStopped);
+    EXPECT_EQ(LastStageOutcome().cause, StopCause::kUnreadableRecord);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Line 2 of " + file("ABC1234.QIN").string() +
+                                                " cannot be read as a record: it holds 522 characters, a record 261."});
+    EXPECT_EQ(selection.calls, std::vector<std::string>{"000001"});
+    if (rejects) {  // the rerun puts the batch's files back
+      for (const char* kind : {".OIN", ".QMS", ".QST"}) EXPECT_EQ(bytes(std::string("ABC1234") + kind), "EARLIER\r\n") << kind;
+      EXPECT_EQ(bytes("ABC1234.QRJ"), CrLfLines({"AD 000001", "AD 000003"}));
+    } else {
+      for (const char* kind : {".OIN", ".QMS", ".QRJ", ".QST"}) EXPECT_FALSE(exists(std::string("ABC1234") + kind)) << kind;
+    }
+  }
 }
 
 TEST_F(StageTest, RunsThatDoNotStart) {
@@ -500,6 +648,21 @@ TEST_F(StageTest, RunsThatDoNotStart) {
   for (const char* kind : {".QMS", ".OIN", ".QRJ", ".QST"})
     EXPECT_EQ(bytes(std::string("ABC1234") + kind), "EARLIER\r\n") << kind;
   EXPECT_TRUE(selection.calls.empty());
+  // One output that cannot be created after another could: neither replaces its earlier file (a
+  // child that can open only two or three more files: the input, then one or two outputs).
+  testing::WriteFixtureTables(tables());
+  for (const int free : {2, 3}) {
+    SCOPED_TRACE(free);
+    const int cause = RunWithFreeDescriptors(free, [] {
+      RunQuilInput();
+      return static_cast<int>(LastStageOutcome().cause);
+    });
+    EXPECT_EQ(cause, static_cast<int>(StopCause::kOutputNotCreated));
+    for (const char* kind : {".QMS", ".OIN", ".QRJ", ".QST"})
+      EXPECT_EQ(bytes(std::string("ABC1234") + kind), "EARLIER\r\n") << kind;
+    for (const auto& entry : fs::directory_iterator(data()))
+      EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
+  }
   // Outputs that cannot be created.
   if (::geteuid() != 0) {  // root writes into read-only folders
     testing::WriteFixtureTables(tables());

@@ -68,23 +68,25 @@ enum class StateCounter {
 // cause, disagreement).
 bool RejectsDuringProcessing(StateCounter counter);
 
-// The counts of a run. The statistics count each record once: a new record is rejected by the
-// first state that rejects it, either among the records rejected during processing (by the
-// counter of that state) or, for any other reject line, among the new-record rejects; a later
-// state of the same record counts no rejected record again. Reprocessed records have their own
-// counts.
+// The counts of a run. The statistics count each record once: a record with a reject line is
+// rejected by the first state that gives it one; a new record either among the records rejected
+// during processing (by the counter of that state), among the reject 5 and reject 9 records, or,
+// for any other reject line, among the new-record rejects, and never among the agreements; a
+// later state of the same record counts no rejected record again. Reprocessed records have their
+// own counts.
 struct QuilCounters {
   long newRecords = 0;          // records whose reject mark is not "2"
   long reprocessedRecords = 0;  // records whose reject mark is "2"
   long newRejects = 0;          // new records rejected by a reject line no other count names
-  long reprocessedRejects = 0;  // first reject lines of reprocessed records
+  long reprocessedRejects = 0;  // reprocessed records with a reject line
   std::array<long, kDecisionStates> states{};  // per decision state, each time it is raised
   std::array<long, static_cast<size_t>(StateCounter::kCount)> byCounter{};  // likewise
   // New records rejected during processing, by the counter of the state that rejected them.
   std::array<long, static_cast<size_t>(StateCounter::kCount)> rejectedDuring{};
-  long newAgreements = 0;  // new records whose manual and selected causes agree
+  long newAgreements = 0;  // new records whose manual and selected causes agree, not rejected
   long noManualCause = 0;  // records accepted without a manual underlying cause
   long rareCauses = 0;     // records appended to the .RAR file
+  long oinRecords = 0;     // records written to the .OIN file
   long rejectLines = 0;    // calls of WriteQrjLine
   long tableAYes = 0, tableANo = 0, tableAMaybe = 0;  // answers of IsDueTo
   long trivialCodes = 0;   // hits of IsTrivialCode
@@ -105,6 +107,7 @@ struct QuilRecordState {
   int decisionState = 0;
   bool rejectLineWritten = false;
   bool rejectCounted = false;  // the statistics count the record as rejected already
+  bool agreementCounted = false;  // the statistics count the new record among the agreements
   bool rareCause = false;  // a code of a rare class was met
 
   std::string CertificateNumber() const { return qin.substr(6, 6); }
@@ -135,6 +138,7 @@ enum class StopCause {
   kInputMissing,
   kRejectListMissing,
   kOutputNotCreated,
+  kUnreadableRecord,  // a line of the input that cannot be read as a record
 };
 struct StageOutcome {
   StageEnd end = StageEnd::kNotRun;

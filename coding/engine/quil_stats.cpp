@@ -96,7 +96,8 @@ std::string QuilStatisticsText() {
   }
   out += kEnd;
   out += CountLine("TOTAL RECORDS WITH RARE CAUSES", c.rareCauses) + kEnd;
-  out += CountLine("TOTAL RECORDS IN .OIN FILE", c.Count(StateCounter::kAgree) + c.noManualCause);
+  // The records the run wrote to the .OIN file (its rejects too, in batch mode).
+  out += CountLine("TOTAL RECORDS IN .OIN FILE", c.oinRecords);
   out += CountLine("TOTAL RECORDS IN .QRJ FILE", c.rejectLines);
 
   // The comparison page.

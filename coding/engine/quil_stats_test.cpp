@@ -32,6 +32,7 @@ TEST_F(StatsTest, EveryRecordReprocessed) {
   Counters().reprocessedRejects = 1;
   Counters().rejectLines = 1;
   State(StateCounter::kAgree, 3);
+  Counters().oinRecords = 3;
   ExpectGolden("REPROCESSED.QST", Report());
 }
 

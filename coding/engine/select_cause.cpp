@@ -296,6 +296,7 @@ int SelectUnderlyingCause() {
   record.decisionState = 0;
   record.rejectLineWritten = false;
   record.rejectCounted = false;
+  record.agreementCounted = false;
   const std::string manual = work.substr(45, 5);
   const bool manualBlank = manual.compare(0, 3, "   ") == 0;
   // 2. A record that comes back with a manual cause.

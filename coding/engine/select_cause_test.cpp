@@ -530,6 +530,41 @@ TEST_F(DriverTest, InBatchModeTheSuppressedLineIsRestoredBeforeTheOinRecord) {
   }
 }
 
+// State 22's test of a record's codes: an injury (strictly between "R99" and "T99") without an
+// external cause needs one; a selected external cause among other codes and without an injury
+// needs an injury, unless its first three characters lie strictly between "X39" and "X50",
+// "Y39" and "Y60", "Y82" and "Y85" or "W77" and "W81", or are "Y88" with a fourth character not
+// above "3". Each end of each range on both sides.
+TEST(InjuryAndExternalCause, EveryRangeAndItsEnds) {
+  const struct {
+    const char* tuc;
+    const char* other;  // on the line below; none when empty
+    bool needed;
+  } rows[] = {
+      {"X39", "I10", true},  {"X40", "I10", false}, {"X49", "I10", false}, {"X50", "I10", true},
+      {"Y39", "I10", true},  {"Y40", "I10", false}, {"Y59", "I10", false}, {"Y60", "I10", true},
+      {"Y82", "I10", true},  {"Y83", "I10", false}, {"Y84", "I10", false}, {"Y85", "I10", true},
+      {"W77", "I10", true},  {"W78", "I10", false}, {"W80", "I10", false}, {"W81", "I10", true},
+      {"Y880", "I10", false}, {"Y883", "I10", false}, {"Y884", "I10", true}, {"Y87", "I10", true},
+      {"V892", "I10", true}, {"W19", "", false},     {"I10", "W19", false},  {"U016", "I10", false},
+      {"W19", "S720", false}, {"S720", "", true},     {"S720", "I10", true},  {"R99", "I10", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.tuc) + " " + row.other);
+    ResetSelection();
+    CodeTable& t = Selection().table;
+    t.SetCode(0, 0, row.tuc);
+    t.SetCount(0, 1);
+    if (*row.other != '\0') {
+      t.SetCode(1, 0, row.other);
+      t.SetCount(1, 1);
+    }
+    SetTucAt({0, 0});
+    EXPECT_EQ(NeedsInjuryAndExternalCause(), row.needed);
+  }
+  ResetSelection();
+}
+
 TEST(CodeTable, ASlotOutsideTheTableReadsAsEmptyAndIsNeverWritten) {
   CodeTable t;
   for (auto [line, pos] : {std::pair{-1, 0}, {6, 0}, {0, -1}, {0, 8}, {5, 8}}) {

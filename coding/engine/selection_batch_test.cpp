@@ -5,6 +5,8 @@
 // and the run goes on with the next record.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "coding/engine/selection_test_support.h"
 #include "coding/engine/text_lines.h"
 
@@ -124,6 +126,51 @@ TEST_F(FixtureBatchTest, TheFixtureBatchThroughTheStage) {
   SetReprocessSwitch("+");
   RunQuilInput();
   EXPECT_EQ(Outputs(), out);
+}
+
+// The figures of the statistics page agree with the files they name, whatever the road of each
+// record: "TOTAL RECORDS IN .OIN FILE" is the count of the .OIN's records (in batch mode the
+// rejects are among them), and no new record with a .QRJ line (an intentional reject, state 11;
+// an injury without its external cause, state 22, also after its causes agreed) is among those
+// free of problems or their agreements, nor a reprocessed one among those accepted.
+TEST_F(FixtureBatchTest, TheStatisticsAgreeWithTheOinAndQrjFiles) {
+  std::set<std::string> reprocessed;
+  for (const SelectionCase& c : Batch())
+    if (c.rejectMark == "2") reprocessed.insert(c.name);
+  const long newRecords = static_cast<long>(Batch().size() - reprocessed.size());
+  std::set<std::string> rejected;
+  for (const bool batchMode : {false, true}) {
+    SCOPED_TRACE(batchMode ? "batch mode" : "the window's run");
+    RemoveOutputs();
+    SetStartedWithArguments(batchMode);
+    WriteInput(Input());
+    RunQuilInput();
+    ASSERT_EQ(LastStageOutcome().end, StageEnd::kFinished);
+    if (!batchMode) {
+      for (const std::string& certificate : Certificates("ABC1234.QRJ", 3)) rejected.insert(certificate);
+      ASSERT_NE(rejected.count("000034"), 0u);  // state 11
+      ASSERT_NE(rejected.count("000036"), 0u);  // states 19 and 22
+    }
+    const std::vector<std::string> statistics = Lines("ABC1234.QST");
+    auto figure = [&](const std::string& label) {
+      for (const std::string& line : statistics)
+        if (line.size() >= 44 && line.compare(0, 38, Fit(label, 38)) == 0) return std::stol(line.substr(38, 6));
+      ADD_FAILURE() << label;
+      return -1L;
+    };
+    EXPECT_EQ(figure("TOTAL RECORDS IN .OIN FILE"), static_cast<long>(Lines("ABC1234.OIN").size()));
+    long newRejected = 0, reprocessedRejected = 0;
+    for (const std::string& certificate : rejected) ++(reprocessed.count(certificate) ? reprocessedRejected : newRejected);
+    EXPECT_EQ(figure("  SYSTEM PROBLEMS"), newRecords - newRejected);
+    long agreements = 0;
+    for (const std::string& line : Lines("ABC1234.QMS")) {
+      const std::string certificate = line.substr(6, 6);
+      if (line.find("MUC AND TUC AGREE") != std::string::npos && !reprocessed.count(certificate) && !rejected.count(certificate))
+        ++agreements;
+    }
+    EXPECT_EQ(figure("      CAUSE AGREE"), agreements);
+    EXPECT_EQ(figure("REPROCESSED RECORDS ACCEPTED"), static_cast<long>(reprocessed.size()) - reprocessedRejected);
+  }
 }
 
 // The statistics count each record once. A small batch of six new records (accepted without a

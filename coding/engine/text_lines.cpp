@@ -1,19 +1,19 @@
 #include "coding/engine/text_lines.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <cstdarg>
+#include <cstring>
 #include <string_view>
 
 namespace plox::quil {
 
+namespace {
+// The bytes read ahead at a time.
+constexpr size_t kBlockBytes = 64 * 1024;
+}  // namespace
+
 LineReader::LineReader(const std::filesystem::path& path) { Open(path); }
 
-LineReader::~LineReader() {
-  Close();
-  ::free(buffer_);
-}
+LineReader::~LineReader() { Close(); }
 
 bool LineReader::Open(const std::filesystem::path& path) {
   Close();
@@ -24,20 +24,103 @@ bool LineReader::Open(const std::filesystem::path& path) {
 void LineReader::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  at_ = size_ = 0;
+  pendingCrs_ = 0;
+  lastEnd_ = LineEnd::kEndOfFile;
+  lines_ = 0;
+}
+
+bool LineReader::Fill() {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBlockBytes);
+  size_ = std::fread(buffer_.get(), 1, kBlockBytes, file_);
+  at_ = 0;
+  return size_ > 0;
 }
 
 bool LineReader::Next(std::string& line, size_t* raw) {
   if (file_ == nullptr) return false;
-  const ssize_t n = ::getline(&buffer_, &capacity_, file_);
-  if (n <= 0) return false;
-  size_t length = static_cast<size_t>(n);
-  if (raw != nullptr) *raw = length;
-  if (length > 0 && buffer_[length - 1] == '\n') {
-    --length;
-    while (length > 0 && buffer_[length - 1] == '\r') --length;
+  line.clear();
+  // CRs read ahead after the last line's CR, without an LF after them: an empty line each.
+  if (pendingCrs_ > 0) {
+    --pendingCrs_;
+    ++lines_;
+    lastEnd_ = LineEnd::kCr;
+    if (raw != nullptr) *raw = 1;
+    return true;
   }
-  line.assign(buffer_, length);
+  size_t taken = 0;
+  bool any = false;
+  for (;;) {
+    if (at_ == size_ && !Fill()) {
+      if (!any) return false;
+      lastEnd_ = LineEnd::kEndOfFile;
+      break;
+    }
+    any = true;
+    const char* start = buffer_.get() + at_;
+    const size_t n = size_ - at_;
+    // The first LF, then the first CR before it.
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', n));
+    const size_t upTo = lf != nullptr ? static_cast<size_t>(lf - start) : n;
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', upTo));
+    if (cr == nullptr) {
+      line.append(start, upTo);
+      if (lf == nullptr) {
+        taken += n;
+        at_ = size_;
+        continue;
+      }
+      at_ += upTo + 1;
+      taken += upTo + 1;
+      lastEnd_ = LineEnd::kLf;
+      break;
+    }
+    const size_t before = static_cast<size_t>(cr - start);
+    line.append(start, before);
+    at_ += before;
+    taken += before;
+    // The CRs from here on, read across blocks: with an LF after them they are one line end,
+    // else the first ends this line and each other one an empty line.
+    size_t crs = 0;
+    while ((at_ < size_ || Fill()) && buffer_[at_] == '\r') {
+      ++crs;
+      ++at_;
+    }
+    if (at_ < size_ && buffer_[at_] == '\n') {
+      ++at_;
+      taken += crs + 1;
+      lastEnd_ = LineEnd::kLf;
+    } else {
+      taken += 1;
+      pendingCrs_ = crs - 1;
+      lastEnd_ = LineEnd::kCr;
+    }
+    break;
+  }
+  ++lines_;
+  if (raw != nullptr) *raw = taken;
   return true;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(at));
+      break;
+    }
+    lines.emplace_back(text.substr(at, end - at));
+    if (text[end] == '\n') {
+      at = end + 1;
+      continue;
+    }
+    size_t after = end;
+    while (after < text.size() && text[after] == '\r') ++after;
+    at = after < text.size() && text[after] == '\n' ? after + 1 : end + 1;
+  }
+  return lines;
 }
 
 std::string Fit(std::string_view text, size_t n) {

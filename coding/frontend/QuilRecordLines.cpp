@@ -6,10 +6,10 @@ bool NextRecord(LineReader& reader, std::string& line, size_t* raw) {
   size_t bytes = 0;
   while (reader.Next(line, &bytes)) {
     if (raw != nullptr) *raw = bytes;
-    // The last line of a file may end in the end-of-file mark instead of a line end, and in CRs
-    // without their LF: the record is the one the line gives with its CR LF.
-    if (bytes == line.size()) {
-      while (!line.empty() && (line.back() == kEndOfFileMark || line.back() == '\r')) line.pop_back();
+    // The last line of a file may end in the end-of-file mark instead of a line end, or in the
+    // mark and a CR without its LF: the record is the one the line gives with its CR LF.
+    if (reader.LastLineEnd() != LineReader::LineEnd::kLf) {
+      while (!line.empty() && line.back() == kEndOfFileMark) line.pop_back();
     }
     if (line.empty() || line.find_first_not_of(kEndOfFileMark) == std::string::npos) continue;
     return true;

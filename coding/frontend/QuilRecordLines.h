@@ -1,8 +1,7 @@
 // The records of the coding front end's text files as its tools read and write them: each line
-// read whole, whatever its length, without its line end (LF, with any CR before it); an empty
-// line or an end-of-file mark (character 26) is no record and is passed over; a last line without
-// its LF drops its CRs as one with it does. Each record is
-// written cut to the width of its kind and followed by CR LF.
+// read whole, whatever its length, without its line end (LF, CR LF or a CR alone); an empty line
+// or an end-of-file mark (character 26) is no record and is passed over. Each record is written
+// cut to the width of its kind and followed by CR LF.
 #pragma once
 
 #include <filesystem>

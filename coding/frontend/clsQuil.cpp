@@ -8,6 +8,7 @@
 #include "coding/engine/obx_listings.h"
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_messages.h"
+#include "coding/engine/text_lines.h"
 #include "coding/frontend/QuilFileNames.h"
 #include "common/base/BatchLog.h"
 #include "common/base/IniFile.h"
@@ -296,11 +297,14 @@ bool TQuil::RunBatch(const std::vector<std::string>& arguments) {
 
 std::optional<std::string> TQuil::FirstLine(const fs::path& path, size_t limit) {
   if (path.empty()) return std::nullopt;
-  std::FILE* file = std::fopen(ExistingOr(path).c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::optional<std::string> line = read_line(file, limit);
-  std::fclose(file);
-  return line.value_or(std::string());
+  // The line ends as every reader of records takes it (LF, CR LF or a CR alone), so that a file
+  // with a lone CR after its first record is not taken for one of the older layout.
+  LineReader reader;
+  if (!reader.Open(ExistingOr(path))) return std::nullopt;
+  std::string line;
+  if (!reader.Next(line) || std::ferror(reader.Stream()) != 0) return std::string();
+  if (line.size() > limit) line.resize(limit);
+  return line;
 }
 
 int LayoutYearOfLine(const std::string& line, const std::string& kind) {

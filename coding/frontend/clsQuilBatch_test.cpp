@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "coding/frontend/clsQuil.h"
 #include "coding/frontend/quil_frontend_test_support.h"
 
@@ -38,6 +40,9 @@ class BatchTest : public FrontEndTest {
 };
 
 TEST_F(BatchTest, OneBatchIsSortedRunListedAndLogged) {
+  std::vector<std::string> unsorted = FixtureBatch();
+  std::reverse(unsorted.begin(), unsorted.end());
+  WriteRecords("ABC1234.QIN", unsorted);
   const Run run = RunWith({"ABC1234"});
   EXPECT_EQ(run.status, kQuilExitDone);
   EXPECT_EQ(run.log, Heading() + "File processed:  - " + Path("ABC1234.QIN") + "\r\n");
@@ -45,7 +50,8 @@ TEST_F(BatchTest, OneBatchIsSortedRunListedAndLogged) {
   EXPECT_EQ(calls.inputs, std::vector<std::string>{Path("ABC1234.QIN")});
   EXPECT_EQ(calls.startedWithArguments, std::vector<bool>{true});
   EXPECT_TRUE(calls.reprocessSwitches.empty());
-  EXPECT_TRUE(exists("ABC1234.BAK"));
+  EXPECT_EQ(bytes("ABC1234.QIN"), CrLfLines(FixtureBatch()));
+  EXPECT_EQ(bytes("ABC1234.BAK"), CrLfLines(unsorted));
   EXPECT_TRUE(exists("ABC1234.TBQ"));
   EXPECT_TRUE(Texts().empty());
   // The log is appended to.

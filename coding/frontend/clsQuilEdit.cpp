@@ -10,6 +10,8 @@
 
 #include "coding/engine/code_tables.h"
 #include "coding/engine/quil_files.h"
+#include "coding/engine/quil_stage.h"
+#include "coding/engine/text_lines.h"
 #include "coding/frontend/clsIntervalRule.h"
 #include "coding/frontend/clsOmniView.h"
 #include "common/base/Utilfuns.h"
@@ -125,15 +127,14 @@ bool TQuilEdit::LoadFile(const std::string& path) {
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
+  // LF, CR LF and a CR alone end a line. A line longer than a record is not opened: which one
+  // it is is said.
+  std::vector<std::string> lines = SplitTextLines(bytes);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > kEditRecordWidth && lines[i].find_first_not_of(' ', kEditRecordWidth) != std::string::npos) {
+      ShowMessage(UnreadableRecordMessage(static_cast<long>(i + 1), path, lines[i].size()));
+      return false;
+    }
   }
   return LoadLines(std::move(lines));
 }

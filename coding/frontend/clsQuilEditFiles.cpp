@@ -16,6 +16,7 @@
 
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_stage.h"
+#include "coding/engine/text_lines.h"
 #include "coding/frontend/clsQuilEdit.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/Utilfuns.h"
@@ -57,32 +58,27 @@ bool Rename(const std::string& from, const std::string& to) {
   return !ec;
 }
 
-// The lines of a text file, each with its CR LF or LF removed; false when it cannot be read.
+// The lines of a text file, each without its line end (LF, CR LF or a CR alone); false when it
+// cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
-  lines.clear();
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    size_t stop = end;
-    while (stop > start && (bytes[stop - 1] == '\r' || bytes[stop - 1] == '\n')) --stop;
-    lines.emplace_back(bytes, start, stop - start);
-    start = end + 1;
-  }
+  lines = SplitTextLines(bytes);
   return true;
 }
 
 // Every record of a .QIN-layout file through the first stage's input reader, 261 characters each.
+// False, with the message that names it, at a line that cannot be read as a record.
 bool ReadInputRecords(const std::string& path, std::vector<std::string>& records) {
   CloseQuilInput();
   if (!OpenQuilInput(path)) return false;
   records.clear();
   std::string record;
-  while (ReadQuilInputRecord(record) != 0) records.push_back(record);
+  int read = 0;
+  while ((read = ReadQuilInputRecord(record)) > 0) records.push_back(record);
   CloseQuilInput();
-  return true;
+  if (read < 0) ShowMessage(UnreadableInputMessage());
+  return read == 0;
 }
 
 std::string Fit261(std::string_view text) {

@@ -6,6 +6,7 @@
 // files as they were but for those the run makes anew on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -129,10 +130,13 @@ class QuilFaults {
   int status_ = -1;
 };
 
-// The batch's .QIN records: three that the sample tables select, one rejected at once.
+// The batch's .QIN records: three that the sample tables select, one rejected at once; out of
+// order, so that the sort before the first stage writes its copy and the sorted input.
 FolderFiles BatchWithEarlierOutputs(const std::vector<const char*>& kinds) {
   FolderFiles files;
-  files[Named(".QIN")] = CrLfLines(FixtureBatch());
+  std::vector<std::string> records = FixtureBatch();
+  std::reverse(records.begin(), records.end());
+  files[Named(".QIN")] = CrLfLines(records);
   for (const char* kind : kinds) files[Named(kind)] = Earlier(kind);
   files["QUILBAT.LOG"] = "an earlier run\r\n";
   return files;
@@ -174,14 +178,17 @@ TEST(QuilFaults, EveryWriteOfARunFailingInTurnLeavesTheRunsResultOrTheEarlierFil
     std::set<std::string> keptWhenFailed = {};
   };
   const std::vector<const char*> outputs = {".OIN", ".QMS", ".QRJ", ".QST", ".BAK", ".TBQ", ".OBX", ".OST", ".OMS"};
+  // A first stage that fails leaves no statistics or second-stage output of an earlier run (they
+  // would be taken for this input's): those go too.
   const std::vector<Road> roads = {
       {"QUIL +", BatchWithEarlierOutputs(outputs), [](QuilFaults& f) { return f.RunBatch({"+", kBatch}); }, true,
-       {Named(".OIN"), Named(".QMS"), Named(".QRJ"), Named(".BAK")},
-       {Named(".QST")},
+       {Named(".OIN"), Named(".QMS"), Named(".QRJ"), Named(".BAK"), Named(".QST"), Named(".OBX"), Named(".OST")},
+       {Named(".QIN")},  // sorted before the stage
        {"QUILBAT.LOG"}},
       {"QUIL !", BatchWithEarlierOutputs(outputs), [](QuilFaults& f) { return f.RunBatch({"!", kBatch}); }, true,
-       {Named(".OIN"), Named(".QMS"), Named(".QRJ"), Named(".BAK"), Named(".OBX"), Named(".OST"), Named(".OMS")},
-       {Named(".QST")},
+       {Named(".OIN"), Named(".QMS"), Named(".QRJ"), Named(".BAK"), Named(".OBX"), Named(".OST"), Named(".OMS"),
+        Named(".QST")},
+       {Named(".QIN")},
        {"QUILBAT.LOG"}},
       // The listing of the table folder is not the rerun's: its failure is said, the rerun's
       // files stand.

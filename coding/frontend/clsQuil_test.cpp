@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include "coding/frontend/quil_frontend_test_support.h"
@@ -342,7 +344,9 @@ TEST_F(ControllerTest, TheDataYearCheck) {
 // ---- runs ----------------------------------------------------------------------------------------
 
 TEST_F(ControllerTest, EachRunModeRunsItsStageAndListsTheTables) {
-  WriteRecords("ABC1234.QIN", FixtureBatch());
+  std::vector<std::string> unsorted = FixtureBatch();
+  std::reverse(unsorted.begin(), unsorted.end());
+  WriteRecords("ABC1234.QIN", unsorted);
   auto quil = MakeController();
   Open(*quil, "ABC1234.QIN");
   quil->SetDebuggingFlag(true);
@@ -353,7 +357,8 @@ TEST_F(ControllerTest, EachRunModeRunsItsStageAndListsTheTables) {
   EXPECT_EQ(calls.runs, (std::vector<std::string>{"input", "oblonix trace", "rejects"}));
   EXPECT_EQ(calls.inputs.front(), file("ABC1234.QIN").string());
   // The input was sorted before the first stage, its copy kept.
-  EXPECT_TRUE(exists("ABC1234.BAK"));
+  EXPECT_EQ(bytes("ABC1234.QIN"), CrLfLines(FixtureBatch()));
+  EXPECT_EQ(bytes("ABC1234.BAK"), CrLfLines(unsorted));
   const std::string listing = bytes("ABC1234.TBQ");
   EXPECT_NE(listing.find("TABA.2KX"), std::string::npos) << listing;
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "coding/frontend/QuilMenu.h"
+#include "coding/frontend/clsQuilBatch.h"
 #include "coding/frontend/quil_frontend_test_support.h"
 #include "common/base/FakeProgressView.h"
 #include "common/dialogs/ModalDriver_test.h"
@@ -177,6 +178,30 @@ TEST_F(QuilWindowTest, AFixtureInputThroughEveryBuiltCommand) {
   form.Action("ToolsOptionsMnu")->trigger();
   ASSERT_EQ(shared.options.size(), 1u);
   EXPECT_EQ(shared.options[0].program, "Quil");
+}
+
+// A batch coded before, whose .QIN has since been replaced, run again in batch mode on a drive
+// that fills: the first stage fails, and with its .OIN and .QMS it leaves no .OBX, .OST or .QST of
+// the earlier coding. The window opening the batch then offers it as a fresh input, not as coded.
+TEST_F(QuilWindowTest, AFailedFirstStageLeavesTheBatchOfferedAsAFreshInput) {
+  WriteRecords("ABC1234.QIN", FixtureBatch());
+  for (const char* kind : {".OBX", ".OST", ".QST"}) WriteData(std::string("ABC1234") + kind, "EARLIER CODING\r\n");
+  {
+    TQuil batch(program());
+    SetFreeSpaceProbe([](const fs::path&) { return 0LL; });
+    EXPECT_EQ(RunQuilBatch(batch, {"ABC1234"}), kQuilExitBatchFailed);
+  }
+  ResetQuilEngine();
+  for (const char* kind : {".OIN", ".QMS", ".OBX", ".OST", ".QST"}) EXPECT_FALSE(exists(std::string("ABC1234") + kind)) << kind;
+  TQuil controller(program());
+  TQUILFrm form(controller);
+  Show(form);
+  shared.openAnswers.push_back(file("ABC1234.QIN").string());
+  form.Action("FileOpenMnu")->trigger();
+  ExpectActionsFollowTheState(form);
+  EXPECT_TRUE(form.Action("ProcessQUILInputMnu")->isEnabled());
+  for (const char* coded : {"RerunOblonixMnu", "ViewOblonixStatsMnu", "ViewUCodesMnu", "ViewQUILStatsMnu", "BackupOBX1"})
+    EXPECT_FALSE(form.Action(coded)->isEnabled()) << coded;
 }
 
 TEST_F(QuilWindowTest, TheReportViewerAndTheAboutBoxAreTheSharedDialogs) {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -207,6 +208,62 @@ TEST_F(EditorCommandsTest, ChangedQuilRejectsWithTheirMaybesEnableProcessQuilRej
   EXPECT_EQ(bytes("ABC1234.QRJ"), CrLfLines({MakeQrjLine(records[1]), MakeQrjLine(records[2])}));
   EXPECT_TRUE(form.Action("ProcessQUILRejectsMnu")->isEnabled());
   EXPECT_TRUE(form.Action("ProcessMnu")->isEnabled());
+}
+
+// A file edited by hand on another system, with a CR alone between two records, through each
+// menu road to the editor: every record opens (the sort before the editor, where there is one,
+// keeps them apart too). A line that holds two records run together is no record: the editor does
+// not open, and the message says which line of which file it is, not only "Unable to open file.".
+TEST_F(EditorCommandsTest, ALoneCarriageReturnEndsARecordAndALineThatIsNoRecordIsNamed) {
+  const std::vector<std::string> records = FixtureRecords({"I219", "A419", "I10"});
+  const std::string crAlone = records[0] + "\r" + records[1] + "\r\n" + records[2] + "\r\n";
+  const std::string runTogether = records[0] + "\r\n" + records[1] + records[2] + "\r\n";
+  const struct Road {
+    const char* action;
+    const char* edited;  // the file with the lone CR, or with the line that is no record
+    std::vector<std::pair<const char*, std::string>> beside;
+    const char* shown;  // the editor's count once open
+    size_t first;       // the record it shows first
+  } roads[] = {
+      {"EditAllInputMnu", "ABC1234.QIN", {}, "1 of 3", 0},
+      {"ToolsEditQCFileMnu", "ABC1234.QIN", {}, "1 of 3", 0},
+      {"EditVORELRejMnu", "ABC1234.VRJ", {{"ABC1234.QIN", CrLfLines({records[0]})}}, "1 of 3", 0},
+      {"EditQUILRejMnu", "ABC1234.QIN", {{"ABC1234.QRJ", CrLfLines({MakeQrjLine(records[1]), MakeQrjLine(records[2])})}},
+       "1 of 2", 1},
+  };
+  for (const Road& road : roads) {
+    for (const bool readable : {true, false}) {
+      SCOPED_TRACE(std::string(road.action) + (readable ? ", a CR alone" : ", two records run together"));
+      WriteSettings();  // no file opened at the start
+      for (const char* kind : {".QIN", ".VRJ", ".QRJ", ".BAK"}) fs::remove(file(std::string("ABC1234") + kind));
+      for (const auto& [name, bytes] : road.beside) WriteData(name, bytes);
+      WriteData(road.edited, readable ? crAlone : runTogether);
+      dialogs.requests.clear();
+      TQuil controller(program());
+      TQUILFrm form(controller);
+      OpenInWindow(form, "ABC1234.QIN");
+      ASSERT_TRUE(form.Action(road.action)->isEnabled());
+      ModalDriver driver;
+      if (readable) {
+        dialogs.Plan(mrYes);  // "Exit without saving?"
+        driver.Then([&](QWidget* dialog) {
+          TfrmEditAllInput* editor = Editor(dialog);
+          ASSERT_NE(editor, nullptr);
+          EXPECT_EQ(editor->RecCountLbl()->text().toStdString(), road.shown);
+          EXPECT_EQ(editor->Edit(kCertVal)->Text(), records[road.first].substr(6, 6));
+          QTest::keyClick(Focused(), Qt::Key_Escape);
+        });
+      }
+      form.Action(road.action)->trigger();
+      if (readable) {
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Exit without saving?"});
+      } else {
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"Line 2 of " + file(road.edited).string() +
+                                                         " cannot be read as a record: it holds 522 characters, a record 261.",
+                                                     "Unable to open file."}));
+      }
+    }
+  }
 }
 
 TEST_F(EditorCommandsTest, ANewInputFileGoesIntoTheEditor) {

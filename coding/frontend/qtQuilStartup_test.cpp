@@ -102,9 +102,12 @@ TEST(QuilProcess, ABatchWithoutADisplayLeavesItsFilesAndItsLogLines) {
   session.Write("ABC1234.QIN", CrLfLines(FixtureBatch()));
   const Session::Result run = session.Run({"ABC1234"});
   EXPECT_EQ(run.status, 0) << run.error;
-  for (const char* name : {"ABC1234.OIN", "ABC1234.QMS", "ABC1234.QST", "ABC1234.TBQ", "ABC1234.BAK"}) {
+  for (const char* name : {"ABC1234.OIN", "ABC1234.QMS", "ABC1234.QST", "ABC1234.TBQ"}) {
     EXPECT_TRUE(session.Has(name)) << name;
   }
+  // The input was in order already: the sort left it as it was, without a copy.
+  EXPECT_EQ(session.Bytes("ABC1234.QIN"), CrLfLines(FixtureBatch()));
+  EXPECT_FALSE(session.Has("ABC1234.BAK"));
   // In batch mode the rejected record is in the .OIN too; no reject list, no second stage.
   EXPECT_EQ(CertificatesOf(session.Bytes("ABC1234.OIN")),
             (std::vector<std::string>{"000001", "000002", "000003", "000004"}));
@@ -114,6 +117,38 @@ TEST(QuilProcess, ABatchWithoutADisplayLeavesItsFilesAndItsLogLines) {
   EXPECT_TRUE(HeadedToday(log)) << log;
   EXPECT_EQ(AfterHeading(log), "File processed:  - " + session.File("ABC1234.QIN").string() + "\r\n");
   EXPECT_NE(session.Bytes("ABC1234.TBQ").find("OBLXTAB.2KX"), std::string::npos);
+}
+
+// "QUIL ABC1234" over a .QIN edited by hand on another system: a CR alone between two records
+// ends the first, and every record is coded; a line that holds two records run together is no
+// record: the batch is not processed, the line is named, and none of the batch's outputs is made.
+TEST(QuilProcess, ALoneCarriageReturnEndsARecordAndALineThatIsNoRecordFailsTheBatch) {
+  const std::vector<std::string> records = FixtureBatch();
+  {
+    Session session;
+    session.WithoutDisplay();
+    session.Write("ABC1234.QIN", records[0] + "\r\n" + records[1] + "\r" + records[2] + "\r\n" + records[3] + "\r\n");
+    const Session::Result run = session.Run({"ABC1234"});
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(CertificatesOf(session.Bytes("ABC1234.OIN")),
+              (std::vector<std::string>{"000001", "000002", "000003", "000004"}));
+    EXPECT_EQ(session.Bytes("ABC1234.QIN"), CrLfLines(records));  // sorted, every line end CR LF
+    EXPECT_EQ(AfterHeading(session.Bytes("QUILBAT.LOG")), "File processed:  - " + session.File("ABC1234.QIN").string() + "\r\n");
+  }
+  {
+    Session session;
+    session.WithoutDisplay();
+    session.Write("ABC1234.QIN", records[0] + "\r\n" + records[1] + records[2] + "\r\n" + records[3] + "\r\n");
+    const Session::Result run = session.Run({"ABC1234"});
+    EXPECT_EQ(run.status, 1) << run.error;
+    EXPECT_NE(run.error.find("Line 2 of " + session.File("ABC1234.QIN").string() +
+                             " cannot be read as a record: it holds 522 characters, a record 261."),
+              std::string::npos)
+        << run.error;
+    EXPECT_EQ(AfterHeading(session.Bytes("QUILBAT.LOG")),
+              "**ERROR** File not processed:  - " + session.File("ABC1234.QIN").string() + "\r\n");
+    for (const char* name : {"ABC1234.OIN", "ABC1234.QMS", "ABC1234.QRJ", "ABC1234.QST"}) EXPECT_FALSE(session.Has(name)) << name;
+  }
 }
 
 TEST(QuilProcess, TheCasesOfTheBatchMode) {
