@@ -17,6 +17,7 @@
 #include "coding/engine/run_output.h"
 #include "coding/engine/text_lines.h"
 #include "common/base/MessagePump.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
@@ -294,8 +295,9 @@ int RunOblonixStage(const fs::path& inputPath, bool trace) {
     long consumed = 0;
     while (Files().input.Next(line, &raw)) {
       consumed += static_cast<long>(raw);
+      // The program asked to end stops the run as a confirmed Cancel, with nobody asked.
       if (progress.Cancelled()) {
-        if (AskYesNo("Stop processing and return to menu?")) {
+        if (ProgramEndRequested() || AskYesNo("Stop processing and return to menu?")) {
           Files().obx.Delete();
           // The summary of the records done stays, as far as it can be written.
           static_cast<void>(CloseOblonixFiles());

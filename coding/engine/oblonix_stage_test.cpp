@@ -11,6 +11,7 @@
 #include "coding/engine/oblonix_axis.h"
 #include "coding/engine/obx_listings.h"
 #include "coding/engine/oblonix_test_support.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/strfuns.h"
 
 namespace plox::quil {
@@ -152,6 +153,19 @@ TEST_F(StageRunTest, CancelAnsweredYesLeavesNoObxAndTheSummaryOfTheRecordsDone) 
   EXPECT_TRUE(exists("ABC1234.OMS"));
   for (const auto& entry : fs::directory_iterator(data()))
     EXPECT_EQ(entry.path().string().find(".tmp$"), std::string::npos) << entry.path();
+}
+
+TEST_F(StageRunTest, AnEndOfTheProgramStopsTheRunWithoutAskingAndLeavesNoObx) {
+  WriteData("ABC1234.OBX", "EARLIER\r\n");
+  WriteOin(GoldenInput());
+  progress_.CancelAtText(2);
+  RequestProgramEnd();
+  const int result = RunOblonix(false);
+  ClearProgramEndRequest();
+  EXPECT_EQ(result, kRunStopped);
+  EXPECT_EQ(LastStageOutcome().cause, StopCause::kCancelled);
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_FALSE(exists("ABC1234.OBX"));
 }
 
 TEST_F(StageRunTest, CancelAnsweredNoGoesOn) {
