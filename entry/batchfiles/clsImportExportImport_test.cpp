@@ -491,6 +491,21 @@ TEST_F(ImportRunTest, WhatTheReadingOfALineChangesIsStoredAsReadAndListed) {
       {"42 characters", around(good("000102").substr(0, 42)), rows("000102||||  /  /||||"), {}},
       {"995 characters", around(good("000102").substr(0, 995)), rows(older1278),
        {cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      // The two lengths of the other layouts are cleaned as every other length is: a NUL byte
+      // would cut the text it stands in.
+      {"a NUL in a line of 995 characters", around(with({e10::kCauseDuration[0].pos + 3}, std::string(1, '\0')).substr(0, 995)),
+       rows("000102|MIN TES|TION" + std::string(99, ' ') + "2 DAYS|A|PN/EU/MONI||||"),
+       {cert2 + "1 Control or Non-ASCII Byte in Cause Line Ia (changed to blank)",
+        cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      {"a NUL in a line of 42 characters", around(with({e10::kCertNumber.pos + 4}, std::string(1, '\0')).substr(0, 42)),
+       {valid("000101"), valid("000103")},
+       {"Certificate 0001 2: 1 Control or Non-ASCII Byte in Certificate Number (changed to blank)",
+        "Certificate 0001 2: Invalid Certificate Number"}},
+      {"a tab and a high byte in a line of 42 characters",
+       around(with({e10::kDeathDay.pos + 1, e10::kAgeValue.pos}, "\t").substr(0, 42).replace(e10::kSex.pos, 1, "\xE9")),
+       rows("000102||||  /  /||||"),
+       {cert2 + "3 Control or Non-ASCII Bytes in Date of Death, Sex and Age (changed to blanks)",
+        cert2 + "Invalid Age Specification (changed to unknown)"}},
       // Its two bytes are blanks and every field after it is read one place off.
       {"a UTF-8 letter", around(with({ia + 7}, "\xC3\x8D")),
        rows("000102|PNEUMON  A|MYOCARDIAL INFARCTION||99/99/9999||N|NDR ORWIN TALLOW| COUNTY 17"),
