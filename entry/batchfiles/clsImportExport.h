@@ -144,6 +144,14 @@ class TImportExport {
   // Loads the state input file `inputPath` into the batch `batchTablePath` (data folder, NAME,
   // ".DBF"). The two record files are the batch's, both of the data folder. Answers 0 nothing
   // imported, 1 imported without listing lines, 2 imported with listing lines.
+  //
+  // A load stopped before the input's end keeps what it loaded and gets one listing line that
+  // says after which line it stopped and how many certificates it kept: after Esc the run ends
+  // as the Part's Cancel does ("Import Complete, ..."); stopped by the program's end it ends the
+  // same way but says "The import was stopped by the end of the session after N certificates;
+  // ..." and logs "File|Import -- stopped by the end of the session after N certificates". A
+  // table that could not be written to its end is listed and makes the run say that the import
+  // did not complete, never "Import Complete".
   int ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
                     const std::string& inputPath);
 
