@@ -167,10 +167,13 @@ class TImportExport {
   // is open and holds live rows, the separator line and a line per additional-information row.
   // Each row written gets flag bit 7 and is rewritten from the working record. The file is
   // written under a temporary name and replaces an earlier one (of any letter case) only when it
-  // is complete; a cancelled run puts the lines written so far in place. "Export Complete" and
-  // the log line "File|Export " + path follow a file that stands; a failed write or rename is
-  // reported with the file and the reason, logs nothing and keeps the earlier file. A file that
-  // cannot be created ends the run silently. True when the export file stands.
+  // is complete; a run cancelled by Esc puts the lines written so far in place. "Export
+  // Complete" and the log line "File|Export " + path follow a file that stands. A run stopped by
+  // the program's end, or failed (a write, a rename, a row that cannot be marked), keeps the
+  // earlier file and gives back every exported mark it set; it says so, with how far it got or
+  // the file and the reason, and logs "File|Export -- stopped by the end of the session after N
+  // certificates" or "File|Export -- failed: ...". A file that cannot be created ends the run
+  // silently. True when the export file stands.
   bool ExportFile(TVorelFile& mainFile, const std::string& mainTablePath, TVorelFile& aiFile);
   // Fills `line` with the export line of `record`, the identification from the header copy.
   void FormatExportRecord(ExportLine& line, const CertRecord& record) const;
