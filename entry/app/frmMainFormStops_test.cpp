@@ -5,7 +5,7 @@
 // the Parts' result and message; the close box is refused while a long command's frame holds the
 // window; a stop by the program's end stops the command as its Cancel would, says so with how far
 // it got in place of "Complete", logs it, keeps the earlier complete file, and the window closes.
-// (Each command's writes failing in turn: frmMainFormStopsFaults_test.cpp.)
+// (Each command's writes failing in turn: clsShellCommandsStopFaults_test.cpp.)
 // Before the toolkit's headers, whose "slots" keyword would rewrite a member of the engine's.
 #include "entry/literal/engine_state.h"
 
