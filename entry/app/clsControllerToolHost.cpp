@@ -37,6 +37,7 @@ IScanSpeller* TControllerToolHost::Speller() {
 }
 
 LocalClock TControllerToolHost::Clock() const { return c_.Clock(); }
+void TControllerToolHost::LogAction(const std::string& text) { c_.LogAction(text); }
 
 void TControllerToolHost::UpdateCaption(const std::string& name) {
   if (c_.Window() != nullptr) c_.Window()->UpdateCaption(name);

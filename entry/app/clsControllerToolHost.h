@@ -37,6 +37,7 @@ class TControllerToolHost : public IToolHost {
   IScanFormFactory* CertificateForms() override;
   IScanSpeller* Speller() override;
   LocalClock Clock() const override;
+  void LogAction(const std::string& text) override;
   void UpdateCaption(const std::string& name) override;
   void SetMenuState(int state) override;
   bool ProcessingMultiple() const override;

@@ -71,7 +71,8 @@ void TShellCommands::FileImportClick() {
     SetMenuStateAfterCommand();
   }
   window_.SetMenuState(4);
-  if (result == 2) {
+  // A program that is ending shows no listing: nobody is there to read it (the .IEL keeps it).
+  if (result == 2 && !ProgramEndRequested()) {
     controller_.ViewReportFile(controller_.DataPath() + std::string(1, fs::path::preferred_separator) + "VRLLOAD.RPT");
   }
 }

@@ -66,11 +66,11 @@ E10LineKind KindOfLine(size_t cleanedLength) {
 }
 
 std::string CleanE10Line(std::string_view raw) {
+  // Every length is cleaned, the demographic and the older layout's 995 characters too: a NUL
+  // byte kept in a field would cut its stored text there.
   std::string line(raw.substr(0, e10::kLineLength));
-  if (raw.size() != e10::kDemographicLength && raw.size() != e10::kOlderLength) {
-    for (char& c : line) {
-      c = OutsidePrintable(c) ? ' ' : c;
-    }
+  for (char& c : line) {
+    c = OutsidePrintable(c) ? ' ' : c;
   }
   return line;
 }
@@ -217,7 +217,7 @@ std::string ReadingNote(std::string_view read, size_t length, size_t usedLength)
   } else if (read.size() < e10::kLineLength && !shortKind) {
     add("Line of " + std::to_string(read.size()) + " Characters (read as older layout)");
   }
-  if (!shortKind && HoldsOutsidePrintable(read.substr(0, e10::kLineLength))) {
+  if (HoldsOutsidePrintable(read.substr(0, e10::kLineLength))) {
     const std::string_view cleaned = read.substr(0, e10::kLineLength);
     const E10LineKind kind = KindOfLine(cleaned.size());
     size_t replaced = 0;

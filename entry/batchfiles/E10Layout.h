@@ -128,8 +128,8 @@ enum class E10LineKind { Layout2003, Demographic, Older };
 // The kind of a cleaned line, by its length.
 E10LineKind KindOfLine(size_t cleanedLength);
 
-// Reading cleaning: every byte outside 32 to 126 in the first 1279 characters becomes a blank
-// (lines of 42 or 995 characters keep theirs), then the line is cut to 1279 characters.
+// Reading cleaning: every byte outside 32 to 126 in the first 1279 characters becomes a blank,
+// in a line of any length, then the line is cut to 1279 characters.
 std::string CleanE10Line(std::string_view raw);
 // The cleaned line in upper case (ASCII letters only) and padded with blanks to 1279 characters:
 // the form in which a certificate's fields are read.

@@ -48,7 +48,7 @@ TEST(E10LineReaderTest, A1279CharacterLineWithItsCarriageReturnComesBackWhole) {
   EXPECT_EQ(lines[1].size(), 1279u);
 }
 
-TEST(E10CleaningTest, ControlAndHighBytesBecomeBlanksExceptOnTheTwoShortLengths) {
+TEST(E10CleaningTest, ControlAndHighBytesBecomeBlanksInLinesOfEveryLength) {
   std::string line(1279, 'a');
   line[10] = '\t';
   line[11] = static_cast<char>(0xE9);
@@ -58,12 +58,17 @@ TEST(E10CleaningTest, ControlAndHighBytesBecomeBlanksExceptOnTheTwoShortLengths)
   EXPECT_EQ(cleaned.substr(10, 4), "    ");
   EXPECT_EQ(cleaned[9], 'a');  // cleaning does not change case
 
-  std::string demographic(42, 'a');
-  demographic[10] = '\t';
-  EXPECT_EQ(CleanE10Line(demographic)[10], '\t');
-  std::string older(995, 'a');
-  older[10] = '\t';
-  EXPECT_EQ(CleanE10Line(older)[10], '\t');
+  // The lengths of the demographic variant and of the older layout too.
+  for (const size_t length : {size_t{42}, size_t{995}, size_t{600}}) {
+    std::string other(length, 'a');
+    other[10] = '\t';
+    other[11] = '\0';
+    other[length - 1] = static_cast<char>(0x85);
+    const std::string cleanedOther = CleanE10Line(other);
+    ASSERT_EQ(cleanedOther.size(), length);
+    EXPECT_EQ(cleanedOther.substr(9, 4), "a  a") << length;
+    EXPECT_EQ(cleanedOther[length - 1], ' ') << length;
+  }
 
   // A line of 1280 characters is cleaned in its first 1279 and cut there.
   std::string longer(1280, 'b');

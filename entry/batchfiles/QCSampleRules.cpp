@@ -199,11 +199,19 @@ bool TQCSampleRules::SaveSample() {
     }
 
     UserDialogs().ShowBusy(kQCWritingCaption, kQCWritingText);
-    ReduceToSelection();
-    host_.LogAction(kQCLogText + base);
-    if (TVorelFile* main = host_.MainFile()) main->Pack();
-    if (TVorelFile* ai = host_.AIFile(); ai != nullptr && ai->IsOpen()) ai->Pack();
+    const bool reduced = ReduceToSelection();
     UserDialogs().HideBusy();
+    if (!reduced) {
+      // A sample that still holds certificates outside the selection is no sample: its files go,
+      // as after a failed copy.
+      ShowMessage("The QC sample file " + table + " could not be made (the certificates outside the sample could not "
+                  "be removed from it).");
+      host_.CloseBatch();
+      RemoveSampleFiles(name);
+      samplePath_.clear();
+      return false;
+    }
+    host_.LogAction(kQCLogText + base);
     return true;
   }
 }
@@ -233,9 +241,9 @@ void TQCSampleRules::RemoveSampleFiles(const std::string& name) const {
                    BatchKinds({".DBF", ".CDX", ".FPT", ".HDR", "A.DBF", "A.CDX", "A.FPT"}));
 }
 
-void TQCSampleRules::ReduceToSelection() {
+bool TQCSampleRules::ReduceToSelection() {
   TVorelFile* main = host_.MainFile();
-  if (main == nullptr || !main->IsOpen()) return;
+  if (main == nullptr || !main->IsOpen()) return true;
   const std::set<std::string>& selection = host_.Selection();
   std::vector<std::string> leaving;
   if (main->Count(kCountLive) > 0) {
@@ -249,10 +257,17 @@ void TQCSampleRules::ReduceToSelection() {
     }
   }
   TVorelFile* ai = host_.AIFile();
+  const bool withAi = ai != nullptr && ai->IsOpen();
+  bool written = true;
   for (const std::string& cert : leaving) {
-    main->Delete(cert);
-    if (ai != nullptr && ai->IsOpen()) ai->Delete(cert);
+    if (main->Delete(cert) != 0) written = false;
+    // An additional-information row is there for some certificates only.
+    if (withAi && ai->Holds(cert) && ai->Delete(cert) != 0) written = false;
   }
+  // The pack writes the tables whole: a deletion that could not be stored fails there too.
+  if (main->Pack() != 0) written = false;
+  if (withAi && ai->Pack() != 0) written = false;
+  return written;
 }
 
 }  // namespace plox

@@ -110,8 +110,9 @@ class TQCSampleRules {
   // Copies the source batch's tables and header under the sample's name, each through a
   // temporary file renamed when complete; on a failure shows why and removes what was made.
   bool CopySourceFiles(const std::string& name) const;
-  // Deletes every row outside the selection from the sample's two tables and packs them.
-  void ReduceToSelection();
+  // Deletes every row outside the selection from the sample's two tables and packs them; false
+  // when a deletion or a pack could not be written (the sample then holds rows outside it).
+  bool ReduceToSelection();
 
   IQCSampleHost& host_;
   CertRecord record_;

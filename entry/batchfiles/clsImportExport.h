@@ -144,6 +144,14 @@ class TImportExport {
   // Loads the state input file `inputPath` into the batch `batchTablePath` (data folder, NAME,
   // ".DBF"). The two record files are the batch's, both of the data folder. Answers 0 nothing
   // imported, 1 imported without listing lines, 2 imported with listing lines.
+  //
+  // A load stopped before the input's end keeps what it loaded and gets one listing line that
+  // says after which line it stopped and how many certificates it kept: after Esc the run ends
+  // as the Part's Cancel does ("Import Complete, ..."); stopped by the program's end it ends the
+  // same way but says "The import was stopped by the end of the session after N certificates;
+  // ..." and logs "File|Import -- stopped by the end of the session after N certificates". A
+  // table that could not be written to its end is listed and makes the run say that the import
+  // did not complete, never "Import Complete".
   int ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
                     const std::string& inputPath);
 
@@ -159,10 +167,13 @@ class TImportExport {
   // is open and holds live rows, the separator line and a line per additional-information row.
   // Each row written gets flag bit 7 and is rewritten from the working record. The file is
   // written under a temporary name and replaces an earlier one (of any letter case) only when it
-  // is complete; a cancelled run puts the lines written so far in place. "Export Complete" and
-  // the log line "File|Export " + path follow a file that stands; a failed write or rename is
-  // reported with the file and the reason, logs nothing and keeps the earlier file. A file that
-  // cannot be created ends the run silently. True when the export file stands.
+  // is complete; a run cancelled by Esc puts the lines written so far in place. "Export
+  // Complete" and the log line "File|Export " + path follow a file that stands. A run stopped by
+  // the program's end, or failed (a write, a rename, a row that cannot be marked), keeps the
+  // earlier file and gives back every exported mark it set; it says so, with how far it got or
+  // the file and the reason, and logs "File|Export -- stopped by the end of the session after N
+  // certificates" or "File|Export -- failed: ...". A file that cannot be created ends the run
+  // silently. True when the export file stands.
   bool ExportFile(TVorelFile& mainFile, const std::string& mainTablePath, TVorelFile& aiFile);
   // Fills `line` with the export line of `record`, the identification from the header copy.
   void FormatExportRecord(ExportLine& line, const CertRecord& record) const;

@@ -3,8 +3,12 @@
 // has additional-information rows, the separator line and those rows; each row written is marked
 // with flag bit 7. The file is written under a temporary name and takes its name when complete.
 #include <cstdio>
+#include <optional>
+#include <vector>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -126,13 +130,25 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
   const fs::path tablePath(trim(mainTablePath));
   if (tablePath.empty()) return false;
   const fs::path path = ReplaceKind(tablePath, ".EEX");
+  const std::optional<fs::path> earlier = FindFileNoCase(path.parent_path(), path.filename().string());
   AtomicFile out(path);
   if (!out.OpenBuffered(kWriteBuffer)) return false;
+
+  // The rows this run marks as exported, with the flags they had: a run whose file does not take
+  // its place gives them back, so that no row says it was exported into a file that is not there.
+  struct Marked {
+    TVorelFile* file;
+    std::string number;
+    int32_t flags;
+  };
+  std::vector<Marked> marked;
 
   CertRecord& record = *record_;
   ExportLine line;
   bool writing = true;
-  std::string failure;  // a row that could not be marked; empty: the file's own error
+  bool stopped = false;  // Cancel (or the program's end) came before the last row
+  long written = 0;      // certificates whose lines were written
+  std::string failure;   // a row that could not be marked; empty: the file's own error
   TVorelFile* const passes[2] = {&mainFile, &aiFile};
   for (int pass = 0; pass < (twoPasses ? 2 : 1) && writing; ++pass) {
     TVorelFile& file = *passes[pass];
@@ -147,6 +163,8 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
       file.SelectTag(1);
       file.First(record);
       read = file.IsOnRow();
+    } else if (total > 0) {
+      stopped = true;
     }
     while (read && !progress.Cancelled()) {
       ++count;
@@ -157,6 +175,8 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
         writing = false;
         break;
       }
+      ++written;
+      if (!record.HasFlag(kCertExported)) marked.push_back({&file, record.certNumber.Str(), record.flags});
       record.SetFlag(kCertExported, true);
       if (file.Update(record, record.certNumber.View()) != 0) {
         failure = "certificate " + std::string(record.certNumber.View()) + " could not be marked as exported";
@@ -165,15 +185,51 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
       }
       read = file.Next(record) == 0;
     }
+    if (read && writing) stopped = true;
     if (pass == 0 && twoPasses && writing) {
       writing = out.Write(e10::kSeparatorLine) && out.Write("\r\n");
     }
   }
-
   progress.Close();
+
+  // Gives back the marks of this run; the number of rows whose mark could not be given back.
+  // (The rows reach their files with the batch's next flush, which says so when it fails.)
+  const auto takeBack = [&]() -> long {
+    long kept = 0;
+    for (const Marked& m : marked) {
+      if (m.file->UpdateFlags(m.number, m.flags) != 0) ++kept;
+    }
+    return kept;
+  };
+  const auto stillMarked = [](long kept) {
+    return kept == 0 ? std::string()
+                     : " (the exported mark could not be taken back from " + CountOf(kept, "certificate") + ")";
+  };
+
+  if (writing && stopped && ProgramEndRequested()) {
+    // Stopped by the program's end, which no Part describes: the file of this run is not the
+    // batch, so it does not take the place of the earlier one.
+    out.Discard();
+    const long kept = takeBack();
+    const std::string howFar = CountOf(written, "certificate");
+    const std::string leaves = earlier ? "the earlier " + earlier->filename().string() + " was kept"
+                                       : "no export file was written";
+    ShowMessage(SessionEndStopMessage("The export", howFar, leaves + stillMarked(kept)));
+    if (actionLog_) actionLog_(SessionEndStopLogText("File|Export", howFar));
+    return false;
+  }
   if (!writing || !CommitReplacing(out)) {
-    ShowMessage("The export file " + path.string() + " could not be written (" + (failure.empty() ? out.Error() : failure) +
-                ").");
+    const std::string reason = failure.empty() ? out.Error() : failure;
+    out.Discard();
+    const long kept = takeBack();
+    std::string message = "The export file " + path.string() + " could not be written (" + reason + ").";
+    if (earlier) message += " The earlier export file was kept.";
+    if (kept > 0) message += " The exported mark could not be taken back from " + CountOf(kept, "certificate") + ".";
+    ShowMessage(message);
+    if (actionLog_) {
+      actionLog_(std::string(kExportLogText) + "-- failed: the export file " + path.string() + " could not be written (" +
+                 reason + ")");
+    }
     return false;
   }
   ShowMessage(std::string(kExportComplete));

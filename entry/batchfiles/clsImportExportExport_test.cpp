@@ -435,7 +435,7 @@ TEST_F(ExportRunTest, AFileThatCannotBeCreatedEndsSilently) {
   EXPECT_EQ(Flags(*main, "000001") & kCertExported, 0u);
 }
 
-TEST_F(ExportRunTest, AFailedRenameKeepsTheEarlierFileAndLogsNothing) {
+TEST_F(ExportRunTest, AFailedRenameKeepsTheEarlierFileAndSaysSo) {
   MakeNumberedBatch(2);
   // A folder stands under the export file's name: the complete file cannot take it.
   fs::create_directories(Eex() / "in the way");
@@ -443,17 +443,26 @@ TEST_F(ExportRunTest, AFailedRenameKeepsTheEarlierFileAndLogsNothing) {
   ASSERT_EQ(dialogs.Texts().size(), 1u);
   EXPECT_EQ(dialogs.Texts()[0].rfind("The export file " + Eex().string() + " could not be written (", 0), 0u)
       << dialogs.Texts()[0];
-  EXPECT_TRUE(log.empty());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("File|Export -- failed: the export file " + Eex().string() + " could not be written (", 0), 0u)
+      << log[0];
+  for (const char* cert : {"000001", "000002"}) EXPECT_EQ(Flags(*main, cert) & kCertExported, 0u) << cert;
   EXPECT_TRUE(fs::is_directory(Eex() / "in the way"));
   for (const auto& entry : fs::directory_iterator(data())) {
     EXPECT_EQ(entry.path().string().find("tmp$"), std::string::npos) << entry.path();
   }
 }
 
-TEST_F(ExportRunTest, AFailedWriteKeepsTheEarlierFileAndLogsNothing) {
+// A drive that fills while the export is written: the earlier file stays, and every row that
+// the run marked as exported loses that mark again (a row marked by an earlier export keeps its
+// own).
+TEST_F(ExportRunTest, AFailedWriteKeepsTheEarlierFileAndTakesBackEveryMarkItSet) {
   // The tables keep their writes in memory, so that only the export file meets the size limit.
   xbase::code4optimizeWrite(code, 1);
   MakeNumberedBatch(300);
+  CertRecord before;
+  ASSERT_EQ(main->Seek(before, "000002"), 0);
+  ASSERT_EQ(main->UpdateFlags("000002", before.flags | static_cast<int32_t>(kCertExported)), 0);
   ASSERT_TRUE(WriteFileAtomically(Eex(), "earlier\r\n"));
   const int rc = InChild([&] {
     // Writes past 192 KB fail: the 300 lines of the export do not fit.
@@ -462,10 +471,17 @@ TEST_F(ExportRunTest, AFailedWriteKeepsTheEarlierFileAndLogsNothing) {
     limit.rlim_cur = limit.rlim_max = 192u << 10;
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
     if (Export()) return 1;
-    if (dialogs.Texts().size() != 1 || dialogs.Texts()[0].rfind("The export file " + Eex().string(), 0) != 0) return 2;
-    if (!log.empty()) return 3;
-    // The rows whose lines went out keep their mark; the run stopped before the last row.
-    if ((Flags(*main, "000001") & kCertExported) == 0 || (Flags(*main, "000300") & kCertExported) != 0) return 5;
+    if (dialogs.Texts().size() != 1 || dialogs.Texts()[0].rfind("The export file " + Eex().string(), 0) != 0 ||
+        !dialogs.Texts()[0].ends_with("). The earlier export file was kept.")) {
+      return 2;
+    }
+    if (log.size() != 1 || log[0].rfind("File|Export -- failed: the export file " + Eex().string(), 0) != 0) return 3;
+    // No row of this run keeps the mark; the one an earlier export set stays.
+    for (int i = 1; i <= 300; ++i) {
+      char cert[8];
+      std::snprintf(cert, sizeof cert, "%06d", i);
+      if (((Flags(*main, cert) & kCertExported) != 0) != (i == 2)) return 5;
+    }
     return 0;
   });
   EXPECT_EQ(rc, 0);

@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -53,6 +55,16 @@ class InputLines {
   InputLines(std::FILE* file, TImportListing& listing) : reader_(file), listing_(listing) {}
 
   bool First(TWholeLine& line) { return reader_.Next(line); }
+
+  // Whether a line that could hold a certificate (one of 2 characters or more) is still to come:
+  // the load stopped before the input's end only then.
+  bool CertificateLineFollows() {
+    TWholeLine line;
+    while (reader_.Next(line)) {
+      if (line.length >= 2) return true;
+    }
+    return false;
+  }
 
   bool Next(TWholeLine& line) {
     long firstShort = 0;
@@ -114,7 +126,36 @@ struct TImportExport::ImportRun {
   bool listingOpen = false;
   std::string listingError;
   long count = 0;
+
+  // How far the load got: the last line read, and the rows stored in each table.
+  long lastLine = 0;
+  long keptMain = 0;
+  long keptAdditional = 0;
+  // Why the load ended before the input's end: Esc or the progress form's Cancel, or the
+  // program's end (which stops it as a Cancel does).
+  enum class Stop { kNone, kOperator, kSessionEnd };
+  Stop stop = Stop::kNone;
+  // The tables that could not be written to their end, one line each; empty when both were.
+  std::string tableFailure;
 };
+
+namespace {
+
+std::string Counted(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// The listing line of a load that stopped before the input's end: who stopped it, after which
+// line of the input, and what it kept.
+std::string StopListingText(bool bySessionEnd, long lastLine, const std::string& inputName, long keptMain,
+                            long keptAdditional) {
+  std::string kept = Counted(keptMain, "certificate", "certificates");
+  if (keptAdditional > 0) {
+    kept += " and " + Counted(keptAdditional, "additional-information record", "additional-information records");
+  }
+  return std::string("Load stopped by ") + (bySessionEnd ? "the end of the session" : "the operator") + " after line " +
+         std::to_string(lastLine) + " of " + inputName + "; " + kept + " kept, the rest of the file was not read";
+}
+
+}  // namespace
 
 int TImportExport::ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
                                  const std::string& inputPath) {
@@ -258,13 +299,16 @@ void TImportExport::PrepareBatch(ImportRun& run) {
 
 void TImportExport::LoadLines(ImportRun& run) {
   bool additional = false;
+  bool cancelled = false;
   TWholeLine current = std::move(run.firstRead);
   for (bool more = true; more; more = run.lines->Next(current)) {
+    run.lastLine = current.number;
     std::string cleaned = CleanE10Line(current.text);
     if (!additional && IsSeparatorLine(cleaned)) {
       additional = true;
       run.aiFile.Open(run.name + "A.DBF");
       if (!run.lines->Next(current)) break;
+      run.lastLine = current.number;
       cleaned = CleanE10Line(current.text);
     }
     if (IsBlankRecord(cleaned)) {
@@ -273,16 +317,31 @@ void TImportExport::LoadLines(ImportRun& run) {
       LoadCertificate(run, cleaned, ReadingNote(current.text, current.length, current.usedLength),
                       additional ? run.aiFile : run.mainFile);
     }
-    if (run.progress.Cancelled()) break;
+    if (run.progress.Cancelled()) {
+      cancelled = true;
+      break;
+    }
+  }
+  // A stop before the input's end is listed with where it came and what the batch kept, so that
+  // the batch is not taken for the whole file later; a Cancel after the last line stopped
+  // nothing.
+  if (cancelled && run.lines->CertificateLineFollows()) {
+    run.stop = ProgramEndRequested() ? ImportRun::Stop::kSessionEnd : ImportRun::Stop::kOperator;
+    run.listing.Add("", StopListingText(run.stop == ImportRun::Stop::kSessionEnd, run.lastLine, run.inputName,
+                                        run.keptMain, run.keptAdditional));
   }
   // A read error ends the input like its end does; it is listed so that the run does not look
   // complete.
-  if (!run.progress.Cancelled() && std::ferror(run.input.get())) {
+  if (!cancelled && std::ferror(run.input.get())) {
     run.listing.Add("", "The input file could not be read to its end.");
   }
   run.input.reset();
   for (TVorelFile* file : {&run.mainFile, &run.aiFile}) {
-    if (file->IsOpen() && file->Flush() != 0) run.listing.Add("", TableNotWrittenText(file->TablePath()));
+    if (file->IsOpen() && file->Flush() != 0) {
+      const std::string text = TableNotWrittenText(file->TablePath());
+      run.listing.Add("", text);
+      run.tableFailure += (run.tableFailure.empty() ? "" : "\n") + text;
+    }
   }
 }
 
@@ -318,7 +377,10 @@ void TImportExport::LoadCertificate(ImportRun& run, const std::string& cleaned, 
 
   ConvertImportRecord(in, record, run.listing);
   errno = 0;
-  if (target.Append(record) == -1) {
+  const int stored = target.Append(record);
+  if (stored == 0) {
+    ++(&target == &run.aiFile ? run.keptAdditional : run.keptMain);
+  } else if (stored == -1) {
     const int err = errno;
     run.listing.Add(certText, err != 0 ? std::string(std::strerror(err)) : std::string("The record could not be stored."));
   }
@@ -363,6 +425,22 @@ int TImportExport::FinishRun(ImportRun& run) {
   }
 
   const int errors = run.listing.Errors();
+  if (run.stop == ImportRun::Stop::kSessionEnd) {
+    // Stopped as a Cancel stops it, but by nobody's choice: no "Complete", and the log says so.
+    const std::string howFar = CountOf(run.keptMain + run.keptAdditional, "certificate");
+    std::string message = SessionEndStopMessage("The import", howFar, "the rest of " + run.inputName + " was not read");
+    if (!run.tableFailure.empty()) message += "\n" + run.tableFailure;
+    ShowMessage(message);
+    if (actionLog_) actionLog_(SessionEndStopLogText("File|Import", howFar));
+    return errors == 0 ? 1 : 2;
+  }
+  if (!run.tableFailure.empty()) {
+    // The batch's tables do not hold everything loaded: the import did not complete.
+    ShowMessage("The import of " + run.inputName + " did not complete.\n" + run.tableFailure +
+                "\nImport error file VRLLOAD.RPT (also copied to " + ielName + ") will be displayed next.");
+    if (actionLog_) actionLog_("File|Import " + run.inputPath + " -- did not complete (Errors captured in .IEL)");
+    return 2;
+  }
   if (errors == 0) {
     ShowMessage("Import Complete. No Errors.");
     if (actionLog_) actionLog_("File|Import " + run.inputPath + " (No Errors)");

@@ -14,6 +14,7 @@
 #include "common/base/ProgressDialog.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/tables_test_support.h"
 #include "entry/batchfiles/clsImportExport.h"
@@ -383,11 +384,16 @@ TEST_F(ImportRunTest, CancelKeepsTheCertificatesLoadedSoFar) {
 
   EXPECT_EQ(result, 2);
   const long kept = main->Count(kCountLive);
-  EXPECT_GT(kept, 0);
+  ASSERT_GT(kept, 1);
   EXPECT_LT(kept, 19);
-  EXPECT_EQ(FileBytes(data() / "CANCEL1.IEL"), Heading() + "Certificate 00000X: Invalid Certificate Number\r\n");
+  // The listing says where the load stopped (line 3 was not stored) and what it kept; the message
+  // is the Part's, its count taking in that line.
+  EXPECT_EQ(FileBytes(data() / "CANCEL1.IEL"),
+            Heading() + "Certificate 00000X: Invalid Certificate Number\r\n"
+                        "Certificate : Load stopped by the operator after line " + std::to_string(kept + 1) +
+                " of CANCEL1.E10; " + std::to_string(kept) + " certificates kept, the rest of the file was not read\r\n");
   EXPECT_TRUE(fs::exists(data() / "CANCEL1.HDR"));
-  EXPECT_EQ(dialogs.Texts().back(), "Import Complete, 1 Error(s).\nImport error file VRLLOAD.RPT (also copied to "
+  EXPECT_EQ(dialogs.Texts().back(), "Import Complete, 2 Error(s).\nImport error file VRLLOAD.RPT (also copied to "
                                     "CANCEL1.IEL) will be displayed next.");
 }
 
@@ -491,6 +497,21 @@ TEST_F(ImportRunTest, WhatTheReadingOfALineChangesIsStoredAsReadAndListed) {
       {"42 characters", around(good("000102").substr(0, 42)), rows("000102||||  /  /||||"), {}},
       {"995 characters", around(good("000102").substr(0, 995)), rows(older1278),
        {cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      // The two lengths of the other layouts are cleaned as every other length is: a NUL byte
+      // would cut the text it stands in.
+      {"a NUL in a line of 995 characters", around(with({e10::kCauseDuration[0].pos + 3}, std::string(1, '\0')).substr(0, 995)),
+       rows("000102|MIN TES|TION" + std::string(99, ' ') + "2 DAYS|A|PN/EU/MONI||||"),
+       {cert2 + "1 Control or Non-ASCII Byte in Cause Line Ia (changed to blank)",
+        cert2 + "Missing Place of Injury Text (converted from coded value)"}},
+      {"a NUL in a line of 42 characters", around(with({e10::kCertNumber.pos + 4}, std::string(1, '\0')).substr(0, 42)),
+       {valid("000101"), valid("000103")},
+       {"Certificate 0001 2: 1 Control or Non-ASCII Byte in Certificate Number (changed to blank)",
+        "Certificate 0001 2: Invalid Certificate Number"}},
+      {"a tab and a high byte in a line of 42 characters",
+       around(with({e10::kDeathDay.pos + 1, e10::kAgeValue.pos}, "\t").substr(0, 42).replace(e10::kSex.pos, 1, "\xE9")),
+       rows("000102||||  /  /||||"),
+       {cert2 + "3 Control or Non-ASCII Bytes in Date of Death, Sex and Age (changed to blanks)",
+        cert2 + "Invalid Age Specification (changed to unknown)"}},
       // Its two bytes are blanks and every field after it is read one place off.
       {"a UTF-8 letter", around(with({ia + 7}, "\xC3\x8D")),
        rows("000102|PNEUMON  A|MYOCARDIAL INFARCTION||99/99/9999||N|NDR ORWIN TALLOW| COUNTY 17"),
@@ -643,6 +664,41 @@ TEST_F(ImportRunTest, ACopyOfTheInputThatCannotBeMadeIsReportedNotHiddenBehindNo
   for (const auto& entry : fs::directory_iterator(data())) {
     EXPECT_EQ(entry.path().string().find("tmp$"), std::string::npos) << entry.path();
   }
+}
+
+
+// The load's rows reach the table when it is flushed at the end of the load: a flush that fails
+// there (the first write after the last certificate) is listed, and the run says that the import
+// did not complete, never "Import Complete".
+TEST_F(ImportRunTest, ATableFlushThatFailsAtTheEndIsListedAndTheImportSaysItDidNotComplete) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 8; ++n) lines.push_back(ValidLine("00000" + std::to_string(n)).Line());
+  struct View : ProgressViewBase {};
+  SetProgressViewFactory([] { return std::make_unique<View>(); });
+  int pumps = 0;
+  SetProcessMessagesHook([&] {
+    // The gauge of the eighth certificate moves twice: the fault is armed at the second.
+    if (++pumps == 16) ArmWriteFault(1);
+  });
+  const int result = Import(Input("FLUSH01.E10", lines), "FLUSH01");
+  const bool fired = WriteFaultFired();
+  DisarmWriteFaults();
+  SetProcessMessagesHook({});
+  SetProgressViewFactory({});
+
+  ASSERT_TRUE(fired);
+  EXPECT_EQ(result, 2);
+  const std::string failure = TableNotWrittenText(data() / "FLUSH01.DBF");
+  // (Whether the untouched additional-information table is named too is the table layer's own
+  // matter.)
+  EXPECT_EQ(Listing().rfind(Heading() + "Certificate : " + failure + "\r\n", 0), 0u) << Listing();
+  const std::string said = dialogs.Texts().back();
+  EXPECT_EQ(said.rfind("The import of FLUSH01.E10 did not complete.\n" + failure + "\n", 0), 0u) << said;
+  EXPECT_TRUE(said.ends_with("\nImport error file VRLLOAD.RPT (also copied to FLUSH01.IEL) will be displayed next."))
+      << said;
+  EXPECT_EQ(said.find("Complete"), std::string::npos) << said;
+  EXPECT_EQ(log, std::vector<std::string>{"File|Import " + (inbox() / "FLUSH01.E10").string() +
+                                          " -- did not complete (Errors captured in .IEL)"});
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ TEST(CheckImportDateTest, Results) {
       {"06162010", "01012020", 4},  // tomorrow, whatever the comparison
       {"06152010", "01012000", 5},  // today, after the comparison
       {"01011899", "12312003", 3},
+      {"12311899", "12312003", 3},  // the last day before 1900
+      {"01011900", "12312003", 0},  // 1900 itself is no year before 1900
       {"01011899", "01011800", 5},  // later than the comparison replaces 3
       {"05012003", "04302003", 5},
       {"04302003", "04302003", 0},

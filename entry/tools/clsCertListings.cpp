@@ -3,8 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "common/base/ProgramEnd.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
+#include "common/platform/paths.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/literal/access.h"
 #include "entry/tools/clsListingFrame.h"
@@ -69,6 +72,11 @@ bool ReplacedPass(IToolHost& host, const std::string& caption, const std::string
     const bool additional = ai != nullptr && ai->Seek(aiRecord, r.certNumber.View()) == 0;
     visit(r, additional ? aiRecord : r, additional);
   });
+}
+
+// The action-log line of an .ERN file that could not be written (the report has said so).
+std::string ErnNotWrittenLogText(const std::filesystem::path& path) {
+  return "Process|Generate_VOREL200_File -- failed: the file " + path.string() + " could not be written";
 }
 
 // The heading of the .POI, .AIL and .RCL listings.
@@ -232,15 +240,23 @@ bool TListings::WriteErnFile() {
   if (main == nullptr) return false;
   const std::string batch = host_.CurrentFileName();
   TListingReport report(ReportPath(batch, ".ERN"));
-  if (!report.Open()) return false;
+  const std::filesystem::path& path = report.Path();
+  const bool earlier = FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
+  if (!report.Open()) {
+    host_.LogAction(ErnNotWrittenLogText(path));
+    return false;
+  }
   const bool multiple = host_.ProcessingMultiple();
   const std::string caption =
       multiple ? "Generating ERN File for: " + std::filesystem::path(batch).filename().string() + " - " +
                      std::to_string(host_.MultiFileIndex()) + " of " + std::to_string(host_.MultiFileCount())
                : std::string(kErnCaption);
   const HeaderRecord& header = host_.HeaderCopy();
+  const long total = main->Count(kCountLive);
+  long visited = 0;
   int count = 0;
   const bool ended = ReplacedPass(host_, caption, kErnCancelQuestion, [&](const CertRecord& mainRecord, const CertRecord& chosen, bool) {
+    ++visited;
     // Every line keeps its 18 columns: a short header value is padded with blanks.
     const std::string prefix =
         pad_right(header.dataYear.View(), 4) + pad_right(header.alphaState.View(), 2) + pad_right(mainRecord.certNumber.View(), 6);
@@ -251,12 +267,28 @@ bool TListings::WriteErnFile() {
       ++count;
     }
   });
+  if (!ended && ProgramEndRequested()) {
+    // Stopped by the program's end, which no Part describes: what was written is not the
+    // batch's file, and the earlier one stays.
+    report.Discard();
+    const std::string name = path.filename().string();
+    const std::string howFar = GroupedCount(visited) + " of " + CountOf(total, "certificate");
+    ShowMessage(SessionEndStopMessage("The ERN file", howFar,
+                                      earlier ? "the earlier " + name + " was kept" : "no " + name + " was written"));
+    host_.LogAction(SessionEndStopLogText("Process|Generate_VOREL200_File", howFar + " of the ERN file"));
+    return false;
+  }
   if (!ended) {
+    // Esc, and Yes to the question: the file as written so far, and nothing said.
     report.Close();
     return false;
   }
   if (count == 0) report.Write("\nNo ERNs in database!");
-  if (!report.Close()) return false;
+  if (!report.Close()) {
+    // Said by the report; the earlier file stays.
+    host_.LogAction(ErnNotWrittenLogText(path));
+    return false;
+  }
   if (!multiple) ShowMessage(kErnDoneText);
   return count > 0;
 }

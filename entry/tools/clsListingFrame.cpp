@@ -64,6 +64,11 @@ void TListingReport::Write(std::string_view text) {
   static_cast<void>(file_.Write(out));
 }
 
+void TListingReport::Discard() {
+  open_ = false;
+  file_.Discard();
+}
+
 bool TListingReport::Close() {
   if (!open_) return false;
   open_ = false;

@@ -46,6 +46,8 @@ class TListingReport {
   void Write(std::string_view text);
   // The report takes its name; false (the failure shown) when it could not be written.
   bool Close();
+  // The report is given up: its temporary file goes and a file of its name stays as it was.
+  void Discard();
   const std::filesystem::path& Path() const { return path_; }
 
  private:

@@ -65,6 +65,10 @@ class TListings {
   bool ListAICertificates();
   bool ListRareCauses();
   bool ListNonUnitDurations();
+  // The .ERN file. Esc and Yes to the question leave the lines written so far under its name and
+  // say nothing; a pass stopped by the program's end keeps the earlier file (or none), says so
+  // with how far it got and logs "Process|Generate_VOREL200_File -- stopped by the end of the
+  // session after N of M certificates of the ERN file". True when it wrote at least one line.
   bool WriteErnFile();
   bool WriteQueryLetters();
 

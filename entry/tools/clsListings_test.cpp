@@ -398,12 +398,23 @@ TEST_F(ListingsTest, ErnFileInProcessMultipleAndWithNothingToWrite) {
   EXPECT_EQ(bytes, "2009Z 000007345678\r\n");
 }
 
-// Cancel confirmed, or the program's end (which asks nothing), while the second certificate is
-// listed: the file keeps what was written, and no message says it was generated.
-TEST_F(ListingsReportTest, ErnStoppedShowsNoMessage) {
+// Stopped while the second certificate is listed, over the complete file of an earlier run.
+// Cancel confirmed: the file keeps what was written, and nothing says it was generated. The
+// program's end (which asks nothing): the earlier file stays whole, and the message and the log
+// say what stopped it and how far it got.
+TEST_F(ListingsReportTest, ErnStoppedByEscKeepsWhatWasWrittenAndByTheProgramsEndTheEarlierFile) {
+  const std::string whole = "2009ZA000001123456\n2009ZA000001234567\n2009ZA000001345678\n"
+                            "2009ZA000002999001\n2009ZA000002345678\n"
+                            "2009ZA000003777777\n"
+                            "2009ZA000005555555\n";
+  const std::string firstTwo = "2009ZA000001123456\n2009ZA000001234567\n2009ZA000001345678\n"
+                               "2009ZA000002999001\n2009ZA000002345678\n";
   for (const bool byProgramEnd : {false, true}) {
     SCOPED_TRACE(byProgramEnd);
+    ASSERT_TRUE(listings.WriteErnFile());
+    ASSERT_EQ(Report(".ERN"), whole);
     dialogs.texts.clear();
+    host.logged.clear();
     if (byProgramEnd) {
       const size_t shown = progress.Texts().size();
       progress.CancelWhen([shown](const FakeProgressRecord& r) {
@@ -411,14 +422,25 @@ TEST_F(ListingsReportTest, ErnStoppedShowsNoMessage) {
         return false;
       });
     } else {
-      progress.CancelAtText(2);
+      progress.CancelAtText(static_cast<int>(progress.Texts().size()) + 2);
       AnswerYes(kErnCancelQuestion);
     }
     EXPECT_FALSE(listings.WriteErnFile());
     ClearProgramEndRequest();
-    EXPECT_EQ(Report(".ERN"), "2009ZA000001123456\n2009ZA000001234567\n2009ZA000001345678\n"
-                              "2009ZA000002999001\n2009ZA000002345678\n");
-    EXPECT_EQ(dialogs.texts, byProgramEnd ? std::vector<std::string>{} : std::vector<std::string>{kErnCancelQuestion});
+    if (byProgramEnd) {
+      EXPECT_EQ(Report(".ERN"), whole);
+      EXPECT_EQ(dialogs.texts, std::vector<std::string>{"The ERN file was stopped by the end of the session after 2 of 5 "
+                                                        "certificates; the earlier LISTBAT.ERN was kept."});
+      EXPECT_EQ(host.logged, std::vector<std::string>{"Process|Generate_VOREL200_File -- stopped by the end of the "
+                                                      "session after 2 of 5 certificates of the ERN file"});
+    } else {
+      EXPECT_EQ(Report(".ERN"), firstTwo);
+      EXPECT_EQ(dialogs.texts, std::vector<std::string>{kErnCancelQuestion});
+      EXPECT_EQ(host.logged, std::vector<std::string>{});
+    }
+    for (const auto& entry : fs::directory_iterator(data())) {
+      EXPECT_EQ(entry.path().string().find("tmp$"), std::string::npos) << entry.path();
+    }
   }
 }
 

@@ -66,6 +66,8 @@ class IToolHost {
   virtual IScanSpeller* Speller() = 0;
   // The clock of the reports' run dates.
   virtual LocalClock Clock() const = 0;
+  // Appends a line to the open batch's action log (the program's hosts; nothing otherwise).
+  virtual void LogAction(const std::string& text) { static_cast<void>(text); }
 
   // ---- the main window ----
   // The program title alone for an empty name, else the title, "-" and the name.

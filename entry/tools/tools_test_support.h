@@ -234,6 +234,7 @@ class FakeToolHost : public IToolHost {
   bool ProcessingMultiple() const override { return processingMultiple; }
   int MultiFileIndex() const override { return multiIndex; }
   int MultiFileCount() const override { return multiCount; }
+  void LogAction(const std::string& text) override { logged.push_back(text); }
 
   HeaderRecord header;
   std::string tablePath;
@@ -242,6 +243,7 @@ class FakeToolHost : public IToolHost {
   bool batchMode = false;
   std::optional<fs::path> stateTable;
   std::vector<std::string> viewed;  // the reports shown through ViewReportFile
+  std::vector<std::string> logged;  // the action-log lines
   IScanFormFactory* forms = nullptr;
   IScanSpeller* speller = nullptr;
   LocalClock clock = [] { return LocalDateTime{2010, 3, 7, 14, 5, 9}; };
