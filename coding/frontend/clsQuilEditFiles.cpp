@@ -464,8 +464,6 @@ int TQuilEdit::MergeRejects() {
   bool written = qinOut.Open() && qinOut.Write(newQin);
   if (withRejects) written = written && qrjOut.Open() && qrjOut.Write(newQrj);
   const std::string backup = (fs::path(DataFolder()) / kRejectBackupName).string();
-  std::string oldQrj;
-  const bool hadQrj = Exists(qrjPath) && ReadWholeFile(qrjPath, oldQrj);
   if (!written || !CopyFileAtomically(qinPath, backup) || !qinOut.Commit()) {
     qinOut.Discard();
     qrjOut.Discard();
@@ -475,8 +473,11 @@ int TQuilEdit::MergeRejects() {
   const bool listDone = withRejects ? qrjOut.Commit() : RemoveIfThere(qrjPath);
   if (!listDone) {
     // The new .QIN without its reject list would be worked as if nothing were rejected: the
-    // batch goes back to its files before the merge.
-    const bool restored = CopyFileAtomically(backup, qinPath) && (!hadQrj || WriteFileAtomically(qrjPath, oldQrj));
+    // batch goes back to its files before the merge. The step that failed (the new list's
+    // commit, the old list's removal) has left the old .QRJ as it was; the old .QIN comes back
+    // from its copy by a rename, which a drive that has filled still allows (QUILIN.BAK, made by
+    // this merge, then goes with it).
+    const bool restored = Rename(backup, qinPath) || CopyFileAtomically(backup, qinPath);
     ShowNotSaved(qrjPath);
     // The merged .QIN stays when it could not be put back: that is said too.
     if (!restored) ShowNotSaved(qinPath);

@@ -422,6 +422,42 @@ TEST_F(QuilEditFilesTest, TheSaveOfEachModeWritesTheListAndDeletesTheOutputsOfEa
   }
 }
 
+// An output of an earlier run left beside the saved file would be taken for its result: a save
+// that cannot delete it says so and answers that it failed (the editor then stays open).
+TEST_F(QuilEditFilesTest, AnOutputOfAnEarlierRunThatCannotBeDeletedFailsTheSave) {
+  for (const auto& [file, mode] : {std::pair{"ABC1234.QIN", kEditInput}, std::pair{"ABC1234.VRJ", kEditVorelRejects}}) {
+    SCOPED_TRACE(file);
+    dialogs.requests.clear();
+    const auto save = [&, mode = mode](TQuilEdit& edit) {
+      return mode == kEditVorelRejects ? edit.SaveVrjFile() : edit.SaveInputFile();
+    };
+    // The write points of the save; its last is the deletion of the one output there is.
+    Put("ABC1234.QIN", {Rec(1), Rec(2)});
+    Put("ABC1234.VRJ", {Rec(5)});
+    Put("ABC1234.OIN", "x\r\n");
+    unsigned long long points = 0;
+    {
+      auto edit = Open(file, mode);
+      edit->SetUC("I64");
+      CountWriteCalls();
+      ASSERT_TRUE(save(*edit));
+      points = WriteCallsSeen();
+      DisarmWriteFaults();
+    }
+    ASSERT_FALSE(Has("ABC1234.OIN"));
+    Put("ABC1234.OIN", "x\r\n");
+    auto edit = Open(file, mode);
+    edit->SetUC("I64");
+    {
+      ScopedWriteFault fault(points);
+      EXPECT_FALSE(save(*edit));
+      EXPECT_TRUE(WriteFaultFired());
+    }
+    EXPECT_TRUE(Has("ABC1234.OIN"));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to delete " + (folder / "ABC1234.OIN").string()});
+  }
+}
+
 TEST_F(QuilEditFilesTest, AFailedSaveDeletesNothingAndIsOfferedNextTime) {
   Put("ABC1234.QIN", {Rec(1), Rec(2)});
   Put("ABC1234.QRJ", "x\r\n");
