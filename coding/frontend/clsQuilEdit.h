@@ -196,9 +196,12 @@ class TQuilEdit {
   // editor's unsaved work, waiting for that editor's next opening, and are left alone.
   void RetireSwapFiles();
   // The list is written to the swap copy whatever the swap-writing switch says, and the copy stays
-  // at the close, so that the next editor of the kind offers it: after a failed save, and when
-  // the program is ended from outside in the middle of an edit.
+  // at the close, so that the next editor of the kind offers it: after a failed save.
   void KeepSwapCopy();
+  // The same when the program is ended from outside in the middle of an edit; but a copy on disk
+  // that this editor has not written (the one its opening offered, when the end came while the
+  // question waited) is an earlier session's unsaved work and stays as it is.
+  void KeepSwapCopyAtEnd();
   void MarkAllCoded();
   // The saves of a close with save; false (after "File ... could not be saved.") when the new
   // file could not be written: then nothing is deleted and the swap copy stays. False too (after
@@ -298,6 +301,7 @@ class TQuilEdit {
   int crashKind_ = kNoCrash;
   bool keepSwapCopy_ = false;  // a save failed or the program is ending: the next editor finds the copy
   bool swapFailureSaid_ = false;  // a swap copy that could not be written has been said
+  bool swapWritten_ = false;      // this editor has written its swap copy
 };
 
 // The certificate number of a record line: its six characters at offset 6 as an integer, or -1

@@ -279,7 +279,10 @@ std::string SwapCopyNotWrittenMessage(const std::string& fileName) {
 bool TQuilEdit::WriteSwapFile() {
   if (!swapWriting_ || lines_.empty()) return true;
   const std::string swap = SwapPath(OwnKind());
-  if (WriteRecords(swap, lines_)) return true;
+  if (WriteRecords(swap, lines_)) {
+    swapWritten_ = true;
+    return true;
+  }
   // Once: a full drive would otherwise say it at every record.
   if (!swapFailureSaid_) {
     swapFailureSaid_ = true;
@@ -311,6 +314,14 @@ void TQuilEdit::KeepSwapCopy() {
   swapWriting_ = true;
   static_cast<void>(WriteSwapFile());  // a copy that cannot be written is said there
   swapWriting_ = swapping;
+}
+
+void TQuilEdit::KeepSwapCopyAtEnd() {
+  if (!swapWritten_ && Exists(SwapPath(OwnKind()))) {
+    keepSwapCopy_ = true;
+    return;
+  }
+  KeepSwapCopy();
 }
 
 void TQuilEdit::MarkAllCoded() {

@@ -211,7 +211,7 @@ void TQuilEditorForm::EndUnattended() {
   if (closed_) return;
   if (opened_ && edit_ && edit_->Loaded()) {
     WriteFieldsToRecord(true);
-    edit_->KeepSwapCopy();
+    edit_->KeepSwapCopyAtEnd();
   }
   saved_ = false;
   FormClose();

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "coding/frontend/qtQuilEditor.h"
 #include "coding/frontend/quil_frontend_test_support.h"
 #include "common/base/ProgramEnd.h"
+#include "common/base/qtUserDialogs.h"
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/dialogs/qtProgramEnd.h"
@@ -284,6 +286,49 @@ TEST_F(EditorRecoveryTest, TheQuestionIsAskedExactlyWhenTheSessionDidNotSaveAndY
       EXPECT_EQ(shown, kCorrection);
     }
   }
+}
+
+// A logout while the next start's "Crash recovery file found." waits: the question closes as
+// its close box would (nothing restored), the editor that opens then closes unasked, and the
+// copy of the killed session is still there for the start after, with its correction.
+TEST_F(EditorRecoveryTest, AnEndSignalWhileTheRecoveryQuestionWaitsKeepsTheCopy) {
+  const RoadRow& row = kRoads[2];  // F4
+  WriteBatch(row.road);
+  EditAndEnd(row, End::kKilled);
+  const std::string copy = bytes(row.swap);
+  {
+    auto p = Start(row);
+    QtUserDialogs boxes(&p->form);
+    SetUserDialogs(&boxes);
+    std::string asked;
+    ModalDriver driver;
+    driver.Then([&](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) asked = message->text().toStdString();
+      std::raise(SIGTERM);  // the box is left for the program to close
+    });
+    driver.Then([](QWidget*) {});  // the editor, which the end closes
+    OpenEditor(*p, row.road);
+    EXPECT_TRUE(WaitFor([&] { return !p->form.isVisible(); }));
+    EXPECT_EQ(asked, kCrashRecoveryQuestion);
+    SetUserDialogs(&dialogs);
+  }
+  ClearProgramEndRequest();
+  ForgetEndSignal();
+  EXPECT_EQ(bytes(row.swap), copy);
+
+  dialogs.requests.clear();
+  auto p = Start(row);
+  std::string shown;
+  ModalDriver driver;
+  driver.Then([&](QWidget* dialog) {
+    auto* editor = dynamic_cast<TfrmEditAllInput*>(dialog);
+    ASSERT_NE(editor, nullptr);
+    shown = editor->Edit(kUCVal)->Text();
+    QTest::keyClick(Focused(), Qt::Key_Escape);
+  });
+  OpenEditor(*p, row.road);
+  EXPECT_EQ(Count(Texts(), kCrashRecoveryQuestion), 1u);
+  EXPECT_EQ(shown, kCorrection);
 }
 
 }  // namespace
