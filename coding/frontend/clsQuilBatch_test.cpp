@@ -168,7 +168,9 @@ TEST_F(BatchTest, TheExitStatusFollowsTheResultAndEveryStageOutcome) {
     if (c.endSignal) calls.during = [] { std::raise(SIGTERM); };
     const Run run = RunWith(c.arguments);
     ForgetEndSignal();
-    if (c.endSignal) EXPECT_EQ(calls.runs, std::vector<std::string>{"input"});
+    if (c.endSignal) {
+      EXPECT_EQ(calls.runs, std::vector<std::string>{"input"});
+    }
     EXPECT_EQ(run.status, c.status);
     // A batch is logged as processed only when every stage of it worked to its end.
     auto count = [&](const std::string& label) {

@@ -572,7 +572,9 @@ TEST_F(QuilEditFilesTest, CrashRecoveryDecidesByHowTheSessionEndedNeverByFileTim
       }
       // The next opening sorts the edited file first (the reject editor rebuilds its working
       // file): whatever copy is left is older than the file it would replace.
-      if (m.mode != kEditQuilRejects) ASSERT_TRUE(SortFileInPlace(folder / m.file));
+      if (m.mode != kEditQuilRejects) {
+        ASSERT_TRUE(SortFileInPlace(folder / m.file));
+      }
       if (Has(m.swap)) {
         const fs::path replaced = folder / (m.mode == kEditQuilRejects ? "TEMPREJ.QRJ" : m.file);
         fs::last_write_time(folder / m.swap, fs::last_write_time(replaced) - std::chrono::minutes(5));
