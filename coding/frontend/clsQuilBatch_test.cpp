@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "coding/frontend/clsQuil.h"
 #include "coding/frontend/quil_frontend_test_support.h"
+#include "common/platform/end_signals.h"
 
 namespace plox::quil {
 namespace {
@@ -140,6 +142,7 @@ TEST_F(BatchTest, TheExitStatusFollowsTheResultAndEveryStageOutcome) {
     int status;
     int processed = 0;  // "File processed: " lines of the run
     int failed = 0;     // "**ERROR** File not processed: " lines
+    bool endSignal = false;  // SIGTERM comes during the first stage run
   } cases[] = {
       {"worked to its end", {"ABC1234"}, {}, kQuilExitDone, 1},
       {"both stages worked to their end", {"!", "ABC1234"}, {{StageEnd::kFinished}, {StageEnd::kFinished}}, kQuilExitDone, 1},
@@ -157,12 +160,22 @@ TEST_F(BatchTest, TheExitStatusFollowsTheResultAndEveryStageOutcome) {
        {{StageEnd::kFinished}, {StageEnd::kStopped, StopCause::kWriteFailure}}, kQuilExitBatchFailed, 0, 1},
       {"the first batch failed, the second worked", {"ABC1234", "ABC1234"},
        {{StageEnd::kStopped, StopCause::kCancelled}, {StageEnd::kFinished}}, kQuilExitBatchFailed, 1, 1},
+      // The stage stops as after Esc, and no later batch starts (its stage would begin by
+      // emptying that batch's earlier outputs).
+      {"an end signal in the first batch", {"ABC1234", "ABC1234", "!", "ABC1234"},
+       {{StageEnd::kStopped, StopCause::kCancelled}}, kQuilExitBatchFailed, 0, 1, true},
   };
+  ASSERT_TRUE(InstallEndSignalHandlers());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     calls = {};
     calls.planned.assign(c.outcomes.begin(), c.outcomes.end());
+    if (c.endSignal) calls.during = [] { std::raise(SIGTERM); };
     const Run run = RunWith(c.arguments);
+    ForgetEndSignal();
+    if (c.endSignal) {
+      EXPECT_EQ(calls.runs, std::vector<std::string>{"input"});
+    }
     EXPECT_EQ(run.status, c.status);
     // A batch is logged as processed only when every stage of it worked to its end.
     auto count = [&](const std::string& label) {

@@ -41,6 +41,9 @@ inline constexpr const char* kQuilUcMarker = "QUIL UC:";
 inline constexpr const char* kCrashRecoveryQuestion = "Crash recovery file found.\nDo you wish to recover lost data?";
 inline constexpr const char* kFileRestored = "File restored.";
 inline constexpr const char* kCrashNotRestored = "Crash recovery file could not be restored.";
+// Said once per editor, at the first swap copy that cannot be written (the file's name follows
+// "Crash recovery file ").
+std::string SwapCopyNotWrittenMessage(const std::string& fileName);
 inline constexpr const char* kForeignRejectCopyQuestion = "TEMPREJ.SWC belongs to another batch.  Discard it?";
 inline constexpr const char* kQrjNotFound = "QRJ file not found";
 inline constexpr const char* kListedNotInInput = "Certificates of the .QRJ file not found in the .QIN file: ";
@@ -171,10 +174,11 @@ class TQuilEdit {
   bool FoundInAdditionalInfo() const { return foundInAi_; }
 
   // Files, crash recovery and merges (clsQuilEditFiles.cpp).
-  // The swap copy of the mode (crash kind 1 to 3) is looked for; 0 when there is none.
+  // The swap copy of the mode (crash kind 1 to 3) is looked for; 0 when there is none. A copy
+  // on disk always belongs to an editor that did not end with a successful save: a save that
+  // succeeds retires its copy at once, and so does every close but one after a failed save or an
+  // end from outside. The file times are no guide (the opening's own sort rewrites the file).
   int FindCrashFile() const;
-  // Whether the swap copy of the kind is older than the file it would replace.
-  bool CrashFileIsStale(int kind) const;
   // Puts the swap copy of the kind in place of the file it was taken from, which is kept under
   // its set-aside name. False (everything as it was) when a rename fails.
   bool RestoreCrashFile(int kind);
@@ -184,10 +188,20 @@ class TQuilEdit {
   // Writes TEMPREJ.QRJ from the reject list and the .QIN; the number of records written.
   int BuildRejectWorkFile();
   // The whole list to the swap copy of the mode, while swap-writing is on. False when the copy
-  // could not be written.
+  // could not be written; the first such failure of this editor is said (SwapCopyNotWrittenMessage),
+  // later ones are not.
   bool WriteSwapFile();
-  // Every swap copy becomes its kept copy; a swap copy whose save failed stays for recovery.
+  // At every close: the swap copy of this editor's kind becomes its kept copy, unless it is kept
+  // for recovery (a failed save, an end from outside). The copies of the other kinds are another
+  // editor's unsaved work, waiting for that editor's next opening, and are left alone.
   void RetireSwapFiles();
+  // The list is written to the swap copy whatever the swap-writing switch says, and the copy stays
+  // at the close, so that the next editor of the kind offers it: after a failed save.
+  void KeepSwapCopy();
+  // The same when the program is ended from outside in the middle of an edit; but a copy on disk
+  // that this editor has not written (the one its opening offered, when the end came while the
+  // question waited) is an earlier session's unsaved work and stays as it is.
+  void KeepSwapCopyAtEnd();
   void MarkAllCoded();
   // The saves of a close with save; false (after "File ... could not be saved.") when the new
   // file could not be written: then nothing is deleted and the swap copy stays. False too (after
@@ -247,9 +261,11 @@ class TQuilEdit {
   // Step 2 of the creation: the swap copy found is offered; may change the mode. False when the
   // editor must stay closed (another batch's copy that the coder would not discard).
   bool RecoverFromCrash();
-  // After a save that failed: the swap copy is written whatever the swap-writing switch says and
-  // stays at the close, so that the next editor offers it.
-  void KeepSwapCopy();
+  // The crash kind of the editor's mode.
+  int OwnKind() const;
+  // After a save that succeeded: the records are in their file, the swap copy goes at once (a
+  // program stopped before the close must not have the next editor offer it).
+  void RetireOwnSwapCopy();
   // Reads a record file into the list with LoadLines' normalisation.
   bool LoadFile(const std::string& path);
   std::string BasePath() const;
@@ -283,7 +299,9 @@ class TQuilEdit {
   TCodeCells cells_;
   bool codesFit_ = true;
   int crashKind_ = kNoCrash;
-  bool keepSwapCopy_ = false;  // a save failed: the next editor is to find the swap copy
+  bool keepSwapCopy_ = false;  // a save failed or the program is ending: the next editor finds the copy
+  bool swapFailureSaid_ = false;  // a swap copy that could not be written has been said
+  bool swapWritten_ = false;      // this editor has written its swap copy
 };
 
 // The certificate number of a record line: its six characters at offset 6 as an integer, or -1

@@ -203,16 +203,13 @@ std::string TQuilEdit::ListBytes() const {
 
 // Crash recovery ---------------------------------------------------------------------------------
 
-int TQuilEdit::FindCrashFile() const {
-  const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
-  return Exists(SwapPath(kind)) ? kind : kNoCrash;
+int TQuilEdit::OwnKind() const {
+  return mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
 }
 
-bool TQuilEdit::CrashFileIsStale(int kind) const {
-  std::error_code swapError, targetError;
-  const auto swapTime = fs::last_write_time(SwapPath(kind), swapError);
-  const auto targetTime = fs::last_write_time(RecoveredPath(kind), targetError);
-  return !swapError && !targetError && swapTime < targetTime;
+int TQuilEdit::FindCrashFile() const {
+  const int kind = OwnKind();
+  return Exists(SwapPath(kind)) ? kind : kNoCrash;
 }
 
 bool TQuilEdit::RestoreCrashFile(int kind) {
@@ -233,14 +230,6 @@ bool TQuilEdit::RestoreCrashFile(int kind) {
 bool TQuilEdit::RecoverFromCrash() {
   const int kind = FindCrashFile();
   if (kind == kNoCrash) return true;
-  // A copy older than the file it would replace holds nothing that file lacks: the file was
-  // saved after it (the program stopped between a save and its close), or made anew since (the
-  // converter's next .VRJ). It is retired as a close would, never offered.
-  if (CrashFileIsStale(kind)) {
-    std::error_code ec;
-    io::Rename(SwapPath(kind), KeptPath(kind), ec);
-    return true;
-  }
   if (kind == kCrashRejects) {
     // The TEMPREJ files carry no batch name: a copy whose records are not all records of this
     // batch's .QIN was left by another batch and is never put back here.
@@ -278,21 +267,39 @@ bool TQuilEdit::RecoverFromCrash() {
 
 // Swap copies ------------------------------------------------------------------------------------
 
+std::string SwapCopyNotWrittenMessage(const std::string& fileName) {
+  return "Crash recovery file " + fileName +
+         " could not be written.\nChanges are not kept for crash recovery until the file is saved.";
+}
+
 bool TQuilEdit::WriteSwapFile() {
   if (!swapWriting_ || lines_.empty()) return true;
-  const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
-  return WriteRecords(SwapPath(kind), lines_);
+  const std::string swap = SwapPath(OwnKind());
+  if (WriteRecords(swap, lines_)) {
+    swapWritten_ = true;
+    return true;
+  }
+  // Once: a full drive would otherwise say it at every record.
+  if (!swapFailureSaid_) {
+    swapFailureSaid_ = true;
+    ShowMessage(SwapCopyNotWrittenMessage(fs::path(swap).filename().string()));
+  }
+  return false;
 }
 
 void TQuilEdit::RetireSwapFiles() {
-  const int own = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
-  for (int kind : {kCrashInput, kCrashVrj, kCrashRejects}) {
-    if (keepSwapCopy_ && kind == own) continue;
-    const std::string swap = SwapPath(kind);
-    if (!Exists(swap)) continue;
-    // The rename replaces the kept copy in one step.
-    Rename(swap, KeptPath(kind));
-  }
+  if (keepSwapCopy_) return;
+  const std::string swap = SwapPath(OwnKind());
+  // The rename replaces the kept copy in one step.
+  if (Exists(swap)) Rename(swap, KeptPath(OwnKind()));
+}
+
+void TQuilEdit::RetireOwnSwapCopy() {
+  keepSwapCopy_ = false;
+  const std::string swap = SwapPath(OwnKind());
+  if (!Exists(swap) || Rename(swap, KeptPath(OwnKind()))) return;
+  // Where the kept copy cannot take it, the copy goes all the same: its records are saved.
+  RemoveIfThere(swap);
 }
 
 // Saves ------------------------------------------------------------------------------------------
@@ -301,9 +308,16 @@ void TQuilEdit::KeepSwapCopy() {
   keepSwapCopy_ = true;
   const bool swapping = swapWriting_;
   swapWriting_ = true;
-  const int kind = mode_ == kEditVorelRejects ? kCrashVrj : mode_ == kEditQuilRejects ? kCrashRejects : kCrashInput;
-  if (!WriteSwapFile()) ShowNotSaved(SwapPath(kind));
+  static_cast<void>(WriteSwapFile());  // a copy that cannot be written is said there
   swapWriting_ = swapping;
+}
+
+void TQuilEdit::KeepSwapCopyAtEnd() {
+  if (!swapWritten_ && Exists(SwapPath(OwnKind()))) {
+    keepSwapCopy_ = true;
+    return;
+  }
+  KeepSwapCopy();
 }
 
 void TQuilEdit::MarkAllCoded() {
@@ -339,8 +353,7 @@ bool TQuilEdit::SaveInputFile() {
     KeepSwapCopy();
     return false;
   }
-  // The records are in their file: the swap copy goes at the close, as after any save.
-  keepSwapCopy_ = false;
+  RetireOwnSwapCopy();
   // The outputs of earlier runs no longer match the input.
   return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX", ".RAR"});
 }
@@ -351,7 +364,7 @@ bool TQuilEdit::SaveVrjFile() {
     KeepSwapCopy();
     return false;
   }
-  keepSwapCopy_ = false;  // as above
+  RetireOwnSwapCopy();
   return RemoveStaleOutputs({".QRJ", ".OIN", ".OBX"});
 }
 
@@ -364,7 +377,7 @@ bool TQuilEdit::SaveRejectFile() {
     KeepSwapCopy();
     return false;
   }
-  keepSwapCopy_ = false;  // as above
+  RetireOwnSwapCopy();
   return true;
 }
 
@@ -458,8 +471,6 @@ int TQuilEdit::MergeRejects() {
   bool written = qinOut.Open() && qinOut.Write(newQin);
   if (withRejects) written = written && qrjOut.Open() && qrjOut.Write(newQrj);
   const std::string backup = (fs::path(DataFolder()) / kRejectBackupName).string();
-  std::string oldQrj;
-  const bool hadQrj = Exists(qrjPath) && ReadWholeFile(qrjPath, oldQrj);
   if (!written || !CopyFileAtomically(qinPath, backup) || !qinOut.Commit()) {
     qinOut.Discard();
     qrjOut.Discard();
@@ -469,8 +480,11 @@ int TQuilEdit::MergeRejects() {
   const bool listDone = withRejects ? qrjOut.Commit() : RemoveIfThere(qrjPath);
   if (!listDone) {
     // The new .QIN without its reject list would be worked as if nothing were rejected: the
-    // batch goes back to its files before the merge.
-    const bool restored = CopyFileAtomically(backup, qinPath) && (!hadQrj || WriteFileAtomically(qrjPath, oldQrj));
+    // batch goes back to its files before the merge. The step that failed (the new list's
+    // commit, the old list's removal) has left the old .QRJ as it was; the old .QIN comes back
+    // from its copy by a rename, which a drive that has filled still allows (QUILIN.BAK, made by
+    // this merge, then goes with it).
+    const bool restored = Rename(backup, qinPath) || CopyFileAtomically(backup, qinPath);
     ShowNotSaved(qrjPath);
     // The merged .QIN stays when it could not be put back: that is said too.
     if (!restored) ShowNotSaved(qinPath);

@@ -16,9 +16,11 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "coding/frontend/QuilIntervalDialog.h"
+#include "coding/engine/quil_files.h"
 #include "coding/engine/quil_test_support.h"
 #include "coding/frontend/clsQuilEdit.h"
 #include "common/base/UserDialogs.h"
@@ -420,6 +422,42 @@ TEST_F(QuilEditFilesTest, TheSaveOfEachModeWritesTheListAndDeletesTheOutputsOfEa
   }
 }
 
+// An output of an earlier run left beside the saved file would be taken for its result: a save
+// that cannot delete it says so and answers that it failed (the editor then stays open).
+TEST_F(QuilEditFilesTest, AnOutputOfAnEarlierRunThatCannotBeDeletedFailsTheSave) {
+  for (const auto& [file, mode] : {std::pair{"ABC1234.QIN", kEditInput}, std::pair{"ABC1234.VRJ", kEditVorelRejects}}) {
+    SCOPED_TRACE(file);
+    dialogs.requests.clear();
+    const auto save = [&, mode = mode](TQuilEdit& edit) {
+      return mode == kEditVorelRejects ? edit.SaveVrjFile() : edit.SaveInputFile();
+    };
+    // The write points of the save; its last is the deletion of the one output there is.
+    Put("ABC1234.QIN", {Rec(1), Rec(2)});
+    Put("ABC1234.VRJ", {Rec(5)});
+    Put("ABC1234.OIN", "x\r\n");
+    unsigned long long points = 0;
+    {
+      auto edit = Open(file, mode);
+      edit->SetUC("I64");
+      CountWriteCalls();
+      ASSERT_TRUE(save(*edit));
+      points = WriteCallsSeen();
+      DisarmWriteFaults();
+    }
+    ASSERT_FALSE(Has("ABC1234.OIN"));
+    Put("ABC1234.OIN", "x\r\n");
+    auto edit = Open(file, mode);
+    edit->SetUC("I64");
+    {
+      ScopedWriteFault fault(points);
+      EXPECT_FALSE(save(*edit));
+      EXPECT_TRUE(WriteFaultFired());
+    }
+    EXPECT_TRUE(Has("ABC1234.OIN"));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to delete " + (folder / "ABC1234.OIN").string()});
+  }
+}
+
 TEST_F(QuilEditFilesTest, AFailedSaveDeletesNothingAndIsOfferedNextTime) {
   Put("ABC1234.QIN", {Rec(1), Rec(2)});
   Put("ABC1234.QRJ", "x\r\n");
@@ -473,37 +511,140 @@ TEST_F(QuilEditFilesTest, ASaveThatSucceedsAfterOneThatFailedRetiresTheSwapCopy)
   EXPECT_EQ(next->Count(), 2);
 }
 
-// A swap copy older than the file it would replace (the file was saved after it, or made anew
-// since) is retired as a close would, never offered; a newer one is offered.
-TEST_F(QuilEditFilesTest, CrashRecoveryNeverOffersACopyOlderThanItsFile) {
-  struct Row {
+// Whether the next editor of the kind offers the swap copy follows from how the session that
+// wrote it ended, never from file times: the opening's own sort rewrites the edited file after
+// every copy. Copies of unsaved work (a kill, a failed save) are offered and bring the correction
+// back; a save that succeeded never leaves one to offer, even when the program is stopped before
+// the editor's close.
+TEST_F(QuilEditFilesTest, CrashRecoveryDecidesByHowTheSessionEndedNeverByFileTimes) {
+  enum End { kKilled, kFailedSaveClosed, kSavedThenKilled, kSavedAndClosed, kClosedWithoutSaving };
+  struct Mode {
     int mode;
     std::string file, swap, kept;
-    bool copyOlder;
   };
-  for (const Row& row : {Row{kEditInput, "ABC1234.QIN", "ABC1234.SQI", "ABC1234.$QI", true},
-                         Row{kEditVorelRejects, "ABC1234.VRJ", "ABC1234.SVR", "ABC1234.$VR", true},
-                         Row{kEditInput, "ABC1234.QIN", "ABC1234.SQI", "ABC1234.$QI", false},
-                         Row{kEditVorelRejects, "ABC1234.VRJ", "ABC1234.SVR", "ABC1234.$VR", false}}) {
-    SCOPED_TRACE(row.swap + (row.copyOlder ? " older" : " newer"));
-    for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry.path());
-    dialogs.requests.clear();
-    Put(row.file, {Rec(1), Rec(2)});
-    Put(row.swap, {Rec(1, "J189"), Rec(2), Rec(3)});
-    const auto now = fs::last_write_time(folder / row.file);
-    fs::last_write_time(folder / row.swap, now + (row.copyOlder ? -std::chrono::seconds(5) : std::chrono::seconds(5)));
-    dialogs.Plan(mrYes);
-    auto edit = Open(row.file, row.mode);
-    if (row.copyOlder) {
-      EXPECT_TRUE(Texts().empty());
-      EXPECT_EQ(edit->Count(), 2);
-      EXPECT_FALSE(Has(row.swap));
-      EXPECT_EQ(Read(row.kept), CrLfLines({Rec(1, "J189"), Rec(2), Rec(3)}));
-    } else {
-      EXPECT_EQ(Texts(), (std::vector<std::string>{kCrashRecoveryQuestion, kFileRestored}));
-      EXPECT_EQ(edit->Count(), 3);
+  const Mode modes[] = {{kEditInput, "ABC1234.QIN", "ABC1234.SQI", "ABC1234.$QI"},
+                        {kEditVorelRejects, "ABC1234.VRJ", "ABC1234.SVR", "ABC1234.$VR"},
+                        {kEditQuilRejects, "ABC1234.QRJ", "TEMPREJ.SWC", "TEMPREJ.$QI"}};
+  struct EndRow {
+    End end;
+    const char* what;
+    bool offered;
+  };
+  const EndRow ends[] = {{kKilled, "killed after a record save", true},
+                         {kFailedSaveClosed, "closed after a failed save", true},
+                         {kSavedThenKilled, "killed after a save that succeeded", false},
+                         {kSavedAndClosed, "a save that succeeded", false},
+                         {kClosedWithoutSaving, "closed without saving", false}};
+  for (const Mode& m : modes) {
+    for (const EndRow& e : ends) {
+      SCOPED_TRACE(m.file + ", " + e.what);
+      for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry.path());
+      dialogs.requests.clear();
+      Put("ABC1234.QIN", {Rec(3), Rec(1), Rec(2)});
+      if (m.mode == kEditVorelRejects) Put("ABC1234.VRJ", {Rec(6), Rec(5)});
+      if (m.mode == kEditQuilRejects) Put("ABC1234.QRJ", {QrjLine("AB", '1', 1), QrjLine("AB", '1', 2)});
+      // The session: a correction on the first record, the record saved (the swap copy written).
+      {
+        auto edit = Open(m.file, m.mode);
+        ASSERT_TRUE(edit->Loaded());
+        edit->SetUC("J189");
+        ASSERT_TRUE(edit->WriteSwapFile());
+        const auto save = [&] { return m.mode == kEditVorelRejects ? edit->SaveVrjFile()
+                                       : m.mode == kEditQuilRejects ? edit->SaveRejectFile()
+                                                                    : edit->SaveInputFile(); };
+        switch (e.end) {
+          case kKilled: break;  // no close
+          case kFailedSaveClosed: {
+            {
+              ScopedWriteFault fault(1);
+              EXPECT_FALSE(save());
+            }
+            edit->RetireSwapFiles();
+            break;
+          }
+          case kSavedThenKilled: ASSERT_TRUE(save()); break;
+          case kSavedAndClosed:
+            ASSERT_TRUE(save());
+            edit->RetireSwapFiles();
+            break;
+          case kClosedWithoutSaving: edit->RetireSwapFiles(); break;
+        }
+      }
+      // The next opening sorts the edited file first (the reject editor rebuilds its working
+      // file): whatever copy is left is older than the file it would replace.
+      if (m.mode != kEditQuilRejects) {
+        ASSERT_TRUE(SortFileInPlace(folder / m.file));
+      }
+      if (Has(m.swap)) {
+        const fs::path replaced = folder / (m.mode == kEditQuilRejects ? "TEMPREJ.QRJ" : m.file);
+        fs::last_write_time(folder / m.swap, fs::last_write_time(replaced) - std::chrono::minutes(5));
+      }
+      dialogs.requests.clear();
+      dialogs.Plan(mrYes);
+      auto next = Open(m.file, m.mode);
+      ASSERT_TRUE(next->Loaded());
+      if (e.offered) {
+        EXPECT_EQ(Texts(), (std::vector<std::string>{kCrashRecoveryQuestion, kFileRestored}));
+      } else {
+        EXPECT_EQ(Texts(), std::vector<std::string>{});
+        EXPECT_FALSE(Has(m.swap));
+      }
+      // The correction is there, restored or saved; only a close without saving has dropped it.
+      next->First();
+      EXPECT_EQ(next->GetUC(), e.end == kClosedWithoutSaving ? "" : "J189");
     }
   }
+}
+
+// An editor's close retires only the swap copy of its own kind: the copy of another kind is an
+// unsaved edit of another editor (the batch's input, its converter rejects, the reject editor's
+// working file), which its next opening offers.
+TEST_F(QuilEditFilesTest, AClosedEditorLeavesTheCopiesOfTheOtherKindsForTheirEditors) {
+  Put("ABC1234.QIN", {Rec(1), Rec(2)});
+  Put("ABC1234.VRJ", {Rec(5)});
+  Put("ABC1234.QRJ", {QrjLine("AB", '1', 2)});
+  Put("ABC1234.SVR", {With(Rec(5), 45, "J189")});
+  Put("TEMPREJ.SWC", {With(With(Rec(2), 43, "2"), 45, "I64")});
+  {
+    auto edit = Open("ABC1234.QIN", kEditInput);
+    EXPECT_TRUE(dialogs.requests.empty());
+    edit->SetUC("A01");
+    edit->WriteSwapFile();
+    edit->RetireSwapFiles();
+  }
+  EXPECT_FALSE(Has("ABC1234.SQI"));
+  EXPECT_TRUE(Has("ABC1234.$QI"));
+  for (const auto& [file, mode, uc] : {std::tuple{"ABC1234.VRJ", kEditVorelRejects, "J189"},
+                                      std::tuple{"ABC1234.QRJ", kEditQuilRejects, "I64"}}) {
+    SCOPED_TRACE(file);
+    dialogs.requests.clear();
+    dialogs.Plan(mrYes);
+    auto edit = Open(file, mode);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{kCrashRecoveryQuestion, kFileRestored}));
+    EXPECT_EQ(edit->GetUC(), uc);
+    edit->RetireSwapFiles();
+  }
+}
+
+// On a full drive every record save fails to write the swap copy; the coder is told once.
+TEST_F(QuilEditFilesTest, ASwapCopyThatCannotBeWrittenIsSaidOnce) {
+  Put("ABC1234.QIN", {Rec(1), Rec(2), Rec(3)});
+  auto edit = Open("ABC1234.QIN", kEditInput);
+  {
+    ScopedWriteFault fault(1, WriteFaultMode::kFullDrive);
+    for (int i = 0; i < 3; ++i) {
+      edit->GoTo(i);
+      edit->SetUC("A0" + std::to_string(i));
+      EXPECT_FALSE(edit->WriteSwapFile());
+    }
+    EXPECT_FALSE(edit->SaveInputFile());
+  }
+  EXPECT_EQ(Texts(), (std::vector<std::string>{SwapCopyNotWrittenMessage("ABC1234.SQI"),
+                                               "File ABC1234.QIN could not be saved."}));
+  EXPECT_FALSE(Has("ABC1234.SQI"));
+  // Once the drive has room again the copy is written as before.
+  EXPECT_TRUE(edit->WriteSwapFile());
+  EXPECT_EQ(Read("ABC1234.SQI"), edit->ListBytes());
 }
 
 // The reject working file and the reject merge ---------------------------------------------------

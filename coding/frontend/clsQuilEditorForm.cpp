@@ -169,7 +169,20 @@ void TQuilEditorForm::Close() {
 
 bool TQuilEditorForm::FormCloseQuery() {
   if (saved_) {
-    if (mode_ != kEditVorelRejects || !hooks.saveAndMergeVrj) return true;
+    if (!opened_ || !edit_) return true;
+    if (mode_ != kEditVorelRejects) {
+      SaveRecordFor(true);
+      if (mode_ == kEditQuilRejects && edit_->UpdateMaybesFlag() && edit_->MessagesPresent()) {
+        edit_->UpdateMaybes();
+        edit_->SetUpdateMaybesFlag(false);
+      }
+      if (!hooks.saveOnClose || hooks.saveOnClose()) return true;
+      // The save has said why it failed; the records stay on the screen for another try.
+      saved_ = false;
+      ShowRecord();
+      return false;
+    }
+    if (!hooks.saveAndMergeVrj) return true;
     WriteFieldsToRecord(true);
     switch (hooks.saveAndMergeVrj()) {
       case mrNo: saved_ = false; return true;
@@ -190,16 +203,18 @@ bool TQuilEditorForm::FormCloseQuery() {
 void TQuilEditorForm::FormClose() {
   closed_ = true;
   model_.DropQueuedFocus();
-  if (saved_ && opened_ && edit_ && mode_ != kEditVorelRejects) {
-    SaveRecordFor(true);
-    if (mode_ == kEditQuilRejects && edit_->UpdateMaybesFlag() && edit_->MessagesPresent()) {
-      edit_->UpdateMaybes();
-      edit_->SetUpdateMaybesFlag(false);
-    }
-    if (hooks.saveOnClose) hooks.saveOnClose();
-  }
   if (hooks.retireSwapFiles) hooks.retireSwapFiles();
   edit_.reset();
+}
+
+void TQuilEditorForm::EndUnattended() {
+  if (closed_) return;
+  if (opened_ && edit_ && edit_->Loaded()) {
+    WriteFieldsToRecord(true);
+    edit_->KeepSwapCopyAtEnd();
+  }
+  saved_ = false;
+  FormClose();
 }
 
 // Records -----------------------------------------------------------------------------------------

@@ -120,8 +120,9 @@ struct TQuilEditorHooks {
   // A saved close of mode 2: the .VRJ saved and merged into the .QIN; 1 merged, 7 (No: the
   // form closes unsaved), 2 (Cancel: it stays open).
   std::function<int()> saveAndMergeVrj;
-  // The saves of a saved close of modes 0, 1 and 3, after the record save.
-  std::function<void()> saveOnClose;
+  // The saves of a saved close of modes 0, 1 and 3, after the record save; false (after its
+  // message) when the save failed: the editor then stays open with its records, for a retry.
+  std::function<bool()> saveOnClose;
   // Every close: the swap copies retired.
   std::function<void()> retireSwapFiles;
   // The grid's cell check; false keeps the focus in the grid.
@@ -160,10 +161,16 @@ class TQuilEditorForm {
   // Close requests (the Close button, Esc reaching it, the window's close box, the saving keys).
   void CloseBtnClick() { Close(); }
   void Close();
-  // Whether a close may go on; the closing branches of the saved and unsaved form.
+  // Whether a close may go on; the closing branches of the saved and unsaved form. A saved close
+  // saves here, so that a save that fails keeps the editor open in every mode.
   bool FormCloseQuery();
-  // The saves of a saved close, the swap copies retired, the model freed.
+  // The swap copies retired, the model freed.
   void FormClose();
+  // The program is ending from outside (SIGTERM, SIGHUP, the session's end) in the middle of an
+  // edit: nobody answers "Exit without saving?". The form's values go into the current record,
+  // the swap copy is written and kept for the next opening's recovery, and the form closes
+  // without touching the edited file.
+  void EndUnattended();
   bool Closed() const { return closed_; }
 
   // ---- records ----

@@ -375,7 +375,10 @@ TEST_F(EditorFormTest, KeyTable) {
     hookCalls.clear();
     TQuilEditorForm& f = Open({Line(10), Line(20), Line(30)});
     f.hooks.insertBtnClick = [&] { hookCalls += "insert"; };
-    f.hooks.saveOnClose = [&] { hookCalls += "save "; };
+    f.hooks.saveOnClose = [&] {
+      hookCalls += "save ";
+      return true;
+    };
     f.hooks.retireSwapFiles = [&] { hookCalls += "retire"; };
     f.Focus(row.focus);
     if (row.messageView) f.MsgBtnClick();
@@ -531,10 +534,14 @@ TEST_F(EditorFormTest, ClosingBranches) {
     bool closed;
     bool saved;
     const char* calls;
+    bool saveWorks = true;  // what the save of modes 0 and 1 answers
   };
   const std::vector<Case> cases = {
       {"mode 0", kEditQc, 0, true, true, "save retire"},
       {"mode 1", kEditInput, 0, true, true, "save retire"},
+      // A save that failed has said so; the editor stays for another try.
+      {"mode 0 save failed", kEditQc, 0, false, false, "save ", false},
+      {"mode 1 save failed", kEditInput, 0, false, false, "save ", false},
       {"mode 2 merged", kEditVorelRejects, 1, true, true, "merge retire"},
       {"mode 2 No", kEditVorelRejects, mrNo, true, false, "merge retire"},
       {"mode 2 Cancel", kEditVorelRejects, mrCancel, false, false, "merge "},
@@ -552,7 +559,10 @@ TEST_F(EditorFormTest, ClosingBranches) {
       certifierAtMerge = f.Edit()->GetCertifier();
       return c.mergeAnswer;
     };
-    f.hooks.saveOnClose = [&] { calls += "save "; };
+    f.hooks.saveOnClose = [&] {
+      calls += "save ";
+      return c.saveWorks;
+    };
     f.hooks.retireSwapFiles = [&] { calls += "retire"; };
     f.SetText(kCertifierVal, "ON SCREEN");
     Key(vk::F(9), Ctrl());

@@ -157,15 +157,14 @@ std::shared_ptr<TQuilEditorRules> InstallEditorRules(TQuilEditorForm& form) {
   };
   hooks.saveOnClose = [f, rules] {
     TQuilEdit* edit = f->Edit();
-    if (edit == nullptr) return;
+    if (edit == nullptr) return true;
     switch (edit->Mode()) {
       case kEditQc:
         edit->MarkAllCoded();
-        edit->SaveInputFile();
-        break;
-      case kEditInput: edit->SaveInputFile(); break;
-      case kEditQuilRejects: edit->SaveRejectFile(); break;
-      default: break;
+        return edit->SaveInputFile();
+      case kEditInput: return edit->SaveInputFile();
+      case kEditQuilRejects: return edit->SaveRejectFile();
+      default: return true;
     }
   };
   hooks.retireSwapFiles = [f, rules] {

@@ -1,9 +1,9 @@
 // The coding front end's runs with the engine's real stages over a small batch whose earlier run
-// left its files: the batch mode with "+" and with "!", the rerun of rejects and the .VRJ merge.
-// Their writes fail at each of their points in turn, once or as a drive that fills there. At
-// every point the run either ends as an unfailed run does, or fails with its message (and, in
-// batch mode, its log line, exit status 1 and no "File processed:"), leaving the batch's earlier
-// files as they were but for those the run makes anew on purpose.
+// left its files: the batch mode with "+" and with "!", the rerun of rejects, the .VRJ merge and
+// the reject editor's merge. Their writes fail at each of their points in turn, once or as a
+// drive that fills there. At every point the run either ends as an unfailed run does, or fails
+// with its message (and, in batch mode, its log line, exit status 1 and no "File processed:"),
+// leaving the batch's earlier files as they were but for those the run makes anew on purpose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +100,20 @@ class QuilFaults {
     return merged;
   }
 
+  // The reject editor opened on the .QRJ, a cause typed into each rejected record, and its close
+  // with save (the working file written and the edited records merged into the .QIN); true when
+  // the save said nothing of a failure.
+  bool MergeRejects() {
+    Dialogs dialogs(*this);
+    TQuilEdit edit((Data() / Named(".QRJ")).string(), kEditQuilRejects);
+    if (!edit.Loaded()) return false;
+    for (int i = 0; i < edit.Count(); ++i) {
+      edit.GoTo(i);
+      edit.SetUC("I64");
+    }
+    return edit.SaveRejectFile();
+  }
+
   // What is wrong with a failed run's status, log and messages (batch mode: `batch`); `fullDrive`
   // when the log may have lost its line.
   std::string FailedProperly(bool batch, bool fullDrive) const {
@@ -155,6 +169,15 @@ FolderFiles VrjMergeFiles() {
   return files;
 }
 
+// A batch whose first stage rejected two records: its .QIN and the reject list.
+FolderFiles RejectMergeFiles() {
+  FolderFiles files;
+  files[Named(".QIN")] = CrLfLines({testing::EditLine(104), testing::EditLine(105, "R99"), testing::EditLine(106),
+                                    testing::EditLine(107, "R54")});
+  files[Named(".QRJ")] = CrLfLines({"AB1000105", "AB1000107"});
+  return files;
+}
+
 TEST(QuilFaults, EveryWriteOfARunFailingInTurnLeavesTheRunsResultOrTheEarlierFiles) {
   // The rerun starts from the files of a run of the batch, whose rejected record now passes.
   QuilFaults earlier;
@@ -203,6 +226,13 @@ TEST(QuilFaults, EveryWriteOfARunFailingInTurnLeavesTheRunsResultOrTheEarlierFil
        {},
        {},
        {Named(".SVR")}},
+      // The merge makes QUILIN.BAK anew, the .QIN before it; the reject editor's working file is
+      // its own (built at every opening); a save that fails keeps the edits in the swap copy.
+      {"the reject merge", RejectMergeFiles(), [](QuilFaults& f) { return f.MergeRejects(); }, false,
+       {"QUILIN.BAK"},
+       {},
+       {"TEMPREJ.QRJ"},
+       {"TEMPREJ.SWC"}},
   };
   for (const Road& road : roads) {
     for (const WriteFaultMode mode : {WriteFaultMode::kOnce, WriteFaultMode::kFullDrive}) {

@@ -132,17 +132,22 @@ TEST_F(FilterTest, TheOperatorsOverTheCodedCauses) {
 }
 
 TEST_F(FilterTest, TheCauseAreaIsReadAsFarAsItsCodesGo) {
-  std::vector<std::string> records = FixtureRecords({"E119 I21123 I219", "E119", "E119"});
+  std::vector<std::string> records = FixtureRecords({"E119 I21123 I219", "E119", "E119", "E119", "E119"});
   // Past the 120 characters of the coded causes lies no code.
   records[1].replace(175, 4, "I219");
-  // Nine codes on a line: the reading stops at the ninth.
-  std::string nine = "A01 A02 A03 A04 A05 A06 A07 A08 I219";
-  nine.resize(120, ' ');
-  records[2].replace(50, 120, nine);
+  // Nine codes on a line: the reading stops at the ninth, so neither it nor a code after it is
+  // searched; eight codes leave the reading going on to Part II.
+  const auto codes = [](std::string text) {
+    text.resize(120, ' ');
+    return text;
+  };
+  records[2].replace(50, 120, codes("A01 A02 A03 A04 A05 A06 A07 A08 I219"));
+  records[3].replace(50, 120, codes("A01 A02 A03 A04 A05 A06 A07 A08 A09 *I219"));
+  records[4].replace(50, 120, codes("A01 A02 A03 A04 A05 A06 A07 A08 *I219"));
   WriteRecords("ABC1234.QIN", records);
   TQuilFilter filter = Filter(kAreaQin, kEquals, "I219", "", "RESULT");
   filter.btnSearchClick();
-  EXPECT_EQ(filter.LastCount(), 0);
+  EXPECT_EQ(Certificates("RESULT.QIN"), std::vector<std::string>{"000005"});
   filter.value1 = "E119";
   dialogs.Plan(mrYes);
   filter.btnSearchClick();

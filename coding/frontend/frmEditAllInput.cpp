@@ -18,6 +18,7 @@
 #include "coding/frontend/clsOmniView.h"
 #include "coding/frontend/clsQuilEditorRules.h"
 #include "coding/frontend/dlgQuilSearch.h"
+#include "common/base/ProgramEnd.h"
 #include "common/base/qtUserDialogs.h"
 #include "common/dialogs/qtDialogSupport.h"
 #include "common/dialogs/qtFormKey.h"
@@ -390,6 +391,12 @@ void TfrmEditAllInput::ShowModal() {
   show();
   Refresh();
   if (!closingByForm_) exec();
+  // The loop ended without the form (the program's event loops told to end): as an end from
+  // outside, the edit is kept for recovery.
+  if (!form_.Closed()) {
+    form_.EndUnattended();
+    Refresh();
+  }
 }
 
 void TfrmEditAllInput::SendKey(QKeyEvent* event) {
@@ -445,7 +452,13 @@ void TfrmEditAllInput::reject() {
     QDialog::reject();
     return;
   }
-  form_.KeyDown(vk::Escape, {}, 0x1B);
+  // The program is ending (an end signal, the session's end close the open dialogs so): never
+  // "Exit without saving?"; the edit is kept for the next opening's recovery.
+  if (ProgramEndRequested()) {
+    form_.EndUnattended();
+  } else {
+    form_.KeyDown(vk::Escape, {}, 0x1B);
+  }
   Refresh();
 }
 
@@ -455,7 +468,11 @@ void TfrmEditAllInput::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
-  form_.Close();
+  if (ProgramEndRequested()) {
+    form_.EndUnattended();
+  } else {
+    form_.Close();
+  }
   Refresh();
 }
 

@@ -46,7 +46,7 @@ bool IsFirstDigitKey(const QKeyEvent* e) {
 
 }  // namespace
 
-TQUILFrm::TQUILFrm(TQuil& controller, QWidget* parent)
+TQUILFrm::TQUILFrm(TQuil& controller, QWidget* parent, Creation creation)
     : QMainWindow(parent), state_(controller.GetTitle()), commands_(controller, *this) {
   setObjectName(QStringLiteral("QUILFrm"));
   BuildControls();
@@ -54,12 +54,18 @@ TQUILFrm::TQUILFrm(TQuil& controller, QWidget* parent)
   connect(&timer1_, &QTimer::timeout, this, &TQUILFrm::Timer1Timer);
   timer1_.start(1000);
   Timer1Timer();
-  commands_.FormCreate();
+  if (creation == Creation::kNow) FormCreate();
   resize(586, 385);
   CenterOnScreen(this);
 }
 
 TQUILFrm::~TQUILFrm() = default;
+
+void TQUILFrm::FormCreate() {
+  if (created_) return;
+  created_ = true;
+  commands_.FormCreate();
+}
 
 void TQUILFrm::BuildControls() {
   auto* central = new QWidget(this);

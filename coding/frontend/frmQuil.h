@@ -26,8 +26,14 @@ namespace plox::quil {
 class TQUILFrm : public QMainWindow, public IQuilWindow {
   Q_OBJECT
  public:
-  explicit TQUILFrm(TQuil& controller, QWidget* parent = nullptr);
+  // When the creation handler runs: at once, or when the start-up calls FormCreate, once it
+  // hears the end signals (the handler's questions about the reopened file must answer one).
+  enum class Creation { kNow, kLater };
+  explicit TQUILFrm(TQuil& controller, QWidget* parent = nullptr, Creation creation = Creation::kNow);
   ~TQUILFrm() override;
+
+  // The creation handler (once): the reopened file checked, the menu state.
+  void FormCreate();
 
   TQuilFormState& State() override { return state_; }
   void StateChanged() override;
@@ -66,6 +72,7 @@ class TQUILFrm : public QMainWindow, public IQuilWindow {
   QTimer timer1_;
   int raiseRequests_ = 0;
   bool closed_ = false;
+  bool created_ = false;
 };
 
 }  // namespace plox::quil

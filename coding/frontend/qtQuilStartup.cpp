@@ -77,14 +77,17 @@ int RunQuil(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kQuilInstanceName));
-  // From here on an end signal waits for the event loop (the window's end watch below).
+  // From here on an end signal waits for the event loop (the window's end watch).
   InstallEndSignalHandlers();
-
   // Without a person to answer (offscreen), boxes go to standard error and questions take their
   // default, so that nothing waits for ever.
-  BatchUserDialogs batchDialogs;
   QtUserDialogs qtDialogs;
-  SetUserDialogs(HeadlessPlatform() ? static_cast<IUserDialogs*>(&batchDialogs) : &qtDialogs);
+  return RunQuilWindow(HeadlessPlatform() ? nullptr : &qtDialogs);
+}
+
+int RunQuilWindow(QtUserDialogs* boxes) {
+  BatchUserDialogs batchDialogs;
+  SetUserDialogs(boxes != nullptr ? static_cast<IUserDialogs*>(boxes) : &batchDialogs);
   InstallDesktopHelpOpener();
 
   TInstanceProbe probe(UserRuntimeFolder());
@@ -100,8 +103,8 @@ int RunQuil(int argc, char** argv) {
     // The shared dialogs and the progress form, before the controller makes its utilities.
     TSharedDialogsSetup sharedDialogs;
     TQuil controller;
-    TQUILFrm mainForm(controller);
-    qtDialogs.SetParent(&mainForm);
+    TQUILFrm mainForm(controller, nullptr, TQUILFrm::Creation::kLater);
+    if (boxes != nullptr) boxes->SetParent(&mainForm);
     sharedDialogs.SetMainWindow(&mainForm);
     SetDialogHelpOpener([](int context) { ShowHelp(context); });
     // The forms of the header fields, the state picker, the merge-file picker and the filter.
@@ -116,7 +119,10 @@ int RunQuil(int argc, char** argv) {
     TProgramEnd end(mainForm);
     end.SetUnattendedHook([&batchDialogs] { SetUserDialogs(&batchDialogs); });
     end.Watch();
-    mainForm.show();
+    // The checks of the file reopened at start-up may ask (its data year): heard from here on,
+    // an end signal closes the question, and the window closes without being shown.
+    mainForm.FormCreate();
+    if (!end.Ending()) mainForm.show();
     QApplication::exec();
     raiseServer.SetWindow({});
     RemoveQuilHeaderForms();

@@ -4,6 +4,7 @@
 #include "coding/frontend/qtQuilStartup.h"
 
 #include <QDate>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,8 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "coding/frontend/clsQuilBatch.h"
 #include "coding/frontend/quil_frontend_test_support.h"
+#include "common/base/ProgramEnd.h"
+#include "common/base/qtUserDialogs.h"
+#include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/ProgramSession_test.h"
+#include "common/platform/end_signals.h"
+#include "common/platform/paths.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/clsInstanceLock.h"
 #include "common/platform/test_folder.h"
@@ -250,6 +257,54 @@ TEST(QuilProcess, AnEndSignalClosesTheWindow) {
     TInstanceLock own;
     EXPECT_EQ(own.Acquire(session.Runtime(), kQuilInstanceName), TInstanceLock::Result::Acquired);
   }
+}
+
+// The start reopens the last file, whose data year is not the program's: the question waits for
+// the coder. An end signal meanwhile (a logout) answers it as its close box would, and the
+// program ends at once, without showing its window, and gives up its single-instance lock.
+TEST(QuilStartUp, AnEndSignalAnswersTheStartUpQuestionAndEndsTheProgram) {
+  TestFolder folder;
+  const fs::path data = folder / "Data", tables = folder / "Tables", runtime = folder / "run";
+  for (const fs::path& made : {data, tables, runtime}) fs::create_directories(made);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  testing::CopySampleCodeTables(tables);
+  ASSERT_TRUE(WriteFileAtomically(data / "ABC1234.QIN", CrLfLines(testing::FixtureRecords({"I219", "I10"}, "2009"))));
+  ASSERT_TRUE(WriteFileAtomically(folder / "PLOX2003.INI",
+                                  "[Quil]\r\nDataPath=" + data.string() + "\r\nTablePath=" + tables.string() +
+                                      "\r\nBackupPath=" + (folder / "Backup").string() +
+                                      "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" +
+                                      (data / "ABC1234.QIN").string() + "\r\n"));
+  const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtimeKept = runtimeBefore != nullptr ? runtimeBefore : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const fs::path programBefore = ProgramFolder();
+  SetProgramFolder(folder.path());
+
+  // As the program's start does, before its window.
+  ASSERT_TRUE(InstallEndSignalHandlers());
+  QtUserDialogs boxes;
+  std::string asked;
+  {
+    plox::testing::ModalDriver driver;
+    driver.Then([&](QWidget* box) {
+      if (auto* message = qobject_cast<QMessageBox*>(box)) asked = message->text().toStdString();
+      std::raise(SIGTERM);  // the box is left for the program to close
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(RunQuilWindow(&boxes), kQuilExitDone);
+    EXPECT_LT(clock.elapsed(), 5000);
+  }
+  EXPECT_EQ(asked, kDataYearQuestion);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  TInstanceLock own;
+  EXPECT_EQ(own.Acquire(runtime, kQuilInstanceName), TInstanceLock::Result::Acquired);
+
+  SetProgramFolder(programBefore);
+  if (runtimeBefore != nullptr) setenv("XDG_RUNTIME_DIR", runtimeKept.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+  ClearProgramEndRequest();
+  ForgetEndSignal();
 }
 
 TEST(QuilProcess, ASecondStartIsRefusedAndTheFirstRaised) {
