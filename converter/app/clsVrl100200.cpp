@@ -219,9 +219,12 @@ bool TVrl100200::ClosePass100Files() {
 bool TVrl100200::DeleteOldOutputs() {
   if (currentFileName_.empty()) return true;
   const fs::path current(currentFileName_);
-  return DeleteBatchFiles(current.parent_path(), current.stem().string(),
-                          BatchKinds({".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}))
-      .Complete();
+  // The rejects go last: a program stopped between two of these deletions never leaves the QIN
+  // without the .VRJ that tells the coding front end to leave it alone.
+  const bool coded = DeleteBatchFiles(current.parent_path(), current.stem().string(),
+                                      BatchKinds({".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}))
+                         .Complete();
+  return coded && DeleteBatchFiles(current.parent_path(), current.stem().string(), BatchKinds({".VRJ"})).Complete();
 }
 
 bool TVrl100200::DeleteEarlierIntermediates() {

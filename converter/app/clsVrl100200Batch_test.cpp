@@ -1,5 +1,7 @@
 // The batch mode: VRL2BAT.LOG compared byte for byte, with the exit status of each batch run.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -155,6 +157,58 @@ TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
     EXPECT_EQ(folders.Log(), "BATCH RAN ON.....: 10/07/2010\r\n" + expected);
     EXPECT_TRUE(messages.Texts().empty());
   }
+}
+
+// A second run of a batch that another program is converting (a second session over the same
+// data folder) is refused at once, in batch mode and from the window: the batch is in use. The
+// first run completes as if there had been no other.
+TEST_F(BatchTest, ASecondRunOfABatchBeingConvertedIsRefusedAtOnce) {
+  Make10N("AL10001.10N", 2);
+  Make10N("AL10002.10N", 2);
+  int started[2];
+  int go[2];
+  ASSERT_EQ(::pipe(started), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    ::close(started[0]);
+    ::close(go[1]);
+    StandInScript firstScript;
+    // The first run waits in its first pass until the other has been refused.
+    firstScript.duringFirstPass = [&] {
+      char c = 1;
+      if (::write(started[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(98);
+    };
+    ::_exit(RunVorel200Batch(*testing_support::StandInController(program(), firstScript), {"AL10001"}));
+  }
+  ::close(started[1]);
+  ::close(go[0]);
+  char c = 0;
+  ASSERT_EQ(::read(started[0], &c, 1), 1);
+
+  EXPECT_EQ(Run({"AL10001", "AL10002"}), 1);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{kBatchInUsePrefix + Name("AL10001.10N")});
+  auto controller = testing_support::StandInController(program(), script);
+  controller->SetCurrentFileName(Name("AL10001.10N"));
+  EXPECT_FALSE(controller->ProcessAll());
+  EXPECT_EQ(messages.Texts().back(), kBatchInUsePrefix + Name("AL10001.10N"));
+  EXPECT_EQ(SecondPasses(), std::vector<std::string>{"SecondPass AL10002.2IN -> AL10002.QIN, AL10002.VRJ, AL10002.2ST"})
+      << "only the other batch was converted here";
+
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(started[0]);
+  ::close(go[1]);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "**ERROR** Batch in use:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n");
+  EXPECT_EQ(FileBytes(data() / "AL10001.QIN"), "QIN record\r\n");
+  EXPECT_FALSE(fs::exists(data() / "~vorel200-AL10001.lck$")) << "the lock goes with its run";
 }
 
 TEST_F(BatchTest, TheLogIsAppendedRunAfterRun) {

@@ -35,6 +35,8 @@ struct StandInScript {
   long recordsRead = -1;
   bool secondPassFails = false;
   bool mergeFails = false;  // the .3MS cannot be made
+  // Called by the first pass before it reads its input.
+  std::function<void()> duringFirstPass;
   std::vector<std::string> calls;
 };
 
@@ -59,6 +61,7 @@ class StandInFirstPass : public TFirstPass {
   }
   TFirstPassResult Run(TFirstPassFiles& files) override {
     script_.calls.push_back("Run");
+    if (script_.duringFirstPass) script_.duringFirstPass();
     TFirstPassResult result;
     if (files.inputStream != nullptr) {
       while (std::optional<std::string> line = read_line(files.inputStream, 1024)) {
