@@ -171,9 +171,10 @@ TEST(ConverterRecords, ALineWithABlankCertificateNumberIsALoggedRejectAndNoQinRe
     controller.SetClock([] { return testing_support::kLogTime; });
     EXPECT_EQ(RunVorel200Batch(controller, {"AL10001"}), 0);
     const std::string batch = (folders.data() / "AL10001.10N").string();
-    if (input == &blank)
+    if (input == &blank) {
       EXPECT_EQ(folders.Log(), kHeading + "**Error** FORMAT ERROR, line 2: the certificate number is blank - " + batch +
                                    "\r\nFile processed:  - " + batch + "\r\n");
+    }
     qin.push_back(FileBytes(folders.data() / "AL10001.QIN"));
   }
   const auto records = [](const std::string& text) {
