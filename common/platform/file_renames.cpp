@@ -334,24 +334,25 @@ bool Exists(const fs::path& path) {
 
 enum class Recovery { kNone, kUndone, kUnfinished };
 
-// Undoes the swap recorded in `staging` (a sub-folder of `folder`) when its program has gone.
-// kNone when there is no record there (any more); kUnfinished, `why` saying why, when it is
-// still running, cannot be read or cannot be undone; `concerned` then says whether it names a file
-// of `batch` (an unreadable record is taken to).
-Recovery RecoverSwapIn(const fs::path& folder, const fs::path& staging, std::string_view batch, bool& concerned,
-                       std::string* why) {
-  concerned = true;
+// Undoes the swap recorded in `staging` (a sub-folder of `folder`) when its program has gone and
+// it names a file of `batch` (every swap names one of "", an unreadable record is taken to).
+// kNone when there is no such record there (any more); kUnfinished, `why` saying why, when it is
+// still running, cannot be read or cannot be undone. A swap of other files is left alone: the
+// program that opens this batch knows nothing of theirs, which another program may have open.
+Recovery RecoverSwapIn(const fs::path& folder, const fs::path& staging, std::string_view batch, std::string* why) {
   const fs::path record = staging / kSwapRecordName;
   if (!Exists(record)) return Recovery::kNone;
+  if (!batch.empty()) {
+    std::string text;
+    if (ReadWholeFile(record, text)) {
+      const std::optional<SwapPlan> plan = ParseRecord(text);
+      if (plan && !NamesBatch(*plan, batch)) return Recovery::kNone;
+    }
+  }
   const int fd = TakeOverWriterLock(record, O_RDWR);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) return Recovery::kNone;
-    std::string text;
-    if (ReadWholeFile(record, text)) {
-      const std::optional<SwapPlan> plan = ParseRecord(text);
-      concerned = !plan || NamesBatch(*plan, batch);
-    }
     if (error == EAGAIN)
       Tell(why, "a swap of files into " + folder.string() + " is still running (" + staging.string() + ")");
     else
@@ -374,7 +375,10 @@ Recovery RecoverSwapIn(const fs::path& folder, const fs::path& staging, std::str
     Tell(why, "the record " + record.string() + " of a swap into " + folder.string() + " cannot be read");
     return Recovery::kUnfinished;
   }
-  concerned = NamesBatch(*plan, batch);
+  if (!NamesBatch(*plan, batch)) {
+    ::close(fd);
+    return Recovery::kNone;
+  }
   const fs::path backup = folder / plan->backup;
   // The files moved in go back to the staging folder, the last first; a file the swap did not
   // reach is still there.
@@ -411,8 +415,7 @@ bool MakeStagingFolder(const fs::path& path, std::string* why) {
     }
     // The files of a swap that was cut short go back to their places before its folder is
     // emptied: some of them may be the only copies of the files it replaced.
-    bool concerned = true;
-    if (RecoverSwapIn(path.parent_path(), path, "", concerned, why) == Recovery::kUnfinished) return false;
+    if (RecoverSwapIn(path.parent_path(), path, "", why) == Recovery::kUnfinished) return false;
     fs::remove_all(path, ec);
     if (ec) {
       Tell(why, path.string() + " could not be emptied: " + ec.message());
@@ -545,9 +548,8 @@ bool RecoverInterruptedSwaps(const fs::path& folder, std::string_view batch, std
   std::sort(stagings.begin(), stagings.end());
   bool finished = true;
   for (const fs::path& staging : stagings) {
-    bool concerned = true;
     std::string problem;
-    if (RecoverSwapIn(folder, staging, batch, concerned, &problem) == Recovery::kUnfinished && concerned) {
+    if (RecoverSwapIn(folder, staging, batch, &problem) == Recovery::kUnfinished) {
       if (finished) Tell(why, problem);
       finished = false;
     }

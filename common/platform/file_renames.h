@@ -75,14 +75,13 @@ std::vector<std::string> StagedFileNames(const std::filesystem::path& staging);
                                   const std::filesystem::path& backup, const std::vector<std::string>& names,
                                   std::string* why = nullptr, const std::vector<std::string>& removed = {});
 
-// Undoes every swap into `folder` that a program stopped in its middle (a record in one of the
-// folder's sub-folders whose lock can be had): the files it moved in go back to its staging
-// folder and the files it set aside back to `folder`, and its record goes; the staging folder is
-// left for its owner's next run to empty. True when no swap into `folder` that names a file of
-// the batch `batch` (a name that begins with it, in any letter case; every file when it is empty)
-// is left unfinished; false, `why` saying which and why, when such a swap is still running in
-// another program, its record cannot be read or locked, or it cannot be undone. Swaps of other
-// files that cannot be undone are left as they are.
+// Undoes every swap into `folder` of files of the batch `batch` (a name that begins with it, in
+// any letter case; every file when it is empty) that a program stopped in its middle: a record in
+// one of the folder's sub-folders whose lock can be had. The files it moved in go back to its
+// staging folder and the files it set aside back to `folder`, and its record goes; the staging
+// folder is left for its owner's next run to empty. True when no such swap is left unfinished;
+// false, `why` saying which and why, when one is still running in another program, its record
+// cannot be read or locked, or it cannot be undone. Swaps of other files are left alone.
 [[nodiscard]] bool RecoverInterruptedSwaps(const std::filesystem::path& folder, std::string_view batch,
                                            std::string* why = nullptr);
 

@@ -267,7 +267,8 @@ TEST_F(FileRenamesTest, ANewStagingFolderFirstUndoesTheSwapCutShortInIt) {
 }
 
 // A record whose lock is held belongs to a swap that is still running: nothing of it is undone,
-// and only a batch whose files it names is told so.
+// and only a batch whose files it names is told so. Once its program has gone, the opening of
+// that batch undoes it, and the opening of another batch leaves it alone.
 TEST_F(FileRenamesTest, ASwapStillRunningIsNeverUndone) {
   Make(dir / "data" / "ABC1234.QIN", "old input");
   Make(dir / "data" / "~stage.tmp$" / "ABC1234.QIN", "new input");
@@ -292,8 +293,12 @@ TEST_F(FileRenamesTest, ASwapStillRunningIsNeverUndone) {
   EXPECT_FALSE(MakeStagingFolder(dir / "data" / "~stage.tmp$", &why));
   EXPECT_EQ(Files(), cut);
   ::close(held);
-  EXPECT_TRUE(RecoverInterruptedSwaps(dir / "data", "", &why)) << why;
+  // Its program gone, the swap is undone by the opening of its own batch only.
+  EXPECT_TRUE(RecoverInterruptedSwaps(dir / "data", "OTHER01", &why)) << why;
+  EXPECT_EQ(Files(), cut);
+  EXPECT_TRUE(RecoverInterruptedSwaps(dir / "data", "abc1234", &why)) << why;
   EXPECT_EQ(FileBytes(dir / "data" / "ABC1234.QIN"), "old input");
+  EXPECT_FALSE(fs::exists(dir / "data" / "~stage.tmp$" / kSwapRecordName));
 }
 
 TEST_F(FileRenamesTest, ACopyIntoStagingIsWholeOrNothing) {
