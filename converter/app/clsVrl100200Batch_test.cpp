@@ -1,4 +1,5 @@
 // The batch mode: VRL2BAT.LOG compared byte for byte, with the exit status of each batch run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,14 @@
 
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
+#include "common/base/FakeSharedDialogs.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/file_renames.h"
+#include "common/platform/temporary_files.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
+#include "converter/app/ConverterWindow.h"
+#include "converter/app/clsConverterCommands.h"
 #include "converter/app/clsBatchStart.h"
 #include "converter/app/clsVrl100200.h"
 #include "converter/app/converter_test_support.h"
@@ -209,6 +216,50 @@ TEST_F(BatchTest, ASecondRunOfABatchBeingConvertedIsRefusedAtOnce) {
                    "File processed:  - " + Name("AL10001.10N") + "\r\n");
   EXPECT_EQ(FileBytes(data() / "AL10001.QIN"), "QIN record\r\n");
   EXPECT_FALSE(fs::exists(data() / "~vorel200-AL10001.lck$")) << "the lock goes with its run";
+}
+
+// A swap of the batch's outputs that another program is still making (its record held) is never
+// undone: File > Open and the batch mode refuse the batch, saying that the swap is unfinished.
+// Once that program has gone, the next run undoes what it left and converts the batch.
+TEST_F(BatchTest, ABatchWhoseSwapIsUnfinishedIsRefused) {
+  Make10N("AL10001.10N", 2);
+  const fs::path staging = data() / "~vorel200-AL10001.tmp$";
+  fs::create_directories(staging);
+  ASSERT_TRUE(WriteFileAtomically(staging / "AL10001.VRJ", std::string(118, 'R') + "\r\n"));
+  ASSERT_TRUE(WriteFileAtomically(staging / "AL10001.QIN", "QIN of a swap cut short\r\n"));
+  // Cut after its rejects went in, before its QIN.
+  ASSERT_EQ(InChild([&] {
+              ArmWriteFaultAt(WriteOp::kRename, 3, WriteFaultMode::kKill);
+              return SwapIntoFolder(staging, data(), data() / "~vorel200-AL10001.bak$", {"AL10001.VRJ", "AL10001.QIN"})
+                         ? 0
+                         : 1;
+            }),
+            -1);
+  ASSERT_TRUE(fs::exists(data() / "AL10001.VRJ"));
+  const int held = TakeOverWriterLock(staging / kSwapRecordName, O_RDWR);
+  ASSERT_GE(held, 0);
+
+  FakeSharedDialogs dialogs;
+  ScopedSharedDialogs scopedDialogs(dialogs);
+  auto controller = testing_support::StandInController(program(), script);
+  TStateConverterWindow window(controller->GetTitle());
+  TConverterCommands commands(*controller, window);
+  commands.FormCreate();
+  dialogs.openAnswers.push_back(Name("AL10001.10N"));
+  commands.FileOpenClick();
+  EXPECT_FALSE(controller->FileIsOpen());
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0].rfind(std::string(kUnfinishedSwapPrefix) + Name("AL10001.10N") + ": ", 0), 0u)
+      << messages.Texts()[0];
+  EXPECT_EQ(Run({"AL10001"}), 1);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n**ERROR** Conversion's swap unfinished:  - " + Name("AL10001.10N") +
+                       "\r\n");
+  EXPECT_TRUE(SecondPasses().empty());
+  EXPECT_TRUE(fs::exists(data() / "AL10001.VRJ")) << "nothing of a running swap is undone";
+
+  ::close(held);
+  EXPECT_EQ(Run({"AL10001"}), 0);
+  EXPECT_EQ(FileBytes(data() / "AL10001.QIN"), "QIN record\r\n");
 }
 
 TEST_F(BatchTest, TheLogIsAppendedRunAfterRun) {
