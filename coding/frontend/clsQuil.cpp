@@ -16,6 +16,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 
 namespace plox::quil {
@@ -45,6 +46,16 @@ int32_t ReadAIBackgroundColor(const fs::path& settingsFile) {
     return kQuilDefaultAIBackgroundColor;
   }
   return static_cast<int32_t>(color);
+}
+
+// Undoes a swap of the files of the batch of `file` (a conversion's outputs, a merge of its
+// rejects) that a program stopped in its middle, so that the batch is read as one whole set: a
+// QIN may stand there without the .VRJ that arrives with it. False, `why` saying why, when such a
+// swap is still running or cannot be undone.
+bool RecoverSwapOfBatch(const std::string& file, std::string& why) {
+  const fs::path path(file);
+  const std::string name = path.filename().string();
+  return RecoverInterruptedSwaps(path.parent_path(), name.substr(0, name.find('.')), &why);
 }
 
 // The folder text the engine puts a table's name after.
@@ -140,6 +151,12 @@ bool TQuil::FileOpen() {
     currentFileName_ = lastFileOpened_;
     opened = ExistsNoCase(currentFileName_);
     if (opened) currentFileName_ = ExistingOr(currentFileName_).string();
+  }
+  std::string why;
+  if (opened && !RecoverSwapOfBatch(currentFileName_, why)) {
+    ShowMessage(kSwapUnfinishedPrefix + currentFileName_ + ": " + why);
+    currentFileName_.clear();
+    opened = false;
   }
   if (opened) fileOpen_ = true;
   SetRunFileNames();
@@ -259,7 +276,15 @@ bool TQuil::RunBatch(const std::vector<std::string>& arguments) {
     // The batch's files are made under its name in capitals.
     const std::string fileName = UpperAscii(ReplaceKind(fs::path(name), ".QIN").string());
     currentFileName_ = JoinPath(fs::path(dataPath_), fileName).string();
-    if (!IsPlainFileName(fileName) || fileName.front() == '.' || !ExistsNoCase(currentFileName_)) {
+    // A swap of the batch's files that was cut short is undone before the batch is looked at.
+    std::string why;
+    const bool plainName = IsPlainFileName(fileName) && fileName.front() != '.';
+    if (plainName && !RecoverSwapOfBatch(currentFileName_, why)) {
+      log.Line(kQuilLogSwapUnfinished, currentFileName_);
+      allProcessed = false;
+      continue;
+    }
+    if (!plainName || !ExistsNoCase(currentFileName_)) {
       log.Line(kQuilLogNotFound, currentFileName_);
       allProcessed = false;
       continue;

@@ -82,6 +82,11 @@ inline constexpr const char* kQuilLogHeading = "BATCH RAN ON.....: ";
 inline constexpr const char* kQuilLogProcessed = "File processed: ";
 inline constexpr const char* kQuilLogNotFound = "**ERROR** File not found: ";
 inline constexpr const char* kQuilLogVrjFound = "**ERROR** .VRJ found: ";
+// A swap of the batch's files (a conversion's outputs, say) that was cut short and is still
+// running or cannot be undone: the batch is refused.
+inline constexpr const char* kQuilLogSwapUnfinished = "**ERROR** Conversion's swap unfinished: ";
+// Followed by the file's name, ": " and the reason: the open refused.
+inline constexpr const char* kSwapUnfinishedPrefix = "The conversion's swap of files is unfinished for ";
 // A batch whose input could not be sorted, whose stage stopped or did not start, or whose files
 // could not be written: logged in place of "File processed: ".
 inline constexpr const char* kQuilLogNotProcessed = "**ERROR** File not processed: ";
@@ -101,7 +106,9 @@ class TQuil : public TVorelBase {
   // A new input file of seven letters or digits in the data folder, with its header line from
   // the header dialog. True when the file was made; it is not opened.
   bool FileNew() override;
-  // The open dialog (or, while the last file is reopened, LastFileOpened, which must exist).
+  // The open dialog (or, while the last file is reopened, LastFileOpened, which must exist). A
+  // swap of the batch's files that a program left cut short is undone first; one that is still
+  // running or cannot be undone refuses the file (said).
   // True when a file is open afterwards; the run file set follows the current file.
   bool FileOpen() override;
   // Empties the current file and clears the file-open flag. True.

@@ -88,4 +88,21 @@ bool RemoveAbandonedTemporary(const fs::path& path) {
   return removed;
 }
 
+int TakeOverWriterLock(const fs::path& path, int access) {
+  const int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) error = errno;
+  else if (!S_ISREG(st.st_mode)) error = EINVAL;
+  else if (const int refused = LockWriterByte(fd, access == O_RDONLY ? F_RDLCK : F_WRLCK); refused != 0)
+    error = Held(refused) ? EAGAIN : refused;
+  // Taken over and removed by another program between the open and the lock.
+  else if (!StillNamed(fd, path)) error = ENOENT;
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 }  // namespace plox

@@ -22,4 +22,11 @@ int CreateTemporaryFile(const std::filesystem::path& target, int access, unsigne
 // whose lock cannot be asked for (a folder without locks). True when it was removed.
 bool RemoveAbandonedTemporary(const std::filesystem::path& path);
 
+// Opens the file at `path` (made by CreateTemporaryFile, perhaps renamed since) with `access` and
+// takes its writer's lock for this program, without waiting: the file's writer has gone. The
+// descriptor, holding the lock until it is closed; or -1 with errno EAGAIN while the writer (or
+// another program that took the lock over) still holds it, ENOENT when the file is gone, or the
+// error of the open or of the lock (ENOLCK and the like in a folder without locks).
+int TakeOverWriterLock(const std::filesystem::path& path, int access);
+
 }  // namespace plox

@@ -1,5 +1,6 @@
 #include "common/platform/write_faults.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace plox {
@@ -15,6 +16,7 @@ struct Plan {
   unsigned long long nth = 0;  // 0: count only
   WriteFaultMode mode = WriteFaultMode::kOnce;
   int error = ENOSPC;
+  int only = -1;  // the one kind of point counted, or -1 for every kind
   std::atomic<bool> fired{false};
 };
 
@@ -29,8 +31,13 @@ bool ChangesData(WriteOp op) { return op != WriteOp::kRename && op != WriteOp::k
 
 bool Fails(WriteOp op) {
   Plan& p = ThePlan();
+  if (p.only >= 0 && static_cast<int>(op) != p.only) return false;
   const unsigned long long n = ++p.passed;
   if (p.nth == 0 || n < p.nth) return false;
+  if (p.mode == WriteFaultMode::kKill) {
+    if (n == p.nth) ::kill(::getpid(), SIGKILL);
+    return false;
+  }
   if (n > p.nth && (p.mode == WriteFaultMode::kOnce || !ChangesData(op))) return false;
   p.fired.store(true, std::memory_order_relaxed);
   errno = p.error;
@@ -42,21 +49,35 @@ bool Fails(WriteOp op) {
 using write_faults_detail::g_active;
 using write_faults_detail::ThePlan;
 
-void ArmWriteFault(unsigned long long nth, WriteFaultMode mode, int error) {
+namespace {
+
+void Arm(int only, unsigned long long nth, WriteFaultMode mode, int error) {
   auto& p = ThePlan();
   p.passed = 0;
   p.nth = nth;
   p.mode = mode;
   p.error = error;
+  p.only = only;
   p.fired = false;
   g_active = true;
 }
 
+}  // namespace
+
+void ArmWriteFault(unsigned long long nth, WriteFaultMode mode, int error) { Arm(-1, nth, mode, error); }
+
+void ArmWriteFaultAt(WriteOp op, unsigned long long nth, WriteFaultMode mode, int error) {
+  Arm(static_cast<int>(op), nth, mode, error);
+}
+
 void CountWriteCalls() { ArmWriteFault(0); }
+
+void CountWriteCallsOf(WriteOp op) { ArmWriteFaultAt(op, 0); }
 
 void DisarmWriteFaults() {
   g_active = false;
   ThePlan().nth = 0;
+  ThePlan().only = -1;
 }
 
 unsigned long long WriteCallsSeen() { return ThePlan().passed; }

@@ -23,6 +23,12 @@
 //   WriteFaultMode::kFullDrive  the nth point and every later write, flush, sync and truncation
 //                               fail, as on a drive that has filled; renames and removes after
 //                               the nth still work (a full drive still lets a file go).
+//   WriteFaultMode::kKill       the program is killed at the nth point, before it does anything
+//                               (SIGKILL to itself, which nothing can catch or clean up after),
+//                               as kill -9, a container's end or a power cut stops a run; for a
+//                               run in a forked child (InChild in test_folder.h).
+// ArmWriteFaultAt and CountWriteCallsOf count the points of one kind only (the renames of a swap,
+// say); the points of the other kinds pass and are not counted.
 // The switch is process-wide; a forked child inherits the plan and counts on its own.
 // ScopedWriteFault arms for a block and disarms when it ends.
 #pragma once
@@ -39,12 +45,16 @@
 namespace plox {
 
 enum class WriteOp { kWrite, kFlush, kSync, kTruncate, kRename, kRemove };
-enum class WriteFaultMode { kOnce, kFullDrive };
+enum class WriteFaultMode { kOnce, kFullDrive, kKill };
 
 // The nth write point from now on fails (n >= 1); the count starts again from 0.
 void ArmWriteFault(unsigned long long nth, WriteFaultMode mode = WriteFaultMode::kOnce, int error = ENOSPC);
+// The nth point of kind `op` from now on fails (n >= 1); points of other kinds pass uncounted.
+void ArmWriteFaultAt(WriteOp op, unsigned long long nth, WriteFaultMode mode = WriteFaultMode::kOnce, int error = ENOSPC);
 // Counts the write points from now on; none fails.
 void CountWriteCalls();
+// Counts the points of kind `op` from now on; none fails.
+void CountWriteCallsOf(WriteOp op);
 // Nothing fails and nothing is counted any more (WriteCallsSeen keeps its last figure).
 void DisarmWriteFaults();
 // The write points passed since the last ArmWriteFault or CountWriteCalls.

@@ -95,6 +95,46 @@ TEST(WriteFaults, CountingFailsNothingAndDisarmedCountsNothing) {
   EXPECT_EQ(WriteCallsSeen(), 4u);
 }
 
+// Points of one kind only: the others pass and are not counted. A kill at the nth of them stops
+// the program there, before the point does anything.
+TEST(WriteFaults, APlanOfOneKindCountsAndStopsAtItsOwnPointsOnly) {
+  using enum WriteOp;
+  const std::vector<WriteOp> ops = {kWrite, kRename, kSync, kRename, kRemove, kRename};
+  {
+    TestFolder dir;
+    CountWriteCallsOf(kRename);
+    EXPECT_EQ(RunOps(dir, ops), std::vector<int>(ops.size(), 0));
+    EXPECT_EQ(WriteCallsSeen(), 3u);
+    ArmWriteFaultAt(kRename, 2);
+    EXPECT_EQ(RunOps(dir, ops), (std::vector<int>{0, 0, 0, ENOSPC, 0, 0}));
+    DisarmWriteFaults();
+    CountWriteCalls();
+    RunOps(dir, ops);
+    EXPECT_EQ(WriteCallsSeen(), 6u) << "every kind counts again once disarmed";
+    DisarmWriteFaults();
+  }
+  for (unsigned long long n = 1; n <= 3; ++n) {
+    TestFolder dir;
+    const int status = InChild([&] {
+      ArmWriteFaultAt(kRename, n, WriteFaultMode::kKill);
+      RunOps(dir, ops);
+      return 0;
+    });
+    EXPECT_EQ(status, -1) << n << ": the child was killed";
+    // RunOps names the files it renames R0, R1, ...: the renames before the nth are done.
+    EXPECT_EQ(fs::exists(dir / "RENAMED"), n > 1) << n;
+  }
+  {
+    TestFolder dir;
+    EXPECT_EQ(InChild([&] {
+                ArmWriteFaultAt(kRename, 4, WriteFaultMode::kKill);
+                return RunOps(dir, ops) == std::vector<int>(ops.size(), 0) ? 0 : 1;
+              }),
+              0)
+        << "a run with fewer points of the kind ends as it would";
+  }
+}
+
 TEST(WriteFaults, AnAtomicFileThatMeetsAFaultLeavesTheOldFileAndNoTemporaryOne) {
   // Write, flush, sync and rename of the commit: each failing in turn.
   for (unsigned long long n = 1; n <= 4; ++n) {

@@ -1,5 +1,6 @@
 #include "converter/app/clsVrl100200.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <system_error>
@@ -10,8 +11,10 @@
 #include "common/dialogs/clsSeqCheck.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/file_renames.h"
+#include "common/platform/folder_lock.h"
 #include "common/platform/paths.h"
 #include "common/tables/clsDataWrapper.h"
+#include "converter/app/ConverterTables.h"
 #include "converter/instructions/InstallSteps.h"
 #include "converter/pass1/RejectReport.h"
 
@@ -137,6 +140,15 @@ bool TVrl100200::FileOpen() {
       return false;
     }
   }
+  // The reports of a batch are read as a whole set: an earlier run's swap that was cut short is
+  // undone before anything of the batch is shown.
+  SetRunFileNames(false);
+  if (!RecoverBatchSwap(nullptr)) {
+    currentFileName_.clear();
+    fileOpen_ = false;
+    SetRunFileNames(false);
+    return false;
+  }
   fileOpen_ = true;
   return true;
 }
@@ -207,9 +219,12 @@ bool TVrl100200::ClosePass100Files() {
 bool TVrl100200::DeleteOldOutputs() {
   if (currentFileName_.empty()) return true;
   const fs::path current(currentFileName_);
-  return DeleteBatchFiles(current.parent_path(), current.stem().string(),
-                          BatchKinds({".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}))
-      .Complete();
+  // The rejects go last: a program stopped between two of these deletions never leaves the QIN
+  // without the .VRJ that tells the coding front end to leave it alone.
+  const bool coded = DeleteBatchFiles(current.parent_path(), current.stem().string(),
+                                      BatchKinds({".QIN", ".QRJ", ".OIN", ".OBX", ".QMS"}))
+                         .Complete();
+  return coded && DeleteBatchFiles(current.parent_path(), current.stem().string(), BatchKinds({".VRJ"})).Complete();
 }
 
 bool TVrl100200::DeleteEarlierIntermediates() {
@@ -237,9 +252,36 @@ fs::path RunBackupFolder(const fs::path& data, const std::string& batch) {
   return data / ("~vorel200-" + batch + ".bak$");
 }
 
+// The lock a run holds on its batch, in the data folder. It holds a line, so that no run's clean-up
+// of empty files takes it; its name begins with no batch's name.
+std::string BatchLockName(const std::string& batch) { return "~vorel200-" + batch + ".lck$"; }
+
 bool IsKind(const std::string& name, std::string_view kind) { return EndsWithNoCase(name, kind); }
 
+// The order in which the run's outputs take their places: the reject file first and the QIN last,
+// so that the coding front end, which takes a QIN without a .VRJ beside it for a batch whose
+// rejects are corrected and merged, never finds the new QIN without its rejects (the swap sets
+// the earlier files aside in the reverse order).
+void OrderForTheSwap(std::vector<std::string>& names) {
+  auto rank = [](const std::string& name) {
+    if (IsKind(name, ".VRJ") || IsKind(name, ".2RJ")) return 0;
+    if (IsKind(name, ".QIN")) return 2;
+    return 1;
+  };
+  std::stable_sort(names.begin(), names.end(),
+                   [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+}
+
 }  // namespace
+
+bool TVrl100200::RecoverBatchSwap(TBatchLog* log) {
+  if (files_.batchName.empty()) return true;
+  std::string why;
+  if (RecoverInterruptedSwaps(files_.dataFolder, files_.batchName, &why)) return true;
+  ShowMessage(kUnfinishedSwapPrefix + currentFileName_ + ": " + why);
+  if (log != nullptr) log->Line(kLogUnfinishedSwap, currentFileName_);
+  return false;
+}
 
 void TVrl100200::NameRunFilesIn(const fs::path& staging) {
   for (fs::path* output : {&files_.pass1Output, &files_.termErrors, &files_.rejectFile, &files_.statistics,
@@ -276,6 +318,22 @@ TVrl100200::RunResult TVrl100200::FailRun(TBatchLog* log, const char* label) {
 TVrl100200::RunResult TVrl100200::Convert(TBatchLog* log) {
   static_cast<void>(ClosePass100Files());  // the files of a run before this one are closed
   SetRunFileNames(false);
+  // The batch is this run's until it ends: a second run of it, here or in another program that
+  // shares the data folder, would share its staging folder and remove what this one makes. A
+  // folder without locks converts as before.
+  TFolderLock batchLock;
+  if (!files_.batchName.empty() &&
+      batchLock.Acquire(files_.dataFolder, BatchLockName(files_.batchName), "VOREL200 converting " + files_.batchName) ==
+          TFolderLock::Result::HeldByOther) {
+    ShowMessage(kBatchInUsePrefix + currentFileName_);
+    return FailRun(log, kLogBatchInUse);
+  }
+  // An earlier run's swap that was cut short is undone before this run removes anything.
+  if (!RecoverBatchSwap(log)) {
+    RunResult result;
+    result.failed = true;
+    return result;
+  }
   if (!DeleteOldOutputs() || !DeleteEarlierIntermediates()) {
     ShowMessage(kCannotDeleteOutputsPrefix + currentFileName_);
     return FailRun(log, kLogOutputsFailed);
@@ -306,10 +364,22 @@ TVrl100200::RunResult TVrl100200::ConvertStaged(TBatchLog* log, const fs::path& 
   if (!dictionary) ShowMessage(kDictionaryFailureMessage);
   xbase_ = std::make_unique<xbase::Code4>();
   const long rows = firstPass_->OpenDictionaryTable(*xbase_, files_.tableFolder1);
-  firstPass_->OpenErnTable(*xbase_, files_.tableFolder1);
-  if (rows <= 0 || !dictionary) {
+  const long numbers = firstPass_->OpenErnTable(*xbase_, files_.tableFolder1);
+  // Without entity numbers every number of a cause text would be coded as unmatched.
+  if (rows <= 0 || numbers <= 0 || !dictionary) {
     if (log != nullptr) log->Text(kLogTables);
     else ShowMessage(kTablesMessage);
+    StopRun(staging);
+    result.failed = true;
+    return result;
+  }
+  // Every other table file the steps read, before any output is opened: a step without its table
+  // would code the batch wrongly and the run would say it converted it.
+  if (const std::optional<TUnusableTable> unusable = FindUnusableTable(files_.tableFolder1, files_.tableFolder2)) {
+    if (log != nullptr)
+      log->Line(kLogTableUnusable + unusable->path.string() + " " + unusable->reason + ": ", currentFileName_);
+    else
+      ShowMessage("Cannot open - " + unusable->path.string() + " " + unusable->reason + kTableProcessAborted);
     StopRun(staging);
     result.failed = true;
     return result;
@@ -385,6 +455,7 @@ TVrl100200::RunResult TVrl100200::ConvertStaged(TBatchLog* log, const fs::path& 
     std::vector<std::string> names;
     for (const std::string& name : StagedFileNames(staging))
       if (messageFiles_ || !IsKind(name, ".2IN")) names.push_back(name);
+    OrderForTheSwap(names);
     std::string why;
     if (!SwapIntoFolder(staging, RunDataFolder(), RunBackupFolder(RunDataFolder(), files_.batchName), names, &why)) {
       ShowMessage(kCannotPlaceOutputsPrefix + currentFileName_ + ": " + why);

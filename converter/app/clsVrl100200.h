@@ -41,6 +41,15 @@ inline constexpr const char* kCannotDeleteOutputsPrefix = "Unable to delete the 
 // Followed by the .10N file's name, ": " and the reason: the run's outputs could not take their
 // places.
 inline constexpr const char* kCannotPlaceOutputsPrefix = "Cannot write the outputs of ";
+// Followed by the .10N file's name: another run (in this program or another, on any machine that
+// shares the data folder) is converting the batch.
+inline constexpr const char* kBatchInUsePrefix = "The batch is in use: another run of VOREL200 is converting ";
+// Followed by the .10N file's name, ": " and the reason: the files of an earlier run that was cut
+// short while they took their places could not be put back.
+inline constexpr const char* kUnfinishedSwapPrefix = "The conversion's swap of files is unfinished for ";
+// A table file of the run that is missing or unusable: "Cannot open - " + its path + " " + the
+// reason, then this.
+inline constexpr const char* kTableProcessAborted = "\nProcess aborted.";
 
 // Texts of the batch log.
 inline constexpr const char* kLogHeading = "BATCH RAN ON.....: ";
@@ -52,6 +61,10 @@ inline constexpr const char* kLogSecondPassFailed = "**Error** in 200 processing
 inline constexpr const char* kLogProcessed = "File processed: ";
 // The run's outputs could not be written or put in place (the earlier files stay as they were).
 inline constexpr const char* kLogOutputsFailed = "**Error** writing the outputs of file: ";
+inline constexpr const char* kLogBatchInUse = "**ERROR** Batch in use: ";
+inline constexpr const char* kLogUnfinishedSwap = "**ERROR** Conversion's swap unfinished: ";
+// Followed by the table's path, a blank, the reason and ": ".
+inline constexpr const char* kLogTableUnusable = "**Error** Cannot open table ";
 inline constexpr const char* kLogUnknownLayout = "Unable to determine format of input file.";
 // Followed by the line number, ": " and what is wrong with the line.
 inline constexpr const char* kLogFormatError = "**Error** FORMAT ERROR, line ";
@@ -69,7 +82,9 @@ class TVrl100200 : public TVorelBase {
   // Refused: a .10N file cannot be made here ("Unable to create file " + the name).
   bool FileNew() override;
   // The open dialog (or, while the last file is reopened, LastFileOpened); the chosen file's name
-  // is kept upper-cased and must be a .10N file. True when a file is open afterwards.
+  // is kept upper-cased and must be a .10N file. A swap of the batch's files that an earlier run
+  // left unfinished is undone first; one that cannot be undone refuses the batch (said). True
+  // when a file is open afterwards.
   bool FileOpen() override;
   // Clears the name and closes the run's files. Always true.
   bool FileClose() override;
@@ -82,12 +97,18 @@ class TVrl100200 : public TVorelBase {
   // Names the files of a run over the current file; with `open`, opens them as a run's start
   // does.
   void SetRunFileNames(bool open = false);
-  // Process > All Records: true when the run ended normally.
+  // Process > All Records: true when the run ended normally. A run holds the batch for itself
+  // (a lock file in the data folder): a second run of the batch, in this program or another, is
+  // refused at once with a message that the batch is in use. A run first undoes a swap of the
+  // batch's files that an earlier run left unfinished, and refuses the batch when it cannot. It
+  // checks every table file it reads before it opens any output (ConverterTables.h): a missing
+  // or unusable one stops it with a message that names the file.
   bool ProcessAll();
   // The batch mode over the program's arguments ("$" turns the message files on for the
   // arguments after it): every named batch is converted and logged in VRL2BAT.LOG of the data
   // folder, with a line for every line of its .10N file that is no record. True when every batch
-  // was converted; a batch that is missing, whose tables cannot be used, that has no records,
+  // was converted; a batch that is missing, in use by another run, whose earlier run left its
+  // swap unfinished, whose tables cannot be used, that has no records,
   // whose layout is not known, whose first or second pass failed or whose outputs could not be
   // written makes it false (a batch with rejected records is a converted batch). A batch that
   // failed logs its failure and never "File processed:".
@@ -160,6 +181,9 @@ class TVrl100200 : public TVorelBase {
   bool DeleteEarlierIntermediates();
   // The run's outputs named in `staging` (the input stays where it is).
   void NameRunFilesIn(const std::filesystem::path& staging);
+  // Undoes a swap of the current batch's files that an earlier run left unfinished; false, with
+  // the message and (`log`) its log line, when it is still running or cannot be undone.
+  bool RecoverBatchSwap(TBatchLog* log);
 
   std::unique_ptr<IFirstPass> firstPass_;
   std::unique_ptr<ISecondPass> secondPass_;

@@ -1,5 +1,8 @@
 // The batch mode: VRL2BAT.LOG compared byte for byte, with the exit status of each batch run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -8,8 +11,14 @@
 
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
+#include "common/base/FakeSharedDialogs.h"
 #include "common/platform/atomic_file.h"
+#include "common/platform/file_renames.h"
+#include "common/platform/temporary_files.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
+#include "converter/app/ConverterWindow.h"
+#include "converter/app/clsConverterCommands.h"
 #include "converter/app/clsBatchStart.h"
 #include "converter/app/clsVrl100200.h"
 #include "converter/app/converter_test_support.h"
@@ -155,6 +164,102 @@ TEST_F(BatchTest, EveryOtherFailureIsLoggedAndFailsTheBatch) {
     EXPECT_EQ(folders.Log(), "BATCH RAN ON.....: 10/07/2010\r\n" + expected);
     EXPECT_TRUE(messages.Texts().empty());
   }
+}
+
+// A second run of a batch that another program is converting (a second session over the same
+// data folder) is refused at once, in batch mode and from the window: the batch is in use. The
+// first run completes as if there had been no other.
+TEST_F(BatchTest, ASecondRunOfABatchBeingConvertedIsRefusedAtOnce) {
+  Make10N("AL10001.10N", 2);
+  Make10N("AL10002.10N", 2);
+  int started[2];
+  int go[2];
+  ASSERT_EQ(::pipe(started), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    ::close(started[0]);
+    ::close(go[1]);
+    StandInScript firstScript;
+    // The first run waits in its first pass until the other has been refused.
+    firstScript.duringFirstPass = [&] {
+      char c = 1;
+      if (::write(started[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(98);
+    };
+    ::_exit(RunVorel200Batch(*testing_support::StandInController(program(), firstScript), {"AL10001"}));
+  }
+  ::close(started[1]);
+  ::close(go[0]);
+  char c = 0;
+  ASSERT_EQ(::read(started[0], &c, 1), 1);
+
+  EXPECT_EQ(Run({"AL10001", "AL10002"}), 1);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{kBatchInUsePrefix + Name("AL10001.10N")});
+  auto controller = testing_support::StandInController(program(), script);
+  controller->SetCurrentFileName(Name("AL10001.10N"));
+  EXPECT_FALSE(controller->ProcessAll());
+  EXPECT_EQ(messages.Texts().back(), kBatchInUsePrefix + Name("AL10001.10N"));
+  EXPECT_EQ(SecondPasses(), std::vector<std::string>{"SecondPass AL10002.2IN -> AL10002.QIN, AL10002.VRJ, AL10002.2ST"})
+      << "only the other batch was converted here";
+
+  ASSERT_EQ(::write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(started[0]);
+  ::close(go[1]);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "BATCH RAN ON.....: 10/07/2010\r\n"
+                   "**ERROR** Batch in use:  - " + Name("AL10001.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10002.10N") + "\r\n"
+                   "File processed:  - " + Name("AL10001.10N") + "\r\n");
+  EXPECT_EQ(FileBytes(data() / "AL10001.QIN"), "QIN record\r\n");
+  EXPECT_FALSE(fs::exists(data() / "~vorel200-AL10001.lck$")) << "the lock goes with its run";
+}
+
+// A swap of the batch's outputs that another program is still making (its record held) is never
+// undone: File > Open and the batch mode refuse the batch, saying that the swap is unfinished.
+// Once that program has gone, the next run undoes what it left and converts the batch.
+TEST_F(BatchTest, ABatchWhoseSwapIsUnfinishedIsRefused) {
+  Make10N("AL10001.10N", 2);
+  const fs::path staging = data() / "~vorel200-AL10001.tmp$";
+  fs::create_directories(staging);
+  ASSERT_TRUE(WriteFileAtomically(staging / "AL10001.VRJ", std::string(118, 'R') + "\r\n"));
+  ASSERT_TRUE(WriteFileAtomically(staging / "AL10001.QIN", "QIN of a swap cut short\r\n"));
+  // Cut after its rejects went in, before its QIN.
+  ASSERT_EQ(InChild([&] {
+              ArmWriteFaultAt(WriteOp::kRename, 3, WriteFaultMode::kKill);
+              return SwapIntoFolder(staging, data(), data() / "~vorel200-AL10001.bak$", {"AL10001.VRJ", "AL10001.QIN"})
+                         ? 0
+                         : 1;
+            }),
+            -1);
+  ASSERT_TRUE(fs::exists(data() / "AL10001.VRJ"));
+  const int held = TakeOverWriterLock(staging / kSwapRecordName, O_RDWR);
+  ASSERT_GE(held, 0);
+
+  FakeSharedDialogs dialogs;
+  ScopedSharedDialogs scopedDialogs(dialogs);
+  auto controller = testing_support::StandInController(program(), script);
+  TStateConverterWindow window(controller->GetTitle());
+  TConverterCommands commands(*controller, window);
+  commands.FormCreate();
+  dialogs.openAnswers.push_back(Name("AL10001.10N"));
+  commands.FileOpenClick();
+  EXPECT_FALSE(controller->FileIsOpen());
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0].rfind(std::string(kUnfinishedSwapPrefix) + Name("AL10001.10N") + ": ", 0), 0u)
+      << messages.Texts()[0];
+  EXPECT_EQ(Run({"AL10001"}), 1);
+  EXPECT_EQ(Log(), "BATCH RAN ON.....: 10/07/2010\r\n**ERROR** Conversion's swap unfinished:  - " + Name("AL10001.10N") +
+                       "\r\n");
+  EXPECT_TRUE(SecondPasses().empty());
+  EXPECT_TRUE(fs::exists(data() / "AL10001.VRJ")) << "nothing of a running swap is undone";
+
+  ::close(held);
+  EXPECT_EQ(Run({"AL10001"}), 0);
+  EXPECT_EQ(FileBytes(data() / "AL10001.QIN"), "QIN record\r\n");
 }
 
 TEST_F(BatchTest, TheLogIsAppendedRunAfterRun) {

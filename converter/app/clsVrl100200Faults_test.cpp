@@ -26,6 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#define ASSERT_TRUE_OR_FALSE(condition) \
+  do {                                  \
+    if (!(condition)) {                 \
+      ADD_FAILURE() << #condition;      \
+      return false;                     \
+    }                                   \
+  } while (false)
+
 constexpr const char* kBatch = "FAULT01";
 
 // Every kind a converter run makes, and those of the coding front end that the run deletes.
@@ -79,6 +87,25 @@ class ConverterFaults {
     status_ = status;
     return status == 0;
   }
+  // VOREL200 started again with the batch as its last file, which it opens at its start (as the
+  // window does): true when the batch is open afterwards. The messages it showed are kept.
+  bool OpenAtStart() {
+    ASSERT_TRUE_OR_FALSE(WriteFileAtomically(dir_ / "PLOX2003.INI",
+                                             "[VOREL200]\r\nDataPath=" + Data().string() + "\r\nTablePath=" +
+                                                 Tables().string() + "\r\nMultipleCauseActive=true\r\n" +
+                                                 "AutoOpenLastFileOpened=true\r\nLastFileOpened=" +
+                                                 (Data() / (std::string(kBatch) + ".10N")).string() + "\r\n"));
+    FakeUserDialogs dialogs;
+    ScopedUserDialogs scoped(dialogs);
+    bool open = false;
+    {
+      TVrl100200 controller(dir_);
+      open = controller.FileIsOpen();
+    }
+    messages_ = dialogs.Texts();
+    return open;
+  }
+  const std::vector<std::string>& Messages() const { return messages_; }
   // What is wrong with a failed run's status, log and messages; `fullDrive` when the log may
   // have lost its line.
   std::string FailedProperly(bool fullDrive) const {
@@ -149,6 +176,78 @@ TEST(ConverterFaults, AKeptPass1OutputIsNeverConvertedByALaterRunThatCouldNotWri
   for (const char* kind : {".QIN", ".VRJ"}) EXPECT_FALSE(fs::exists(f.Data() / (std::string(kBatch) + kind))) << kind;
   EXPECT_EQ(FileBytes(f.Data() / (std::string(kBatch) + ".1ST")), earlier1ST);
   EXPECT_EQ(FileBytes(f.Data() / (std::string(kBatch) + ".2ST")), earlier2ST);
+}
+
+// The files of the data folder that a judge of its state compares: neither the batch log, nor the
+// lock file of a run that was killed, nor a folder (a staging folder left by a killed run, which
+// its next run empties).
+FolderFiles Compared(FolderFiles files) {
+  std::erase_if(files, [](const auto& file) {
+    const std::string& name = file.first;
+    return name == "VRL2BAT.LOG" || name == std::string("~vorel200-") + kBatch + ".lck$" || name.back() == '/';
+  });
+  return files;
+}
+
+// A run killed at each of its renames (those that put its outputs in the staging folder and those
+// of its swap into the data folder), and at each of its removals: at the next start of VOREL200,
+// which opens the batch, the data folder holds the batch's earlier files (but for those a run
+// deletes at its start) or the run's new ones, each set whole; the batch as the kill left it never
+// holds a QIN without its rejects beside it (the coding front end would code it); and the next run
+// converts the batch as a run that was never killed does.
+TEST(ConverterFaults, ARunKilledAtEachRenameLeavesTheEarlierFilesOrTheNewOnesWhole) {
+  ConverterFaults f;
+  f.Restore();
+  const FolderFiles earlier = Compared(ReadFolderFiles(f.Data()));
+  ASSERT_TRUE(f.Run({kBatch}));
+  const FolderFiles converted = Compared(ReadFolderFiles(f.Data()));
+  const std::string qin = std::string(kBatch) + ".QIN";
+  const std::string vrj = std::string(kBatch) + ".VRJ";
+  ASSERT_EQ(converted.count(qin), 1u);
+  ASSERT_EQ(converted.count(vrj), 1u) << "the batch has rejects";
+  std::set<std::string> removed;
+  for (const char* kind : {".VRJ", ".QIN", ".QRJ", ".OIN", ".OBX", ".QMS", ".2IN"})
+    removed.insert(std::string(kBatch) + kind);
+  auto earlierWhole = [&](const FolderFiles& files) {
+    for (const auto& [name, bytes] : files)
+      if (earlier.count(name) == 0 || earlier.at(name) != bytes) return false;
+    for (const auto& [name, bytes] : earlier)
+      if (files.count(name) == 0 && removed.count(name) == 0) return false;
+    return true;
+  };
+  for (const WriteOp op : {WriteOp::kRename, WriteOp::kRemove}) {
+    f.Restore();
+    CountWriteCallsOf(op);
+    ASSERT_TRUE(f.Run({kBatch}));
+    const unsigned long long points = WriteCallsSeen();
+    DisarmWriteFaults();
+    ASSERT_GT(points, 0u);
+    std::printf("[ converter killed at each of its %llu %s ]\n", points, op == WriteOp::kRename ? "renames" : "removals");
+    for (unsigned long long n = 1; n <= points; ++n) {
+      SCOPED_TRACE((op == WriteOp::kRename ? "killed at rename " : "killed at removal ") + std::to_string(n) + " of " +
+                   std::to_string(points));
+      f.Restore();
+      ASSERT_EQ(InChild([&] {
+                  ArmWriteFaultAt(op, n, WriteFaultMode::kKill);
+                  return f.Run({kBatch}) ? 0 : 1;
+                }),
+                -1);
+      const FolderFiles cut = Compared(ReadFolderFiles(f.Data()));
+      if (cut.count(qin) != 0) {
+        ASSERT_EQ(cut.count(vrj), 1u) << "a QIN without its rejects";
+        const FolderFiles& from = cut.at(qin) == converted.at(qin) ? converted : earlier;
+        EXPECT_EQ(cut.at(qin), from.at(qin));
+        EXPECT_EQ(cut.at(vrj), from.at(vrj)) << "a QIN beside another run's rejects";
+      }
+      EXPECT_TRUE(f.OpenAtStart());
+      EXPECT_TRUE(f.Messages().empty());
+      const FolderFiles opened = Compared(ReadFolderFiles(f.Data()));
+      EXPECT_TRUE(earlierWhole(opened) || opened == converted) << "neither set whole";
+      ASSERT_TRUE(f.Run({kBatch}));
+      EXPECT_EQ(Compared(ReadFolderFiles(f.Data())), converted);
+      EXPECT_EQ(ReadFolderFiles(f.Data()).count(std::string("~vorel200-") + kBatch + ".tmp$/"), 0u);
+    }
+  }
 }
 
 TEST(ConverterFaults, EveryWriteOfARunFailingInTurnLeavesAConvertedBatchOrTheEarlierFiles) {

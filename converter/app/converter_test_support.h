@@ -17,6 +17,7 @@
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "converter/app/ConverterTables.h"
 #include "converter/app/clsVrl100200.h"
 #include "converter/pass1/FirstPass.h"
 #include "converter/pass2/SecondPass.h"
@@ -34,6 +35,8 @@ struct StandInScript {
   long recordsRead = -1;
   bool secondPassFails = false;
   bool mergeFails = false;  // the .3MS cannot be made
+  // Called by the first pass before it reads its input.
+  std::function<void()> duringFirstPass;
   std::vector<std::string> calls;
 };
 
@@ -58,6 +61,7 @@ class StandInFirstPass : public TFirstPass {
   }
   TFirstPassResult Run(TFirstPassFiles& files) override {
     script_.calls.push_back("Run");
+    if (script_.duringFirstPass) script_.duringFirstPass();
     TFirstPassResult result;
     if (files.inputStream != nullptr) {
       while (std::optional<std::string> line = read_line(files.inputStream, 1024)) {
@@ -121,17 +125,22 @@ inline std::unique_ptr<TVrl100200> StandInController(const fs::path& program, St
   return controller;
 }
 
-// A program folder with PLOX2003.INI ("VOREL200" section), Data and Tables (the sample BBD and
-// ERN, an empty CVTERN.2K8).
+// A program folder with PLOX2003.INI ("VOREL200" section), Data and Tables (the sample tables
+// of the converter: BBD, ERN, the word files, the second pass's table files and the state table).
 class ConverterFolders {
  public:
   ConverterFolders() {
     for (const fs::path& f : {program(), data(), tables()}) fs::create_directories(f);
     const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
-    for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX"}) {
+    for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX", "DELWORD.FIL"}) {
       fs::copy_file(sample / name, tables() / name, fs::copy_options::overwrite_existing);
     }
-    EXPECT_TRUE(WriteFileAtomically(tables() / "CVTERN.2K8", ""));
+    for (const TConverterTableFile& file : ConverterTableFiles()) {
+      for (const std::string& name : {file.name, file.otherwise})
+        if (!name.empty()) fs::copy_file(sample / name, tables() / name, fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "States03.txt", tables() / "States03.txt",
+                  fs::copy_options::overwrite_existing);
     WriteSettings({});
   }
   fs::path program() const { return dir_ / "prog"; }
@@ -154,6 +163,17 @@ class ConverterFolders {
     EXPECT_TRUE(WriteFileAtomically(data() / name, text));
   }
   std::string Log() const { return FileBytes(data() / kBatchLogName); }
+  // The first `records` lines of a sample batch with their line ends: ADCONV1.10N (accepted
+  // records, rejected ones, terms not in the dictionary) unless another is named.
+  static std::string SampleRecords(int records, const char* batch = "ADCONV1.10N") {
+    const std::string sample = FileBytes(fs::path(PLOX_SOURCE_DIR) / "sample" / "data" / batch);
+    size_t end = 0;
+    for (int line = 0; line < records && end != std::string::npos; ++line) {
+      end = sample.find('\n', end);
+      if (end != std::string::npos) ++end;
+    }
+    return sample.substr(0, end);
+  }
 
  private:
   TestFolder dir_;

@@ -15,6 +15,7 @@
 #include "common/dialogs/ProgramSession_test.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "converter/app/ConverterTables.h"
 
 namespace plox::vorel200 {
 namespace {
@@ -31,13 +32,15 @@ class Session : public plox::testing::Session {
   Session() : plox::testing::Session(kProgram) {
     fs::create_directories(Data());
     fs::create_directories(Tables());
-    // The sample dictionary, the first pass's word files and SUBERN.FIL, the state table.
+    // The sample dictionary, the first pass's word files, the second pass's tables, the state
+    // table.
     const fs::path sample = fs::path(PLOX_BINARY_DIR) / "sample" / "Tables";
-    for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX", "DELWORD.FIL", "SYNONYM.FIL", "ABBREV.FIL",
-                             "SUBERN.FIL"})
+    for (const char* name : {"BBD.DBF", "BBD.CDX", "ERN.DBF", "ERN.CDX", "DELWORD.FIL"})
       fs::copy_file(sample / name, Tables() / name);
+    for (const plox::vorel200::TConverterTableFile& file : plox::vorel200::ConverterTableFiles())
+      for (const std::string& name : {file.name, file.otherwise})
+        if (!name.empty()) fs::copy_file(sample / name, Tables() / name);
     fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "sample" / "tables" / "States03.txt", Tables() / "States03.txt");
-    EXPECT_TRUE(WriteFileAtomically(Tables() / "CVTERN.2K8", ""));
     EXPECT_TRUE(WriteFileAtomically(Folder() / "PLOX2003.INI", "[VOREL200]\r\nDataPath=" + Data().string() +
                                                         "\r\nTablePath=" + Tables().string() +
                                                         "\r\nMultipleCauseActive=true\r\n"));

@@ -124,8 +124,8 @@ long TFirstPass::OpenDictionaryTable(xbase::Code4& code, const std::filesystem::
   return engine_->OpenDictionaryTable(code, tableFolder);
 }
 
-void TFirstPass::OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) {
-  engine_->OpenErnTable(code, tableFolder);
+long TFirstPass::OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) {
+  return engine_->OpenErnTable(code, tableFolder);
 }
 
 void TFirstPass::CloseProcessingTables() {

@@ -116,8 +116,9 @@ class IFirstPass {
   // Opens the dictionary table BBD of the table folder in `code` and answers its count of rows
   // (every row); 0 or -1 when the table is unusable.
   virtual long OpenDictionaryTable(xbase::Code4& code, const std::filesystem::path& tableFolder) = 0;
-  // Opens the entity-number table ERN of the table folder in `code`.
-  virtual void OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) = 0;
+  // Opens the entity-number table ERN of the table folder in `code` and answers its count of
+  // rows; 0 or -1 when the table is unusable.
+  virtual long OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) = 0;
   // Closes both processing tables (before the run frees their context).
   virtual void CloseProcessingTables() = 0;
   // The pass over the input into .2IN, .1TE and, with the message files on, .1MS and .1RJ.
@@ -142,7 +143,7 @@ class TFirstPass : public IFirstPass {
   ~TFirstPass() override;
   bool PrepareDictionary(const TFirstPassFiles& files) override;
   long OpenDictionaryTable(xbase::Code4& code, const std::filesystem::path& tableFolder) override;
-  void OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) override;
+  long OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder) override;
   void CloseProcessingTables() override;
   TFirstPassResult Run(TFirstPassFiles& files) override;
   [[nodiscard]] bool WriteStatistics(const TFirstPassFiles& files) override;

@@ -143,10 +143,10 @@ class TPass100 {
   bool PrepareDictionary(const std::filesystem::path& folder1, const std::filesystem::path& folder2);
   // Frees the word files (the engine's close step).
   void FreeDictionary();
-  // The dictionary table BBD and the entity-number table ERN of the table folder. The first
-  // answers its count of rows, -1 when the table is not open.
+  // The dictionary table BBD and the entity-number table ERN of the table folder. Each answers
+  // its count of rows, -1 when the table is not open.
   long OpenDictionaryTable(xbase::Code4& code, const std::filesystem::path& tableFolder);
-  void OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder);
+  long OpenErnTable(xbase::Code4& code, const std::filesystem::path& tableFolder);
   void CloseDictionaryTable();
   void CloseErnTable();
 
@@ -165,7 +165,7 @@ class TPass100 {
   // one: a control byte or a byte that the file's single-byte character set (Windows-1252) does
   // not hold among its first `recordLength` characters, a multi-byte UTF-8 character among them
   // in a line longer than that (blanks past them included), characters other than blanks past
-  // them, or fewer characters than a record has.
+  // them, fewer characters than a record has, or a blank identification or certificate number.
   // `text` holds the line's first characters (at least `recordLength` of them when the line has
   // them), `length` its length and `usedLength` its length without the blanks at its end.
   static std::string RecordLineFault(std::string_view text, size_t length, size_t usedLength, size_t recordLength);

@@ -80,9 +80,17 @@ TEST(RecordLineFault, WhatMakesALineNoRecord) {
        "the data year, state and certificate number are blank"},
       {"an identification blank but for its last character", std::string(11, ' ') + good.substr(11), 504, ""},
       {"an identification blank but for its first character", good.substr(0, 1) + std::string(11, ' ') + good.substr(12),
-       504, ""},
+       504, "the certificate number is blank"},
       {"a blank 2002 identification", std::string(12, ' ') + good2002.substr(12), 490,
        "the data year, state and certificate number are blank"},
+      // The data year and the state are there, the number is not.
+      {"a blank certificate number", good.substr(0, 6) + std::string(6, ' ') + good.substr(12), 504,
+       "the certificate number is blank"},
+      {"a blank 2002 certificate number", good2002.substr(0, 6) + std::string(6, ' ') + good2002.substr(12), 490,
+       "the certificate number is blank"},
+      {"a certificate number blank but for its last digit", good.substr(0, 6) + "     1" + good.substr(12), 504, ""},
+      {"a certificate number blank but for its first digit", good.substr(0, 6) + "0     " + good.substr(12), 504, ""},
+      {"a blank data year and state", std::string(6, ' ') + good.substr(6), 504, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Fault(c.line, c.recordLength), c.fault) << c.what;
 }
@@ -141,6 +149,25 @@ TEST(FirstPassLines, ALineOfBlanksIsARejectWithAFormatError) {
     EXPECT_EQ(runner.Engine().NoRecords(), shortNoRecords);
     EXPECT_EQ(out.in2[2], shortLine.in2[2]);
   }
+}
+
+// A record whose data year and state are there but whose certificate number is blank is a reject
+// with a format error too, as a blank identification is: logged, and kept out of the output as a
+// line that was no record.
+TEST(FirstPassLines, ABlankCertificateNumberIsARejectWithAFormatError) {
+  PassRunner runner;
+  const PassOutput shortLine = runner.Run({Good("000001"), "2003AD0000042", Good("000003")});
+  const std::vector<long> shortNoRecords = runner.Engine().NoRecords();
+  const PassOutput out = runner.Run({Good("000001"), Good("      "), Good("000003")});
+  EXPECT_EQ(out.faults, Lines{"2: the certificate number is blank"});
+  EXPECT_EQ(out.counters.recordsRejected, 1);
+  EXPECT_EQ(out.counters.reasons[12], 1) << "counted under FORMAT ERROR";
+  ASSERT_EQ(out.in2.size(), 3u);
+  EXPECT_EQ(out.in2[1][387], '1');
+  EXPECT_EQ(Entries(out.in2[1]), Lines{"0101999999"}) << "nothing of the line is coded";
+  EXPECT_EQ(std::count(out.texts.begin(), out.texts.end(), "*ERROR: FORMAT ERROR"), 1);
+  EXPECT_EQ(runner.Engine().NoRecords(), shortNoRecords) << "the second pass leaves it out of the QIN";
+  EXPECT_EQ(out.in2[2], shortLine.in2[2]);
 }
 
 // The layout is read from the first line whatever is wrong with it, and the first line is a

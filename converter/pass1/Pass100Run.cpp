@@ -84,10 +84,12 @@ long TPass100::OpenDictionaryTable(xbase::Code4& code, const fs::path& tableFold
   return dictionary_->IsOpen() ? dictionary_->Count(kCountAll) : -1;
 }
 
-void TPass100::OpenErnTable(xbase::Code4& code, const fs::path& tableFolder) {
+long TPass100::OpenErnTable(xbase::Code4& code, const fs::path& tableFolder) {
   xbase::code4openError(code, 0);
   xbase::code4optimize(code, 1);
   if (!entityNumbers_) entityNumbers_ = std::make_unique<TVorelFile>(code, "ERN", tableFolder, kErnFile);
+  xbase::Data4* table = entityNumbers_->IsOpen() ? entityNumbers_->Data() : nullptr;
+  return table != nullptr ? xbase::d4recCount(table) : -1;
 }
 
 void TPass100::CloseDictionaryTable() {
@@ -387,10 +389,15 @@ std::string TPass100::RecordLineFault(std::string_view text, size_t length, size
                std::to_string(length) + " bytes long" + lengths();
   if (usedLength > recordLength) return "the line has " + Characters(length) + lengths();
   if (length < recordLength) return "the line has " + Characters(length) + lengths();
-  // A line of blanks, or one whose identification is blank, names no certificate.
+  // A line of blanks, or one whose identification or certificate number is blank, names no
+  // certificate: its record would reach the output under no number at all.
   constexpr size_t kIdentificationLength = 12;
+  constexpr size_t kCertificateStart = 6;
+  constexpr size_t kCertificateLength = 6;
   if (record.substr(0, kIdentificationLength).find_first_not_of(' ') == std::string_view::npos)
     return "the data year, state and certificate number are blank";
+  if (record.substr(kCertificateStart, kCertificateLength).find_first_not_of(' ') == std::string_view::npos)
+    return "the certificate number is blank";
   return {};
 }
 
