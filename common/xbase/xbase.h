@@ -228,10 +228,11 @@ int d4delete(Data4* d);   // marks the current row deleted
 int d4recall(Data4* d);   // clears the mark
 // Removes deleted rows, gives back the room of memo texts no row kept, and rebuilds every tag. The
 // table file and then the memo file are replaced, by renames (a memo file with no room to give
-// back stays); readers that have the old files open read them as they were. The new memo file
-// holds its texts where the old one had room for them (the system gives back the room of the old
-// texts, which the file then holds nothing in): it may be as long as the old one, and the next
-// pack copies into that room.
+// back stays); readers that have the old files open read them as they were, across any number of
+// packs and changes between them. The new memo file holds its texts where the old one had room for
+// them (the system gives back the room of the old texts, which the file then holds nothing in): it
+// may be as long as the old one, and the next pack copies into that room. After a pack that kept
+// the memo file, the next one copies only past its end (the replaced table's rows point into it).
 int d4pack(Data4* d);
 // Rebuilds every tag (the changed row is stored first); 0 or an error. When the table's own index
 // could not be opened (damaged), builds it again from the tags its file describes.
