@@ -123,8 +123,9 @@ class Code4 {
   int64_t optimizeMemory = int64_t(16) << 20;
   // An index's changes are written back when its table is flushed or closes (or gives back its
   // write lock, or the index closes), after the rows. An index open for writing holds at most
-  // this many of its leaves in memory (about a kilobyte each) and reads the others back from its
-  // file when they are needed; read-only it is held in memory whole.
+  // this many of its leaves in memory (about a kilobyte each) when an operation starts, and the
+  // few that the operation reads or makes besides, and reads the others back from its file when
+  // they are needed; read-only it is held in memory whole.
   int indexLeaves = 256;
   std::string dateFormat = "MM/DD/CCYY";
 
