@@ -1045,6 +1045,7 @@ TEST(CrashCases, AReaderOpenAcrossTwoPacksWithTextsRewrittenBetweenThemReadsTheO
     if (d4go(d, 31) != 0 || d4delete(d) != 0) return 2;
     return d4flush(d) == 0 ? 0 : 3;
   };
+  std::string skipped;  // why python3-dbf could not be had
   for (const bool oneOpen : {false, true}) {
     const std::string name = oneOpen ? "both packs in one open" : "each pack in an open of its own";
     plox::TestFolder dir;
@@ -1092,12 +1093,15 @@ TEST(CrashCases, AReaderOpenAcrossTwoPacksWithTextsRewrittenBetweenThemReadsTheO
                                                     << Show(second->Read());
     EXPECT_EQ(PlainRead(folder), after) << name << ": a reader after the packs";
     EXPECT_TRUE(NextFreeBlockPastEveryText(folder)) << name;
-    if (!missing) {
-      State across;
-      EXPECT_EQ(python.Finish(&across), 0) << name;
-      EXPECT_EQ(WrongRows(across, before), 0) << name << ": python3-dbf open across both packs reads " << Show(across);
+    if (missing) {
+      skipped = why;
+      continue;
     }
+    State across;
+    EXPECT_EQ(python.Finish(&across), 0) << name;
+    EXPECT_EQ(WrongRows(across, before), 0) << name << ": python3-dbf open across both packs reads " << Show(across);
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped << " (the readers of this process were checked)";
 }
 
 // The bytes the file system holds for a file (a file with holes holds fewer than its length).
