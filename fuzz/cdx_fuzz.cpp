@@ -3,7 +3,11 @@
 // or reads outside them; a file that opens is a sound tree that can be walked, sought, changed and
 // laid out again, and the layout reads back with the same entries. The same bytes are then opened
 // as a file on disk for writing: changed, written back in place, closed and opened again, they
-// must hold what was written; and a tag rebuilt from its entries, written anew, must too.
+// must hold what was written; and a tag rebuilt from its entries, written anew, must too. Opened
+// for writing, the file holds as many leaves in memory as byte 11 (the low byte of the header's
+// change counter, which is read as nothing else) says: with its bit 2 clear, 1 to 4 (its
+// two low bits plus one), so that leaves are written back, let go and read back again between
+// the operations; with it set, the default budget.
 //
 // Seeds: any CDX files (FoxPro's rooms.cdx in common/xbase/testdata/foreign, files the tests
 // write).
@@ -75,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::vector<std::pair<std::string, uint32_t>>> written;
   {
     xbase::CdxFile disk;
+    const uint8_t leaves = size > 11 ? data[11] : 4;
+    disk.SetLeafBudget((leaves & 4) != 0 ? xbase::CdxFile::kDefaultLeafBudget : 1 + (leaves & 3u));
     FUZZ_REQUIRE(disk.Open(path, false, TypeOf) == 0);
     FUZZ_REQUIRE(disk.MarkUnflushed() == 0);
     for (int t = 0; t < disk.TagCount(); ++t) {

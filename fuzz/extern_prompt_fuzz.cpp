@@ -2,7 +2,6 @@
 // The external-cause prompt file as it may come in a table folder: any bytes are opened,
 // indexed and walked with answers taken from the bytes themselves; the module keeps to its
 // limits of sections, lines and links.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 #include "common/base/UserDialogs.h"
 #include "entry/literal/EXTPROMPT.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ class QuietDialogs : public plox::IUserDialogs {
   void HideBusy() override {}
 };
 
+// In the process's own folder, which goes with the process.
 const std::filesystem::path& FilePath() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("extern_prompt_fuzz_" + std::to_string(getpid()) + ".DAT");
+  static const std::filesystem::path path = plox::fuzzing::FreshFolder("prompt") / "EXTERN10.DAT";
   return path;
 }
 

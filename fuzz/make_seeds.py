@@ -76,7 +76,11 @@ def table_seeds(out, folders):
             write(os.path.join(out, "dbf_fuzz"), base + ".whole", whole)
             write(os.path.join(out, "dbf_fuzz"), base, data)
             if index:
-                write(os.path.join(out, "cdx_fuzz"), os.path.basename(index), read(index))
+                cdx = read(index)
+                write(os.path.join(out, "cdx_fuzz"), os.path.basename(index), cdx)
+                if len(cdx) > 11:
+                    # Byte 11 (the change counter's low byte) 0: one leaf in memory when written.
+                    write(os.path.join(out, "cdx_fuzz"), os.path.basename(index) + ".leaf", cdx[:11] + b"\0" + cdx[12:])
             n += 1
     return n
 
@@ -584,6 +588,13 @@ def engine_seeds(out, build, rng):
             data += bytes([rng.randrange(12), rng.randrange(256), rng.randrange(4), rng.randrange(256)])
         data += bytes(rng.randrange(256) for _ in range(24))
         write(script, "script%02d" % i, data)
+    # A leaf budget of 1, 2 and 4 leaves (mode bits 6 and 7) over walks of every tag, changes of
+    # rows in them and out of their filters, appends, a delete, a flush, a pack and seeks: leaves
+    # written back, let go and read again.
+    ops = [11, 1 + 12 * 3, 5 + 12 * 2, 0 + 12 * 5, 11, 9, 2 + 12 * 4, 3 + 12 * 6, 11, 6, 10 + 12 * 2, 5 + 12 * 9,
+           0 + 12 * 1, 11, 8, 11]
+    for mode in (64 | 3 | 8, 128 | 8, 192 | 1):
+        write(script, "leaves%d" % [1, 2, 4][(mode >> 6) - 1], bytes([mode, 0, 0] + ops))
 
 
 def finding_seeds(out):

@@ -1,7 +1,9 @@
 // Reader: common/xbase/d4data.cpp common/xbase/d4row.cpp common/xbase/file4.cpp common/xbase/m4memo.cpp common/xbase/i4index.cpp
 // libFuzzer target for the engine's write paths over damaged tables: a small sound table (DBF,
 // FPT and CDX made by the engine) is patched where the input says, opened as the input says
-// (buffered or not, exclusive or shared, a small memory limit, the index or not), changed by a
+// (buffered or not, exclusive or shared, a small memory limit, the index or not, a leaf budget
+// of the index of 1, 2 or 4 leaves, so that its leaves are written back, let go and read back
+// between the operations, or the default one), changed by a
 // script of appends, updates, memo rewrites, deletes, recalls, packs, zaps, reindexes, flushes and
 // seeks, optionally with one I/O point of the file layer failing, closed and opened again.
 //
@@ -171,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.optimizeWrite = (mode >> 1) & 1;
   c.optimizeMemory = (mode & 4) ? 0 : int64_t(16) << 20;  // 0: the least the engine keeps
   c.exclusive = (mode >> 3) & 1;
+  static const int leaves[4] = {xbase::Code4().indexLeaves, 1, 2, 4};  // by mode bits 6 and 7
+  c.indexLeaves = leaves[(mode >> 6) & 3];
   c.safety = 0;
   bool rebuilt = false;
   xbase::Data4* d = OpenTable(c, folder, &rebuilt);

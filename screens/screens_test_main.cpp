@@ -3,7 +3,8 @@
 // folder of the test's own before the application starts. Another platform chosen by the caller
 // is kept: on an X server with a window manager (screens/under_window_manager) every dialog is
 // also checked as the manager stacks and frames it. At the end the dialogs the tests opened are
-// listed, with their number for each program.
+// listed, with their number for each program. The program has a runtime folder of its own (Qt
+// makes one in the temporary folder when there is none, and leaves it there).
 #include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 
 int main(int argc, char** argv) {
   QTemporaryDir folder;
+  const QTemporaryDir runtime;  // private (0700), removed when the program ends
+  if (runtime.isValid()) setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
   if (chosen == nullptr || std::string(chosen) == "offscreen") {
     // PLOX_TEST_SCREEN=WIDTHxHEIGHT runs the tests on a larger screen.

@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<unsigned> g_counter{0};
+std::atomic<TemporaryCreatedHook> g_createdHook{nullptr};
 
 // The writer's lock lies on one byte far past any data, apart from the bytes an open table locks
 // (the file becomes a table, memo file or index when it is renamed into place, still held).
@@ -62,6 +63,7 @@ int CreateTemporaryFile(const fs::path& target, int access, unsigned mode, fs::p
     // and be removing it: that program holds the lock while it does, and the name is gone after.
     // Such a file is left to it and another name taken. A folder without locks keeps its files
     // (nothing there removes a temporary file).
+    if (const TemporaryCreatedHook hook = g_createdHook.load()) hook(candidate);
     const int refused = LockWriterByte(fd, F_WRLCK);
     if (Held(refused) || !StillNamed(fd, candidate)) {
       ::close(fd);
@@ -73,6 +75,8 @@ int CreateTemporaryFile(const fs::path& target, int access, unsigned mode, fs::p
   errno = EEXIST;
   return -1;
 }
+
+void SetTemporaryCreatedHookForTests(TemporaryCreatedHook hook) { g_createdHook.store(hook); }
 
 bool RemoveAbandonedTemporary(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

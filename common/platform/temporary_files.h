@@ -17,6 +17,12 @@ namespace plox {
 int CreateTemporaryFile(const std::filesystem::path& target, int access, unsigned mode,
                         std::filesystem::path* temp);
 
+// For tests: called with a new temporary file's name between its creation and its writer's lock,
+// the moment in which another program's open may find it unlocked and take it away. Null (the
+// default): nothing is called.
+using TemporaryCreatedHook = void (*)(const std::filesystem::path& temp);
+void SetTemporaryCreatedHookForTests(TemporaryCreatedHook hook);
+
 // Removes the temporary file at `path` when its writer has gone: its lock can be had (what a
 // writer holds from the file's first moment on). A file held by its writer stays, and so does one
 // whose lock cannot be asked for (a folder without locks). True when it was removed.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
@@ -84,6 +85,33 @@ TEST(TemporaryFiles, AWritersFilesStayWhileItHoldsThemAndGoOnceItHasGone) {
   EXPECT_FALSE(RemoveAbandonedTemporary(output)) << "renamed away";
   EXPECT_FALSE(RemoveAbandonedTemporary(dir.path())) << "a folder";
   EXPECT_EQ(FileBytes(dir / "B.10N"), "records");
+}
+
+// Another program's open that finds a writer's new temporary file before the writer has locked
+// it takes it for an abandoned one and removes it. The writer then holds a file without a name,
+// whose rename into place would fail or whose bytes would go nowhere: it must see that and take
+// another name, which it holds and which is its file.
+std::vector<fs::path> g_taken;
+void RemoveTheFirstOne(const fs::path& temp) {
+  if (g_taken.empty() && RemoveAbandonedTemporary(temp)) g_taken.push_back(temp);
+}
+
+TEST(TemporaryFiles, ANewTemporaryTakenAwayBeforeItsLockIsGivenUpForAnother) {
+  TestFolder dir;
+  g_taken.clear();
+  SetTemporaryCreatedHookForTests(RemoveTheFirstOne);
+  fs::path temp;
+  const int fd = CreateTemporaryFile(dir / "B.QIN", O_RDWR, 0666, &temp);
+  SetTemporaryCreatedHookForTests(nullptr);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(g_taken.size(), 1u) << "the remover found nothing to take";
+  EXPECT_FALSE(fs::exists(g_taken[0]));
+  EXPECT_NE(temp, g_taken[0]);
+  ASSERT_EQ(::write(fd, "records", 7), 7);
+  EXPECT_EQ(FileBytes(temp), "records") << "the descriptor is the file under the name answered";
+  EXPECT_FALSE(RemoveAbandonedTemporary(temp)) << "held by its writer";
+  ::close(fd);
+  EXPECT_TRUE(RemoveAbandonedTemporary(temp)) << "its writer has let it go";
 }
 
 }  // namespace

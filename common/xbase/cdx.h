@@ -8,8 +8,10 @@
 //
 // A file is read whole when it is opened and checked node by node. Its interior nodes stay in
 // memory while it is open; so do its leaves when it is opened read-only (or from an image), while
-// a file opened for writing holds at most its leaf budget of them and reads the others back when
-// they are needed, so that an open index takes the same memory for a table of any size. Changes
+// a file opened for writing starts no operation with more than its leaf budget of them (and ends
+// one with at most the few that the operation read or made besides; a rebuild makes its tree
+// whole) and reads the others back when they are needed, so that an open index takes the same
+// memory for a table of any size. Changes
 // are written back by Flush and Close (and leaves beyond the budget before, under the mark of
 // MarkUnflushed). A file that fails the check is reported as damaged (e4index) so that the caller
 // rebuilds it.

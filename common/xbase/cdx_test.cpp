@@ -440,6 +440,68 @@ TEST_F(CdxFileTest, LeavesBeyondTheBudgetAreWrittenUnderTheMarkAndReadBack) {
   }
 }
 
+// Opened for writing, the file starts no operation with more leaves in memory than its budget,
+// and ends none with more than the few that the operation itself read or made besides (its leaf,
+// the one a split makes, those beside it): over walks both ways, seeks, removals and inserts that
+// visit many times as many leaves, for budgets of one leaf to many, and after a rebuild, whose
+// tree is made in memory whole. Trimmed only down to twice the budget, the file held two and a
+// half times as many; down to the budget from above it, half as many again.
+TEST_F(CdxFileTest, LeavesInMemoryStayWithinTheBudgetOverWorkOnManyLeaves) {
+  const auto types = TypesOf(MixedTags());
+  constexpr size_t kOneOperation = 4;
+  for (const size_t budget : {1, 2, 3, 8, 64}) {
+    SCOPED_TRACE("a budget of " + std::to_string(budget) + " leaves");
+    std::filesystem::remove(Path());
+    MakeMixed(3000);
+    CdxFile f;
+    f.SetLeafBudget(budget);
+    ASSERT_EQ(f.Open(Path(), false, types), 0) << f.ErrorText();
+    size_t most = f.LeavesInMemory();
+    std::string where = "the open";
+    auto check = [&](const char* what) {
+      const size_t held = f.LeavesInMemory();
+      if (held > most) {
+        most = held;
+        where = what;
+      }
+    };
+    std::vector<Entries> expected;
+    for (int i = 0; i < f.TagCount(); ++i) {
+      CdxTag& t = *f.TagAt(i);
+      Entries now;
+      CdxCursor c(t);
+      for (bool on = c.First(); on; on = c.Next()) {
+        now.emplace_back(std::string(c.Key()), c.RecNo());
+        check("a step of a walk");
+      }
+      ASSERT_GT(now.size(), 20 * budget);
+      for (bool on = c.Last(); on; on = c.Prior()) check("a step of a walk back");
+      for (size_t j = 0; j < now.size(); j += 3) {
+        ASSERT_EQ(t.Remove(now[j].first, now[j].second), 0);
+        check("a removal");
+      }
+      for (auto& [k, r] : MixedEntries(t.Info(), 700, 99 + static_cast<unsigned>(i))) {
+        const int rc = t.Insert(k, r + 5000);
+        ASSERT_TRUE(rc == 0 || (t.Unique() && rc == r4unique)) << rc;
+        check("an insert");
+      }
+      for (size_t j = 1; j < now.size(); j += 7) {
+        CdxCursor s(t);
+        s.Seek(now[j].first);
+        check("a seek");
+      }
+      if (i == 0) {
+        ASSERT_EQ(BuildFrom(t, Walk(t)), 0);
+        for (bool on = c.First(); on; on = c.Next()) check("a step of a walk after a rebuild");
+      }
+      expected.push_back(Walk(t));
+    }
+    EXPECT_LE(most, budget + kOneOperation) << most << " leaves after " << where;
+    ASSERT_EQ(f.Close(), 0) << f.ErrorText();
+    ExpectReadBackAs(expected);
+  }
+}
+
 // A leaf that cannot be read back (the file was cut short by another program) is a failure the
 // file answers, never an empty leaf taken for the end of the tag; nothing is written over what
 // the file holds.

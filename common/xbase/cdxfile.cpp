@@ -879,27 +879,32 @@ bool CdxFile::WriteWholeImage(bool marked) {
   return true;
 }
 
+// Called once half the budget of leaves has arrived since the last call (Settle, before an
+// operation): the leaves go down to half the budget, so that with the half that may arrive before
+// the next call no operation starts with more leaves in memory than the budget.
 void CdxFile::Trim() {
   CdxStore& st = *store_;
   st.arrived = 0;
   if (HoldsLeavesInMemoryOnly()) return;
   size_t held = LeavesInMemory();
-  if (held <= leafBudget_) return;
+  const size_t keep = leafBudget_ / 2;
+  if (held <= keep) return;
   // Leaves that cannot be written now stay in memory until the next flush.
-  const bool written = st.rewrite ? st.changed && WriteMarkedImage() : WriteBackLeaves();
+  const bool whole = st.rewrite;
+  const bool written = whole ? st.changed && WriteMarkedImage() : WriteBackLeaves();
   if (!written) {
     holdFailed_ = true;
     return;
   }
-  // The leaves asked for longest ago go, down to half the budget.
+  // A whole image is laid out from every leaf of every tag, which are all read for it first.
+  if (whole) held = LeavesInMemory();
+  // The leaves asked for longest ago go.
   std::vector<std::pair<uint64_t, uint32_t>> clean;
   for (uint32_t s = 0; s < st.SlotCount(); ++s) {
     if (!st.Resident(s) || st.owner[s] == nullptr) continue;
     const CdxNode& n = *st.nodes[s];
     if (n.leaf && !n.dirty) clean.emplace_back(n.used, s);
   }
-  const size_t keep = leafBudget_ / 2;
-  if (held <= keep) return;
   const size_t drop = std::min(held - keep, clean.size());
   if (drop == 0) return;
   std::nth_element(clean.begin(), clean.begin() + static_cast<long>(drop - 1), clean.end());

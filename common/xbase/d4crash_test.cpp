@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -920,13 +921,67 @@ State Packed(State s) {
   return s;
 }
 
+// python3-dbf holding the table of a folder open from Start until Finish, when it reads its rows
+// through the files it opened, whatever the folder holds by then.
+class PythonAcross {
+ public:
+  // Empty when python3-dbf has the table open; else why not, with `missing` when the reader is
+  // not there (the test then skips).
+  std::string Start(const fs::path& work, const fs::path& folder, bool* missing) {
+    *missing = false;
+    if (::access(kPython, X_OK) != 0) {
+      *missing = true;
+      return std::string(kPython) + " is not there";
+    }
+    testing::WriteBytes(work / "across.py", std::string(kPythonShow) +
+                                                "t = open_table(sys.argv[1])\n"
+                                                "open(sys.argv[2], 'w').close()\n"
+                                                "while not os.path.exists(sys.argv[3]):\n"
+                                                "    time.sleep(0.01)\n"
+                                                "show(t)\n");
+    ready_ = work / "python.ready";
+    go_ = work / "python.go";
+    out_ = work / "across.out";
+    pid_ = testing::StartProgram({kPython, (work / "across.py").string(), folder.string(), ready_.string(), go_.string()},
+                                 out_);
+    if (pid_ <= 0) return "python3-dbf could not be started";
+    for (int i = 0; i < 6000 && !fs::exists(ready_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (fs::exists(ready_)) return "";
+    const int rc = Finish(nullptr);
+    *missing = rc == 3;
+    return *missing ? "python3-dbf is not installed" : "python3-dbf did not open the table (" + std::to_string(rc) + ")";
+  }
+  // Lets it read: its exit status, and the rows it read in `rows`.
+  int Finish(State* rows) {
+    testing::WriteBytes(go_, "x");
+    const int rc = testing::WaitProgram(pid_);
+    pid_ = -1;
+    const std::vector<State> read = PythonRows(FileBytes(out_));
+    if (rows != nullptr) *rows = read.size() == 1 ? read[0] : State{R("<python3-dbf printed no table>", 'N', 0, "")};
+    return rc;
+  }
+  ~PythonAcross() {
+    if (pid_ > 0) Finish(nullptr);
+  }
+
+ private:
+  fs::path ready_, go_, out_;
+  pid_t pid_ = -1;
+};
+
+// How many rows of `found` differ from `want` (all of them when the counts differ).
+long WrongRows(const State& found, const State& want) {
+  long n = found.size() == want.size() ? 0 : static_cast<long>(std::max(found.size(), want.size()));
+  for (size_t i = 0; i < found.size() && i < want.size(); ++i) n += found[i] == want[i] ? 0 : 1;
+  return n;
+}
+
 // The memo file was packed in place: a reader that had opened the table before the pack
 // (python3-dbf here, a backup copying the folder) kept the old table file but shared the one memo
 // file, whose front blocks then held other rows' texts: 33 of 34 rows answered another row's memo,
 // with no error. Now the pack leaves the files such a reader holds as they were, and a reader that
 // opens after it reads the new ones.
 TEST(CrashCases, AReaderOpenAcrossAPackReadsTheOldRowsAndTextsAndOneOpenedAfterItTheNewOnes) {
-  if (::access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is not there";
   plox::TestFolder dir;
   State before;
   for (int i = 1; i <= 34; ++i) {
@@ -936,42 +991,198 @@ TEST(CrashCases, AReaderOpenAcrossAPackReadsTheOldRowsAndTextsAndOneOpenedAfterI
   MakeTable(dir.path(), ThreeTags(), before, false);
   const State after = Packed(before);
   ASSERT_LT(after.size(), before.size());
-  testing::WriteBytes(dir / "across.py", std::string(kPythonShow) +
-                                             "t = open_table(sys.argv[1])\n"
-                                             "open(sys.argv[2], 'w').close()\n"
-                                             "while not os.path.exists(sys.argv[3]):\n"
-                                             "    time.sleep(0.01)\n"
-                                             "show(t)\n");
-  const fs::path ready = dir / "python.ready";
-  const fs::path go = dir / "python.go";
-  const pid_t python = testing::StartProgram({kPython, (dir / "across.py").string(), dir.path().string(), ready.string(), go.string()},
-                                             dir / "across.out");
-  ASSERT_GT(python, 0);
-  for (int i = 0; i < 6000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (!fs::exists(ready)) {
-    testing::WriteBytes(go, "x");
-    const int rc = testing::WaitProgram(python);
-    if (rc == 3) GTEST_SKIP() << "python3-dbf is not installed";
-    FAIL() << "python3-dbf did not open the table (" << rc << ")";
+  PythonAcross python;
+  bool missing = false;
+  if (const std::string why = python.Start(dir.path(), dir.path(), &missing); !why.empty()) {
+    if (missing) GTEST_SKIP() << why;
+    FAIL() << why;
   }
   const OpenReader ours(dir.path());
   ASSERT_EQ(PackTable(dir.path()), 0);
-  testing::WriteBytes(go, "x");
-  ASSERT_EQ(testing::WaitProgram(python), 0);
-
-  const std::vector<State> across = PythonRows(FileBytes(dir / "across.out"));
-  ASSERT_EQ(across.size(), 1u);
-  auto wrong = [](const State& found, const State& want) {
-    long n = found.size() == want.size() ? 0 : static_cast<long>(std::max(found.size(), want.size()));
-    for (size_t i = 0; i < found.size() && i < want.size(); ++i) n += found[i] == want[i] ? 0 : 1;
-    return n;
-  };
-  EXPECT_EQ(wrong(across[0], before), 0) << "python3-dbf open across the pack reads " << Show(across[0]);
-  EXPECT_EQ(wrong(ours.Read(), before), 0) << "our reader open across the pack reads " << Show(ours.Read());
+  State across;
+  ASSERT_EQ(python.Finish(&across), 0);
+  EXPECT_EQ(WrongRows(across, before), 0) << "python3-dbf open across the pack reads " << Show(across);
+  EXPECT_EQ(WrongRows(ours.Read(), before), 0) << "our reader open across the pack reads " << Show(ours.Read());
   const std::vector<State> later = PythonRead(dir.path(), {dir.path()});
   ASSERT_EQ(later.size(), 1u);
-  EXPECT_EQ(wrong(later[0], after), 0) << "python3-dbf opened after the pack reads " << Show(later[0]);
-  EXPECT_EQ(wrong(PlainRead(dir.path()), after), 0);
+  EXPECT_EQ(WrongRows(later[0], after), 0) << "python3-dbf opened after the pack reads " << Show(later[0]);
+  EXPECT_EQ(WrongRows(PlainRead(dir.path()), after), 0);
+}
+
+// The file's identity: the same file under its name, or another that took the name.
+ino_t Inode(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A pack that kept its memo file (there was no room to give back) did not mark it as one that an
+// older table's rows may point into, and the next pack measured the memo file's room against the
+// rows of the table it replaced only: a reader open across both packs (python3-dbf, a backup),
+// with texts rewritten longer between them, then read those rows' memos from blocks the second
+// pack had filled with other rows' texts (2 of 40 rows, with no error). Now every pack leaves the
+// memo file it keeps marked so, and the next pack copies only past its end; in one open of the
+// table or in two, each reader reads the rows and texts of the table it opened.
+TEST(CrashCases, AReaderOpenAcrossTwoPacksWithTextsRewrittenBetweenThemReadsTheOldRowsAndTexts) {
+  // Forty rows whose deleted ones have no text: the first pack keeps the memo file.
+  State before;
+  for (int i = 1; i <= 40; ++i) {
+    const bool deleted = i % 7 == 3;
+    before.push_back(R(std::to_string(200000 + i), i % 4 == 0 ? 'Y' : 'N', i,
+                       deleted ? "" : Text(i, static_cast<size_t>(30 + i * 53 % 250)), deleted));
+  }
+  const State middle = Packed(before);
+  // Between the packs two texts are rewritten longer, so that no row of the table points to their
+  // old blocks, and a row with a text is deleted.
+  State edited = middle;
+  const std::vector<std::pair<size_t, std::string>> rewrites = {{4, Text(500, 700)}, {19, Text(501, 400)}};
+  for (const auto& [r, text] : rewrites) edited[r].memo = text;
+  edited[30].deleted = true;
+  const State after = Packed(edited);
+  auto edit = [&](Data4* d) {
+    for (const auto& [r, text] : rewrites) {
+      if (d4go(d, static_cast<long>(r) + 1) != 0 || f4memoAssign(d4field(d, "M"), text) != 0) return 1;
+    }
+    if (d4go(d, 31) != 0 || d4delete(d) != 0) return 2;
+    return d4flush(d) == 0 ? 0 : 3;
+  };
+  std::string skipped;  // why python3-dbf could not be had
+  for (const bool oneOpen : {false, true}) {
+    const std::string name = oneOpen ? "both packs in one open" : "each pack in an open of its own";
+    plox::TestFolder dir;
+    const fs::path folder = dir / "batch";
+    fs::create_directories(folder);
+    MakeTable(folder, ThreeTags(), before, false);
+    PythonAcross python;
+    bool missing = false;
+    const std::string why = python.Start(dir.path(), folder, &missing);
+    if (!missing) {
+      ASSERT_EQ(why, "") << name;
+    }
+    const OpenReader first(folder);
+    const ino_t memo = Inode(folder / "T.FPT");
+    std::unique_ptr<OpenReader> second;  // opened between the packs, before the edit
+    if (oneOpen) {
+      Code4 c;
+      Apply(c, kBuffered);
+      Data4* d = d4open(c, (folder / "T").string());
+      ASSERT_NE(d, nullptr);
+      code4optAll(c);
+      ASSERT_EQ(d4pack(d), 0) << name;
+      ASSERT_EQ(Inode(folder / "T.FPT"), memo) << name << ": the first pack keeps its memo file";
+      second = std::make_unique<OpenReader>(folder);
+      ASSERT_EQ(edit(d), 0) << name;
+      ASSERT_EQ(d4pack(d), 0) << name;
+      ASSERT_EQ(d4close(d), 0) << name;
+    } else {
+      ASSERT_EQ(PackTable(folder), 0) << name;
+      ASSERT_EQ(Inode(folder / "T.FPT"), memo) << name << ": the first pack keeps its memo file";
+      ASSERT_EQ(PlainRead(folder), middle) << name;
+      second = std::make_unique<OpenReader>(folder);
+      {
+        Code4 c;
+        Apply(c, kWriteThrough);
+        Data4* d = d4open(c, (folder / "T").string());
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(edit(d), 0) << name;
+        ASSERT_EQ(d4close(d), 0) << name;
+      }
+      ASSERT_EQ(PackTable(folder), 0) << name;
+    }
+    EXPECT_EQ(WrongRows(first.Read(), before), 0) << name << ": the reader open across both packs reads " << Show(first.Read());
+    EXPECT_EQ(WrongRows(second->Read(), edited), 0) << name << ": the reader open across the second pack reads "
+                                                    << Show(second->Read());
+    EXPECT_EQ(PlainRead(folder), after) << name << ": a reader after the packs";
+    EXPECT_TRUE(NextFreeBlockPastEveryText(folder)) << name;
+    if (missing) {
+      skipped = why;
+      continue;
+    }
+    State across;
+    EXPECT_EQ(python.Finish(&across), 0) << name;
+    EXPECT_EQ(WrongRows(across, before), 0) << name << ": python3-dbf open across both packs reads " << Show(across);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped << " (the readers of this process were checked)";
+}
+
+// The bytes the file system holds for a file (a file with holes holds fewer than its length).
+uint64_t Allocated(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
+}
+
+// Whether the file system of `folder` leaves a file's holes unallocated.
+bool KeepsHoles(const fs::path& folder) {
+  const fs::path probe = folder / "holes.probe";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const bool written = fd >= 0 && ::pwrite(fd, "x", 1, 1 << 20) == 1;
+  if (fd >= 0) ::close(fd);
+  const bool holes = written && Allocated(probe) < (1u << 19);
+  fs::remove(probe);
+  return holes;
+}
+
+// A pack whose last texts belong to deleted rows gives their room back: the new memo file holds
+// only the kept texts (past the old end, where no old row points), and the next pack moves them
+// to its front, so that the file is then shorter too. Also after a pack that kept the memo file.
+TEST(CrashCases, APackWhoseLastTextsAreDeletedRowsGivesTheirRoomBack) {
+  struct Case {
+    const char* name;
+    std::vector<size_t> deleted;  // rows (0-based) deleted before the pack
+    bool keptBefore;              // a pack that kept the memo file comes first
+  };
+  const Case cases[] = {
+      {"the last row", {11}, false},
+      {"the last three rows", {9, 10, 11}, false},
+      {"the last two rows, after a pack that kept the memo file", {10, 11}, true},
+  };
+  for (const Case& k : cases) {
+    plox::TestFolder dir;
+    // Twelve rows with short texts, then long ones at the end; with keptBefore, rows without a
+    // text between them that the first pack removes.
+    State rows;
+    for (int i = 0; i < 12; ++i) {
+      rows.push_back(R("r" + std::to_string(i), 'N', i, Text(i, i < 9 ? 40 + 7 * static_cast<size_t>(i) : 20000)));
+      if (k.keptBefore && i % 4 == 1) rows.push_back(R("x" + std::to_string(i), 'N', 0, "", true));
+    }
+    MakeTable(dir.path(), ThreeTags(), rows, false);
+    if (k.keptBefore) {
+      const ino_t memo = Inode(dir / "T.FPT");
+      ASSERT_EQ(PackTable(dir.path()), 0) << k.name;
+      ASSERT_EQ(Inode(dir / "T.FPT"), memo) << k.name << ": the first pack keeps its memo file";
+      rows = Packed(rows);
+    }
+    {
+      Code4 c;
+      Apply(c, kWriteThrough);
+      Data4* d = d4open(c, (dir / "T").string());
+      ASSERT_NE(d, nullptr) << k.name;
+      for (size_t r : k.deleted) {
+        ASSERT_EQ(d4go(d, static_cast<long>(r) + 1), 0) << k.name;
+        ASSERT_EQ(d4delete(d), 0) << k.name;
+        rows[r].deleted = true;
+      }
+      ASSERT_EQ(d4close(d), 0) << k.name;
+    }
+    uint64_t deletedText = 0;
+    for (size_t r : k.deleted) deletedText += rows[r].memo.size();
+    const uint64_t length = fs::file_size(dir / "T.FPT");
+    const uint64_t held = Allocated(dir / "T.FPT");
+    const State after = Packed(rows);
+    ASSERT_EQ(PackTable(dir.path()), 0) << k.name;
+    EXPECT_EQ(PlainRead(dir.path()), after) << k.name;
+    EXPECT_TRUE(NextFreeBlockPastEveryText(dir.path())) << k.name;
+    if (KeepsHoles(dir.path())) {
+      // Within three of the file system's blocks: the header's and those the kept texts begin and
+      // end in.
+      struct stat st {};
+      ASSERT_EQ(::stat((dir / "T.FPT").c_str(), &st), 0);
+      EXPECT_LE(Allocated(dir / "T.FPT") + deletedText, held + 3 * static_cast<uint64_t>(st.st_blksize))
+          << k.name << ": the room is given back";
+    }
+    ASSERT_EQ(PackTable(dir.path()), 0) << k.name;
+    EXPECT_EQ(PlainRead(dir.path()), after) << k.name << ": after a second pack";
+    EXPECT_LE(fs::file_size(dir / "T.FPT") + deletedText, length) << k.name << ": after a second pack, the file is shorter";
+  }
 }
 
 // Where a pack puts the texts it keeps, through the memo file's room: room that no row points to

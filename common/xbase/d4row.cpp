@@ -42,7 +42,9 @@
 //      copies at the same blocks make a new memo file, renamed over the memo file after the table:
 //      the old memo file holds the new table's texts too, so that each pair the folder holds on
 //      the way (old, new table and old memo file, new) belongs together, and no byte that a
-//      reader of the old files may read is written (RewriteTable).
+//      reader of the old files may read is written (RewriteTable). A memo file that a pack keeps
+//      (no room to give back) is marked before the new table takes the name, so that no later
+//      pack copies into room that the replaced table's rows may still point to.
 //   5. The table header (row count, date) after the rows it counts; the write-back mark before
 //      the first held row, cleared after the last.
 // Syncs are placed only where an order must hold across a power cut; a flush by itself does not
@@ -484,7 +486,9 @@ int Data4::RewriteTable(bool withRows) {
   // file that belong together (the old pair, the new table beside the old memo file, the new
   // pair), and the old memo file, with its old texts, goes only when its readers close it. The
   // new memo file holds nothing where the old texts were (the system gives that room back); the
-  // next pack copies into that room. A table with no room to give back keeps its memo file.
+  // next pack copies into that room. A table with no room to give back keeps its memo file, which
+  // the rows of the old table then still point into: it is marked, so that later packs (of this
+  // open or another) copy only past its end until one of them gives it a new memo file.
   const uint64_t bs = blockSize;
   const uint64_t front = Blocks(memoHeaderSize, bs);
   const uint64_t tail = memoFile ? std::max(front, Blocks(memoFile->Size(), bs)) : front;
@@ -531,11 +535,11 @@ int Data4::RewriteTable(bool withRows) {
   if (file->BeginContent(&tableOut) != 0 || (memoFile && !memoStays && memoFile->BeginContent(&memoOut) != 0)) {
     return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
   }
-  // A memo file marked as one that may hold an older table's texts (a pack stopped between its
-  // two renames), or paired by an earlier engine's pack: only past its end is sure to be no
-  // reader's.
+  // A memo file marked as one that may hold an older table's texts (kept by an earlier pack, or
+  // left by a pack stopped between its two renames), or paired by an earlier engine's pack: only
+  // past its end is sure to be no reader's.
   char shared[4] = {};
-  if (memoOut && !memoFile->Read(kMemoSharedAt, shared, sizeof shared)) {
+  if (memoFile && !memoFile->Read(kMemoSharedAt, shared, sizeof shared)) {
     return fail(e4read, "Memo file header could not be read: " + memoPath.string());
   }
   const bool onlyPastTheEnd = Be32(shared) != 0 || Le32(header.data() + kPairStampAt) != 0;
@@ -604,6 +608,13 @@ int Data4::RewriteTable(bool withRows) {
     ok = memoFile->WriteNow(0, oldHead, sizeof oldHead) && memoFile->WriteNow(kMemoSharedAt, shared, sizeof shared) &&
          memoFile->Sync() == 0 && memoOut->Write(0, newHead) && memoOut->Sync();
     if (ok) nextBlock = Be32(oldHead);
+  } else if (ok && memoFile && tail > front && Be32(shared) == 0) {
+    // The memo file stays: the rows of the table replaced point into it as well as the new rows,
+    // and a reader may hold that table open to its end. Marked so (once, before the new table
+    // takes the name), the packs after this one copy only past its end: the room that a text
+    // rewritten meanwhile leaves may still be that reader's.
+    PutBe32(shared, 1);
+    ok = memoFile->WriteNow(kMemoSharedAt, shared, sizeof shared) && memoFile->Sync() == 0;
   }
   if (!ok) return fail(e4write, std::string("The ") + what + " table could not be written: " + path.string());
 

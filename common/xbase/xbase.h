@@ -123,8 +123,9 @@ class Code4 {
   int64_t optimizeMemory = int64_t(16) << 20;
   // An index's changes are written back when its table is flushed or closes (or gives back its
   // write lock, or the index closes), after the rows. An index open for writing holds at most
-  // this many of its leaves in memory (about a kilobyte each) and reads the others back from its
-  // file when they are needed; read-only it is held in memory whole.
+  // this many of its leaves in memory (about a kilobyte each) when an operation starts, and the
+  // few that the operation reads or makes besides, and reads the others back from its file when
+  // they are needed; read-only it is held in memory whole.
   int indexLeaves = 256;
   std::string dateFormat = "MM/DD/CCYY";
 
@@ -228,10 +229,11 @@ int d4delete(Data4* d);   // marks the current row deleted
 int d4recall(Data4* d);   // clears the mark
 // Removes deleted rows, gives back the room of memo texts no row kept, and rebuilds every tag. The
 // table file and then the memo file are replaced, by renames (a memo file with no room to give
-// back stays); readers that have the old files open read them as they were. The new memo file
-// holds its texts where the old one had room for them (the system gives back the room of the old
-// texts, which the file then holds nothing in): it may be as long as the old one, and the next
-// pack copies into that room.
+// back stays); readers that have the old files open read them as they were, across any number of
+// packs and changes between them. The new memo file holds its texts where the old one had room for
+// them (the system gives back the room of the old texts, which the file then holds nothing in): it
+// may be as long as the old one, and the next pack copies into that room. After a pack that kept
+// the memo file, the next one copies only past its end (the replaced table's rows point into it).
 int d4pack(Data4* d);
 // Rebuilds every tag (the changed row is stored first); 0 or an error. When the table's own index
 // could not be opened (damaged), builds it again from the tags its file describes.

@@ -399,8 +399,10 @@ inline constexpr int kMemoStampAt = 8;
 // Bytes 12-15 of the memo header (zero in the memo files FoxPro writes): not zero in a memo file
 // that may still hold the texts of an older table, open in some reader. A pack marks the memo file
 // so before its new table takes the name, and the pack's new memo file, unmarked, then takes the
-// memo file's. Found marked (that pack was stopped between the two), only the room past the end
-// is sure to be no reader's.
+// memo file's; a pack that keeps the memo file (no room to give back) leaves it marked, since the
+// rows of the table it replaced point into it. Found marked (a pack kept it, or was stopped
+// between the two renames), only the room past the end is sure to be no reader's; the mark goes
+// with the file, when a pack gives the table a new memo file.
 inline constexpr int kMemoSharedAt = 12;
 
 // Header byte 14 (reserved in FoxPro; dBASE's mark of an unfinished transaction): 1 while rows
