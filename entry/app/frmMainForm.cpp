@@ -331,6 +331,9 @@ bool TfrmMainForm::event(QEvent* event) {
 
 void TfrmMainForm::PromptUserId() {
   promptQueued_ = false;
+  // The window shows what its state says before the prompt stands in front of it (Tools >
+  // Options has just turned coder statistics on).
+  RefreshFromState();
   auto result = state_.PromptUserId(askUserId_);
   RefreshFromState();
   if (result == TMainWindowState::PromptResult::Exit) {
