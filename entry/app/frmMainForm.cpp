@@ -257,7 +257,10 @@ void TfrmMainForm::ScaleBy(int percent) {
   const QFont window = scaled(font());
   setFont(window);
   for (QWidget* w : ownFont) w->setFont(scaled(w->font()));
-  for (const auto& [name, menu] : menus_) menu->setFont(window);
+  for (const auto& [name, menu] : menus_) {
+    menu->setFont(window);
+    FitMenuToItems(menu);
+  }
 }
 
 void TfrmMainForm::SetMenuState(int state) {
