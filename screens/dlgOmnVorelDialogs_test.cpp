@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -121,6 +123,16 @@ TEST_F(OmnVorelDialogs, EveryDialogShowsItsTextsWholeOnTheScreen) {
   OmnVorelWindow window(program());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
   Inspect("OmnVOREL main window", &window.form);
+  // Each menu of the menu bar, opened below its title: every caption drawn whole.
+  for (QAction* title : window.form.menuBar()->actions()) {
+    QMenu* menu = title->menu();
+    if (menu == nullptr) continue;
+    menu->popup(window.form.menuBar()->mapToGlobal(window.form.menuBar()->actionGeometry(title).bottomLeft()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << ShownText(menu->title()).toStdString();
+    for (const std::string& cut : CutMenuTexts(menu)) ADD_FAILURE() << "OmnVOREL main window: " << cut;
+    EXPECT_TRUE(OffScreen(menu).empty()) << ShownText(menu->title()).toStdString() << ": " << OffScreen(menu);
+    menu->close();
+  }
   const auto open = [&] { window.Open(data() / "DLGBAT1.DBF"); };
 
   // With no batch open.

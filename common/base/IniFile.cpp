@@ -53,6 +53,13 @@ std::optional<KeyLine> ParseKey(std::string_view text) {
 
 IniFile IniFile::Parse(std::string_view bytes) {
   IniFile ini;
+  // A UTF-8 byte-order mark (an editor's) is no part of the first line: kept apart, so that
+  // the line's section or name is found, and written back as it was.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kByteOrderMark)) {
+    ini.mark_ = std::string(kByteOrderMark);
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
   size_t start = 0;
   while (start < bytes.size()) {
     size_t lf = bytes.find('\n', start);
@@ -83,7 +90,7 @@ bool IniFile::Load(const std::filesystem::path& path) {
 }
 
 std::string IniFile::Bytes() const {
-  std::string out;
+  std::string out = mark_;
   for (const Line& line : lines_) {
     out += line.text;
     out += line.end;

@@ -9,7 +9,8 @@
 //
 // Changing a value rewrites only the line of that name; every other line — other sections,
 // unknown names, comments, blank lines and their CR LF or LF line ends — stays byte for byte.
-// New lines end in CR LF.
+// New lines end in CR LF. A UTF-8 byte-order mark at the start of the file is kept and is no
+// part of its first line.
 #pragma once
 
 #include <filesystem>
@@ -55,6 +56,7 @@ class IniFile {
   size_t SectionEnd(size_t header) const;
 
   std::vector<Line> lines_;
+  std::string mark_;  // the UTF-8 byte-order mark the file starts with, or empty
 };
 
 // Writes the settings file atomically (temporary file in the same folder, then renamed over

@@ -194,6 +194,26 @@ TEST_F(OptionsTest, RoundTripKeepsOtherSectionsByteForByte) {
                                  "Tables\r\nLastFileOpened=/omni/ABCDEFG.DBF\r\n\r\n[Quil]\r\nX=1");
 }
 
+// A settings file saved by an editor that starts it with a UTF-8 byte-order mark: its first
+// section is found, and writing it back keeps the mark and adds no second section.
+TEST_F(OptionsTest, ASettingsFileWithAByteOrderMarkIsReadAndWrittenBackWhole) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string section = "[OmniVOREL]\r\nDataPath=/omni\r\nTablePath=" + Folder() + "Tables\r\n";
+  for (const char* first : {"[OmniVOREL]", "; settings\r\n[OmniVOREL]"}) {
+    SCOPED_TRACE(first);
+    const std::string before = std::string(first) == "[OmniVOREL]" ? "" : "; settings\r\n";
+    WriteText(Ini(), bom + before + section + "\r\n[Quil]\r\nX=1\r\n");
+    dialogs.requests.clear();
+    TVorelOptions options = Options();
+    ASSERT_TRUE(options.LoadSection("OmniVOREL"));
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_EQ(options.GetDataPath(), "/omni");
+    options.SetLastFileOpened("/omni/ABCDEFG.DBF");
+    ASSERT_TRUE(options.SaveSection());
+    EXPECT_EQ(FileBytes(Ini()), bom + before + section + "LastFileOpened=/omni/ABCDEFG.DBF\r\n\r\n[Quil]\r\nX=1\r\n");
+  }
+}
+
 TEST_F(OptionsTest, UnwritableSettingsFileIsReported) {
   // Both forms fail for every user, root included: a folder where the file should be, and a
   // settings file whose folder is a plain file.

@@ -24,6 +24,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -227,6 +230,57 @@ inline std::string OffScreen(QWidget* window) {
       .arg(area.width())
       .arg(area.height())
       .toStdString();
+}
+
+// The texts a widget draws, as its painting hands them to the paint engine (a text cut short by
+// the style reaches it with its ellipsis).
+class DrawnTexts : public QPaintDevice {
+ public:
+  explicit DrawnTexts(QWidget* widget) : size_(widget->size()) { widget->render(this); }
+  const std::vector<QString>& Texts() const { return engine_.texts; }
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts.push_back(item.text()); }
+    Type type() const override { return QPaintEngine::User; }
+    std::vector<QString> texts;
+  };
+  QSize size_;
+  mutable Engine engine_;
+};
+
+// The items of an open menu whose captions it draws cut short, one line each.
+inline std::vector<std::string> CutMenuTexts(QMenu* menu) {
+  std::vector<std::string> cuts;
+  const DrawnTexts drawn(menu);
+  for (const QString& text : drawn.Texts()) {
+    if (text.contains(QChar(0x2026))) {
+      cuts.push_back(QStringLiteral("menu %1 draws an item as \"%2\"").arg(ShownText(menu->title()), text).toStdString());
+    }
+  }
+  return cuts;
 }
 
 // The dialogs opened, by program, in order.

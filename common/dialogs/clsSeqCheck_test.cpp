@@ -353,6 +353,24 @@ TEST_F(SequenceCheckTest, TheGapFromTheLastNumberInsideTheRangeToTheFirstBeyondI
   }
 }
 
+// A number repeated before the range and one repeated beyond it: each is reported as a
+// duplicate where it stands.
+TEST_F(SequenceCheckTest, ANumberRepeatedOutsideTheRangeIsADuplicate) {
+  const struct {
+    GoldenCase file;
+    const char* line;
+  } cases[] = {
+      {{"DUPLOW", {2, 2, 5, 6}, 5, 6, kSequenceStandard, "\r\n"}, "  000002  DUPLICATE RECORD\r\n"},
+      {{"DUPHIGH", {5, 6, 9, 9}, 5, 6, kSequenceStandard, "\r\n"}, "  000009  DUPLICATE RECORD\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    std::string report;
+    ASSERT_NO_FATAL_FAILURE(CaseReport(c.file, report));
+    EXPECT_NE(report.find(c.line), std::string::npos) << report;
+  }
+}
+
 // The missing counts at their bounds: one number missing, and duplicates as many as the gaps
 // (nothing missing), in a STANDARD total and in a series' footer and the SERIES total.
 TEST_F(SequenceCheckTest, TheMissingCountsAtTheirBounds) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -88,12 +89,22 @@ class TPlacing : public QObject {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != form_) return false;
+    if (event->type() == QEvent::Show) {
+      shown_.start();
+      corrections_ = 0;
+    }
     if (event->type() == QEvent::Show && form_->pos() == placed_) {
       Place();
     } else if (event->type() != QEvent::Hide && form_->isVisible() && Margins() != margins_) {
       // A window manager's frame is known only a little after the window shows (no event of its
       // own says so): the form is placed again with it. The operator moves a window with its
       // frame and never changes the frame.
+      Place();
+    } else if (event->type() == QEvent::Move && form_->isVisible() && Settling() && !OnFreeArea()) {
+      // A request to place the window that reached the window manager while it was putting its
+      // frame around it can be taken for the frame's corner, or not at all, and leave the window
+      // beyond the screen's edge: while the window settles after it shows, it is placed again.
+      ++corrections_;
       Place();
     }
     return false;
@@ -104,11 +115,20 @@ class TPlacing : public QObject {
     const QWindow* window = form_->windowHandle();
     return window != nullptr ? window->frameMargins() : QMargins();
   }
+  // The first moments after the window shows, when only the window manager moves it (a few
+  // corrections at most, so that nothing can make them go on).
+  bool Settling() const { return shown_.isValid() && shown_.elapsed() < 1000 && corrections_ < 3; }
+  bool OnFreeArea() const {
+    const QScreen* screen = ScreenOf(form_);
+    return screen == nullptr || screen->availableGeometry().contains(form_->frameGeometry());
+  }
 
   QWidget* form_;
   FramePlacement place_;
   QPoint placed_;
   QMargins margins_;
+  QElapsedTimer shown_;
+  int corrections_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <vector>
 
 #include "common/base/clsHelp.h"
 
@@ -36,7 +37,25 @@ TMenuBarParts BuildMenuBar(QMenuBar* bar, std::span<const TMenuItemDef> items, Q
     if (handles(itemName)) QObject::connect(action, &QAction::triggered, bar, [run, itemName] { run(itemName); });
     if (item.separatorAfter) current->addSeparator();
   }
+  for (const auto& [name, menu] : parts.menus) FitMenuToItems(menu);
   return parts;
+}
+
+void FitMenuToItems(QMenu* menu) {
+  if (menu == nullptr) return;
+  // The menu's own width with every item shown (an item shown later must fit as well).
+  menu->setMinimumWidth(0);
+  std::vector<QAction*> hidden;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator() && !action->isVisible()) hidden.push_back(action);
+  }
+  for (QAction* action : hidden) action->setVisible(true);
+  const int width = menu->sizeHint().width();
+  for (QAction* action : hidden) action->setVisible(false);
+  // The style sizes an item by its caption as drawn, and then decides whether to shorten it by
+  // the caption with its mnemonic marker: the marker's width is added, so that the widest
+  // caption is drawn whole.
+  menu->setMinimumWidth(width + menu->fontMetrics().horizontalAdvance(QLatin1Char('&')));
 }
 
 bool MenuHelpKey(QObject* watched, QEvent* event, int noItemContext) {

@@ -37,6 +37,12 @@ TMenuBarParts BuildMenuBar(QMenuBar* bar, std::span<const TMenuItemDef> items, Q
                            const std::function<bool(const std::string& name)>& handles,
                            const std::function<void(const std::string& name)>& run);
 
+// Gives `menu` the width at which every caption of its items, hidden ones included, is drawn
+// whole: the style measures a caption with its mnemonic marker when it decides to shorten it,
+// though it sized the menu by the caption without. BuildMenuBar fits each menu; call it again
+// after a menu's font changes.
+void FitMenuToItems(QMenu* menu);
+
 // For the event filter of a menu: F1 on a highlighted item closes the menu and opens the help at
 // the item's context (`noItemContext` when none is highlighted), instead of the short-cut that
 // F1 is elsewhere. True when the event was taken.

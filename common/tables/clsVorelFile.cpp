@@ -499,15 +499,17 @@ std::string TableNotWrittenText(const fs::path& table) {
 
 int TVorelFile::Close() {
   if (kind_ == kTimeFile) return 0;  // the coder-time operations close that table
+  const bool lost = RowLost();
   const int rc = CloseKindTable();
   open_ = false;
-  return rc == 0 && !RowWriteFailed() ? 0 : -1;
+  return rc == 0 && !lost ? 0 : -1;
 }
 
-bool TVorelFile::RowWriteFailed() const {
-  // A changed row is written when the table moves on; a write that failed then was recorded in
-  // the context (the move itself only answers that it could not move).
-  return xbase::code4errorCode(code_) == xbase::e4write;
+bool TVorelFile::RowLost() {
+  // A changed row is written when the table moves on; a write that failed then is kept by the
+  // table itself (the move only answered that it could not move), so that the failure is told
+  // once, by this table's next flush or close, and never by another table's.
+  return xbase::d4takeRowLost(Data());
 }
 
 bool TVorelFile::CloseAndDeleteFiles() {

@@ -118,9 +118,10 @@ class TVorelFile {
   int Open(std::string_view fileName);
   // Closes the table of the object's kind (not the coder-time table) and clears the open flag.
   // The close writes what the table still holds (the changed row, its buffers, the index): 0
-  // when all of it was written, -1 when a write failed, then or since the table was opened (a
-  // changed row that could not be stored as the table moved on); the table is closed all the
-  // same.
+  // when all of it was written, -1 when a write of this table failed then, or failed earlier
+  // without being told (a changed row that could not be stored as the table moved on, and that
+  // no flush has reported since); the table is closed all the same. A failed write of another
+  // table of the context is no concern of this one.
   [[nodiscard]] int Close();
   // The table-object factory (both constructors run it): switches the context to buffered,
   // exclusive opens and makes the table object of the kind. 0.
@@ -231,8 +232,9 @@ class TVorelFile {
   long Position();
   bool SelectTag(int tagNumber);  // 1 CERT_TAG, 2 DEL_TAG, 3 REJ_TAG, other: physical order
   int Pack();
-  // Writes the changed row and the buffers to the files: 0, or -1 when a write failed, now or
-  // since the table was opened.
+  // Writes the changed row and the buffers to the files: 0, or -1 when a write failed now, or a
+  // changed row of this table could not be stored as it moved on since the last flush (told
+  // once: the next flush that writes everything answers 0).
   [[nodiscard]] int Flush();
   // Closes the certificate table and deletes its own files: the .DBF that was opened and, beside
   // it under the same name, the .CDX and the .FPT (found in any letter case), each when it
@@ -293,9 +295,9 @@ class TVorelFile {
   int OfferConversion();
   void FinishCertificateOpen(xbase::Tag4* certTag);
   int CloseKindTable();
-  // A write of the context's tables failed since the last open (a changed row stored as the
-  // table moved on, say).
-  bool RowWriteFailed() const;
+  // A changed row of this table could not be stored as the table moved on since the last flush
+  // or close asked (the move only answered that it could not move); asking clears it.
+  bool RowLost();
   // Update's seek and place-keeping around `write`, which writes the row found.
   template <class Write>
   int Rewrite(std::string_view newNumber, std::string_view certNumber, Write write);

@@ -453,7 +453,9 @@ int TVorelFile::Flush() {
   }
   Data4* d = Data();
   if (d == nullptr) return -1;
-  return xbase::d4flush(d) == 0 && !RowWriteFailed() ? 0 : -1;
+  const int rc = xbase::d4flush(d);
+  const bool lost = RowLost();
+  return rc == 0 && !lost ? 0 : -1;
 }
 
 }  // namespace plox

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/write_faults.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/tables_test_support.h"
 
@@ -206,6 +207,46 @@ TEST_F(NavTest, UpdateAndAppendChangeOnlyWhatTheyFind) {
   do EXPECT_NE(tables_testing::WithoutPadding(r).lines[0].text, "NOT WRITTEN");
   while (file.Next(r) == 0);
   EXPECT_EQ(file.Count(kCountAll), 10);
+}
+
+// A changed row that cannot be stored as the table moves on (a full drive) is told once, by that
+// table's next flush; the flushes after it that write everything answer success, and another
+// table of the same context (the batch's additional-information table, say) never hears of it.
+TEST_F(NavTest, AFailedWriteIsToldOnceAndOnlyByItsOwnTable) {
+  TVorelFile ai(code, "BATCH01A.DBF", data(), kMainFile);
+  ASSERT_EQ(ai.Append(SampleCert(Number(10))), 0);
+  ASSERT_EQ(ai.Flush(), 0);
+
+  CertRecord r;
+  ASSERT_EQ(file.Seek(r, "000040"), 0);
+  // A new number moves the row in the number order: its index must be written as it is stored.
+  ASSERT_EQ(file.Update(SampleCert("000045"), "000040"), 0);
+  {
+    ScopedWriteFault full(1, WriteFaultMode::kFullDrive);
+    file.Next(r);  // the row is stored as the table leaves it, and cannot be
+    ASSERT_TRUE(WriteFaultFired());
+  }
+  // Room made: the untouched table closes and flushes as it is; the failed one says it once.
+  EXPECT_EQ(ai.Flush(), 0);
+  EXPECT_EQ(file.Flush(), -1);
+  EXPECT_EQ(file.Flush(), 0);
+  ASSERT_EQ(file.Seek(r, "000050"), 0);
+  ASSERT_EQ(file.Update(SampleCert("000055"), "000050"), 0);
+  EXPECT_EQ(file.Flush(), 0);
+  EXPECT_EQ(file.Seek(r, "000055"), 0);
+  EXPECT_EQ(ai.Close(), 0);
+  EXPECT_EQ(file.Close(), 0);
+
+  // A close is told of a lost row that no flush has reported.
+  TVorelFile again(code, "BATCH01.DBF", data(), kMainFile);
+  ASSERT_EQ(again.Seek(r, "000060"), 0);
+  ASSERT_EQ(again.Update(SampleCert("000065"), "000060"), 0);
+  {
+    ScopedWriteFault full(1, WriteFaultMode::kFullDrive);
+    again.Next(r);
+    ASSERT_TRUE(WriteFaultFired());
+  }
+  EXPECT_EQ(again.Close(), -1);
 }
 
 TEST_F(NavTest, DeletePackAndTheCountsUnderEachTag) {

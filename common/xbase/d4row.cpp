@@ -131,6 +131,10 @@ int Data4::LeaveRow() {
     ClearPendingMemos(*this);
   } else if (changed && recNo >= 1 && recNo <= recCount) {
     rc = StoreRow(recNo, false);
+    // A write that failed: the move answers only that it could not move, and the change is gone
+    // with the row. The table keeps that until its owner asks (d4takeRowLost). (A row whose bytes
+    // reached the file and whose index did not follow is stored; its index answers for itself.)
+    if (rc == e4write) rowLost = true;
   }
   changed = false;
   return rc;
@@ -833,5 +837,12 @@ int d4recall(Data4* d) {
 int d4pack(Data4* d) { return d == nullptr ? e4parm : d->Pack(); }
 int d4zap(Data4* d) { return d == nullptr ? e4parm : d->Zap(); }
 int d4flush(Data4* d) { return d == nullptr ? e4parm : d->Flush(); }
+
+bool d4takeRowLost(Data4* d) {
+  if (d == nullptr) return false;
+  const bool lost = d->rowLost;
+  d->rowLost = false;
+  return lost;
+}
 
 }  // namespace xbase

@@ -243,6 +243,11 @@ int d4reindex(Data4* d);
 // stopped after a flush leaves files whose next open finds nothing to repair. An index that may not
 // match the rows after a failed write is not written (it stays marked, and is built again).
 int d4flush(Data4* d);
+// Whether a changed row of the table could not be written as the table left it (a move, a seek or
+// an append's start answers then only that it could not move, and the row's change is gone),
+// since this was last asked; asking clears it. A flush or a close answers its own failures: this
+// tells the owner of the table of a failed write that no answer it was given reported.
+bool d4takeRowLost(Data4* d);
 int d4zap(Data4* d);      // removes every row
 // The row copy: fills the row being changed in `to` (usually one started with d4appendStart)
 // from the current row of `from`, field by field by position up to the smaller field count: a

@@ -645,6 +645,9 @@ class Data4 final : public Expr4Source {
   bool bof = false;
   bool changed = false;
   bool appending = false;
+  // A changed row could not be stored as the table left it (LeaveRow), and its change is gone;
+  // cleared by d4takeRowLost.
+  bool rowLost = false;
   // Some field may hold a memo text assigned and not yet stored (false: none does), so that
   // moving to another row need not look at every field.
   bool memosPending = false;

@@ -257,7 +257,10 @@ void TfrmMainForm::ScaleBy(int percent) {
   const QFont window = scaled(font());
   setFont(window);
   for (QWidget* w : ownFont) w->setFont(scaled(w->font()));
-  for (const auto& [name, menu] : menus_) menu->setFont(window);
+  for (const auto& [name, menu] : menus_) {
+    menu->setFont(window);
+    FitMenuToItems(menu);
+  }
 }
 
 void TfrmMainForm::SetMenuState(int state) {
@@ -331,6 +334,9 @@ bool TfrmMainForm::event(QEvent* event) {
 
 void TfrmMainForm::PromptUserId() {
   promptQueued_ = false;
+  // The window shows what its state says before the prompt stands in front of it (Tools >
+  // Options has just turned coder statistics on).
+  RefreshFromState();
   auto result = state_.PromptUserId(askUserId_);
   RefreshFromState();
   if (result == TMainWindowState::PromptResult::Exit) {

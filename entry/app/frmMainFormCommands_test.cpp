@@ -214,8 +214,11 @@ TEST_F(MainFormCommandsTest, HeaderInformationErrorListingOptionsAndAboutAreReac
   TOmnVorel& controller = window.controller;
   TfrmMainForm& form = window.form;
   int asked = 0;
+  // The status bar as the coder sees it behind the prompt.
+  std::string panelWhileAsked;
   form.SetUserIdAsker([&]() -> std::optional<std::string> {
     ++asked;
+    panelWhileAsked = form.Panel(2)->text().toStdString();
     return std::string("CODER01");
   });
   form.show();
@@ -257,6 +260,7 @@ TEST_F(MainFormCommandsTest, HeaderInformationErrorListingOptionsAndAboutAreReac
   EXPECT_TRUE(controller.CoderStatActive());
   EXPECT_NE(FileBytes(program() / "PLOX2003.ini").find("CoderStatActive=true"), std::string::npos);
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(panelWhileAsked, "Coder Statistics On");
   EXPECT_EQ(form.Panel(1)->text(), "User ID: CODER01");
   EXPECT_EQ(form.Panel(2)->text(), "Coder Statistics On");
   EXPECT_TRUE(form.State().Menu().Enabled("ReportsCoder"));

@@ -340,14 +340,17 @@ TEST(frmMainForm, UserIdAskedAtFirstActivation) {
   TShellStandIn controller(true);
   TfrmMainForm form(controller);
   int asked = 0;
+  std::string panelWhileAsked;
   form.SetUserIdAsker([&]() -> std::optional<std::string> {
     ++asked;
+    panelWhileAsked = form.Panel(2)->text().toStdString();
     return std::string("QZWRAL");
   });
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   QTRY_COMPARE(asked, 1);
+  EXPECT_EQ(panelWhileAsked, "Coder Statistics On");
   EXPECT_EQ(form.Panel(1)->text(), "User ID: QZWRAL");
   EXPECT_EQ(form.Panel(2)->text(), "Coder Statistics On");
   EXPECT_TRUE(form.findChild<QLabel*>("ExternProcLbl")->isVisible());

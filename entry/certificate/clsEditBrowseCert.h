@@ -392,6 +392,9 @@ class TEditBrowseCert {
   bool AddModePageDown();
   // The typed changes dropped: the certificate as last shown comes back in edit mode.
   void RestoreShownCertificate();
+  // After a page key whose save could not write the certificate: the focus back to `field`, the
+  // field the coder was in when they pressed the key.
+  void BackAfterFailedSave(int field);
 
   ICertFormHost& host_;
   LocalClock clock_;

@@ -56,9 +56,17 @@ void TEditBrowseCert::RestoreShownCertificate() {
   RecordToControls(WorkRecord);
 }
 
+void TEditBrowseCert::BackAfterFailedSave(int field) {
+  // The save could not write the certificate and said so: the coder goes on where they were
+  // typing (the required-fields check took the focus to the number as it ran).
+  if (!SaveFailed || closed_ || field < 0 || field >= kCertControlCount) return;
+  if (model_.ActiveControl() != field) model_.SetFocus(field);
+}
+
 bool TEditBrowseCert::PriorCertificate() {
   SaveByKey = true;
-  const bool inCertifier = model_.ActiveControl() == kCertifierVal;
+  const int coderField = model_.ActiveControl();
+  const bool inCertifier = coderField == kCertifierVal;
   MoveFocusOn();
   if (inCertifier && !SaveByKey) SaveByKey = true;  // entering the last field cleared it
   if (AIScreen) return AISave(false, false);
@@ -76,10 +84,16 @@ bool TEditBrowseCert::PriorCertificate() {
     // certificate is stored (the count is the table's, which every append changes).
     if (!EditMode && MainFile != nullptr && MainFile->Count(kCountLive) == 0) CloseAfterSave = true;
     RunSave();
-    if (closed_ || SaveKeptCertificate()) return false;
+    if (closed_ || SaveKeptCertificate()) {
+      BackAfterFailedSave(coderField);
+      return false;
+    }
   } else {
     RunSave();
-    if (SaveKeptCertificate()) return false;
+    if (SaveKeptCertificate()) {
+      BackAfterFailedSave(coderField);
+      return false;
+    }
     CloseByKey();
     return false;
   }
@@ -110,19 +124,26 @@ bool TEditBrowseCert::PriorCertificate() {
 
 bool TEditBrowseCert::NextCertificate() {
   SaveByKey = true;
-  const bool inCertifier = model_.ActiveControl() == kCertifierVal;
+  const int coderField = model_.ActiveControl();
+  const bool inCertifier = coderField == kCertifierVal;
   MoveFocusOn();
   if (inCertifier && !SaveByKey) SaveByKey = true;
   if (AIScreen) return AISave(false, true);
 
   if (SingleRecord || OpenedForOne) {
     RunSave();
-    if (SaveKeptCertificate()) return false;
+    if (SaveKeptCertificate()) {
+      BackAfterFailedSave(coderField);
+      return false;
+    }
     CloseByKey();
     return false;
   }
   RunSave();
-  if (closed_ || SaveKeptCertificate()) return false;
+  if (closed_ || SaveKeptCertificate()) {
+    BackAfterFailedSave(coderField);
+    return false;
+  }
   if (!RequiredOk) {
     model_.SetFocus(kCertVal);
     if (model_.Control(kCertVal).onEnter) model_.Control(kCertVal).onEnter();

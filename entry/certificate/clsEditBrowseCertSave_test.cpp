@@ -2,9 +2,13 @@
 // its next number, duplicates, the required fields, the save flags one by one, and refused writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/base/strfuns.h"
+#include "common/platform/write_faults.h"
 #include "entry/certificate/cert_test_support.h"
 #include "entry/certificate/clsEditBrowseCert.h"
 
@@ -341,6 +345,90 @@ TEST_F(SaveTest, ARefusedWriteIsReportedAndTheFormStaysOnTheCertificate) {
   SaveKey(*form);
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Certificate 000010 could not be written to " + path + "."}));
   EXPECT_EQ(form->Text(kCertVal), "000010");
+}
+
+// Every road of the save through the table (a rewrite, a renumbering onto a number in use and
+// onto a free one, an addition) on a drive that fills at its first write, and with each of its
+// writes failing once in turn: a save that could not write everything says so and keeps the
+// certificate on screen; one that says nothing has left the batch as an unfailed save does.
+TEST_F(SaveTest, ASaveThatCannotWriteEverythingSaysSo) {
+  struct Case {
+    const char* what;
+    std::function<void(TEditBrowseCert&)> type;
+  };
+  const Case cases[] = {
+      {"a changed line", [](TEditBrowseCert& f) { TypeText(f, kCause1aVal, "CHANGED"); }},
+      {"renumbered onto a number in use", [](TEditBrowseCert& f) { TypeText(f, kCertVal, "000002"); }},
+      {"renumbered onto a free number", [](TEditBrowseCert& f) { TypeText(f, kCertVal, "000003"); }},
+      {"a new certificate",
+       [](TEditBrowseCert& f) {
+         f.EditMode = false;
+         f.ClearControls();
+         TypeRequiredFields(f, "000006");
+         f.AddNext = true;
+       }},
+  };
+  // The batch as a reopening finds it: numbers, every row (deleted ones too) and line Ia of each.
+  struct Stored {
+    std::vector<std::string> numbers;
+    long allRows = 0;
+    std::vector<std::string> lines;
+  };
+  int batches = 0;
+  // One save over a fresh batch with `arm` armed around it; whether it said it failed.
+  const auto save = [&](const Case& c, const std::function<void()>& arm, Stored* stored, bool* closed) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SWP%04d.DBF", ++batches);
+    EXPECT_TRUE(host.OpenBatch(name));
+    Append(Certificate("000001", "CARDIAC ARREST"));
+    Append(Certificate("000002", "PNEUMONIA"));
+    Append(Certificate("000005", "SEPSIS"));
+    EXPECT_EQ(host.main->Flush(), 0);
+    const std::string path = host.main->TablePath().string();
+    bool reported = false;
+    {
+      auto form = EditForm();
+      c.type(*form);
+      dialogs.texts.clear();
+      dialogs.answers["Data Has Changed"] = {mrYes};
+      dialogs.answers["Duplicate certificate number"] = {mrYes};
+      arm();
+      SaveKey(*form);
+      DisarmWriteFaults();
+      for (const std::string& text : dialogs.texts) {
+        reported = reported || (text.starts_with("Certificate ") && text.ends_with(" could not be written to " + path + "."));
+      }
+      EXPECT_EQ(form->SaveFailed, reported) << c.what;
+    }
+    *closed = host.CloseBatch();
+    TVorelFile again(host.code, name, dir.path(), kMainFile);
+    *stored = Stored{CertFormTest::Numbers(again), again.Count(kCountAll), {}};
+    for (const CertRecord& r : Rows(again)) stored->lines.push_back(trim_right(r.lines[0].text.View()));
+    EXPECT_EQ(again.Close(), 0);
+    return reported;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stored unfailed;
+    bool closed = false;
+    unsigned long long points = 0;
+    ASSERT_FALSE(save(c, [] { CountWriteCalls(); }, &unfailed, &closed));
+    points = WriteCallsSeen();
+    ASSERT_TRUE(closed);
+    ASSERT_GT(points, 0u);
+
+    Stored stored;
+    EXPECT_TRUE(save(c, [] { ArmWriteFault(1, WriteFaultMode::kFullDrive); }, &stored, &closed))
+        << "a full drive, and the save said nothing";
+    for (unsigned long long n = 1; n <= points; ++n) {
+      if (save(c, [n] { ArmWriteFault(n); }, &stored, &closed)) continue;
+      EXPECT_TRUE(closed) << "write " << n << " failed, the save said nothing and the batch did not close whole";
+      const std::string what = "write " + std::to_string(n) + " failed, the save said nothing, and the batch";
+      EXPECT_EQ(stored.numbers, unfailed.numbers) << what;
+      EXPECT_EQ(stored.allRows, unfailed.allRows) << what;
+      EXPECT_EQ(stored.lines, unfailed.lines) << what;
+    }
+  }
 }
 
 TEST_F(SaveTest, SavedCertificatesCountForTheWorkPeriodWhileCoderStatisticsAreOn) {

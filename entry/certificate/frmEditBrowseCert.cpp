@@ -693,7 +693,19 @@ bool TfrmEditBrowseCert::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyRelease: return true;
     case QEvent::Resize:
-      if (watched == scroll_->viewport()) FitPanelToView();
+      if (watched == scroll_->viewport()) {
+        FitPanelToView();
+        // The view's scroll ranges follow its new size after this event: the focused field is
+        // brought into view once they have.
+        if (!focusQueued_) {
+          focusQueued_ = true;
+          QMetaObject::invokeMethod(this, [this] {
+            focusQueued_ = false;
+            const int active = form_.Model().ActiveControl();
+            if (active != kNoControl && isVisible()) ShowFieldInView(active);
+          }, Qt::QueuedConnection);
+        }
+      }
       return QDialog::eventFilter(watched, event);
     default: return QDialog::eventFilter(watched, event);
   }

@@ -129,6 +129,8 @@ class TfrmEditBrowseCert : public QDialog, public ICertFormView {
   void ShowFieldInView(int control);
   // The frame a window manager puts around the window is known: the window fits the screen
   // with it.
+  // A bringing of the focused field into view is queued (after a resize of the view).
+  bool focusQueued_ = false;
   void FitToFrame();
   // The window's size for the screen area, at least `wanted`.
   QSize FittedSize(QSize wanted);

@@ -390,6 +390,46 @@ TEST_F(CertLayoutTest, TheNextCertificateOpensWithTheViewAtItsFirstField) {
   form->Close();
 }
 
+// On a screen too small for the form, each field the coder clicks into comes into view with the
+// label in front of it; and a window made smaller keeps the focused field in view at once, not
+// only from the next key on.
+TEST_F(CertLayoutTest, TheFocusedFieldStaysInViewWithItsLabelAndAcrossAResize) {
+  Batch({"000001"});
+  auto form = OpenOn(640, 480);
+  QScrollArea* view = shown->ScrollBox();
+  QWidget* viewport = view->viewport();
+  const auto inView = [&](QWidget* w) {
+    return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+  };
+  for (int id = 0; id < kCertControlCount; ++id) {
+    const auto control = static_cast<CertControl>(id);
+    TMaskEdit* edit = shown->Edit(control);
+    QWidget* label = shown->FieldLabel(control);
+    if (label == nullptr || !label->isVisible() || !edit->isVisible() || !edit->isEnabled()) continue;
+    // (A field that, with its label, is larger than the view shows the row with the caret.)
+    const QRect both = edit->geometry().united(label->geometry());
+    if (both.width() + 16 > viewport->width() || both.height() + 16 > viewport->height()) continue;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (QApplication::focusWidget() != edit) continue;  // a field the form sends the focus on from
+    QApplication::processEvents();
+    EXPECT_TRUE(inView(edit)) << edit->objectName().toStdString();
+    EXPECT_TRUE(inView(label)) << edit->objectName().toStdString();
+  }
+  form->Close();
+
+  auto large = OpenOn(1920, 1080);
+  view = shown->ScrollBox();
+  viewport = view->viewport();
+  QTest::mouseClick(shown->Edit(kCertifierVal), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), shown->Edit(kCertifierVal));
+  shown->SetScreenArea(QRect(0, 0, 640, 480));
+  shown->resize(600, 400);
+  QApplication::processEvents();
+  ASSERT_TRUE(view->horizontalScrollBar()->isVisible() || view->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(inView(shown->Edit(kCertifierVal)));
+  large->Close();
+}
+
 TEST_F(CertLayoutTest, AClickIntoALaterRowOfALongFieldPutsTheCaretThere) {
   Batch({"000001"});
   auto form = OpenOn(1024, 768);

@@ -15,6 +15,7 @@
 #include "common/dialogs/ModalDriver_test.h"
 #include "common/dialogs/qtMaskEdit.h"
 #include "common/base/strfuns.h"
+#include "common/platform/write_faults.h"
 #include "entry/certificate/cert_test_support.h"
 #include "common/base/qtUserDialogs.h"
 #include "entry/certificate/clsCertPickers.h"
@@ -390,6 +391,48 @@ TEST_F(CertWindowTest, TheCloseBoxSavesAsEsc) {
   ASSERT_TRUE(form.ShowModal());
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "PINE 000001");
+}
+
+// A drive that fills while a certificate is saved, and then has room again: the failed PgDn says
+// so and leaves the coder in the field they were typing in; the next PgDn saves, says nothing
+// false and moves on; the batch's tables then close without a complaint, the one that no failed
+// write touched included.
+TEST_F(CertWindowTest, AfterAFailedSaveTheNextSaveSucceedsAndSaysNothingFalse) {
+  Batch({"000001", "000002", "000003"}, {}, true);
+  const std::string path = host.main->TablePath().string();
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  TMaskEdit* line = shown->Edit(kCause1aVal);
+  QTest::mouseClick(line, Qt::LeftButton);
+  form.Model().Control(kCause1aVal).engine.SetCaret(0);
+  shown->Refresh();
+  QTest::keyClicks(line, "P");
+  dialogs.answers["Data Has Changed"] = {mrYes, mrYes};
+  {
+    ScopedWriteFault full(1, WriteFaultMode::kFullDrive);
+    QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
+    ASSERT_TRUE(WriteFaultFired());
+  }
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?",
+                                                     "Certificate 000001 could not be written to " + path + "."}));
+  EXPECT_EQ(form.Text(kCertVal), "000001");
+  EXPECT_EQ(form.Model().ActiveControl(), kCause1aVal);
+  EXPECT_TRUE(WaitFor([&] { return shown->focusWidget() == line; }));
+
+  // Room made: the coder types on and pages down again.
+  dialogs.texts.clear();
+  form.Model().Control(kCause1aVal).engine.SetCaret(1);
+  shown->Refresh();
+  QTest::keyClicks(shown->focusWidget(), "L");
+  QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?"}));
+  EXPECT_EQ(form.Text(kCertVal), "000002");
+  form.Close();
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()).substr(0, 2), "PL");
+  EXPECT_EQ(host.ai->Close(), 0);
+  EXPECT_EQ(host.main->Close(), 0);
 }
 
 TEST_F(CertWindowTest, AClickIntoAnEmptyFieldPutsTheCaretAtItsStart) {
