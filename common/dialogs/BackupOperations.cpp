@@ -10,12 +10,15 @@
 #include <span>
 #include <system_error>
 
+#include "common/base/ProgramEnd.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/SharedDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 #include "common/platform/removable_drives.h"
+#include "common/platform/write_faults.h"
 #include "common/xbase/xbase.h"
 
 namespace plox {
@@ -258,10 +261,32 @@ TBackupOperations::ArchiveOpen TBackupOperations::OpenArchive(fs::path& archive)
   return KeepPreviousArchive(archive) ? ArchiveOpen::kReady : ArchiveOpen::kRefused;
 }
 
+bool TBackupOperations::GoOn(std::size_t done) {
+  if (fileHook_) fileHook_(done);
+  return !ProgramEndRequested();
+}
+
+std::string TBackupOperations::CommandName() const {
+  const std::string batch = UpperAscii(WithoutKind(Mode == kBackupModeCentral ? BatchFileName : FileName));
+  if (Mode == kBackupModeCentral) return "The backup to ZORN of " + batch;
+  return (Special() ? "The special backup of " : "The backup of ") + batch;
+}
+
 bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<ZipInput>& inputs, bool& renameFailed) {
   renameFailed = false;
   ZipArchiveWriter writer(archive);
-  const bool written = writeStep_ ? writeStep_(writer, inputs) : writer.Write(inputs);
+  const bool written = writeStep_ ? writeStep_(writer, inputs)
+                                  : writer.Write(inputs, [this](std::size_t done) { return GoOn(done); });
+  if (!written && writer.Stopped()) {
+    // Nothing of the new archive is left; the one it would have replaced keeps its name.
+    writer.Discard();
+    stoppedAfter_ = CountOf(static_cast<long>(writer.StoppedAfter()), static_cast<long>(inputs.size()), "file", "files");
+    const bool previous = FindFileNoCase(archive.parent_path(), archive.filename().string()).has_value();
+    SayStoppedBySessionEnd(SessionEndStopMessage(
+        CommandName(), stoppedAfter_,
+        archive.filename().string() + (previous ? " keeps its earlier contents" : " was not written")));
+    return false;
+  }
   if (!written) {
     DebugTrace("Backup: " + archive.string() + ": " + writer.Error());
     writer.Discard();
@@ -277,11 +302,12 @@ bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<
   if (previous) {
     recovery = RecoveryPath(*previous);
     if (std::optional<fs::path> older = FindFileNoCase(folder, recovery->filename().string()); older && *older != *recovery) {
+      // Named in other letters than the rename below replaces: it goes first.
       std::error_code ec;
-      fs::remove(*older, ec);
+      static_cast<void>(io::Remove(*older, ec));
     }
     std::error_code ec;
-    fs::rename(*previous, *recovery, ec);
+    io::Rename(*previous, *recovery, ec);
     if (ec) {
       DebugTrace("Backup: " + previous->string() + " -> " + recovery->string() + ": " + ec.message());
       ShowMessage(kRenameFailedText);
@@ -293,7 +319,7 @@ bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<
   if (!writer.Commit()) {
     if (previous) {
       std::error_code ec;
-      fs::rename(*recovery, *previous, ec);
+      io::Rename(*recovery, *previous, ec);
     }
     ShowMessage("The archive " + archive.string() + " could not be written: " + writer.Error() + ".");
     Failed = 1;
@@ -332,6 +358,14 @@ bool TBackupOperations::CentralInputs(const std::string& zornName, std::vector<Z
   return true;
 }
 
+void TBackupOperations::StoppedBeforeStart() {
+  if (!ProgramEndRequested() || !stoppedAfter_.empty() || (Mode != kBackupModeBackup && Mode != kBackupModeCentral)) {
+    return;
+  }
+  stoppedAfter_ = CountOf(0, "file", "files");
+  SayStoppedBySessionEnd(SessionEndStopMessage(CommandName(), stoppedAfter_, "no archive was written"));
+}
+
 bool TBackupOperations::RunBackup() {
   fs::path archive;
   const ArchiveOpen opened = OpenArchive(archive);
@@ -342,6 +376,7 @@ bool TBackupOperations::RunBackup() {
   bool renameFailed = false;
   WriteArchive(archive, BackupInputs(FileName), renameFailed);
   SetCaption(Special() ? kSpecialBackupCaption : kBackupCaption);
+  if (!stoppedAfter_.empty()) return false;
   if (renameFailed) {
     ShowAborted();
     return false;
@@ -391,6 +426,7 @@ bool TBackupOperations::RunCentralBackup() {
   }
   bool renameFailed = false;
   WriteArchive(archive, inputs, renameFailed);
+  if (!stoppedAfter_.empty()) return false;
   if (renameFailed) {
     ShowAborted();
     return false;
@@ -473,7 +509,7 @@ bool TBackupOperations::PutRestoredFiles(const std::vector<UnpackedEntry>& unpac
   std::vector<std::string> names;
   for (const UnpackedEntry& entry : unpacked) {
     std::error_code ec;
-    fs::rename(entry.tempPath, staging / entry.name, ec);
+    io::Rename(entry.tempPath, staging / entry.name, ec);
     if (ec) {
       why = entry.name + ": " + ec.message();
       return false;
@@ -490,7 +526,15 @@ bool TBackupOperations::RunRestore() {
   info.DefaultExt.clear();
   info.Filter = RestoreFilter(Kind);
   info.FileName.clear();
-  if (!openDialog_ || !openDialog_(info)) return true;
+  if (!openDialog_ || !openDialog_(info)) {
+    // Closed as Esc closes it because the program is to end: nothing was restored.
+    if (ProgramEndRequested()) {
+      stoppedAfter_ = CountOf(0, "file", "files");
+      SayStoppedBySessionEnd(
+          SessionEndStopMessage("The restore", stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+    }
+    return true;
+  }
   Busy(true);
   FileName = info.FileName;
   std::error_code ec;
@@ -522,10 +566,24 @@ bool TBackupOperations::RunRestore() {
   Busy(true);
   const fs::path staging = fs::path(TargetPath) / kRestoreStaging;
   std::vector<UnpackedEntry> unpacked;
-  bool done = MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why) &&
+  bool stopped = false;
+  std::size_t reached = 0;
+  const auto goOn = [&](std::size_t count) {
+    reached = count;
+    return GoOn(count);
+  };
+  bool done = MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why, goOn, &stopped) &&
               PutRestoredFiles(unpacked, staging, why);
   DiscardUnpacked(unpacked);
   RemoveStagingFolder(staging);
+  if (stopped) {
+    Busy(false);
+    stoppedAfter_ = CountOf(static_cast<long>(reached), static_cast<long>(items.size()), "file", "files");
+    SayStoppedBySessionEnd(SessionEndStopMessage("The restore of " + fs::path(FileName).filename().string(),
+                                                 stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+    FileName.clear();
+    return false;
+  }
   if (done && OverwriteAnswer == 2) {
     // The rest of the old batch goes too, but for its archives.
     const std::string batch = WithoutKind(items.front());

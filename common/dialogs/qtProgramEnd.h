@@ -50,6 +50,8 @@ class TProgramEnd : public QObject {
 
  private:
   void Attempt();
+  // Runs the unattended hook, once.
+  void MakeUnattended();
 
   QPointer<QWidget> window_;
   std::function<void()> unattended_;
@@ -57,6 +59,7 @@ class TProgramEnd : public QObject {
   QTimer retry_;
   bool ending_ = false;
   bool unattendedDone_ = false;
+  bool watching_ = false;
 };
 
 }  // namespace plox

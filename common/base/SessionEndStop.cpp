@@ -1,0 +1,49 @@
+#include "common/base/SessionEndStop.h"
+
+#include "common/base/Utilfuns.h"
+#include "common/platform/end_signals.h"
+
+namespace plox {
+
+namespace {
+
+std::function<void()>& UnattendedEndHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The number with a comma between each group of three digits.
+std::string Grouped(long count) {
+  const bool negative = count < 0;
+  std::string digits = std::to_string(negative ? -count : count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::string SessionEndStopMessage(std::string_view command, std::string_view howFar, std::string_view leaves) {
+  return std::string(command) + " was stopped by the end of the session after " + std::string(howFar) + "; " +
+         std::string(leaves) + ".";
+}
+
+std::string SessionEndStopLogLine(std::string_view menuPath, std::string_view howFar) {
+  return std::string(menuPath) + " -- stopped by the end of the session after " + std::string(howFar);
+}
+
+std::string CountOf(long count, std::string_view one, std::string_view many) {
+  return Grouped(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string CountOf(long count, long total, std::string_view one, std::string_view many) {
+  return Grouped(count) + " of " + Grouped(total) + " " + std::string(total == 1 ? one : many);
+}
+
+void SayStoppedBySessionEnd(const std::string& message) {
+  if (EndSignalNumber() != 0 && UnattendedEndHook()) UnattendedEndHook()();
+  ShowMessage(message);
+}
+
+void SetUnattendedEndHook(std::function<void()> hook) { UnattendedEndHook() = std::move(hook); }
+
+}  // namespace plox
