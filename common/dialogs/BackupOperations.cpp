@@ -294,22 +294,31 @@ bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<
     Failed = 1;
     return false;
   }
-  // The complete archive takes its name; the one it replaces becomes the recovery copy, which
-  // replaces an older recovery copy in the same rename.
+  // The complete archive takes its name; the one it replaces becomes the recovery copy, and the
+  // earlier recovery copy waits under a temporary name until the new archive stands, so that a
+  // failure on the way puts all three back as they were.
   const fs::path folder = archive.parent_path();
   const std::optional<fs::path> previous = FindFileNoCase(folder, archive.filename().string());
   std::optional<fs::path> recovery;
+  std::optional<fs::path> olderRecovery;
+  std::optional<fs::path> olderKept;
+  const auto putBack = [&] {
+    std::error_code ec;
+    if (previous) io::Rename(*recovery, *previous, ec);
+    if (olderKept) io::Rename(*olderKept, *olderRecovery, ec);
+  };
   if (previous) {
     recovery = RecoveryPath(*previous);
-    if (std::optional<fs::path> older = FindFileNoCase(folder, recovery->filename().string()); older && *older != *recovery) {
-      // Named in other letters than the rename below replaces: it goes first.
-      std::error_code ec;
-      static_cast<void>(io::Remove(*older, ec));
-    }
     std::error_code ec;
-    io::Rename(*previous, *recovery, ec);
+    olderRecovery = FindFileNoCase(folder, recovery->filename().string());
+    if (olderRecovery) {
+      olderKept = folder / (olderRecovery->filename().string() + "." + std::to_string(::getpid()) + ".tmp$");
+      io::Rename(*olderRecovery, *olderKept, ec);
+    }
+    if (!ec) io::Rename(*previous, *recovery, ec);
     if (ec) {
       DebugTrace("Backup: " + previous->string() + " -> " + recovery->string() + ": " + ec.message());
+      if (olderKept && fs::exists(*olderKept)) io::Rename(*olderKept, *olderRecovery, ec);
       ShowMessage(kRenameFailedText);
       ShowMessage(kBackupAbortedText);
       renameFailed = true;
@@ -317,13 +326,15 @@ bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<
     }
   }
   if (!writer.Commit()) {
-    if (previous) {
-      std::error_code ec;
-      io::Rename(*recovery, *previous, ec);
-    }
+    putBack();
     ShowMessage("The archive " + archive.string() + " could not be written: " + writer.Error() + ".");
     Failed = 1;
     return false;
+  }
+  if (olderKept) {
+    // The replaced recovery copy goes as the files a swap replaces go.
+    std::error_code ec;
+    fs::remove(*olderKept, ec);
   }
   return true;
 }
@@ -505,7 +516,7 @@ std::string TBackupOperations::HeldTableMessage(const std::vector<std::string>& 
 }
 
 bool TBackupOperations::PutRestoredFiles(const std::vector<UnpackedEntry>& unpacked, const fs::path& staging,
-                                         std::string& why) {
+                                         const std::vector<std::string>& removed, std::string& why) {
   std::vector<std::string> names;
   for (const UnpackedEntry& entry : unpacked) {
     std::error_code ec;
@@ -516,7 +527,7 @@ bool TBackupOperations::PutRestoredFiles(const std::vector<UnpackedEntry>& unpac
     }
     names.push_back(entry.name);
   }
-  return SwapIntoFolder(staging, TargetPath, fs::path(TargetPath) / kRestoreBackup, names, &why);
+  return SwapIntoFolder(staging, TargetPath, fs::path(TargetPath) / kRestoreBackup, names, &why, removed);
 }
 
 bool TBackupOperations::RunRestore() {
@@ -566,6 +577,19 @@ bool TBackupOperations::RunRestore() {
   Busy(true);
   const fs::path staging = fs::path(TargetPath) / kRestoreStaging;
   std::vector<UnpackedEntry> unpacked;
+  // After an overwrite question answered OK the rest of the old batch goes too, but for its
+  // archives: in the same swap, so that a restore that fails leaves it whole.
+  std::vector<std::string> removed;
+  if (OverwriteAnswer == 2) {
+    const std::string batch = WithoutKind(items.front());
+    std::set<std::string> restored;
+    for (const std::string& item : items) restored.insert(UpperAscii(item));
+    for (const fs::path& file : BatchFiles(TargetPath, batch, [&](std::string_view rest) {
+           return !IsNeverDeletedKind(FileKind(rest)) && !restored.count(UpperAscii(batch) + std::string(rest));
+         })) {
+      removed.push_back(file.filename().string());
+    }
+  }
   bool stopped = false;
   std::size_t reached = 0;
   const auto goOn = [&](std::size_t count) {
@@ -573,7 +597,7 @@ bool TBackupOperations::RunRestore() {
     return GoOn(count);
   };
   bool done = MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why, goOn, &stopped) &&
-              PutRestoredFiles(unpacked, staging, why);
+              PutRestoredFiles(unpacked, staging, removed, why);
   DiscardUnpacked(unpacked);
   RemoveStagingFolder(staging);
   if (stopped) {
@@ -583,15 +607,6 @@ bool TBackupOperations::RunRestore() {
                                                  stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
     FileName.clear();
     return false;
-  }
-  if (done && OverwriteAnswer == 2) {
-    // The rest of the old batch goes too, but for its archives.
-    const std::string batch = WithoutKind(items.front());
-    std::set<std::string> restored;
-    for (const std::string& item : items) restored.insert(UpperAscii(item));
-    DeleteBatchFiles(TargetPath, batch, [&](std::string_view rest) {
-      return !IsNeverDeletedKind(FileKind(rest)) && !restored.count(UpperAscii(batch) + std::string(rest));
-    });
   }
   Busy(false);
   if (!done) {

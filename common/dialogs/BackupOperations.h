@@ -193,7 +193,7 @@ class TBackupOperations {
   // A table among `items` that another program holds in the target folder: its message, or empty.
   std::string HeldTableMessage(const std::vector<std::string>& items) const;
   bool PutRestoredFiles(const std::vector<UnpackedEntry>& unpacked, const std::filesystem::path& staging,
-                        std::string& why);
+                        const std::vector<std::string>& removed, std::string& why);
   void Busy(bool on) {
     if (busyListener_) busyListener_(on);
   }
