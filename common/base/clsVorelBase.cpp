@@ -246,6 +246,8 @@ bool TVorelBase::Restore() {
   dialog->SetRestoreMode();
   const bool restored = dialog->RunRestore();
   backupStoppedAfter_ = dialog->StoppedAfter();
+  restoreStoppedArchive_ =
+      backupStoppedAfter_.empty() ? std::string() : fs::path(dialog->FileName()).filename().string();
   backupInfo_.FileName = restored ? fs::path(dialog->FileName()).filename().string() : std::string();
   return restored;
 }

@@ -605,7 +605,6 @@ bool TBackupOperations::RunRestore() {
     stoppedAfter_ = CountOf(static_cast<long>(reached), static_cast<long>(items.size()), "file", "files");
     SayStoppedBySessionEnd(SessionEndStopMessage("The restore of " + fs::path(FileName).filename().string(),
                                                  stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
-    FileName.clear();
     return false;
   }
   Busy(false);

@@ -108,11 +108,14 @@ bool TOmnVorel::Restore() {
   currentFileName_ = name.empty() ? std::string() : dataPath_ + kSeparator + UpperAscii(StemOf(name)) + ".DBF";
   if (currentFileName_.empty() || !ExistsNoCase(currentFileName_)) {
     ShowMessage(kNoDatabaseToRestoreMessage);
-    // The batch that was open stays open under its own name; its action log tells of a restore
-    // that the end of the session stopped.
+    // The batch that was open stays open under its own name. A restore that the end of the
+    // session stopped is told in the action log of the batch it would have replaced.
     currentFileName_ = previous;
-    if (!BackupStoppedAfter().empty() && !currentFileName_.empty()) {
-      LogAction(SessionEndStopLogLine(action_text::kFileRestore, BackupStoppedAfter()));
+    if (!BackupStoppedAfter().empty() && !RestoreStoppedArchive().empty()) {
+      if (const std::optional<fs::path> table =
+              FindFileNoCase(fs::path(dataPath_), UpperAscii(StemOf(RestoreStoppedArchive())) + ".DBF")) {
+        actionLog_.LogAction(*table, SessionEndStopLogLine(action_text::kFileRestore, BackupStoppedAfter()));
+      }
     }
     return false;
   }
