@@ -12,7 +12,12 @@
 // table under the new name, no original deleted. A staging folder left by a crash is emptied by
 // the next merge of that name; a backup folder left by a crash in the middle of the swap may hold
 // the only copy of a table and stops further merges of that batch until it is looked at.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +31,7 @@
 #include "common/platform/batch_files.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 #include "common/tables/Copyfile.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/BatchNames.h"
@@ -155,10 +161,23 @@ void TOmnVorel::WriteMergeLog(const std::vector<std::string>& names) {
   std::string group = FormatMergeTime(clock_()) + "\r\n";
   for (const std::string& name : names) group += UpperAscii(name) + "\r\n";
   group += "\r\n";
-  std::FILE* file = std::fopen(log.string().c_str(), "ab");
-  if (file == nullptr) return;
-  std::fwrite(group.data(), 1, group.size(), file);
-  std::fclose(file);
+  // One write of the whole group to a file opened for appending; a group the drive takes only
+  // in part is taken back, so that the log keeps whole groups.
+  const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  struct stat before = {};
+  const bool sized = ::fstat(fd, &before) == 0;
+  const char* at = group.data();
+  size_t left = group.size();
+  while (left > 0) {
+    const ssize_t n = io::Write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (left > 0 && left < group.size() && sized) static_cast<void>(io::Ftruncate(fd, before.st_size));
+  ::close(fd);
 }
 
 void TOmnVorel::OfferOriginalsDeletion(const std::string& question, const fs::path& folder,

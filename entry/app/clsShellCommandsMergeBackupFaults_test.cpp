@@ -124,11 +124,19 @@ class MergeBackupFaultTest : public testing_support::ControllerTest {
         Fresh();
         const bool done = road.run();
         ControllerTest::TearDown();
+        // The logs hold whole lines and groups, whatever write failed.
+        for (const auto& [name, bytes] : Files()) {
+          if (name.ends_with(".EEL") || name.ends_with(".MLF")) {
+            EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << name << ": " << bytes;
+          }
+          if (name.ends_with(".MLF")) EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << name;
+        }
         return done;
       };
       sweep.files = [this] { return Files(); };
-      // Every run adds its lines to the action log; what the log holds is not the run's result.
-      sweep.ignored = [](const std::string& name) { return name.ends_with(".EEL"); };
+      // Every run adds its lines to the action log and the merge log; what a log holds is not the
+      // run's result (a log that cannot be written loses its line, and the command goes on).
+      sweep.ignored = [](const std::string& name) { return name.ends_with(".EEL") || name.ends_with(".MLF"); };
       sweep.failedProperly = [&]() -> std::string {
         std::string wrong;
         if (dialogs.texts.empty()) wrong = "nothing was said";
