@@ -260,8 +260,12 @@ TEST(Pass200Output, ConvertRecordsFailsWhenItsOutputCannotBeWritten) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     const std::string said = FileBytes(errors);
-    if (c.status == 0) EXPECT_EQ(said, "");
-    else EXPECT_NE(said.find("convert_records: the output could not be written: No space left on device"), std::string::npos) << said;
+    if (c.status == 0) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("convert_records: the output could not be written: No space left on device"), std::string::npos)
+          << said;
+    }
   }
 }
 

@@ -129,7 +129,9 @@ class MergeBackupFaultTest : public testing_support::ControllerTest {
           if (name.ends_with(".EEL") || name.ends_with(".MLF")) {
             EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << name << ": " << bytes;
           }
-          if (name.ends_with(".MLF")) EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << name;
+          if (name.ends_with(".MLF")) {
+            EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << name;
+          }
         }
         return done;
       };

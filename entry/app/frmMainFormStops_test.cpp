@@ -245,7 +245,9 @@ TEST_F(MainWindowStopTest, TheEndOfTheSessionDuringAMergeMergesNothing) {
     const Texts told = c.signal ? unattended.texts : dialogs.texts;
     const Texts expected = c.signal ? Texts{stop, kMergeNotDoneText} : Texts{kExitQuestion, stop, kMergeNotDoneText};
     EXPECT_EQ(told, expected);
-    if (c.signal) EXPECT_EQ(dialogs.texts, Texts{}) << "nobody is asked";
+    if (c.signal) {
+      EXPECT_EQ(dialogs.texts, Texts{}) << "nobody is asked";
+    }
     EXPECT_EQ(TableCauses(data(), "BATCHAA.DBF"), a);
     EXPECT_EQ(TableCauses(data(), "BATCHAAA.DBF"), aExtra);
     EXPECT_EQ(TableCauses(data(), "BATCHBB.DBF"), b);
