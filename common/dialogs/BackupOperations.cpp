@@ -571,7 +571,15 @@ bool TBackupOperations::RunRestore() {
     const int answer = MessageDlg(Printf(kOverwriteQuestion, WithoutKind(items.front())), DlgType::Confirmation,
                                   mbOK | mbCancel, kConfirmationCaption);
     OverwriteAnswer = answer == mrOk ? 2 : 1;
-    if (OverwriteAnswer == 1) return false;
+    if (OverwriteAnswer == 1) {
+      // Closed as Esc closes it because the program is to end: nothing was restored.
+      if (ProgramEndRequested()) {
+        stoppedAfter_ = CountOf(0, static_cast<long>(items.size()), "file", "files");
+        SayStoppedBySessionEnd(SessionEndStopMessage("The restore of " + fs::path(FileName).filename().string(),
+                                                     stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+      }
+      return false;
+    }
   }
   if (items.empty()) return true;
   Busy(true);
