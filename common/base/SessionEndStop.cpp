@@ -12,6 +12,11 @@ std::function<void()>& UnattendedEndHook() {
   return hook;
 }
 
+const void*& UnattendedEndOwner() {
+  static const void* owner = nullptr;
+  return owner;
+}
+
 // The number with a comma between each group of three digits.
 std::string Grouped(long count) {
   const bool negative = count < 0;
@@ -44,6 +49,15 @@ void SayStoppedBySessionEnd(const std::string& message) {
   ShowMessage(message);
 }
 
-void SetUnattendedEndHook(std::function<void()> hook) { UnattendedEndHook() = std::move(hook); }
+void SetUnattendedEndHook(const void* owner, std::function<void()> hook) {
+  UnattendedEndOwner() = owner;
+  UnattendedEndHook() = std::move(hook);
+}
+
+void ClearUnattendedEndHook(const void* owner) {
+  if (UnattendedEndOwner() != owner) return;
+  UnattendedEndOwner() = nullptr;
+  UnattendedEndHook() = {};
+}
 
 }  // namespace plox

@@ -35,8 +35,10 @@ std::string CountOf(long count, long total, std::string_view one, std::string_vi
 // nobody will answer.
 void SayStoppedBySessionEnd(const std::string& message);
 
-// What makes the program's questions unattended: set by the window's end handling while it
-// watches the end signals, cleared with an empty hook.
-void SetUnattendedEndHook(std::function<void()> hook);
+// What makes the program's questions unattended: set by the window's end handling (`owner`) while
+// it watches the end signals; cleared by the same owner only, so that a window that goes after
+// another began to watch leaves the newer hook.
+void SetUnattendedEndHook(const void* owner, std::function<void()> hook);
+void ClearUnattendedEndHook(const void* owner);
 
 }  // namespace plox

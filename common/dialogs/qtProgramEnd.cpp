@@ -25,9 +25,7 @@ TProgramEnd::TProgramEnd(QWidget& window, QObject* parent) : QObject(parent), wi
   connect(&retry_, &QTimer::timeout, this, &TProgramEnd::Attempt);
 }
 
-TProgramEnd::~TProgramEnd() {
-  if (watching_) SetUnattendedEndHook({});
-}
+TProgramEnd::~TProgramEnd() { ClearUnattendedEndHook(this); }
 
 void TProgramEnd::MakeUnattended() {
   if (unattendedDone_) return;
@@ -39,8 +37,7 @@ bool TProgramEnd::Watch() {
   const bool installed = InstallEndSignalHandlers();
   // A command that reads a caught signal before the loop does makes the questions unattended
   // before it says that it stopped.
-  SetUnattendedEndHook([this] { MakeUnattended(); });
-  watching_ = true;
+  SetUnattendedEndHook(this, [this] { MakeUnattended(); });
   if (installed && !notifier_) {
     // A signal caught before the loop ran left its byte in the pipe: the notifier fires at once.
     notifier_ = std::make_unique<QSocketNotifier>(EndSignalReadFd(), QSocketNotifier::Read);

@@ -59,7 +59,6 @@ class TProgramEnd : public QObject {
   QTimer retry_;
   bool ending_ = false;
   bool unattendedDone_ = false;
-  bool watching_ = false;
 };
 
 }  // namespace plox
