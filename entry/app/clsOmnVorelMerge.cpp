@@ -11,7 +11,9 @@
 // the sources and the open batch with every certificate and additional-information record, no
 // table under the new name, no original deleted. A staging folder left by a crash is emptied by
 // the next merge of that name; a backup folder left by a crash in the middle of the swap may hold
-// the only copy of a table and stops further merges of that batch until it is looked at.
+// the only copy of a table and stops further merges of that batch until it is looked at. The end
+// of the session (an end signal, a close of the program confirmed while a merge runs) stops
+// either merge at its next certificate as a failure would leave it, and says how far it got.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
