@@ -1,32 +1,63 @@
 #include "common/base/SessionEndStop.h"
 
+#include "common/base/Utilfuns.h"
+#include "common/platform/end_signals.h"
+
 namespace plox {
 
-std::string GroupedCount(long long n) {
-  const bool negative = n < 0;
-  unsigned long long value = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  std::string digits = std::to_string(value);
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return negative ? "-" + text : text;
+namespace {
+
+std::function<void()>& UnattendedEndHook() {
+  static std::function<void()> hook;
+  return hook;
 }
 
-std::string CountOf(long long n, std::string_view noun) {
-  std::string text = GroupedCount(n) + " " + std::string(noun);
-  if (n != 1) text += 's';
-  return text;
+const void*& UnattendedEndOwner() {
+  static const void* owner = nullptr;
+  return owner;
 }
 
-std::string SessionEndStopMessage(std::string_view what, std::string_view howFar, std::string_view leaves) {
-  return std::string(what) + " was stopped by the end of the session after " + std::string(howFar) + "; " +
+// The number with a comma between each group of three digits.
+std::string Grouped(long count) {
+  const bool negative = count < 0;
+  std::string digits = std::to_string(negative ? -count : count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::string SessionEndStopMessage(std::string_view command, std::string_view howFar, std::string_view leaves) {
+  return std::string(command) + " was stopped by the end of the session after " + std::string(howFar) + "; " +
          std::string(leaves) + ".";
 }
 
-std::string SessionEndStopLogText(std::string_view menuPath, std::string_view howFar) {
+std::string SessionEndStopLogLine(std::string_view menuPath, std::string_view howFar) {
   return std::string(menuPath) + " -- stopped by the end of the session after " + std::string(howFar);
+}
+
+std::string CountOf(long count, std::string_view one, std::string_view many) {
+  return Grouped(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string CountOf(long count, long total, std::string_view one, std::string_view many) {
+  return Grouped(count) + " of " + Grouped(total) + " " + std::string(total == 1 ? one : many);
+}
+
+void SayStoppedBySessionEnd(const std::string& message) {
+  if (EndSignalNumber() != 0 && UnattendedEndHook()) UnattendedEndHook()();
+  ShowMessage(message);
+}
+
+void SetUnattendedEndHook(const void* owner, std::function<void()> hook) {
+  UnattendedEndOwner() = owner;
+  UnattendedEndHook() = std::move(hook);
+}
+
+void ClearUnattendedEndHook(const void* owner) {
+  if (UnattendedEndOwner() != owner) return;
+  UnattendedEndOwner() = nullptr;
+  UnattendedEndHook() = {};
 }
 
 }  // namespace plox

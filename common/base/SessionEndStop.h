@@ -1,28 +1,44 @@
-// The words of a long command stopped by the program's end (ProgramEnd.h: an end signal, the
-// desktop session ending, a close of the main window confirmed while the command ran). Such a
-// stop is not the operator's Esc: the command stops as its Cancel would, never says "Complete",
-// and says in one sentence what it stopped, how far it got and what that leaves, both as a
-// message and as the command's line of the action log.
+// A long command stopped by the end of the session: an end signal (SIGTERM at a logout or a
+// shutdown, SIGHUP, SIGINT), the desktop session's end, or a close of the main window confirmed
+// while the command ran (ProgramEnd.h). No Part describes such a stop: the command stops as its
+// Cancel (or its failure) would, keeps every earlier file whole, and says what happened and how
+// far it got, in words the three programs share:
+//
+//   message:  "<The command> was stopped by the end of the session after <how far>; <what that
+//             leaves>."
+//   log line: "<the command's menu path> -- stopped by the end of the session after <how far>"
+//
+// Nothing that says "Complete" or another success follows such a stop.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace plox {
 
-// A count with a comma between each group of three digits: 5470 -> "5,470".
-std::string GroupedCount(long long n);
+// The message: `command` begins it ("The backup of ABCDEFG"), `howFar` follows "after" ("3 of 7
+// files"), `leaves` says what the stop leaves ("ABCDEFG.EBK was not written").
+std::string SessionEndStopMessage(std::string_view command, std::string_view howFar, std::string_view leaves);
 
-// The count and the noun, singular for one: (1, "certificate") -> "1 certificate",
-// (5470, "certificate") -> "5,470 certificates".
-std::string CountOf(long long n, std::string_view noun);
+// The action-log line: the command's usual menu path ("Backup|All") and how far it got.
+std::string SessionEndStopLogLine(std::string_view menuPath, std::string_view howFar);
 
-// "<what> was stopped by the end of the session after <howFar>; <leaves>."
-//   e.g. ("The import", "5,470 certificates", "the rest of ABC1234.E10 was not read")
-std::string SessionEndStopMessage(std::string_view what, std::string_view howFar, std::string_view leaves);
+// "1 certificate", "0 certificates", "5,470 certificates".
+std::string CountOf(long count, std::string_view one, std::string_view many);
+// "3 of 7 files", "1 of 1 file".
+std::string CountOf(long count, long total, std::string_view one, std::string_view many);
 
-// "<menuPath> -- stopped by the end of the session after <howFar>"
-//   e.g. ("File|Import", "5,470 certificates")
-std::string SessionEndStopLogText(std::string_view menuPath, std::string_view howFar);
+// Shows the message through the user-dialog seam. When the end came from outside (an end signal
+// the command read before the window heard of it), the program's questions are made unattended
+// first (the hook below), so that the message reaches standard error rather than a box that
+// nobody will answer.
+void SayStoppedBySessionEnd(const std::string& message);
+
+// What makes the program's questions unattended: set by the window's end handling (`owner`) while
+// it watches the end signals; cleared by the same owner only, so that a window that goes after
+// another began to watch leaves the newer hook.
+void SetUnattendedEndHook(const void* owner, std::function<void()> hook);
+void ClearUnattendedEndHook(const void* owner);
 
 }  // namespace plox

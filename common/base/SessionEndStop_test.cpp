@@ -5,23 +5,26 @@
 namespace plox {
 namespace {
 
-TEST(SessionEndStopTest, CountsAndSentences) {
+// How far a stopped command got, as its message and its log line say it: digits grouped by
+// threes, one thing or many by the count (by the total where there is one).
+TEST(SessionEndStop, HowFarAndTheWordsOfTheStop) {
   struct Case {
-    long long n;
-    const char* grouped;
-    const char* counted;
+    long count;
+    long total;  // -1: none
+    const char* text;
   };
-  for (const Case& c : {Case{0, "0", "0 certificates"}, Case{1, "1", "1 certificate"}, Case{999, "999", "999 certificates"},
-                        Case{1000, "1,000", "1,000 certificates"}, Case{5470, "5,470", "5,470 certificates"},
-                        Case{200000, "200,000", "200,000 certificates"}, Case{1234567, "1,234,567", "1,234,567 certificates"},
-                        Case{-4200, "-4,200", "-4,200 certificates"}}) {
-    EXPECT_EQ(GroupedCount(c.n), c.grouped) << c.n;
-    EXPECT_EQ(CountOf(c.n, "certificate"), c.counted) << c.n;
+  for (const Case& c : {Case{0, -1, "0 certificates"}, Case{1, -1, "1 certificate"}, Case{999, -1, "999 certificates"},
+                        Case{1000, -1, "1,000 certificates"}, Case{5470, -1, "5,470 certificates"},
+                        Case{1234567, -1, "1,234,567 certificates"}, Case{0, 1, "0 of 1 certificate"},
+                        Case{2, 7, "2 of 7 certificates"}, Case{44413, 200000, "44,413 of 200,000 certificates"}}) {
+    EXPECT_EQ(c.total < 0 ? CountOf(c.count, "certificate", "certificates")
+                          : CountOf(c.count, c.total, "certificate", "certificates"),
+              c.text);
   }
   EXPECT_EQ(SessionEndStopMessage("The import", "5,470 certificates", "the rest of ABC1234.E10 was not read"),
             "The import was stopped by the end of the session after 5,470 certificates; the rest of ABC1234.E10 was "
             "not read.");
-  EXPECT_EQ(SessionEndStopLogText("File|Import", "5,470 certificates"),
+  EXPECT_EQ(SessionEndStopLogLine("File|Import", "5,470 certificates"),
             "File|Import -- stopped by the end of the session after 5,470 certificates");
 }
 

@@ -102,6 +102,9 @@ class IBackupDlg {
   // FileName().
   virtual bool RunRestore() = 0;
   virtual std::string FileName() const = 0;
+  // How far the backup, shipment or restore had got when the end of the session stopped it ("3
+  // of 7 files"), its message shown; empty when it was not stopped.
+  virtual std::string StoppedAfter() const { return {}; }
 };
 
 class IAboutBox {

@@ -221,6 +221,7 @@ bool TVorelBase::Backup() {
   dialog->SetBackupMode();
   dialog->SetCaption(backupInfo_.Kind == ".EFB" ? "Special backup Dialog" : "Backup Dialog");
   const int result = dialog->ShowModal();
+  backupStoppedAfter_ = dialog->StoppedAfter();
   removeFiles_ = result != mrNone && dialog->RemoveFilesChecked();
   const bool exists = ExistsNoCase(currentFileName_);
   if (!exists) currentFileName_.clear();
@@ -232,7 +233,9 @@ bool TVorelBase::BackupToCentral() {
   dialog->SetBatchFileName(backupInfo_.BatchFileName);
   dialog->SetRemoveFilesVisible(false);
   dialog->SetCentralBackupMode();
-  return dialog->ShowModal() != mrNone;
+  const int result = dialog->ShowModal();
+  backupStoppedAfter_ = dialog->StoppedAfter();
+  return result != mrNone;
 }
 
 bool TVorelBase::Restore() {
@@ -242,6 +245,9 @@ bool TVorelBase::Restore() {
   dialog->SetKind(backupInfo_.Kind);
   dialog->SetRestoreMode();
   const bool restored = dialog->RunRestore();
+  backupStoppedAfter_ = dialog->StoppedAfter();
+  restoreStoppedArchive_ =
+      backupStoppedAfter_.empty() ? std::string() : fs::path(dialog->FileName()).filename().string();
   backupInfo_.FileName = restored ? fs::path(dialog->FileName()).filename().string() : std::string();
   return restored;
 }

@@ -109,6 +109,12 @@ class TVorelBase {
   bool OpeningLastFile() const { return openingLastFile_; }
   bool MultipleCauseActive() const { return multipleCauseActive_; }
   bool RemoveFiles() const { return removeFiles_; }
+  // How far the latest backup, shipment or restore had got when the end of the session stopped
+  // it ("3 of 7 files"); empty when it was not stopped.
+  const std::string& BackupStoppedAfter() const { return backupStoppedAfter_; }
+  // The archive (its file name) of a restore that the end of the session stopped; empty when
+  // none was chosen.
+  const std::string& RestoreStoppedArchive() const { return restoreStoppedArchive_; }
 
   TFileCmDlgInfo& FileDlgInfo() { return fileDlgInfo_; }
   TBackupInfo& BackupInfo() { return backupInfo_; }
@@ -136,6 +142,8 @@ class TVorelBase {
   TFileCmDlgInfo fileDlgInfo_;
   std::unique_ptr<IUtilities> utilities_;
   bool removeFiles_ = false;
+  std::string backupStoppedAfter_;
+  std::string restoreStoppedArchive_;
   TBackupInfo backupInfo_;
 
  private:

@@ -10,12 +10,15 @@
 #include <span>
 #include <system_error>
 
+#include "common/base/ProgramEnd.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/SharedDialogs.h"
 #include "common/base/Utilfuns.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 #include "common/platform/removable_drives.h"
+#include "common/platform/write_faults.h"
 #include "common/xbase/xbase.h"
 
 namespace plox {
@@ -258,10 +261,32 @@ TBackupOperations::ArchiveOpen TBackupOperations::OpenArchive(fs::path& archive)
   return KeepPreviousArchive(archive) ? ArchiveOpen::kReady : ArchiveOpen::kRefused;
 }
 
+bool TBackupOperations::GoOn(std::size_t done) {
+  if (fileHook_) fileHook_(done);
+  return !ProgramEndRequested();
+}
+
+std::string TBackupOperations::CommandName() const {
+  const std::string batch = UpperAscii(WithoutKind(Mode == kBackupModeCentral ? BatchFileName : FileName));
+  if (Mode == kBackupModeCentral) return "The backup to ZORN of " + batch;
+  return (Special() ? "The special backup of " : "The backup of ") + batch;
+}
+
 bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<ZipInput>& inputs, bool& renameFailed) {
   renameFailed = false;
   ZipArchiveWriter writer(archive);
-  const bool written = writeStep_ ? writeStep_(writer, inputs) : writer.Write(inputs);
+  const bool written = writeStep_ ? writeStep_(writer, inputs)
+                                  : writer.Write(inputs, [this](std::size_t done) { return GoOn(done); });
+  if (!written && writer.Stopped()) {
+    // Nothing of the new archive is left; the one it would have replaced keeps its name.
+    writer.Discard();
+    stoppedAfter_ = CountOf(static_cast<long>(writer.StoppedAfter()), static_cast<long>(inputs.size()), "file", "files");
+    const bool previous = FindFileNoCase(archive.parent_path(), archive.filename().string()).has_value();
+    SayStoppedBySessionEnd(SessionEndStopMessage(
+        CommandName(), stoppedAfter_,
+        archive.filename().string() + (previous ? " keeps its earlier contents" : " was not written")));
+    return false;
+  }
   if (!written) {
     DebugTrace("Backup: " + archive.string() + ": " + writer.Error());
     writer.Discard();
@@ -269,21 +294,31 @@ bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<
     Failed = 1;
     return false;
   }
-  // The complete archive takes its name; the one it replaces becomes the recovery copy, which
-  // replaces an older recovery copy in the same rename.
+  // The complete archive takes its name; the one it replaces becomes the recovery copy, and the
+  // earlier recovery copy waits under a temporary name until the new archive stands, so that a
+  // failure on the way puts all three back as they were.
   const fs::path folder = archive.parent_path();
   const std::optional<fs::path> previous = FindFileNoCase(folder, archive.filename().string());
   std::optional<fs::path> recovery;
+  std::optional<fs::path> olderRecovery;
+  std::optional<fs::path> olderKept;
+  const auto putBack = [&] {
+    std::error_code ec;
+    if (previous) io::Rename(*recovery, *previous, ec);
+    if (olderKept) io::Rename(*olderKept, *olderRecovery, ec);
+  };
   if (previous) {
     recovery = RecoveryPath(*previous);
-    if (std::optional<fs::path> older = FindFileNoCase(folder, recovery->filename().string()); older && *older != *recovery) {
-      std::error_code ec;
-      fs::remove(*older, ec);
-    }
     std::error_code ec;
-    fs::rename(*previous, *recovery, ec);
+    olderRecovery = FindFileNoCase(folder, recovery->filename().string());
+    if (olderRecovery) {
+      olderKept = folder / (olderRecovery->filename().string() + "." + std::to_string(::getpid()) + ".tmp$");
+      io::Rename(*olderRecovery, *olderKept, ec);
+    }
+    if (!ec) io::Rename(*previous, *recovery, ec);
     if (ec) {
       DebugTrace("Backup: " + previous->string() + " -> " + recovery->string() + ": " + ec.message());
+      if (olderKept && fs::exists(*olderKept)) io::Rename(*olderKept, *olderRecovery, ec);
       ShowMessage(kRenameFailedText);
       ShowMessage(kBackupAbortedText);
       renameFailed = true;
@@ -291,13 +326,15 @@ bool TBackupOperations::WriteArchive(const fs::path& archive, const std::vector<
     }
   }
   if (!writer.Commit()) {
-    if (previous) {
-      std::error_code ec;
-      fs::rename(*recovery, *previous, ec);
-    }
+    putBack();
     ShowMessage("The archive " + archive.string() + " could not be written: " + writer.Error() + ".");
     Failed = 1;
     return false;
+  }
+  if (olderKept) {
+    // The replaced recovery copy goes as the files a swap replaces go.
+    std::error_code ec;
+    fs::remove(*olderKept, ec);
   }
   return true;
 }
@@ -332,6 +369,14 @@ bool TBackupOperations::CentralInputs(const std::string& zornName, std::vector<Z
   return true;
 }
 
+void TBackupOperations::StoppedBeforeStart() {
+  if (!ProgramEndRequested() || !stoppedAfter_.empty() || (Mode != kBackupModeBackup && Mode != kBackupModeCentral)) {
+    return;
+  }
+  stoppedAfter_ = CountOf(0, "file", "files");
+  SayStoppedBySessionEnd(SessionEndStopMessage(CommandName(), stoppedAfter_, "no archive was written"));
+}
+
 bool TBackupOperations::RunBackup() {
   fs::path archive;
   const ArchiveOpen opened = OpenArchive(archive);
@@ -342,6 +387,7 @@ bool TBackupOperations::RunBackup() {
   bool renameFailed = false;
   WriteArchive(archive, BackupInputs(FileName), renameFailed);
   SetCaption(Special() ? kSpecialBackupCaption : kBackupCaption);
+  if (!stoppedAfter_.empty()) return false;
   if (renameFailed) {
     ShowAborted();
     return false;
@@ -391,6 +437,7 @@ bool TBackupOperations::RunCentralBackup() {
   }
   bool renameFailed = false;
   WriteArchive(archive, inputs, renameFailed);
+  if (!stoppedAfter_.empty()) return false;
   if (renameFailed) {
     ShowAborted();
     return false;
@@ -469,18 +516,18 @@ std::string TBackupOperations::HeldTableMessage(const std::vector<std::string>& 
 }
 
 bool TBackupOperations::PutRestoredFiles(const std::vector<UnpackedEntry>& unpacked, const fs::path& staging,
-                                         std::string& why) {
+                                         const std::vector<std::string>& removed, std::string& why) {
   std::vector<std::string> names;
   for (const UnpackedEntry& entry : unpacked) {
     std::error_code ec;
-    fs::rename(entry.tempPath, staging / entry.name, ec);
+    io::Rename(entry.tempPath, staging / entry.name, ec);
     if (ec) {
       why = entry.name + ": " + ec.message();
       return false;
     }
     names.push_back(entry.name);
   }
-  return SwapIntoFolder(staging, TargetPath, fs::path(TargetPath) / kRestoreBackup, names, &why);
+  return SwapIntoFolder(staging, TargetPath, fs::path(TargetPath) / kRestoreBackup, names, &why, removed);
 }
 
 bool TBackupOperations::RunRestore() {
@@ -490,7 +537,15 @@ bool TBackupOperations::RunRestore() {
   info.DefaultExt.clear();
   info.Filter = RestoreFilter(Kind);
   info.FileName.clear();
-  if (!openDialog_ || !openDialog_(info)) return true;
+  if (!openDialog_ || !openDialog_(info)) {
+    // Closed as Esc closes it because the program is to end: nothing was restored.
+    if (ProgramEndRequested()) {
+      stoppedAfter_ = CountOf(0, "file", "files");
+      SayStoppedBySessionEnd(
+          SessionEndStopMessage("The restore", stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+    }
+    return true;
+  }
   Busy(true);
   FileName = info.FileName;
   std::error_code ec;
@@ -516,24 +571,49 @@ bool TBackupOperations::RunRestore() {
     const int answer = MessageDlg(Printf(kOverwriteQuestion, WithoutKind(items.front())), DlgType::Confirmation,
                                   mbOK | mbCancel, kConfirmationCaption);
     OverwriteAnswer = answer == mrOk ? 2 : 1;
-    if (OverwriteAnswer == 1) return false;
+    if (OverwriteAnswer == 1) {
+      // Closed as Esc closes it because the program is to end: nothing was restored.
+      if (ProgramEndRequested()) {
+        stoppedAfter_ = CountOf(0, static_cast<long>(items.size()), "file", "files");
+        SayStoppedBySessionEnd(SessionEndStopMessage("The restore of " + fs::path(FileName).filename().string(),
+                                                     stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+      }
+      return false;
+    }
   }
   if (items.empty()) return true;
   Busy(true);
   const fs::path staging = fs::path(TargetPath) / kRestoreStaging;
   std::vector<UnpackedEntry> unpacked;
-  bool done = MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why) &&
-              PutRestoredFiles(unpacked, staging, why);
-  DiscardUnpacked(unpacked);
-  RemoveStagingFolder(staging);
-  if (done && OverwriteAnswer == 2) {
-    // The rest of the old batch goes too, but for its archives.
+  // After an overwrite question answered OK the rest of the old batch goes too, but for its
+  // archives: in the same swap, so that a restore that fails leaves it whole.
+  std::vector<std::string> removed;
+  if (OverwriteAnswer == 2) {
     const std::string batch = WithoutKind(items.front());
     std::set<std::string> restored;
     for (const std::string& item : items) restored.insert(UpperAscii(item));
-    DeleteBatchFiles(TargetPath, batch, [&](std::string_view rest) {
-      return !IsNeverDeletedKind(FileKind(rest)) && !restored.count(UpperAscii(batch) + std::string(rest));
-    });
+    for (const fs::path& file : BatchFiles(TargetPath, batch, [&](std::string_view rest) {
+           return !IsNeverDeletedKind(FileKind(rest)) && !restored.count(UpperAscii(batch) + std::string(rest));
+         })) {
+      removed.push_back(file.filename().string());
+    }
+  }
+  bool stopped = false;
+  std::size_t reached = 0;
+  const auto goOn = [&](std::size_t count) {
+    reached = count;
+    return GoOn(count);
+  };
+  bool done = MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why, goOn, &stopped) &&
+              PutRestoredFiles(unpacked, staging, removed, why);
+  DiscardUnpacked(unpacked);
+  RemoveStagingFolder(staging);
+  if (stopped) {
+    Busy(false);
+    stoppedAfter_ = CountOf(static_cast<long>(reached), static_cast<long>(items.size()), "file", "files");
+    SayStoppedBySessionEnd(SessionEndStopMessage("The restore of " + fs::path(FileName).filename().string(),
+                                                 stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+    return false;
   }
   Busy(false);
   if (!done) {

@@ -17,9 +17,12 @@
 //     only, no folders or links, no names differing only in letter case, no encrypted entries or
 //     unknown methods), unpacks the entries it restores into temporary files, and only then puts
 //     them in the places of the batch's old files, all or none; nothing in the data folder is
-//     replaced or deleted unless the overwrite question was answered OK.
+//     replaced or deleted unless the overwrite question was answered OK;
+//   - the end of the session (an end signal, a confirmed close of the program) stops a backup
+//     or a restore at its next file as a failure would leave it, and says how far it got.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -128,6 +131,9 @@ class TBackupOperations {
   bool RunBackup();
   bool RunCentralBackup();
   bool RunRestore();
+  // The dialog was closed before Start: when the program is asked to end (an end signal, the
+  // session's end), says that this stopped the backup and that nothing was written.
+  void StoppedBeforeStart();
 
   // ---- seams ----
   // The folder chooser started at `start`: the chosen folder, empty on Cancel. None: Cancel.
@@ -142,6 +148,13 @@ class TBackupOperations {
   void SetArchiveWriteStep(ArchiveWriteStep step) { writeStep_ = std::move(step); }
   // Told around the restore's open and unpack steps (the form shows the hourglass cursor).
   void SetBusyListener(std::function<void(bool busy)> listener) { busyListener_ = std::move(listener); }
+  // Told at the start of each file that a backup packs or a restore unpacks, with the number done
+  // (tests end the session there).
+  void SetFileHook(std::function<void(std::size_t done)> hook) { fileHook_ = std::move(hook); }
+
+  // How far the operation had got when the end of the session stopped it ("3 of 7 files"; the
+  // stop's message is shown); empty when it was not stopped.
+  const std::string& StoppedAfter() const { return stoppedAfter_; }
 
   // The archive's file and the folder a target names ("A:" is the removable drive's folder).
   std::filesystem::path TargetFolder() const;
@@ -150,6 +163,10 @@ class TBackupOperations {
   void FillTargetList();
   std::string ChooseFolder();
   bool Special() const { return Kind == ".EFB"; }
+  // Whether to go on with the next file: not once the program is asked to end.
+  bool GoOn(std::size_t done);
+  // "The backup of ABCDEFG", "The special backup of ABCDEFG", "The backup to ZORN of ABCDEFG".
+  std::string CommandName() const;
   void ShowAborted();
   // Asks before an existing archive is replaced; false when the operator refused.
   bool KeepPreviousArchive(const std::filesystem::path& archive);
@@ -176,7 +193,7 @@ class TBackupOperations {
   // A table among `items` that another program holds in the target folder: its message, or empty.
   std::string HeldTableMessage(const std::vector<std::string>& items) const;
   bool PutRestoredFiles(const std::vector<UnpackedEntry>& unpacked, const std::filesystem::path& staging,
-                        std::string& why);
+                        const std::vector<std::string>& removed, std::string& why);
   void Busy(bool on) {
     if (busyListener_) busyListener_(on);
   }
@@ -189,6 +206,8 @@ class TBackupOperations {
   OpenDialog openDialog_;
   ArchiveWriteStep writeStep_;
   std::function<void(bool)> busyListener_;
+  std::function<void(std::size_t)> fileHook_;
+  std::string stoppedAfter_;
 };
 
 }  // namespace plox

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/removable_drives.h"
@@ -440,6 +441,42 @@ TEST_F(BackupOperationsTest, TheRestoreQuestionAndTheFilesItLeaves) {
       dialogs_.planned.clear();
     }
     EXPECT_EQ(ops.FileName, (backup() / "ABCDEFG.EBK").string());
+  }
+}
+
+// The end of the session (here a close of the program confirmed while the restore ran) that
+// closes the overwrite question as Esc would: nothing is replaced, and the stop is said; a
+// restore that it stops at its second file leaves no file of the archive behind.
+TEST_F(BackupOperationsTest, TheEndOfTheSessionStopsTheRestore) {
+  MakeArchive(backup() / "ABCDEFG.EBK", {{"ABCDEFG.DBF", "restored table"}, {"ABCDEFG.CDX", "restored index"},
+                                        {"ABCDEFG.FPT", "restored texts"}});
+  const Files old = {{"ABCDEFG.DBF", "old table"}, {"ABCDEFG.EER", "old listing"}};
+  struct Case {
+    const char* what;
+    int answer;
+    long endAtFile;  // -1: before the question is answered
+    std::string howFar;
+  };
+  for (const Case& c : {Case{"the question closed", mrCancel, -1, "0 of 3 files"},
+                        Case{"at the second file", mrOk, 1, "1 of 3 files"}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    for (const auto& [name, bytes] : old) Put(data() / name, bytes);
+    dialogs_.requests.clear();
+    dialogs_.Plan(c.answer);
+    if (c.endAtFile < 0) RequestProgramEnd();
+    TBackupOperations ops = Restore(backup() / "ABCDEFG.EBK");
+    ops.SetFileHook([&](std::size_t done) {
+      if (static_cast<long>(done) == c.endAtFile) RequestProgramEnd();
+    });
+    EXPECT_FALSE(ops.RunRestore());
+    ClearProgramEndRequest();
+    EXPECT_EQ(ops.StoppedAfter(), c.howFar);
+    ASSERT_EQ(dialogs_.requests.size(), 2u);
+    EXPECT_EQ(dialogs_.requests[1].text, "The restore of ABCDEFG.EBK was stopped by the end of the session after " +
+                                             c.howFar + "; nothing in " + data().string() + " was replaced.");
+    EXPECT_EQ(Snapshot(data()), old);
   }
 }
 

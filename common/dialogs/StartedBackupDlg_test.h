@@ -31,6 +31,7 @@ class TStartedBackupDlg : public IBackupDlg {
   int ShowModal() override { return ops.Start(); }
   bool RunRestore() override { return ops.RunRestore(); }
   std::string FileName() const override { return ops.FileName; }
+  std::string StoppedAfter() const override { return ops.StoppedAfter(); }
   TBackupOperations ops;
 };
 

@@ -130,7 +130,10 @@ int TBackupDlg::ShowModal() {
   adjustSize();
   CenterOnScreen(this);
   list_->setFocus();
-  return ModalResultOf(exec());
+  const int result = ModalResultOf(exec());
+  // Closed as Esc closes it because the program is to end: nothing was written, and it says so.
+  if (result != mrOk) ops_.StoppedBeforeStart();
+  return result;
 }
 
 bool TBackupDlg::RunRestore() { return ops_.RunRestore(); }

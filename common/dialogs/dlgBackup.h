@@ -37,6 +37,7 @@ class TBackupDlg : public QDialog, public IBackupDlg {
   int ShowModal() override;
   bool RunRestore() override;
   std::string FileName() const override { return ops_.FileName; }
+  std::string StoppedAfter() const override { return ops_.StoppedAfter(); }
 
   TBackupOperations& Operations() { return ops_; }
   QListWidget* BackupListLb() const { return list_; }

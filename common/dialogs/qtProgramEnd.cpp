@@ -9,6 +9,7 @@
 #endif
 
 #include "common/base/ProgramEnd.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/platform/end_signals.h"
 
@@ -24,10 +25,19 @@ TProgramEnd::TProgramEnd(QWidget& window, QObject* parent) : QObject(parent), wi
   connect(&retry_, &QTimer::timeout, this, &TProgramEnd::Attempt);
 }
 
-TProgramEnd::~TProgramEnd() = default;
+TProgramEnd::~TProgramEnd() { ClearUnattendedEndHook(this); }
+
+void TProgramEnd::MakeUnattended() {
+  if (unattendedDone_) return;
+  unattendedDone_ = true;
+  if (unattended_) unattended_();
+}
 
 bool TProgramEnd::Watch() {
   const bool installed = InstallEndSignalHandlers();
+  // A command that reads a caught signal before the loop does makes the questions unattended
+  // before it says that it stopped.
+  SetUnattendedEndHook(this, [this] { MakeUnattended(); });
   if (installed && !notifier_) {
     // A signal caught before the loop ran left its byte in the pipe: the notifier fires at once.
     notifier_ = std::make_unique<QSocketNotifier>(EndSignalReadFd(), QSocketNotifier::Read);
@@ -49,10 +59,7 @@ bool TProgramEnd::Watch() {
       retry_.stop();
       if (!window_) return;
       RequestProgramEnd();
-      if (!unattendedDone_) {
-        unattendedDone_ = true;
-        if (unattended_) unattended_();
-      }
+      MakeUnattended();
       window_->close();
     });
   }
@@ -61,10 +68,7 @@ bool TProgramEnd::Watch() {
 }
 
 void TProgramEnd::EndUnattended() {
-  if (!unattendedDone_) {
-    unattendedDone_ = true;
-    if (unattended_) unattended_();
-  }
+  MakeUnattended();
   EndWhenIdle();
 }
 

@@ -50,6 +50,8 @@ class TProgramEnd : public QObject {
 
  private:
   void Attempt();
+  // Runs the unattended hook, once.
+  void MakeUnattended();
 
   QPointer<QWidget> window_;
   std::function<void()> unattended_;

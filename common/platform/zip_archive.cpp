@@ -6,6 +6,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <set>
 #include <sstream>
+
+#include "common/platform/write_faults.h"
 
 namespace plox {
 
@@ -50,14 +53,6 @@ int CreateTemp(const std::filesystem::path& folder, const std::string& base, std
   return -1;
 }
 
-bool SyncFile(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 void SyncFolder(const std::filesystem::path& folder) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -77,6 +72,104 @@ std::string Upper(const std::string& text) {
   return out;
 }
 
+// Where libzip puts the archive it writes: the writer's temporary file, through the write points
+// of write_faults.h, so that a failed write or a full drive is met there as at every other write
+// of the suite.
+class ArchiveOutput {
+ public:
+  explicit ArchiveOutput(std::filesystem::path path) : path_(std::move(path)) { zip_error_init(&error_); }
+  ~ArchiveOutput() {
+    CloseFile();
+    zip_error_fini(&error_);
+  }
+  ArchiveOutput(const ArchiveOutput&) = delete;
+  ArchiveOutput& operator=(const ArchiveOutput&) = delete;
+
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<ArchiveOutput*>(state)->Command(data, length, command);
+  }
+
+ private:
+  zip_int64_t Fail(int zipError, int systemError) {
+    zip_error_set(&error_, zipError, systemError);
+    return -1;
+  }
+  void CloseFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  zip_int64_t Command(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                                              ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+                                              ZIP_SOURCE_REMOVE, -1);
+      // A new archive: there is nothing to read.
+      case ZIP_SOURCE_STAT: return Fail(ZIP_ER_READ, ENOENT);
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_READ:
+      case ZIP_SOURCE_TELL:
+      case ZIP_SOURCE_FREE: return 0;
+      case ZIP_SOURCE_BEGIN_WRITE:
+        CloseFile();
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return fd_ < 0 ? Fail(ZIP_ER_OPEN, errno) : 0;
+      case ZIP_SOURCE_WRITE: {
+        const char* at = static_cast<const char*>(data);
+        for (zip_uint64_t left = length; left > 0;) {
+          const ssize_t written = io::Write(fd_, at, static_cast<std::size_t>(left));
+          if (written < 0) {
+            if (errno == EINTR) continue;
+            return Fail(ZIP_ER_WRITE, errno);
+          }
+          at += written;
+          left -= static_cast<zip_uint64_t>(written);
+        }
+        return static_cast<zip_int64_t>(length);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
+        if (args == nullptr) return -1;
+        return ::lseek(fd_, static_cast<off_t>(args->offset), args->whence) < 0 ? Fail(ZIP_ER_SEEK, errno) : 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        return at < 0 ? Fail(ZIP_ER_TELL, errno) : static_cast<zip_int64_t>(at);
+      }
+      case ZIP_SOURCE_COMMIT_WRITE: {
+        const bool synced = io::Fsync(fd_) == 0;
+        const int error = errno;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!synced) return Fail(ZIP_ER_WRITE, error);
+        return closed ? 0 : Fail(ZIP_ER_WRITE, errno);
+      }
+      // What was written goes with the writer's temporary file.
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE: CloseFile(); return 0;
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, length);
+      default: return Fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  zip_error_t error_;
+};
+
+// What the writer's callbacks share while libzip packs: the entries packed so far (libzip reports
+// its progress at each entry's start) and whether to go on.
+struct PackProgress {
+  std::size_t entries = 0;
+  std::size_t done = 0;
+  const std::function<bool(std::size_t done)>* goOn = nullptr;
+};
+
 }  // namespace
 
 ZipArchiveWriter::ZipArchiveWriter(std::filesystem::path target) : target_(std::move(target)) {}
@@ -91,7 +184,7 @@ void ZipArchiveWriter::Discard() {
   }
 }
 
-bool ZipArchiveWriter::Write(const std::vector<ZipInput>& inputs) {
+bool ZipArchiveWriter::Write(const std::vector<ZipInput>& inputs, const std::function<bool(std::size_t done)>& goOn) {
   Discard();
   error_.clear();
   std::filesystem::path folder = target_.parent_path();
@@ -101,29 +194,55 @@ bool ZipArchiveWriter::Write(const std::vector<ZipInput>& inputs) {
     error_ = "cannot create a temporary file beside " + target_.string() + ": " + std::strerror(errno);
     return false;
   }
-  ::close(fd);
   temp_ = temp;
   if (inputs.empty()) {
     // libzip writes no file for an archive without entries: the end record alone is one.
     static const char kEmpty[22] = {'P', 'K', 5, 6};
-    std::FILE* f = std::fopen(temp_.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(kEmpty, 1, sizeof kEmpty, f) == sizeof kEmpty;
-    if (f != nullptr && std::fclose(f) != 0) ok = false;
-    if (!ok || !SyncFile(temp_)) {
-      error_ = "cannot write " + temp_.string() + ": " + std::strerror(errno);
+    const bool ok = io::Write(fd, kEmpty, sizeof kEmpty) == static_cast<ssize_t>(sizeof kEmpty) && io::Fsync(fd) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+      error_ = "cannot write " + temp_.string() + ": " + std::strerror(ok ? errno : error);
       Discard();
       return false;
     }
     return true;
   }
-  int code = 0;
-  zip_t* za = zip_open(temp_.c_str(), ZIP_TRUNCATE, &code);
+  ::close(fd);
+  auto output = std::make_unique<ArchiveOutput>(temp_);
+  zip_error_t openError;
+  zip_error_init(&openError);
+  zip_source_t* destination = zip_source_function_create(&ArchiveOutput::Callback, output.get(), &openError);
+  zip_t* za = destination == nullptr ? nullptr : zip_open_from_source(destination, ZIP_CREATE | ZIP_TRUNCATE, &openError);
   if (za == nullptr) {
-    error_ = "cannot create " + temp_.string() + ": " + ZipOpenError(code);
+    error_ = "cannot create " + temp_.string() + ": " + zip_error_strerror(&openError);
+    zip_error_fini(&openError);
+    if (destination != nullptr) zip_source_free(destination);
     Discard();
     return false;
   }
+  zip_error_fini(&openError);
   ZipHandle handle(za);
+  PackProgress progress;
+  progress.entries = inputs.size();
+  progress.goOn = goOn ? &goOn : nullptr;
+  if (progress.goOn != nullptr) {
+    zip_register_progress_callback_with_state(
+        za, 0.0,
+        [](zip_t*, double part, void* state) {
+          auto* p = static_cast<PackProgress*>(state);
+          const double done = part * static_cast<double>(p->entries) + 0.5;
+          p->done = std::min(p->entries, static_cast<std::size_t>(done < 0 ? 0 : done));
+        },
+        nullptr, &progress);
+    zip_register_cancel_callback_with_state(
+        za,
+        [](zip_t*, void* state) -> int {
+          auto* p = static_cast<PackProgress*>(state);
+          return (*p->goOn)(p->done) ? 0 : 1;
+        },
+        nullptr, &progress);
+  }
   for (const ZipInput& input : inputs) {
     if (!IsPlainEntryName(input.entryName)) {
       error_ = "the entry name \"" + input.entryName + "\" is not a plain file name";
@@ -154,16 +273,14 @@ bool ZipArchiveWriter::Write(const std::vector<ZipInput>& inputs) {
     zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
   }
   if (zip_close(za) != 0) {
-    error_ = "cannot write " + target_.string() + ": " + zip_strerror(za);
+    stopped_ = zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
+    error_ = stopped_ ? std::string("stopped") : "cannot write " + target_.string() + ": " + zip_strerror(za);
+    stoppedAfter_ = progress.done;
+    handle.reset();
     Discard();
     return false;
   }
   (void)handle.release();
-  if (!SyncFile(temp_)) {
-    error_ = "cannot write " + temp_.string() + ": " + std::strerror(errno);
-    Discard();
-    return false;
-  }
   return true;
 }
 
@@ -172,7 +289,7 @@ bool ZipArchiveWriter::Commit() {
     if (error_.empty()) error_ = "no archive was written for " + target_.string();
     return false;
   }
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (io::Rename(temp_.c_str(), target_.c_str()) != 0) {
     error_ = "cannot rename " + temp_.string() + " to " + target_.string() + ": " + std::strerror(errno);
     return false;
   }
@@ -280,7 +397,7 @@ namespace {
 // Writes `n` bytes to `fd`; false, `why` set, on failure.
 bool WriteAll(int fd, const char* p, std::size_t n, const std::filesystem::path& temp, std::string& why) {
   while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
+    ssize_t w = io::Write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
       why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
@@ -390,7 +507,7 @@ bool UnpackOne(zip_t* za, zip_uint64_t index, const ZipEntry& entry, const std::
     why = "the entry's CRC does not match";
     ok = false;
   }
-  if (ok && ::fsync(fd) != 0) {
+  if (ok && io::Fsync(fd) != 0) {
     why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
     ok = false;
   }
@@ -410,8 +527,9 @@ bool UnpackOne(zip_t* za, zip_uint64_t index, const ZipEntry& entry, const std::
 
 bool UnpackZipEntries(const std::filesystem::path& archive, const std::vector<std::string>& names,
                       const std::filesystem::path& folder, std::vector<UnpackedEntry>& unpacked,
-                      std::string* error) {
+                      std::string* error, const std::function<bool(std::size_t done)>& goOn, bool* stopped) {
   unpacked.clear();
+  if (stopped != nullptr) *stopped = false;
   ZipHandle handle;
   if (!OpenForReading(archive, handle, error)) return false;
   std::vector<ZipEntry> entries;
@@ -427,6 +545,12 @@ bool UnpackZipEntries(const std::filesystem::path& archive, const std::vector<st
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ZipEntry& entry = entries[i];
     if (!names.empty() && wanted.count(Upper(entry.name)) == 0) continue;
+    if (goOn && !goOn(out.size())) {
+      DiscardUnpacked(out);
+      if (stopped != nullptr) *stopped = true;
+      SetError(error, "stopped");
+      return false;
+    }
     std::filesystem::path temp;
     std::string why;
     if (!UnpackOne(handle.get(), i, entry, folder, temp, why)) {

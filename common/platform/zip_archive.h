@@ -4,8 +4,10 @@
 // held whole in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,11 @@ class ZipArchiveWriter {
   ZipArchiveWriter(const ZipArchiveWriter&) = delete;
   ZipArchiveWriter& operator=(const ZipArchiveWriter&) = delete;
 
-  // False, with Error() set, when a file cannot be read or the archive cannot be written.
-  bool Write(const std::vector<ZipInput>& inputs);
+  // False, with Error() set, when a file cannot be read or the archive cannot be written. The
+  // archive's bytes go through the write points of write_faults.h. `goOn`, when given, is asked
+  // at each entry's start with the number of entries packed so far: false stops the write
+  // (Stopped(), StoppedAfter()) and nothing is left.
+  bool Write(const std::vector<ZipInput>& inputs, const std::function<bool(std::size_t done)>& goOn = {});
   // Renames the written temporary file to the target. False, with Error() set, on failure.
   bool Commit();
   void Discard();
@@ -46,11 +51,15 @@ class ZipArchiveWriter {
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TempPath() const { return temp_; }
   const std::string& Error() const { return error_; }
+  bool Stopped() const { return stopped_; }
+  std::size_t StoppedAfter() const { return stoppedAfter_; }
 
  private:
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::string error_;
+  bool stopped_ = false;
+  std::size_t stoppedAfter_ = 0;
 };
 
 // Write and Commit in one call.
@@ -80,9 +89,12 @@ struct UnpackedEntry {
 // `names` is empty) into temporary files of `folder` whose names end in ".tmp$", each checked
 // against the directory's size and CRC. On any failure every temporary file is removed, nothing
 // else in `folder` is touched, and `error` names the entry and the reason.
+// `goOn`, when given, is asked before each entry with the number unpacked so far: false stops
+// the unpack as a failure does (nothing is left) with `*stopped` set.
 bool UnpackZipEntries(const std::filesystem::path& archive, const std::vector<std::string>& names,
                       const std::filesystem::path& folder, std::vector<UnpackedEntry>& unpacked,
-                      std::string* error = nullptr);
+                      std::string* error = nullptr, const std::function<bool(std::size_t done)>& goOn = {},
+                      bool* stopped = nullptr);
 
 // Removes the temporary files of an unpack that is not used.
 void DiscardUnpacked(std::vector<UnpackedEntry>& unpacked);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/child_process.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_fault_sweep.h"
 
 namespace plox {
 namespace {
@@ -210,6 +212,99 @@ TEST_F(ZipArchiveTest, AChildEndingInsideTheWriteLeavesThePreviousArchive) {
     if (name.starts_with("NY090001.EBK") && name != "NY090001.EBK") {
       EXPECT_TRUE(name.ends_with(".tmp$")) << name;
     }
+}
+
+// The archive's bytes, the unpacked files and the final rename are write points: each fails in
+// turn, once and as a drive that fills, and leaves the previous archive, or the folder the
+// entries are unpacked into, as it was, with no temporary file.
+TEST_F(ZipArchiveTest, EveryWriteOfAnArchiveAndOfAnUnpackFailsInTurn) {
+  const fs::path archive = folder_ / "target" / "NY090001.EBK";
+  const std::vector<ZipInput> inputs = {{"NY090001.DBF", folder_ / "in" / "NY090001.DBF"},
+                                        {"NY090001.FPT", folder_ / "in" / "NY090001.FPT"},
+                                        {"NY090001.HDR", folder_ / "in" / "NY090001.HDR"}};
+  for (const WriteFaultMode mode : {WriteFaultMode::kOnce, WriteFaultMode::kFullDrive}) {
+    WriteFaultSweep write;
+    write.mode = mode;
+    write.restore = [&] {
+      fs::remove_all(folder_ / "target");
+      fs::create_directory(folder_ / "target");
+      Put(folder_ / "in" / "NY090001.DBF", Pattern(600 * 1024, 5));
+      Put(folder_ / "in" / "NY090001.FPT", Pattern(3000, 6));
+      Put(folder_ / "in" / "NY090001.HDR", "header");
+      Put(archive, "previous archive");
+    };
+    write.run = [&] { return WriteZipArchive(archive, inputs); };
+    write.files = [&] { return ReadFolderFiles(folder_ / "target"); };
+    const WriteFaultSweepResult written = SweepWriteFaults(write);
+    EXPECT_GT(written.points, 3u);
+    EXPECT_EQ(written.failedRuns, written.points) << "every write of the archive is needed";
+    for (const std::string& problem : written.problems) ADD_FAILURE() << problem;
+
+    WriteFaultSweep unpack;
+    unpack.mode = mode;
+    std::vector<UnpackedEntry> unpacked;
+    unpack.restore = [&] {
+      write.restore();
+      ASSERT_TRUE(WriteZipArchive(archive, inputs));
+      fs::create_directory(folder_ / "target" / "out");
+    };
+    unpack.run = [&] {
+      const bool done = UnpackZipEntries(archive, {}, folder_ / "target" / "out", unpacked);
+      EXPECT_TRUE(done || unpacked.empty());
+      DiscardUnpacked(unpacked);
+      return done;
+    };
+    unpack.files = [&] { return ReadFolderFiles(folder_ / "target" / "out"); };
+    const WriteFaultSweepResult read = SweepWriteFaults(unpack);
+    EXPECT_GT(read.points, 3u);
+    for (const std::string& problem : read.problems) ADD_FAILURE() << problem;
+  }
+}
+
+// Asked whether to go on at each entry's start, a write or an unpack told to stop leaves nothing
+// and says how many entries it had done.
+TEST_F(ZipArchiveTest, AWriteOrAnUnpackToldToStopLeavesNothing) {
+  std::vector<ZipInput> inputs;
+  for (const char* name : {"A.DBF", "B.DBF", "C.DBF", "D.DBF"}) {
+    Put(folder_ / "in" / name, Pattern(40 * 1024, static_cast<unsigned>(name[0])));
+    inputs.push_back({name, folder_ / "in" / name});
+  }
+  const fs::path archive = folder_ / "target" / "NY090001.EBK";
+  Put(archive, "previous archive");
+  for (std::size_t stopAt = 0; stopAt < inputs.size(); ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    std::vector<std::size_t> asked;
+    ZipArchiveWriter writer(archive);
+    const bool written = writer.Write(inputs, [&](std::size_t done) {
+      asked.push_back(done);
+      return done < stopAt;
+    });
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(writer.Stopped());
+    EXPECT_EQ(writer.StoppedAfter(), stopAt);
+    EXPECT_EQ(asked.back(), stopAt);
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+    const auto left = Snapshot(folder_ / "target");
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_EQ(FileBytes(archive), "previous archive");
+  }
+  ZipArchiveWriter writer(archive);
+  ASSERT_TRUE(writer.Write(inputs, [](std::size_t) { return true; })) << writer.Error();
+  ASSERT_TRUE(writer.Commit());
+  EXPECT_FALSE(writer.Stopped());
+
+  fs::create_directory(folder_ / "target" / "out");
+  for (std::size_t stopAt = 0; stopAt < inputs.size(); ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    std::vector<UnpackedEntry> unpacked;
+    bool stopped = false;
+    std::string error;
+    EXPECT_FALSE(UnpackZipEntries(archive, {}, folder_ / "target" / "out", unpacked, &error,
+                                  [&](std::size_t done) { return done < stopAt; }, &stopped));
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(unpacked.empty());
+    EXPECT_TRUE(Snapshot(folder_ / "target" / "out").empty());
+  }
 }
 
 TEST(ZipEntryNames, PlainNamesOnly) {

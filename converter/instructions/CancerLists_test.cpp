@@ -241,6 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 1, 16}, {1, 2, 15}},
                   {{1, "00"}},
                   {"   LIST16 ON RECORD", "   LIST15 ON RECORD"}},
+        // Two list 16 terms make the list 13 step look for anchors also when it has one list 13
+        // term: the list 16 anchor above its like goes to 500000.
+        ChainCase{"TwoList16AndOneList13",
+                  {{1, 1, 16}, {2, 1, 16}, {2, 2, 13}},
+                  {{1, "8"}, {2, "00"}},
+                  {"   LIST16 ON RECORD", "   LIST13 ON RECORD", Anchor(1, 1, 16), MorphSub(2, 1, 16),
+                   "     ANCHOR TERM CONVERTED TO ERN 500000"},
+                  0,
+                  1},
         ChainCase{"List13AnchorWithTheSameMorphologyBelow",
                   {{1, 1, 13}, {2, 1, 13}},
                   {{1, "8"}, {2, "0"}},

@@ -210,6 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"class4Never", '4', "771", "771", "", ""},
         LateCase{"class9With999", '9', "999", "", "", "   DURATION IS 999."},
         LateCase{"class2With218", '2', "218", "", "", "   DURATION BETWEEN 212 AND 224."},
+        // 212 and 224 are the rule's bounds; 211 is under a year, 225 no late effect.
+        LateCase{"class2With212", '2', "212", "", "", "   DURATION BETWEEN 212 AND 224."},
+        LateCase{"class9With224", '9', "224", "", "", "   DURATION BETWEEN 212 AND 224."},
+        LateCase{"class2With211", '2', "211", "", "", ""},
+        LateCase{"class2With225", '2', "225", "", "", ""},
         LateCase{"class2With772", '2', "772", "", "", "   LEFFL = 1,2,3 AND DURATION = 772. NOT VIRAL HEP"},
         LateCase{"upper771", '7', "000", "771", "", "   DURATION ON UPPER LINE = 771"},
         LateCase{"upper703", '3', "000", "703", "", "   LEFFL = 1,2,3 AND DURATION ON UPPER LINE = 703."},

@@ -111,7 +111,23 @@ const std::vector<RecodeCase>& RecodeCases() {
         {"CONGENITAL: AGE LESS THAN 2 YEARS", 1},
         {"CHILD: AGE LESS THAN 18 YEARS", 1}}},
       {"infant at 6 months", {{1, 1, "600034", ""}}, "2006", "M", {{1, 1, "6000360"}}, {}, {}},
+      // The infant recode takes age numbers 201 to 211; at 212 the congenital age recode follows.
+      {"infant at 11 months", {{1, 1, "600034", ""}}, "2011", "M", {{1, 1, "6000360"}}, {}, {}},
+      {"congenital age at 12 months", {{1, 1, "600034", ""}}, "2012", "M", {{1, 1, "6000370"}}, {}, {}},
       {"congenital age at 1 year", {{1, 1, "600034", ""}}, "1001", "M", {{1, 1, "6000370"}}, {}, {}},
+      // An entry with infant and child recodes only: the child recode takes ages 1 to 17 years
+      // and every age in months or less.
+      {"child at 17 years",
+       {{1, 1, "600039", ""}},
+       "1017",
+       "M",
+       {{1, 1, "6000380"}},
+       {"                 RESELECT ER# 600038 BASED UPON AGE"},
+       {{"INFANT: AGE LESS THAN 1 YEAR", 1}, {"CHILD: AGE LESS THAN 18 YEARS", 1}, {"CONGENITAL: AGE LESS THAN 2 YEARS", 0}}},
+      {"child at 1 year", {{1, 1, "600039", ""}}, "1001", "M", {{1, 1, "6000380"}}, {}, {}},
+      {"child at 12 months", {{1, 1, "600039", ""}}, "2012", "M", {{1, 1, "6000380"}}, {}, {}},
+      {"no age recode at 18 years", {{1, 1, "600039", ""}}, "1018", "M", {{1, 1, "6000390"}}, {},
+       {{"CHILD: AGE LESS THAN 18 YEARS", 0}}},
       {"congenital, duration 701",
        {{1, 1, "600040", "701"}},
        "1065",

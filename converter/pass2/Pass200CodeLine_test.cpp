@@ -100,6 +100,11 @@ TEST(FinalCodeLine, IllDefinedCodes) {
        ' ',
        {M::kR97, M::kR98, M::kOther},
        1},
+      // Every code beginning "R97" stays beside the kept code.
+      {"R97 and R979 with R99 and R98", {{1, 1, "R97"}, {1, 2, "R979"}, {1, 3, "R99"}, {1, 4, "R98"}}, "R97  R979  R98",
+       {}, ' ', {M::kR97, M::kR99, M::kR98}, 2},
+      {"R971 with R960 and R99", {{1, 1, "R960"}, {1, 2, "R971"}, {2, 1, "R99"}}, "R960  R971", {}, ' ',
+       {M::kR97, M::kR960, M::kR99}, 2},
       {"no ill-defined count", {{1, 1, "R99"}, {1, 2, "I10"}}, "R99  I10", {}, ' ', {M::kR99, M::kOther}, 0},
   };
   for (const Case& c : cases) CheckCodesField(c);

@@ -112,13 +112,47 @@ TEST(Pass200Messages, ReasonsTenAndElevenCarryTheCurrentNumberAndRejectWithoutCo
   EXPECT_EQ(run.p->counts.rejectLines[10], 1);
 }
 
-TEST(Pass200Messages, EveryReasonHasItsTextAndLine) {
-  const int lines[] = {0, 3, 12, 14, 4, 13, 8, 5, 6, 7, 9, 11, 10, 0, 15, 7, 7, 7};
-  for (int reason = 1; reason <= kRejectReasonCount; ++reason) {
-    EXPECT_FALSE(RejectReasonText(reason).empty()) << reason;
-    EXPECT_EQ(RejectReasonLine(reason), lines[reason]) << reason;
+// Each reason as it reaches the message file, with the statistics line it counts; reasons 10 and
+// 11 followed by the current number.
+TEST(Pass200Messages, EveryReasonWritesItsTextAndCountsItsLine) {
+  struct Case {
+    int reason;
+    const char* text;
+    int line;  // 0: the first pass counted it
+  };
+  const Case cases[] = {
+      {1, "*ERROR: MATERNAL DEATH CODE ON RECORD", 3},
+      {2, "*ERROR: DRUG/THERAPY UNHANDLED EXCEPTION", 12},
+      {3, "*ERROR: POST OPERATIVE CODES-PART II", 14},
+      {4, "*ERROR: NO SPACE FOR INSERTION OF E-CODE", 4},
+      {5, "*ERROR: TOO MANY SURGERIES ON THE RECORD", 13},
+      {6, "*ERROR: TERM(ERN) NOT IN VOREL200 DICTIONARY(CVTERN)", 8},
+      {7, "*ERROR: CONVERSION CONDITION RAISED", 5},
+      {8, "*ERROR: ECCVTIN LOOKUP NOT FOUND ERROR", 6},
+      {9, "*ERROR: OTHER VOREL200 PROGRAM ERROR", 7},
+      {10, "*ERROR: NO MATCH FOR ER NO. IN CANTIN  ERN: 094200", 9},
+      {11, "*ERROR: SURGERY-ON RECORD AUTOMATICALLY REJECTED: 094200", 11},
+      {12, "PRIMARY SITE UNK FLAGGED WITH PRIMARY NEOPLASM REPORTED", 10},
+      {13, "RECORD HAD MORE THAN 15 ERNS", 0},
+      {14, "*ERROR: POST OP CODE WITH LIST3", 15},
+      {15, "*ERROR: U00 ON OUTPUT RECORD - AUTO-REJECT", 7},
+      {16, "*ERROR: INF. & PAR. EXCEPTION: AUTO-REJECT", 7},
+      {17, "*ERROR: 'S' OR 'T' CODE WITH NO 'V'-'Y'", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Pass2Run run;
+    run.Open();
+    run.Load(Pass2In().Line());
+    run.p->rec.conversion.currentNumber = "094200";
+    WriteRejectReason(*run.p, c.reason);
+    EXPECT_EQ(RejectReasonLine(c.reason), c.line);
+    for (size_t line = 0; line < run.p->counts.rejectLines.size(); ++line)
+      EXPECT_EQ(run.p->counts.rejectLines[line], c.line != 0 && line == static_cast<size_t>(c.line) ? 1 : 0) << line;
+    EXPECT_EQ(run.p->rec.OutputAt(43), '3');
+    run.Close();
+    EXPECT_EQ(run.MessageTexts().back(), c.text);
   }
-  EXPECT_EQ(RejectReasonText(13), "RECORD HAD MORE THAN 15 ERNS");
   EXPECT_TRUE(RejectReasonText(18).empty());
   // A number outside 1 to 17 does nothing.
   Pass2Run run;

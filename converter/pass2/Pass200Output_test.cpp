@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "common/platform/write_faults.h"
 #include "converter/pass2/pass2_test_support.h"
 
 namespace plox::vorel200 {
@@ -194,6 +199,74 @@ TEST(Pass200Output, AFailedQinCopyOfARejectFailsTheReject) {
   EXPECT_EQ(run.p->counts.recordsRejected, 0);
   run.p->files.qin.UseStream(nullptr);
   std::fclose(full);
+}
+
+// A caller's stream (convert_records writes its messages to standard output) whose write failed
+// fails its close, also when the stream itself holds no error and takes the flush.
+TEST(Pass200Output, AStreamWhoseWriteFailedFailsItsClose) {
+  Pass2Run run;
+  const fs::path path = run.dir / "messages.txt";
+  std::FILE* stream = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  TPass200Output output;
+  output.UseStream(stream);
+  std::string reason;
+  {
+    ScopedWriteFault fault(1);
+    EXPECT_FALSE(output.WriteLine("first", reason));
+  }
+  EXPECT_EQ(reason, "No space left on device");
+  reason.clear();
+  EXPECT_FALSE(output.WriteLine("second", reason)) << "a later line after a failed one";
+  reason.clear();
+  EXPECT_FALSE(output.Close(reason));
+  EXPECT_EQ(reason, "No space left on device");
+  std::fclose(stream);
+  // A stream whose lines were all written closes.
+  stream = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  output.UseStream(stream);
+  EXPECT_TRUE(output.WriteLine("whole", reason));
+  EXPECT_TRUE(output.Close(reason));
+  std::fclose(stream);
+  EXPECT_EQ(FileBytes(path), "whole\r\n");
+}
+
+// convert_records ends with status 1 and says so when its output could not be written.
+TEST(Pass200Output, ConvertRecordsFailsWhenItsOutputCannotBeWritten) {
+  Pass2Run run;
+  const fs::path input = run.dir / "ONE.2IN";
+  ASSERT_TRUE(WriteFileAtomically(input, Pass2In().Term(1, 1, "100000").Line() + "\r\n"));
+  const fs::path program = fs::path(PLOX_BINARY_DIR) / "bin" / "convert_records";
+  const fs::path errors = run.dir / "errors.txt";
+  struct Case {
+    const char* output;
+    int status;
+  };
+  for (const Case& c : {Case{"/dev/null", 0}, Case{"/dev/full", 1}}) {
+    SCOPED_TRACE(c.output);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const int out = ::open(c.output, O_WRONLY);
+      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(99);
+      const std::string tables = testing_support::SampleTables().string();
+      ::execl(program.c_str(), "convert_records", tables.c_str(), input.c_str(), static_cast<char*>(nullptr));
+      ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::string said = FileBytes(errors);
+    if (c.status == 0) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("convert_records: the output could not be written: No space left on device"), std::string::npos)
+          << said;
+    }
+  }
 }
 
 TEST(Pass200Output, FilesArePutInPlaceOnlyWhenClosed) {

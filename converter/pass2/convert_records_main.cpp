@@ -1,10 +1,13 @@
 // convert_records: runs the records of a .2IN file through the record conversion over a table
 // folder and prints, record by record, its .2MS lines, the default steps that ran in place of
 // instruction and output steps, the result and the work record it left (grid, statuses, entry
-// indexes, entries and flags). No QIN or reject file is written.
+// indexes, entries and flags). No QIN or reject file is written. Ends with status 1 when its
+// output could not be written.
 //
 //   convert_records <table folder> <.2IN file>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -35,16 +38,28 @@ int main(int argc, char** argv) {
   SetTableFolder(*p, argv[1]);
   ResetPass200Counts(*p);
   std::string line;
+  std::string failure;  // why standard output first refused what was written to it
   while (std::getline(input, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     SetPass200Input(p->rec, line);
     ++p->counts.recordsRead;
     const int result = ConvertRecord(*p);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && failure.empty()) failure = std::strerror(errno);
     std::cout << "result " << result << (result == 1 ? " (QIN or first-pass reject)" : " (reject file)") << '\n'
               << DescribeWorkRecord(p->rec) << '\n';
     std::cout.flush();
+    if (!std::cout && failure.empty()) failure = std::strerror(errno);
+  }
+  // Standard output carries the messages and the records: a run whose output could not be
+  // written whole says so and fails (the close also reports a message line refused earlier).
+  std::string reason;
+  const bool closed = p->files.messages.Close(reason);
+  if (!closed || !std::cout || !failure.empty()) {
+    if (!failure.empty()) reason = failure;
+    std::cerr << "convert_records: the output could not be written: "
+              << (reason.empty() ? std::string("the stream refused it") : reason) << '\n';
+    return 1;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 // shipment to the central office under its central-office name, and the restore of a batch from
 // an archive. Each fills the base class's backup parameters and runs the backup dialog; the batch
 // is closed while its files are archived and opened again afterwards.
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/batch_files.h"
@@ -35,7 +36,8 @@ bool TOmnVorel::Backup(const std::string& kind) {
   if (exists) {
     AIFileName.clear();
     fileOpen_ = OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), true, true);
-    LogAction(action_text::kBackupAll);
+    LogAction(BackupStoppedAfter().empty() ? std::string(action_text::kBackupAll)
+                                           : SessionEndStopLogLine(action_text::kBackupAll, BackupStoppedAfter()));
   } else {
     UpdateCaption("");
     fileOpen_ = false;
@@ -89,7 +91,11 @@ bool TOmnVorel::BackupToCentral() {
   // a missing table).
   fileOpen_ = ExistsNoCase(currentFileName_) &&
               OpenDatabase(FileNameOf(currentFileName_), fs::path(dataPath_), true, true);
-  if (result) LogAction(action_text::kBackupToZorn);
+  if (!BackupStoppedAfter().empty()) {
+    LogAction(SessionEndStopLogLine(action_text::kBackupToZorn, BackupStoppedAfter()));
+  } else if (result) {
+    LogAction(action_text::kBackupToZorn);
+  }
   return result;
 }
 
@@ -102,8 +108,15 @@ bool TOmnVorel::Restore() {
   currentFileName_ = name.empty() ? std::string() : dataPath_ + kSeparator + UpperAscii(StemOf(name)) + ".DBF";
   if (currentFileName_.empty() || !ExistsNoCase(currentFileName_)) {
     ShowMessage(kNoDatabaseToRestoreMessage);
-    // The batch that was open stays open under its own name.
+    // The batch that was open stays open under its own name. A restore that the end of the
+    // session stopped is told in the action log of the batch it would have replaced.
     currentFileName_ = previous;
+    if (!BackupStoppedAfter().empty() && !RestoreStoppedArchive().empty()) {
+      if (const std::optional<fs::path> table =
+              FindFileNoCase(fs::path(dataPath_), UpperAscii(StemOf(RestoreStoppedArchive())) + ".DBF")) {
+        actionLog_.LogAction(*table, SessionEndStopLogLine(action_text::kFileRestore, BackupStoppedAfter()));
+      }
+    }
     return false;
   }
   if (std::optional<fs::path> table = FindFileNoCase(fs::path(dataPath_), FileNameOf(currentFileName_))) {

@@ -11,12 +11,21 @@
 // the sources and the open batch with every certificate and additional-information record, no
 // table under the new name, no original deleted. A staging folder left by a crash is emptied by
 // the next merge of that name; a backup folder left by a crash in the middle of the swap may hold
-// the only copy of a table and stops further merges of that batch until it is looked at.
+// the only copy of a table and stops further merges of that batch until it is looked at. The end
+// of the session (an end signal, a close of the program confirmed while a merge runs) stops
+// either merge at its next certificate as a failure would leave it, and says how far it got.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/base/ProgramEnd.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/dialogs/clsVorelMergeFiles.h"
@@ -24,6 +33,7 @@
 #include "common/platform/batch_files.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 #include "common/tables/Copyfile.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/BatchNames.h"
@@ -153,10 +163,23 @@ void TOmnVorel::WriteMergeLog(const std::vector<std::string>& names) {
   std::string group = FormatMergeTime(clock_()) + "\r\n";
   for (const std::string& name : names) group += UpperAscii(name) + "\r\n";
   group += "\r\n";
-  std::FILE* file = std::fopen(log.string().c_str(), "ab");
-  if (file == nullptr) return;
-  std::fwrite(group.data(), 1, group.size(), file);
-  std::fclose(file);
+  // One write of the whole group to a file opened for appending; a group the drive takes only
+  // in part is taken back, so that the log keeps whole groups.
+  const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  struct stat before = {};
+  const bool sized = ::fstat(fd, &before) == 0;
+  const char* at = group.data();
+  size_t left = group.size();
+  while (left > 0) {
+    const ssize_t n = io::Write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (left > 0 && left < group.size() && sized) static_cast<void>(io::Ftruncate(fd, before.st_size));
+  ::close(fd);
 }
 
 void TOmnVorel::OfferOriginalsDeletion(const std::string& question, const fs::path& folder,
@@ -206,8 +229,10 @@ bool TOmnVorel::MergeMultipleFiles() {
     fs::path path;
     std::optional<std::string> before;
     const bool& made;
-    ~KeepActionLog() {
-      if (made) return;
+    bool done = false;
+    void PutBack() {
+      if (made || done) return;
+      done = true;
       std::error_code ec;
       if (before) {
         // A log that cannot be written back keeps what the stopped merge added to it.
@@ -216,6 +241,7 @@ bool TOmnVorel::MergeMultipleFiles() {
         fs::remove(path, ec);
       }
     }
+    ~KeepActionLog() { PutBack(); }
   } keepActionLog{FindFileNoCase(data, batch + ".EEL").value_or(data / (batch + ".EEL")), std::nullopt, made};
   if (std::string bytes; fs::exists(keepActionLog.path) && ReadWholeFile(keepActionLog.path, bytes)) {
     keepActionLog.before = std::move(bytes);
@@ -272,6 +298,9 @@ bool TOmnVorel::MergeMultipleFiles() {
 
   stage.ShowBusy();
   bool merged = true;
+  // The end of the session stops the merge at the next certificate: the new batch is not made.
+  bool stopped = false;
+  long mergedCount = 0;
   {
     TVorelFile source(XbaseContext, data, kMainFile);
     TVorelFile sourceAI(XbaseContext, data, kMainFile);
@@ -290,6 +319,11 @@ bool TOmnVorel::MergeMultipleFiles() {
       if (any) source.First(record);
       for (bool more = any; more; more = source.Next(record) == 0) {
         UserDialogs().SetBusyText("Merging: " + name + "\nCertificate: " + record.certNumber.Str() + "\nPlease Wait...");
+        if (ProgramEndRequested()) {
+          stopped = true;
+          merged = false;
+          break;
+        }
         if (const std::optional<std::string> failure = ShortNumberFailure(record, name)) {
           ShowMessage(*failure);
           merged = false;
@@ -301,6 +335,7 @@ bool TOmnVorel::MergeMultipleFiles() {
           merged = false;
           break;
         }
+        ++mergedCount;
         if (added != 0 || !sourceAI.IsOpen() || sourceAI.Seek(additional, record.certNumber.View()) != 0) continue;
         if (!AIFile->IsOpen() && AIFile->Open(AIFileName) != 0) {
           ShowMessage(CertificateFailure(record, name));
@@ -327,6 +362,15 @@ bool TOmnVorel::MergeMultipleFiles() {
   if (!CloseDatabase() && merged) {
     ShowMessage(kMergeNotCreatedMessage);
     merged = false;
+  }
+  if (stopped) {
+    stage.HideBusy();
+    const std::string howFar = CountOf(mergedCount, "certificate", "certificates");
+    SayStoppedBySessionEnd(SessionEndStopMessage("The merge of the new batch " + batch, howFar,
+                                                 "no batch " + batch + " was made and the chosen batches are as they were"));
+    // The command's line goes into the new name's action log as it was before the merge.
+    keepActionLog.PutBack();
+    actionLog_.LogAction(data / fileName, SessionEndStopLogLine(action_text::kFileMergeMultiple, howFar));
   }
   if (!merged) return false;
   if (!SwapIntoFolder(stage.Folder(), data, SwapBackupFolder(data, batch), StagedFileNames(stage.Folder()), &why)) {
@@ -440,13 +484,23 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   bool merged = true;
   bool shortNumber = false;
   bool packAI = false;
+  // The end of the session (a close confirmed while the window's messages are let through, an
+  // end signal) stops the merge at the next certificate: the open batch stays as it was.
+  bool stopped = false;
+  long mergedCount = 0;
   CertRecord record;
   CertRecord additional;
   source.SelectTag(1);
-  const bool any = source.Count(kCountLive) > 0;
+  const long total = source.Count(kCountLive);
+  const bool any = total > 0;
   if (any) source.First(record);
   for (bool more = any; more; more = source.Next(record) == 0) {
     if (window_ != nullptr) window_->ProcessPendingMessages();
+    if (ProgramEndRequested()) {
+      stopped = true;
+      merged = false;
+      break;
+    }
     const std::string number = record.certNumber.Str();
     if (const std::optional<std::string> failure = ShortNumberFailure(record, chosenName)) {
       ShowMessage(*failure);
@@ -479,8 +533,9 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
       }
       packAI = true;
     }
+    ++mergedCount;
   }
-  if (!merged && !shortNumber) ShowMessage(CertificateFailure(record, chosenName));
+  if (!merged && !shortNumber && !stopped) ShowMessage(CertificateFailure(record, chosenName));
   // The chosen batch was only read: its close has nothing of its own to write.
   static_cast<void>(source.Close());
   static_cast<void>(sourceAI.Close());
@@ -494,6 +549,14 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   if (merged && !SwapIntoFolder(stage.Folder(), data, SwapBackupFolder(data, batch), StagedFileNames(stage.Folder()), &why)) {
     DebugTrace("Merge File Into Open File: " + why);
     merged = false;
+  }
+  if (stopped) {
+    stage.HideBusy();
+    const std::string howFar = CountOf(mergedCount, total, "certificate", "certificates");
+    SayStoppedBySessionEnd(SessionEndStopMessage("The merge of " + UpperAscii(chosenName) + " into " + tableName,
+                                                 howFar, tableName + " is as it was before the merge"));
+    actionLog_.LogAction(openTable, SessionEndStopLogLine(action_text::kFileMergeIntoOpen, howFar));
+    return false;
   }
   if (!merged) {
     ShowMessage(kMergeNotCreatedMessage);

@@ -427,11 +427,11 @@ int TImportExport::FinishRun(ImportRun& run) {
   const int errors = run.listing.Errors();
   if (run.stop == ImportRun::Stop::kSessionEnd) {
     // Stopped as a Cancel stops it, but by nobody's choice: no "Complete", and the log says so.
-    const std::string howFar = CountOf(run.keptMain + run.keptAdditional, "certificate");
+    const std::string howFar = CountOf(static_cast<long>(run.keptMain + run.keptAdditional), "certificate", "certificates");
     std::string message = SessionEndStopMessage("The import", howFar, "the rest of " + run.inputName + " was not read");
     if (!run.tableFailure.empty()) message += "\n" + run.tableFailure;
     ShowMessage(message);
-    if (actionLog_) actionLog_(SessionEndStopLogText("File|Import", howFar));
+    if (actionLog_) actionLog_(SessionEndStopLogLine("File|Import", howFar));
     return errors == 0 ? 1 : 2;
   }
   if (!run.tableFailure.empty()) {

@@ -272,10 +272,10 @@ bool TListings::WriteErnFile() {
     // batch's file, and the earlier one stays.
     report.Discard();
     const std::string name = path.filename().string();
-    const std::string howFar = GroupedCount(visited) + " of " + CountOf(total, "certificate");
+    const std::string howFar = CountOf(static_cast<long>(visited), static_cast<long>(total), "certificate", "certificates");
     ShowMessage(SessionEndStopMessage("The ERN file", howFar,
                                       earlier ? "the earlier " + name + " was kept" : "no " + name + " was written"));
-    host_.LogAction(SessionEndStopLogText("Process|Generate_VOREL200_File", howFar + " of the ERN file"));
+    host_.LogAction(SessionEndStopLogLine("Process|Generate_VOREL200_File", howFar + " of the ERN file"));
     return false;
   }
   if (!ended) {

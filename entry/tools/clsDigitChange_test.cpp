@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/dialogs/SeqCheckRules.h"
+#include "common/platform/write_faults.h"
 #include "common/xbase/cdx_testutil.h"
 #include "entry/tools/tools_test_support.h"
 
@@ -266,6 +267,32 @@ TEST_F(DigitChangeTest, AWriteRefusedBySizeLeavesTheBatchAndSaysSo) {
   });
   EXPECT_EQ(status, 7);
   EXPECT_EQ(Certs(), certs);
+}
+
+// The tables close before they are copied so that what they hold unwritten reaches the disk. An
+// additional-information table whose close could not write its changed row is not copied: the
+// change would put back a table without that row's change and say the digits were changed.
+TEST_F(DigitChangeTest, AnAdditionalTableThatCannotBeWrittenBeforeTheCopyStopsTheChange) {
+  WriteBatch(data(), kBatch, {Row("100001", "A"), Row("200001", "X")}, std::vector<Cert>{Row("100001", "a")});
+  const std::vector<std::string> certs = Certs(), ai = Additional();
+  Open();
+  CertRecord row;
+  ASSERT_EQ(host.AIFile()->Seek(row, "100001"), 0);
+  row.certifier = "CHANGED";
+  ASSERT_EQ(host.AIFile()->WriteRecord(row), 0);
+  Enter(Rules(), "100000", "199999", 0, '2', kDeleteOther);
+  {
+    // The first write from here on is that of the additional-information table's changed row.
+    ScopedWriteFault fault(1);
+    EXPECT_TRUE(Change());
+    EXPECT_TRUE(WriteFaultFired());
+  }
+  EXPECT_TRUE(dialogs.Saw(kDigitsNotChanged));
+  EXPECT_FALSE(dialogs.Saw(kDigitsChangedText[kDeleteOther]));
+  host.FileClose();
+  EXPECT_EQ(Certs(), certs);
+  EXPECT_EQ(Additional().size(), ai.size());
+  EXPECT_EQ(Additional().front().substr(0, 6), "100001");
 }
 
 TEST_F(DigitChangeTest, ABackupLeftByACrashInTheSwapStopsTheChange) {

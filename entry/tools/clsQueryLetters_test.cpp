@@ -52,6 +52,11 @@ TEST_F(QueryLettersTest, OneLetterFromItsTemplate) {
       {"one entry", "$CERTIFICATE$\n", "777777", " 1/1 KALA AZAR\r\n\f"},
       // Entries without text are passed over; the list ends at the first unused entry.
       {"entries without text", "$CERTIFICATE$\n", "777777;?;999001*345678", " 1/1 KALA AZAR\r\n10/1 HYPERTENSION\r\n\f"},
+      // The first entry's text goes in while the line with it stays within 295 characters.
+      {"a certificate line of 295 characters", std::string(268, 'X') + "$CERTIFICATE$\n", "123456",
+       " 1/1 " + std::string(268, 'X') + "ACUTE MYOCARDIAL INFARCTION\r\n\f"},
+      {"a certificate line of 296 characters keeps its placeholder", std::string(269, 'X') + "$CERTIFICATE$\n", "123456",
+       " 1/1 " + std::string(269, 'X') + "$CERTIFICATE$\r\n\f"},
       {"a line of 350 characters", longLine + "\n", "", std::string(299, 'L') + "\r\n" + std::string(51, 'L') + "\r\n\f"},
       // 299 characters: the placeholder stays; the line end left over is read as an empty line.
       {"a value that would pass 300 characters", std::string(292, 'A') + "$CAUSE$\n", "",
