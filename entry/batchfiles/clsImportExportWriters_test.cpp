@@ -485,30 +485,37 @@ TEST_F(WriterTest, AFileThatCannotBeCreated) {
   }
 }
 
-// A stopped run (Esc, or the program's end) keeps the certificates written so far, with bit 8 on
-// their rows, and says how many of the batch's it wrote: it never reports a complete file. Stopped
-// before its first certificate, it keeps the earlier file.
+// A stopped run. Esc (the gauge's Cancel) stops it as the operator's stop: the certificates
+// written so far stand under the file's name, with bit 8 on their rows, and the run says what a
+// whole run says. The program's end stops it alike, but the records written so far never take
+// the name of the batch's file: the earlier file stays (or none stands), the run says how far it
+// got and what that leaves, and the batch's log gets the line of the stop, never ".10N File
+// Complete". A program that is ending when the run would begin writes nothing and says so.
 TEST_F(WriterTest, AStoppedFileKeepsItsRecordsAndSaysSo) {
   struct Case {
     const char* name;
     int stopAtPercent;  // the gauge's position at which the stop comes; -1: before the run
     bool byProgramEnd;  // the program's end rather than Esc
     bool quiet;
+    bool earlierFile;   // an earlier .10N of the batch stands
     size_t written;
   };
   const Case cases[] = {
-      {"Esc at 30 %", 30, false, false, 3},
-      {"Esc at the first move", 10, false, false, 1},
-      {"Esc while quiet", 50, false, true, 5},
-      {"Esc at the last certificate", 100, false, false, 10},
-      {"program end at 40 %", 40, true, false, 4},
-      {"program end as the gauge opens", 0, true, false, 0},
-      {"program end before the run", -1, true, false, 0},
+      {"Esc at 30 %", 30, false, false, true, 3},
+      {"Esc at the first move", 10, false, false, true, 1},
+      {"Esc while quiet", 50, false, true, true, 5},
+      {"Esc at the last certificate", 100, false, false, true, 10},
+      {"program end at 40 %", 40, true, false, true, 4},
+      {"program end at 40 %, no earlier file", 40, true, false, false, 4},
+      {"program end at 40 %, quiet", 40, true, true, true, 4},
+      {"program end as the gauge opens", 0, true, false, true, 0},
+      {"program end after the last certificate", 100, true, false, true, 10},
+      {"program end before the run", -1, true, false, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeNumberedBatch(10);
-    ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    if (c.earlierFile) ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
     dialogs.requests.clear();
     const int at = c.stopAtPercent;
     if (at < 0) RequestProgramEnd();
@@ -519,27 +526,44 @@ TEST_F(WriterTest, AStoppedFileKeepsItsRecordsAndSaysSo) {
       return false;
     });
     quiet = c.quiet;
-    const bool complete = Write();
+    std::vector<std::string> logged;
+    auto writer = Writer();
+    writer->SetActionLog([&](const std::string& line) { logged.push_back(line); });
+    const bool complete = writer->CreateVorel200InputFile(*main, *ai, TablePath().string());
     ClearProgramEndRequest();
 
+    // An end that comes once the last certificate is written stops nothing: the file is whole.
+    const bool endStopped = c.byProgramEnd && c.written < 10;
     EXPECT_EQ(complete, c.written == 10);
-    if (c.written == 0) {
-      EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+    if (endStopped) {
+      if (c.earlierFile) {
+        EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+      } else {
+        EXPECT_FALSE(fs::exists(Kind(".10N")));
+      }
     } else {
       const auto lines = Lines(Kind(".10N"));
       ASSERT_EQ(lines.size(), c.written);
       EXPECT_EQ(lines.back().substr(6, 6), Format6(static_cast<int>(c.written)));
+    }
+    for (const auto& e : fs::directory_iterator(data())) {
+      EXPECT_EQ(e.path().string().find("tmp$"), std::string::npos) << e.path();
     }
     for (int i = 1; i <= 10; ++i) {
       EXPECT_EQ((Flags(*main, Format6(i)) & kCertWritten10N) != 0, i <= static_cast<int>(c.written)) << i;
     }
     // The earlier file is replaced after the question (answered Yes), unless quiet.
     std::vector<std::string> said;
-    if (at >= 0) {
-      if (!c.quiet) said.push_back("VOREL 200 File Exists! Overwrite it?");
-      said.push_back(c.written == 10 ? ".10N File Complete"
-                                     : "The VOREL200 input file was stopped: " + std::to_string(c.written) +
-                                           " of 10 certificates written.");
+    if (at >= 0 && !c.quiet && c.earlierFile) said.push_back("VOREL 200 File Exists! Overwrite it?");
+    const std::string howFar = std::to_string(c.written) + " of 10 certificates";
+    if (endStopped) {
+      said.push_back("The VOREL200 input file was stopped by the end of the session after " + howFar + "; " +
+                     (c.earlierFile ? "the earlier WRITERS.10N stays as it was." : "WRITERS.10N was not written."));
+      EXPECT_EQ(logged, std::vector<std::string>{"Process|Generate_VOREL200_File -- stopped by the end of the session "
+                                                 "after " + howFar});
+    } else {
+      if (!c.quiet) said.push_back(".10N File Complete");
+      EXPECT_EQ(logged, std::vector<std::string>{});
     }
     EXPECT_EQ(dialogs.Texts(), said);
     main.reset();

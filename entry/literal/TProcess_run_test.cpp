@@ -614,22 +614,55 @@ TEST_F(RunTest, CancelAsksFirstNoGoesOnWithTheSameRecordYesStopsWithoutWritingIt
 }
 
 // The program asked to end (its window closed, a termination signal) stops the run as a confirmed
-// Cancel would, with nobody asked.
+// Cancel would, with nobody asked; in place of the operator's cancel the run says how far it got,
+// in its message and in the batch's log, in each mode.
 TEST_F(RunTest, TheProgramsEndStopsTheRunWithoutTheQuestion) {
-  MakeBatch();
-  SetProcessMessagesHook([] {
-    IProgressView* form = ProgressDlg();
-    if (form != nullptr && form->Text().find("Record # 000004") != std::string::npos) RequestProgramEnd();
-  });
-  TProcess p;
-  EXPECT_FALSE(Run(p, kProcessAll));
-  ClearProgramEndRequest();
+  struct Case {
+    int mode;
+    const char* what;
+    const char* action;
+    const char* leaves;
+  };
+  const Case cases[] = {
+      {kProcessAll, "Process All Records", "Process|All_Records",
+       "the certificates after them keep their earlier coding, and no VOREL200 input file was written."},
+      {kProcessRejects, "Process Rejects", "Process|Rejects", "the certificates after them keep their earlier coding."},
+      {kProcessAdditional, "Process Additional Information", "Process|Additional_Information",
+       "the certificates after them keep their earlier coding."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Every certificate is selected in each mode.
+    std::vector<CertSpec> batch = kBatch;
+    for (CertSpec& spec : batch) spec.flags = kCertRejected | kCertEdited;
+    batch[2].ia = "HEART FAILURE";  // nothing to prompt for
+    data.reset();
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.is_regular_file() && e.path().filename().string().rfind("BATCH01", 0) == 0) fs::remove(e.path());
+    }
+    MakeBatch(batch);
+    dialogs.requests.clear();
+    shell.actions.clear();
+    results.shown.clear();
+    SetProcessMessagesHook([] {
+      IProgressView* form = ProgressDlg();
+      if (form != nullptr && form->Text().find("Record # 000004") != std::string::npos) RequestProgramEnd();
+    });
+    TProcess p;
+    EXPECT_FALSE(Run(p, c.mode));
+    ClearProgramEndRequest();
 
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
-  for (const char* n : {"000001", "000002", "000003"}) EXPECT_TRUE(Row(*data, n).HasFlag(kCertProcessed)) << n;
-  for (const char* n : {"000004", "000005", "000010"}) EXPECT_EQ(Row(*data, n).codedEntity, "OLD") << n;
-  EXPECT_EQ(shell.actions, std::vector<std::string>{"Process|All_Records -- Cancelled by User"});
-  EXPECT_TRUE(results.shown.empty());
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{std::string(c.what) +
+                                                        " was stopped by the end of the session after 3 of 10 "
+                                                        "certificates; " +
+                                                        c.leaves});
+    for (const char* n : {"000001", "000002", "000003"}) EXPECT_TRUE(Row(*data, n).HasFlag(kCertProcessed)) << n;
+    for (const char* n : {"000004", "000005", "000010"}) EXPECT_EQ(Row(*data, n).codedEntity, "OLD") << n;
+    EXPECT_EQ(shell.actions, std::vector<std::string>{std::string(c.action) +
+                                                      " -- stopped by the end of the session after 3 of 10 "
+                                                      "certificates"});
+    EXPECT_TRUE(results.shown.empty());
+  }
 }
 
 TEST_F(RunTest, CancelAtTheErrorPromptAsksWhetherToStopTheRun) {
