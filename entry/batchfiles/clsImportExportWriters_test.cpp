@@ -16,6 +16,7 @@
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/xbase/xbase.h"
 #include "entry/batchfiles/clsImportExport.h"
@@ -570,6 +571,85 @@ TEST_F(WriterTest, AStoppedFileKeepsItsRecordsAndSaysSo) {
     ai.reset();
     fs::remove_all(data());
     fs::create_directories(data());
+  }
+}
+
+// A certificate whose written mark its table cannot take (here an additional-information table
+// open read-only) fails the run: no file of marks that were never stored takes the batch's name.
+TEST_F(WriterTest, ARowWhoseMarkCannotBeStoredFailsTheRun) {
+  MakeBatch({Certificate("000001"), Certificate("000002"), Certificate("000003")}, {Certificate("000002")});
+  ai.reset();
+  ai = std::make_unique<TVorelFile>(code, std::string(kBatch) + "A.DBF", data(), kMainFileReadOnly);
+  ASSERT_TRUE(ai->IsOpen());
+  ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+  quiet = true;
+  EXPECT_FALSE(Write());
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Error writing output file. .10N file not produced. (certificate "
+                                                      "000002 could not be marked as written)"});
+  EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+  for (const auto& e : fs::directory_iterator(data())) {
+    EXPECT_EQ(e.path().string().find("tmp$"), std::string::npos) << e.path();
+  }
+}
+
+// Every write point of a run and of the tables' close after it failing in turn, as a drive that
+// fills there: whenever
+// the run says ".10N File Complete", the file holds every certificate and every row it wrote
+// carries its mark once the tables are closed and read again; any other run leaves the earlier
+// file as it was. The marks reach their tables before the file takes its name, so that a table
+// that cannot take them leaves no complete-looking file.
+TEST_F(WriterTest, ACompleteFileStandsOnlyOverTheMarksOfItsRows) {
+  const std::vector<CertRecord> rows = {Certificate("000001"), Certificate("000002"), Certificate("000003")};
+  const std::vector<CertRecord> aiRows = {Certificate("000002")};
+  // The batch afresh, with the earlier file.
+  auto fresh = [&] {
+    main.reset();
+    ai.reset();
+    xbase::code4initUndo(code);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    MakeBatch(rows, aiRows);
+    ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    dialogs.requests.clear();
+  };
+  quiet = false;
+  ASSERT_NO_FATAL_FAILURE(fresh());
+  dialogs.Plan(mrYes);  // the earlier file is replaced
+  CountWriteCalls();
+  ASSERT_TRUE(Write());
+  static_cast<void>(main->Close());
+  static_cast<void>(ai->Close());
+  const unsigned long long points = WriteCallsSeen();
+  DisarmWriteFaults();
+  const std::string whole = FileBytes(Kind(".10N"));
+  ASSERT_EQ(whole.size(), 3u * 506);
+  ASSERT_GT(points, 3u);
+
+  for (unsigned long long n = 1; n <= points; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    ASSERT_NO_FATAL_FAILURE(fresh());
+    dialogs.Plan(mrYes);
+    ArmWriteFault(n, WriteFaultMode::kFullDrive);
+    const bool complete = Write();
+    static_cast<void>(main->Close());
+    static_cast<void>(ai->Close());
+    DisarmWriteFaults();
+    const std::vector<std::string> said = dialogs.Texts();
+    const bool saidComplete = std::find(said.begin(), said.end(), ".10N File Complete") != said.end();
+    EXPECT_EQ(complete, saidComplete);
+    if (!complete) {
+      EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+      continue;
+    }
+    EXPECT_EQ(FileBytes(Kind(".10N")), whole);
+    xbase::Code4 again;
+    TVorelFile reopened(again, std::string(kBatch) + ".DBF", data(), kMainFile);
+    TVorelFile reopenedAi(again, std::string(kBatch) + "A.DBF", data(), kMainFile);
+    ASSERT_TRUE(reopened.IsOpen());
+    ASSERT_TRUE(reopenedAi.IsOpen());
+    EXPECT_NE(Flags(reopened, "000001") & kCertWritten10N, 0u);
+    EXPECT_NE(Flags(reopenedAi, "000002") & kCertWritten10N, 0u);
+    EXPECT_NE(Flags(reopened, "000003") & kCertWritten10N, 0u);
   }
 }
 

@@ -386,6 +386,11 @@ class TProcess : public TProcessCoder {
   // Writes the coded record back (the columns of the fields the coding changed); false (message
   // shown) when a row could not be rewritten.
   bool WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord);
+  // The reports the engine made so far in the running run.
+  long EngineReports() const;
+  // Ends a run that cannot go on because the engine could not write: no listing, and the message
+  // with the run's first failure. Answers false.
+  bool FailRun(int mode);
   // Keeps the first failure of the run (the first one noted wins).
   void NoteFailure(const std::string& cause);
   std::string firstFailure_;

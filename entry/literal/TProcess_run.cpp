@@ -273,21 +273,23 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
   const std::string elapsed = FormatElapsed(startTime, Now());
   Progress->Close();
 
-  // The listing is completed and the coded rows reach their tables before the results are
+  // The coded rows reach their tables and the listing is completed before the results are
   // shown: a run whose last writes failed says so, with its first cause, in place of results
-  // that would show it finished.
+  // that would show it finished, and leaves no listing of rows the batch may not hold.
   bool ok = true;
   // An error the engine reported while the records were written came first.
   NoteFailure(engine.First());
-  if (!FinishListing(RecordsProcessed)) {
-    const std::string listing = ListingPath(dataFilePath).string();
-    ShowMessage("The error listing " + listing + " could not be written: " + ListingError());
-    NoteFailure("the error listing " + listing + " could not be written (" + ListingError() + ")");
-    ok = false;
-  }
   for (TVorelFile* file : {&dataFile, aiFile}) {
     if (file == nullptr || !file->IsOpen() || file->Flush() == 0) continue;
     NoteFailure(engine.First().empty() ? TableNotWrittenText(file->TablePath()) : engine.First());
+    ok = false;
+  }
+  if (!ok) {
+    ListingFile.reset();
+  } else if (!FinishListing(RecordsProcessed)) {
+    const std::string listing = ListingPath(dataFilePath).string();
+    ShowMessage("The error listing " + listing + " could not be written: " + ListingError());
+    NoteFailure("the error listing " + listing + " could not be written (" + ListingError() + ")");
     ok = false;
   }
   if (ExternalsMode != 0) CloseQdwFile();
@@ -387,17 +389,12 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
         Progress->setPosition(lastPercent);
       }
       work_record.placeOfInjuryCode = PlaceOfInjuryCode(work_record.placeOfInjury.View());
-      const long reportsBefore = engineErrors_ != nullptr ? engineErrors_->Reports() : 0;
+      const long reportsBefore = EngineReports();
       if (!WriteBack(dataFile, aiFile, aiRecord, savedDataRecord)) {
         ++WriteFailures;
         // The engine could not write the row (a drive that is full): every later row would fail
         // alike, each with its message. The run stops here and says why.
-        if (engineErrors_ != nullptr && engineErrors_->Reports() > reportsBefore) {
-          NoteFailure(engineErrors_->First());
-          StopRun();
-          ShowMessage(NotFinishedText(mode, firstFailure_));
-          return false;
-        }
+        if (EngineReports() > reportsBefore) return FailRun(mode);
       }
     }
 
@@ -408,9 +405,24 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
     }
     if (raised) lastIncompleteTerms = IncompleteTerms;
 
+    // The move writes the row just coded: when the engine cannot write it, the walk has not
+    // reached the end of the batch, whatever the move answers.
+    const long reportsBefore = EngineReports();
     navigation = dataFile.Next(work_record);
+    if (navigation == -1 && EngineReports() > reportsBefore) return FailRun(mode);
   }
   return true;
+}
+
+long TProcess::EngineReports() const { return engineErrors_ != nullptr ? engineErrors_->Reports() : 0; }
+
+bool TProcess::FailRun(int mode) {
+  if (engineErrors_ != nullptr) NoteFailure(engineErrors_->First());
+  // The listing of a run that did not finish would tell of rows the batch may not hold.
+  ListingFile.reset();
+  StopRun();
+  ShowMessage(NotFinishedText(mode, firstFailure_));
+  return false;
 }
 
 bool TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord) {
