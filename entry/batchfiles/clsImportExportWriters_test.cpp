@@ -516,7 +516,9 @@ TEST_F(WriterTest, AStoppedFileKeepsItsRecordsAndSaysSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeNumberedBatch(10);
-    if (c.earlierFile) ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    if (c.earlierFile) {
+      ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    }
     dialogs.requests.clear();
     const int at = c.stopAtPercent;
     if (at < 0) RequestProgramEnd();
