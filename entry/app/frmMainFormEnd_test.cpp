@@ -384,8 +384,8 @@ TEST_F(MainWindowEndTest, ClosedDuringTheRunTheEventLoopEndsWithTheWindow) {
   EXPECT_EQ(Flagged(kCertWritten10N), 0);
 }
 
-// File > Exit answered Yes while another window of the program is still shown (the function-key
-// card): the program's event loop ends with the main window.
+// File > Exit answered Yes while another top-level window of the program is still shown (a form
+// left open beside the main window): the program's event loop ends with the main window.
 TEST_F(MainWindowEndTest, TheEventLoopEndsWithTheMainWindowWhileAnotherWindowIsShown) {
   dialogs.answers[kExit] = {mrYes};
   QWidget other;
