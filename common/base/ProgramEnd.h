@@ -6,6 +6,8 @@
 // command has come back. The request is never withdrawn while the program runs.
 #pragma once
 
+#include <functional>
+
 namespace plox {
 
 void RequestProgramEnd();
@@ -14,5 +16,12 @@ void RequestProgramEnd();
 bool ProgramEndRequested();
 // For tests, which end many windows in one process.
 void ClearProgramEndRequest();
+
+// What the program does the first time it learns of a caught end signal, wherever that is: a long
+// run that reads the signal (through ProgramEndRequested) before the event loop has heard of it
+// through the signal pipe runs it there, before it says anything, so that what it says reaches
+// the seam of a program that nobody answers any more. Run once per signal, on the program's own
+// thread (never in the signal handler); empty for nothing.
+void SetEndSignalHook(std::function<void()> hook);
 
 }  // namespace plox

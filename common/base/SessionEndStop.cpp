@@ -1,21 +1,11 @@
 #include "common/base/SessionEndStop.h"
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
-#include "common/platform/end_signals.h"
 
 namespace plox {
 
 namespace {
-
-std::function<void()>& UnattendedEndHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-const void*& UnattendedEndOwner() {
-  static const void* owner = nullptr;
-  return owner;
-}
 
 // The number with a comma between each group of three digits.
 std::string Grouped(long count) {
@@ -45,19 +35,8 @@ std::string CountOf(long count, long total, std::string_view one, std::string_vi
 }
 
 void SayStoppedBySessionEnd(const std::string& message) {
-  if (EndSignalNumber() != 0 && UnattendedEndHook()) UnattendedEndHook()();
+  static_cast<void>(ProgramEndRequested());
   ShowMessage(message);
-}
-
-void SetUnattendedEndHook(const void* owner, std::function<void()> hook) {
-  UnattendedEndOwner() = owner;
-  UnattendedEndHook() = std::move(hook);
-}
-
-void ClearUnattendedEndHook(const void* owner) {
-  if (UnattendedEndOwner() != owner) return;
-  UnattendedEndOwner() = nullptr;
-  UnattendedEndHook() = {};
 }
 
 }  // namespace plox

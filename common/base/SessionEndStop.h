@@ -11,7 +11,6 @@
 // Nothing that says "Complete" or another success follows such a stop.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,16 +28,9 @@ std::string CountOf(long count, std::string_view one, std::string_view many);
 // "3 of 7 files", "1 of 1 file".
 std::string CountOf(long count, long total, std::string_view one, std::string_view many);
 
-// Shows the message through the user-dialog seam. When the end came from outside (an end signal
-// the command read before the window heard of it), the program's questions are made unattended
-// first (the hook below), so that the message reaches standard error rather than a box that
-// nobody will answer.
+// Shows the message through the user-dialog seam. A stop by an end signal that the program has
+// not yet noticed is noticed first (ProgramEndRequested runs the window's end hook), so that the
+// message reaches the unattended seam (standard error) rather than a box that nobody will answer.
 void SayStoppedBySessionEnd(const std::string& message);
-
-// What makes the program's questions unattended: set by the window's end handling (`owner`) while
-// it watches the end signals; cleared by the same owner only, so that a window that goes after
-// another began to watch leaves the newer hook.
-void SetUnattendedEndHook(const void* owner, std::function<void()> hook);
-void ClearUnattendedEndHook(const void* owner);
 
 }  // namespace plox

@@ -25,7 +25,9 @@ TProgramEnd::TProgramEnd(QWidget& window, QObject* parent) : QObject(parent), wi
   connect(&retry_, &QTimer::timeout, this, &TProgramEnd::Attempt);
 }
 
-TProgramEnd::~TProgramEnd() { ClearUnattendedEndHook(this); }
+TProgramEnd::~TProgramEnd() {
+  if (hooked_) SetEndSignalHook({});
+}
 
 void TProgramEnd::MakeUnattended() {
   if (unattendedDone_) return;
@@ -35,9 +37,10 @@ void TProgramEnd::MakeUnattended() {
 
 bool TProgramEnd::Watch() {
   const bool installed = InstallEndSignalHandlers();
-  // A command that reads a caught signal before the loop does makes the questions unattended
-  // before it says that it stopped.
-  SetUnattendedEndHook(this, [this] { MakeUnattended(); });
+  // A long run may read a caught signal before the loop hears of it through the pipe: the end
+  // from outside begins there, so that the run's own message already reaches the unattended seam.
+  SetEndSignalHook([this] { EndUnattended(); });
+  hooked_ = true;
   if (installed && !notifier_) {
     // A signal caught before the loop ran left its byte in the pipe: the notifier fires at once.
     notifier_ = std::make_unique<QSocketNotifier>(EndSignalReadFd(), QSocketNotifier::Read);

@@ -34,8 +34,8 @@ class TProgramEnd : public QObject {
   // the batch dialogs); run once, when an end from outside begins.
   void SetUnattendedHook(std::function<void()> hook) { unattended_ = std::move(hook); }
 
-  // Installs the end signals' handlers and watches their pipe, the desktop session's end and the
-  // event loop's end. False when the signal handlers could not be installed (the session and the
+  // Installs the end signals' handlers and watches their pipe (and the first reading of a caught
+  // signal by a long run, ProgramEnd.h), the desktop session's end and the event loop's end. False when the signal handlers could not be installed (the session and the
   // loop are watched all the same).
   bool Watch();
 
@@ -59,6 +59,7 @@ class TProgramEnd : public QObject {
   QTimer retry_;
   bool ending_ = false;
   bool unattendedDone_ = false;
+  bool hooked_ = false;
 };
 
 }  // namespace plox

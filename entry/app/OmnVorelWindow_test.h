@@ -25,6 +25,8 @@ struct OmnVorelWindow {
   explicit OmnVorelWindow(const std::filesystem::path& program)
       : controller(program), form(controller), commands(controller, form) {
     controller.AttachWindow(&form);
+    // Process All hands over to Generate VOREL200 File as in the program.
+    commands.SetGenerateVorel200([this] { commands.Process200Click(); });
     form.SetCommands(&commands);
     sharedDialogs.SetMainWindow(&form);
     forms = std::make_unique<TOmnVorelForms>(controller, form);

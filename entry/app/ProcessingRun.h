@@ -25,6 +25,10 @@ class IProcessingRun {
   // writes the error listing and the statistics beside `dataFilePath` and shows the results.
   // False when the run was cancelled or could not run.
   virtual bool Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile* aiFile, int mode) = 0;
+  // The results of the last run when it leaves them for the controller to show once the batch's
+  // tables have taken the rows it wrote (the controller closes them after the run); empty when it
+  // shows them itself, or has none to show.
+  virtual std::function<void()> TakeResults() { return {}; }
 };
 
 using ProcessingRunFactory = std::function<std::unique_ptr<IProcessingRun>()>;

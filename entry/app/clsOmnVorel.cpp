@@ -3,12 +3,14 @@
 #include <system_error>
 #include <vector>
 
+#include "common/base/ProgramEnd.h"
 #include "common/base/TraceLog.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
 #include "common/platform/write_faults.h"
+#include "common/tables/EngineErrorWatch.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/BatchNames.h"
 #include "entry/app/HeaderDialog.h"
@@ -417,16 +419,22 @@ void TOmnVorel::EditCertificates() {
 
 // ---- processing -------------------------------------------------------------------------------
 
-bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
+bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting, std::function<void()>& results) {
+  results = {};
   if (!MainFile) return false;
   MainFile->SelectTag(1);
   if (!Processor && makeRun_) {
     Processor = makeRun_();
     if (Processor) Processor->SetExternalsMode(ExternalsMode);
   }
+  // The first error the engine reports for the batch's tables, while the run writes them and
+  // while they close.
+  TEngineErrorWatch engine(MainFile->Code());
   // The coding engine asks the main window before each record's external-cause pass whether the
   // coder has switched it off (TShellProcessServices::ExternalProcessingOff).
   const bool completed = Processor && Processor->Run(*MainFile, fs::path(currentFileName_), AIFile.get(), mode);
+  // The results of a run that ended normally wait until its rows stand in the batch's tables.
+  std::function<void()> pending = Processor ? Processor->TakeResults() : std::function<void()>();
 
   // The run wrote through its own table handles; the batch is opened again to see the result.
   if (busyWhileWriting) UserDialogs().ShowBusy(kWritingBusyCaption, kWritingBusyText);
@@ -447,28 +455,44 @@ bool TOmnVorel::RunProcessing(int mode, bool busyWhileWriting) {
     SetMenuState(0);
     UpdateCaption(mainPath.string());
   }
+  if (completed && !written) {
+    // The run came to its end but its rows did not all reach the batch: it says so, with the
+    // first cause, and shows no results.
+    ShowMessage(TProcess::NotFinishedText(mode, engine.First().empty() ? TableNotWrittenText(mainPath) : engine.First()));
+  } else if (written) {
+    results = std::move(pending);
+  }
   if (window_ != nullptr) window_->ProcessPendingMessages();
   return completed && written;
 }
 
 bool TOmnVorel::ProcessAllRecords() {
-  bool completed = RunProcessing(kRunAllRecords, true);
+  std::function<void()> results;
+  bool completed = RunProcessing(kRunAllRecords, true, results);
   // The listing and the log line belong to a batch; with no batch name there is nowhere to put
   // them.
   if (!currentFileName_.empty()) {
     completed = WriteTableListing(fs::path(currentFileName_)) && completed;
-    LogAction(action_text::kProcessAllRecords);
+    // A run stopped by the program's end has logged where it stopped, in place of this line.
+    if (completed || !ProgramEndRequested()) LogAction(action_text::kProcessAllRecords);
   }
+  // The results of a run whose every write stands; a table listing that could not be written
+  // has said so, and the command did not finish.
+  if (completed && results) results();
   return completed;
 }
 
 bool TOmnVorel::ProcessRejects() {
-  RunProcessing(kRunRejects, false);
+  std::function<void()> results;
+  RunProcessing(kRunRejects, false, results);
+  if (results) results();
   return true;
 }
 
 bool TOmnVorel::ProcessAdditionalInformation() {
-  RunProcessing(kRunAdditionalInformation, false);
+  std::function<void()> results;
+  RunProcessing(kRunAdditionalInformation, false, results);
+  if (results) results();
   return true;
 }
 

@@ -329,7 +329,9 @@ class TOmnVorel : public TVorelBase, public IShellController {
 
  private:
   // The steps the three Process commands share: the run, then the batch reopened by its path.
-  bool RunProcessing(int mode, bool busyWhileWriting);
+  // `results`: the results form of a run that ended normally with its rows written, for the
+  // caller to show once its own writes stand (empty when there is none to show).
+  bool RunProcessing(int mode, bool busyWhileWriting, std::function<void()>& results);
   void SetMenuState(int state);
   void UpdateCaption(const std::string& name);
   bool DataPathUsable() const;

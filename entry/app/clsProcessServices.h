@@ -19,10 +19,13 @@ class TOmnVorel;
 // The coding engine's run over a batch.
 class TEngineProcessingRun : public IProcessingRun {
  public:
+  // The results wait until the controller has closed the tables the run wrote.
+  TEngineProcessingRun() { process_.DeferResults = true; }
   void SetExternalsMode(int mode) override { process_.ExternalsMode = static_cast<char>(mode); }
   bool Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile* aiFile, int mode) override {
     return process_.Run(dataFile, dataFilePath, aiFile, mode);
   }
+  std::function<void()> TakeResults() override { return process_.TakePendingResults(); }
   TProcess& Process() { return process_; }
 
  private:

@@ -98,8 +98,9 @@ void TShellCommands::ProcessAllClick() {
   const bool completed = controller_.ProcessAllRecords();
   window_.EndLongCommand();
   SetMenuStateAfterCommand();
-  if (completed && generateVorel200_ && !ProgramEndRequested()) {
-    ShowInfo(kVorel200StartText);
+  if (completed && generateVorel200_) {
+    // A program that is ending starts no VOREL200 file; the command says that it did not.
+    if (!ProgramEndRequested()) ShowInfo(kVorel200StartText);
     generateVorel200_();
   }
 }

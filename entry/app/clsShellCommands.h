@@ -128,6 +128,10 @@ class TShellCommands {
   // name, ".dbf"), an eleven-character file name with its kind (in DataPath), or a path used
   // unchanged; a seven- or eleven-character argument holding a separator or ".." is a path.
   static std::string BatchArgumentPath(const std::string& argument, const std::string& dataPath);
+  // What a Process Multiple or a command line stopped by the program's end says of the batches it
+  // did not take in hand: "Process Multiple was stopped by the end of the session after T of N
+  // batches; NAME was not taken in hand." (or "K batches were not taken in hand: A, B").
+  static std::string BatchesNotTakenText(long taken, long count, const std::vector<std::string>& notTaken);
 
   // Tools > Sequence Check: the controller's sequence check over the open batch; the menu keeps
   // its state.

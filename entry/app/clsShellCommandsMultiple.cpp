@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "common/base/ProgramEnd.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/dialogs/clsVorelMergeFiles.h"
@@ -27,10 +28,11 @@ bool HoldsPathParts(const std::string& text) {
 
 bool TShellCommands::Process200Click() {
   TOmnVorel& c = controller_;
-  // A program that is ending starts no new file.
-  if (ProgramEndRequested()) return false;
   TImportExport writer(window_.State().TablePath);
   writer.SetWorkingRecords(&c.WorkRecord, &current_header_copy);
+  // A run stopped by the program's end logs where it stopped (a program that is ending starts no
+  // new file, and says so).
+  writer.SetActionLog([&c](const std::string& text) { c.LogAction(text); });
   // Without a batch the writer gets record files of the data folder that open nothing.
   if (!c.MainFile) c.MainFile = std::make_unique<TVorelFile>(c.XbaseContext, fs::path(c.DataPath()), kMainFile);
   if (!c.AIFile) c.AIFile = std::make_unique<TVorelFile>(c.XbaseContext, fs::path(c.DataPath()), kMainFile);
@@ -121,7 +123,14 @@ bool TShellCommands::ProcessMultipleFiles() {
   for (int i = 1; i <= c.MultiFileCount; ++i) {
     // A program that is ending takes no further batch in hand; the one it stopped counts failed.
     if (ProgramEndRequested()) {
-      multiple_.failed += c.MultiFileCount - i + 1;
+      const int notTaken = c.MultiFileCount - i + 1;
+      multiple_.failed += notTaken;
+      std::vector<std::string> names;
+      for (int j = i; j <= c.MultiFileCount; ++j) {
+        names.push_back(c.BatchSingleFile ? BatchArgumentPath(c.BatchArgument, c.DataPath())
+                                          : chosen[static_cast<size_t>(j - 1)]);
+      }
+      ShowMessage(BatchesNotTakenText(i - 1, c.MultiFileCount, names));
       break;
     }
     const std::string path = c.BatchSingleFile ? BatchArgumentPath(c.BatchArgument, c.DataPath())
@@ -159,6 +168,15 @@ bool TShellCommands::ProcessMultipleFiles() {
   return true;
 }
 
+std::string TShellCommands::BatchesNotTakenText(long taken, long count, const std::vector<std::string>& notTaken) {
+  std::string names;
+  for (const std::string& name : notTaken) names += (names.empty() ? "" : ", ") + name;
+  const std::string leaves = notTaken.size() == 1 ? names + " was not taken in hand"
+                                                  : CountOf(static_cast<long>(notTaken.size()), "batch", "batches") +
+                                                        " were not taken in hand: " + names;
+  return SessionEndStopMessage("Process Multiple", CountOf(taken, count, "batch", "batches"), leaves);
+}
+
 std::string TShellCommands::BatchArgumentPath(const std::string& argument, const std::string& dataPath) {
   if (!HoldsPathParts(argument)) {
     if (argument.size() == 7) return dataPath + kSeparator + argument + ".dbf";
@@ -170,9 +188,12 @@ std::string TShellCommands::BatchArgumentPath(const std::string& argument, const
 int TShellCommands::RunCommandLine(const std::vector<std::string>& arguments) {
   TOmnVorel& c = controller_;
   bool failed = false;
-  for (const std::string& argument : arguments) {
+  for (size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& argument = arguments[at];
     if (ProgramEndRequested()) {
       failed = true;
+      ShowMessage(BatchesNotTakenText(static_cast<long>(at), static_cast<long>(arguments.size()),
+                                      std::vector<std::string>(arguments.begin() + static_cast<long>(at), arguments.end())));
       break;
     }
     c.BatchArgument = argument;

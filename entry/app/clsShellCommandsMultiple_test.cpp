@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/ProgramEnd.h"
 #include "common/dialogs/clsVorelMergeFiles.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsMenuState.h"
@@ -22,18 +23,21 @@ namespace fs = std::filesystem;
 constexpr const char* kStates = "ZA0151Zarland\r\n";
 constexpr const char* kHdr = "B12\r\n0042\r\n1\r\n2009\r\nZA\r\n3\r\n0\r\n";
 
-// A processing run that completes and counts its runs.
+// A processing run that completes and counts its runs; the run numbered `endAt` is stopped by
+// the program's end (an end signal, say) as the engine's run is: it stops and does not complete.
 class CountingRun : public IProcessingRun {
  public:
-  explicit CountingRun(int& runs) : runs_(runs) {}
+  CountingRun(int& runs, int endAt) : runs_(runs), endAt_(endAt) {}
   void SetExternalsMode(int) override {}
   bool Run(TVorelFile&, const fs::path&, TVorelFile*, int) override {
-    ++runs_;
-    return true;
+    if (++runs_ != endAt_) return true;
+    RequestProgramEnd();
+    return false;
   }
 
  private:
   int& runs_;
+  int endAt_;
 };
 
 class MultipleTest : public testing_support::ControllerTest {
@@ -45,13 +49,14 @@ class MultipleTest : public testing_support::ControllerTest {
     MakeFolders();
     CopySampleTables(kStates);
     StartController();
-    controller->SetProcessingRunFactory([this] { return std::make_unique<CountingRun>(runs); });
+    controller->SetProcessingRunFactory([this] { return std::make_unique<CountingRun>(runs, endAtRun); });
     controller->SetErnFileWriter([this] { ++ernWrites; });
     commands->SetGenerateVorel200([this] { commands->Process200Click(); });
     SetMergeFilesDlgFactory([this] { return std::make_unique<ScriptedPicker>(picker); });
   }
   void TearDown() override {
     SetMergeFilesDlgFactory({});
+    ClearProgramEndRequest();
     ControllerTest::TearDown();
   }
 
@@ -62,6 +67,7 @@ class MultipleTest : public testing_support::ControllerTest {
   fs::path Data(const std::string& name) const { return data() / name; }
 
   int runs = 0;
+  int endAtRun = 0;  // none
   int ernWrites = 0;
   PickerScript picker;
 };
@@ -220,6 +226,50 @@ TEST_F(MultipleTest, TheCommandLineSkipsTheCoderTimeTableWithoutFailing) {
   EXPECT_EQ(commands->RunCommandLine({"BAT0001", "*"}), kExitDone);
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(commands->RunCommandLine({"BAT0009"}), kExitBatchFailed);
+}
+
+// The command line ended by an end signal while its first batch is processed: that batch stops
+// as the run does, no further batch is taken in hand, and the run says on its seam (standard
+// error in batch mode) how far it got and which batches it did not take; it exits as failed,
+// counting the stopped batch and each one not taken.
+TEST_F(MultipleTest, AnEndInTheFirstBatchTakesNoFurtherBatchAndSaysWhich) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+    int failed;  // of the last Process Multiple
+  };
+  const Case cases[] = {
+      {{"*"},
+       "Process Multiple was stopped by the end of the session after 1 of 3 batches; 2 batches were not taken in "
+       "hand: BAT0002.DBF, BAT0003.DBF.",
+       3},
+      {{"BAT0001", "BAT0002", "BAT0003"},
+       "Process Multiple was stopped by the end of the session after 1 of 3 batches; 2 batches were not taken in "
+       "hand: BAT0002, BAT0003.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    MakeBatch("BAT0001");
+    MakeBatch("BAT0002");
+    MakeBatch("BAT0003");
+    runs = 0;
+    endAtRun = 1;
+    dialogs.texts.clear();
+    EXPECT_EQ(commands->RunCommandLine(c.arguments), kExitBatchFailed);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(commands->LastMultiple().batches, 1);
+    EXPECT_EQ(commands->LastMultiple().failed, c.failed);
+    EXPECT_EQ(dialogs.texts, std::vector<std::string>{c.said});
+    for (const char* name : {"BAT0001", "BAT0002", "BAT0003"}) {
+      EXPECT_FALSE(fs::exists(Data(std::string(name) + ".10N"))) << name;
+    }
+    EXPECT_FALSE(fs::exists(Data("BAT0002.ESQ")));
+    EXPECT_FALSE(controller->FileIsOpen());
+    ClearProgramEndRequest();
+    fs::remove_all(data());
+    fs::create_directories(data());
+  }
 }
 
 TEST(BatchArgumentPath, TheRuleOfTheCommandLine) {

@@ -7,16 +7,20 @@
 // their texts, and a table whose rows were being written opens without a repair to report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/platform/write_fault_sweep.h"
 #include "common/platform/write_faults.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsProcessServices.h"
 #include "entry/literal/access.h"
+#include "entry/literal/process_services.h"
 
 namespace plox {
 namespace {
@@ -126,6 +130,12 @@ TEST_F(BatchRoadFaultTest, EveryWritePointOfTheRunFailsInTurn) {
       const std::string said = ::testing::PrintToString(dialogs.texts);
 
       if (status == kExitDone) {
+        // A run that said a write failed (the batch closing after its VOREL200 file, say) never
+        // ends as done.
+        for (const std::string& text : dialogs.texts) {
+          EXPECT_EQ(text.find("could not be written"), std::string::npos) << text;
+          EXPECT_EQ(text.find("not produced"), std::string::npos) << text;
+        }
         // Completed: the files of the complete run (the log may lack a line it could not write).
         for (const auto& [name, bytes] : complete) {
           if (name == log) continue;
@@ -165,6 +175,144 @@ TEST_F(BatchRoadFaultTest, EveryWritePointOfTheRunFailsInTurn) {
       EXPECT_EQ(testing_support::TableCauses(data(), std::string(kBatch) + ".DBF"), causes) << said;
       EXPECT_EQ(testing_support::TableCauses(data(), std::string(kBatch) + "A.DBF"), additional) << said;
     }
+  }
+}
+
+// The window's commands over the same batch, each started as its menu item starts it, with every
+// write point failing in turn, once and as a drive that fills: Process All (with its results form
+// and its hand-over to the VOREL200 file) and Generate VOREL200 File. A run that did not do what
+// the unfailed run does says that it failed, with a cause, before any results form; it shows no
+// results for a processing run that failed and says ".10N File Complete" only over a .10N file
+// that is whole; and the batch's files are each as they were or as the unfailed run leaves them.
+class WindowCommandFaultTest : public BatchRoadFaultTest {
+ protected:
+  // The command as its menu item runs it, over the open batch, with the results form noted among
+  // the boxes as "[Processing Results]"; the boxes it showed, in order.
+  std::vector<std::string> RunCommand(const std::function<void(TShellCommands&)>& command) {
+    dialogs.texts.clear();
+    StartController();
+    controller->SetProcessingRunFactory([] {
+      auto run = std::make_unique<TEngineProcessingRun>();
+      run->Process().ClockTime = [] { return std::string("14:07:45"); };
+      run->Process().RunDate = [] { return std::string("03/18/10"); };
+      return run;
+    });
+    commands->SetGenerateVorel200([this] { commands->Process200Click(); });
+    FakeProcessResults results;
+    results.onShow = [this] { dialogs.texts.push_back(kResultsShown); };
+    SetProcessResults(&results);
+    dialogs.answers["VOREL 200 File Exists! Overwrite it?"] = {mrYes};
+    if (controller->FileOpen((data() / (std::string(kBatch) + ".DBF")).string())) {
+      window->SetMenuStateByCount();
+      dialogs.texts.clear();
+      command(*commands);
+    }
+    SetProcessResults(nullptr);
+    const std::vector<std::string> said = dialogs.texts;
+    TearDown();
+    close_dictionary_tables();
+    return said;
+  }
+
+  // Sweeps the command's write points in `mode`; `judge` tells what is wrong with what a failed
+  // run said (empty when nothing is).
+  void Sweep(const std::function<void(TShellCommands&)>& command, WriteFaultMode mode,
+             const std::function<std::string(const std::vector<std::string>&)>& judge) {
+    std::vector<std::string> unfailed, said;
+    bool first = true;
+    const auto causes = testing_support::TableCauses(data(), std::string(kBatch) + ".DBF");
+    const auto additional = testing_support::TableCauses(data(), std::string(kBatch) + "A.DBF");
+    WriteFaultSweep sweep;
+    sweep.mode = mode;
+    sweep.restore = [this] { RestoreData(); };
+    sweep.run = [&] {
+      said = RunCommand(command);
+      if (first) unfailed = said;
+      first = false;
+      return said == unfailed;
+    };
+    // Read with nothing armed: no certificate and no text lost, whatever the tables went through.
+    sweep.files = [&] {
+      EXPECT_EQ(testing_support::TableCauses(data(), std::string(kBatch) + ".DBF"), causes);
+      EXPECT_EQ(testing_support::TableCauses(data(), std::string(kBatch) + "A.DBF"), additional);
+      return ReadFolderFiles(data());
+    };
+    const auto kind = [](const std::string& name) {
+      const size_t dot = name.rfind('.');
+      return dot == std::string::npos ? std::string() : name.substr(dot);
+    };
+    // The tables are judged by what they hold (above), the log by its whole lines.
+    sweep.ignored = [&](const std::string& name) {
+      const std::string k = kind(name);
+      return k == ".DBF" || k == ".CDX" || k == ".FPT" || k == ".EEL";
+    };
+    sweep.removedOnPurpose = [&](const std::string& name) { return kind(name) == ".EER"; };
+    sweep.madeAnew = [&](const std::string& name) {
+      const std::string k = kind(name);
+      return k == ".10N" || k == ".ERN" || k == ".HDR" || k == ".TBO";
+    };
+    sweep.failedProperly = [&] {
+      std::string wrong = judge(said);
+      if (said.empty()) wrong += "nothing said; ";
+      const std::string vorel200 = FileBytes(data() / (std::string(kBatch) + ".10N"));
+      if (std::find(said.begin(), said.end(), ".10N File Complete") != said.end() &&
+          (vorel200.size() % 506 != 0 || vorel200.size() / 506 != 3)) {
+        wrong += "\".10N File Complete\" over a .10N file of " + std::to_string(vorel200.size()) + " bytes; ";
+      }
+      if (!wrong.empty()) wrong += ::testing::PrintToString(said);
+      return wrong;
+    };
+    const WriteFaultSweepResult result = SweepWriteFaults(sweep);
+    EXPECT_GT(result.points, 20u);
+    EXPECT_GT(result.failedRuns, 0u);
+    for (const std::string& problem : result.problems) ADD_FAILURE() << problem;
+  }
+
+  static constexpr const char* kResultsShown = "[Processing Results]";
+};
+
+// Whether a text names the cause of a failed write.
+bool NamesACause(const std::string& text) {
+  return text.find("No space left on device") != std::string::npos || text.find("xBase error -50") != std::string::npos;
+}
+
+TEST_F(WindowCommandFaultTest, ProcessAllSaysItFailedBeforeAnyResults) {
+  const auto judge = [](const std::vector<std::string>& said) {
+    std::string wrong;
+    const auto handOver = std::find(said.begin(), said.end(), kVorel200StartText);
+    const auto results = std::find(said.begin(), said.end(), std::string(kResultsShown));
+    // The processing run's part: up to the results form, or all of it when the run did not hand
+    // over to the VOREL200 file.
+    if (handOver == said.end()) {
+      if (results != said.end()) wrong += "results shown for a run that did not finish; ";
+      if (std::none_of(said.begin(), said.end(), NamesACause)) wrong += "no message names the cause; ";
+    } else if (results == said.end() || results > handOver) {
+      wrong += "the VOREL200 file began without the results of the run; ";
+    } else if (results != said.begin()) {
+      wrong += "something was said before the results of a run that finished; ";
+    }
+    return wrong;
+  };
+  for (const WriteFaultMode mode : {WriteFaultMode::kOnce, WriteFaultMode::kFullDrive}) {
+    SCOPED_TRACE(mode == WriteFaultMode::kOnce ? "once" : "a drive that fills");
+    Sweep([](TShellCommands& c) { c.ProcessAllClick(); }, mode, judge);
+  }
+}
+
+TEST_F(WindowCommandFaultTest, GenerateVorel200FileSaysWhatItCouldNotWrite) {
+  const auto judge = [](const std::vector<std::string>& said) {
+    // What follows the file (the .ERN file, the batch closing) may fail after it stood complete;
+    // the file itself fails with its reason.
+    const bool complete = std::find(said.begin(), said.end(), ".10N File Complete") != said.end();
+    const bool reason = std::any_of(said.begin(), said.end(), [](const std::string& text) {
+      return text.rfind("Error writing output file. .10N file not produced. (", 0) == 0 ||
+             text.find(" could not be written") != std::string::npos;
+    });
+    return complete || reason ? std::string() : std::string("neither complete nor a reason; ");
+  };
+  for (const WriteFaultMode mode : {WriteFaultMode::kOnce, WriteFaultMode::kFullDrive}) {
+    SCOPED_TRACE(mode == WriteFaultMode::kOnce ? "once" : "a drive that fills");
+    Sweep([](TShellCommands& c) { c.Process200Click(); }, mode, judge);
   }
 }
 

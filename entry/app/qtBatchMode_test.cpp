@@ -244,7 +244,8 @@ TEST(BatchMode, TheDemoRoadImportsAndProcessesTheSampleBatch) {
 
 // An end signal while the first of two batches is in hand (sent by its external coder, so that
 // it comes at a known point): the batch is closed as after Esc, its next open finds nothing to
-// repair, the second batch is not taken in hand, and the run ends as failed.
+// repair, the second batch is not taken in hand, standard error says so, and the run ends as
+// failed.
 TEST(BatchMode, AnEndSignalClosesTheBatchAndEndsTheRunAsFailed) {
   for (const int signo : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
@@ -259,6 +260,10 @@ TEST(BatchMode, AnEndSignalClosesTheBatchAndEndsTheRunAsFailed) {
     EXPECT_EQ(run.status, kExitBatchFailed) << run.error;
     const fs::path table = session.Data() / "FIRST01.DBF";
     EXPECT_NE(run.error.find("Closed " + table.string()), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("Process Multiple was stopped by the end of the session after 1 of 2 batches; NEXT002 was "
+                             "not taken in hand.\n"),
+              std::string::npos)
+        << run.error;
     // The second batch was not opened, and its files are as they were.
     EXPECT_EQ(run.error.find("NEXT002.DBF"), std::string::npos) << run.error;
     for (const std::string& file : session.DataFiles()) {

@@ -10,6 +10,7 @@
 
 #include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/atomic_file.h"
@@ -87,13 +88,17 @@ class GaugedWalk {
     if (!file_.IsOnRow()) return true;
     StartGauge();
     while (true) {
-      if (progress_.Cancelled()) return false;
+      if (cancelled_ || progress_.Cancelled()) return false;
       ++count_;
       const int percent = total_ > 0 ? static_cast<int>(static_cast<double>(count_) / total_ * 100.0) : 0;
       if (percent > shown_) {
         shown_ = percent;
         progress_.setPosition(percent);
         progress_.setProgressText(GaugeText(record.certNumber.View(), count_, total_));
+        // The waiting messages are processed with the new text: an Esc or Cancel among them
+        // stops the walk after this certificate.
+        const IProgressView* form = ProgressDlg();
+        cancelled_ = cancelled_ || (form != nullptr && form->Cancelled());
       }
       if (!visit()) return false;
       if (file_.Next(record, columns) != 0) return true;
@@ -106,6 +111,7 @@ class GaugedWalk {
   long count_ = 0;
   int shown_ = 0;
   bool started_ = false;
+  bool cancelled_ = false;
   TProgressDialog progress_;
 };
 
@@ -260,15 +266,23 @@ bool TImportExport::CommitReplacing(AtomicFile& out) {
 // ---- the VOREL200 input file ----------------------------------------------------------------------
 
 bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& mainTablePath) {
-  // A program that is ending starts no new file: the earlier one stays as it is.
-  if (ProgramEndRequested()) return false;
-  const bool quiet = services_.quiet;
   const fs::path tablePath(trim(mainTablePath));
+  const fs::path path = ReplaceKind(tablePath, ".10N");
+  // The stop by the program's end: the earlier file stays as it is (or there is none), and the
+  // run says how far it got, also where nobody answers any more, and logs it.
+  auto stoppedByEnd = [&](long written, long total) {
+    const std::string howFar = CountOf(static_cast<long>(written), static_cast<long>(total), "certificate", "certificates");
+    ShowMessage(Vorel200StoppedByEndText(written, total, path, FindFileNoCase(path.parent_path(), path.filename().string())));
+    if (actionLog_) actionLog_(SessionEndStopLogLine(kVorel200Action, howFar));
+    return false;
+  };
+  // A program that is ending starts no new file.
+  if (ProgramEndRequested()) return stoppedByEnd(0, mainFile.IsOpen() ? mainFile.Count(kCountLive) : 0);
+  const bool quiet = services_.quiet;
   if (!SettleHeader(mainFile, tablePath, quiet)) return false;
   const long total = mainFile.Count(kCountLive);
   if (services_.openDictionaryTables) services_.openDictionaryTables();
 
-  const fs::path path = ReplaceKind(tablePath, ".10N");
   if (!MayReplace(path, kVorel200Exists, !quiet)) return false;
   AtomicFile out(path);
   if (tablePath.empty() || !out.OpenBuffered(kWriteBuffer)) {
@@ -306,6 +320,9 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   });
 
   walk.Close();
+  // The walk stopped short because the program is ending (the gauge answers cancelled then), not
+  // by the operator's Esc.
+  const bool endStop = !whole && failure.empty() && ProgramEndRequested();
   // The marks of the rows written reach their files before the file stands: a table that could
   // not take them (a row stored as the walk moved on, say) fails the run.
   if (failure.empty() && written > 0) {
@@ -313,23 +330,18 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
       if (file->IsOpen() && file->Flush() != 0) failure = TableNotWrittenText(file->TablePath());
     }
   }
-  if (failure.empty() && !whole && written == 0) {
-    // Stopped before the first certificate: nothing of this run to keep, and the earlier file
-    // stays.
+  if (failure.empty() && endStop) {
+    // The records written so far are not the batch: they never take the name of its file.
     out.Discard();
-    ShowMessage(Vorel200StoppedText(0, total));
-    return false;
+    return stoppedByEnd(written, total);
   }
   if (!failure.empty() || !CommitReplacing(out)) {
     ShowMessage(std::string(kVorel200NotWritten) + " (" + (failure.empty() ? out.Error() : failure) + ")");
     return false;
   }
-  if (!whole) {
-    // A stopped file holds the certificates written so far, and says so: it is not the batch.
-    ShowMessage(Vorel200StoppedText(written, total));
-  } else if (!quiet) {
-    ShowMessage(std::string(kVorel200Complete));
-  }
+  // A run the operator stopped keeps the certificates written so far under the file's name and
+  // says what a whole run says.
+  if (!quiet) ShowMessage(std::string(kVorel200Complete));
   // The external coder runs over a stopped file too, unless the program is ending.
   if (services_.externalsActive && services_.externalsActive() && !ProgramEndRequested()) {
     return RunQdwExport(path.string()) && whole;
@@ -337,9 +349,12 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   return whole;
 }
 
-std::string TImportExport::Vorel200StoppedText(long written, long total) {
-  return "The VOREL200 input file was stopped: " + std::to_string(written) + " of " + std::to_string(total) +
-         " certificates written.";
+std::string TImportExport::Vorel200StoppedByEndText(long written, long total, const fs::path& vorel200Path,
+                                                    const std::optional<fs::path>& earlier) {
+  const std::string leaves = earlier ? "the earlier " + earlier->filename().string() + " stays as it was"
+                                     : vorel200Path.filename().string() + " was not written";
+  return SessionEndStopMessage("The VOREL200 input file", CountOf(static_cast<long>(written), static_cast<long>(total), "certificate", "certificates"),
+                                   leaves);
 }
 
 bool TImportExport::RunQdwExport(const std::string& vorel200Path) {

@@ -16,6 +16,7 @@
 #include "common/base/UserDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/xbase/xbase.h"
 #include "entry/batchfiles/clsImportExport.h"
@@ -485,30 +486,39 @@ TEST_F(WriterTest, AFileThatCannotBeCreated) {
   }
 }
 
-// A stopped run (Esc, or the program's end) keeps the certificates written so far, with bit 8 on
-// their rows, and says how many of the batch's it wrote: it never reports a complete file. Stopped
-// before its first certificate, it keeps the earlier file.
+// A stopped run. Esc (the gauge's Cancel) stops it as the operator's stop: the certificates
+// written so far stand under the file's name, with bit 8 on their rows, and the run says what a
+// whole run says. The program's end stops it alike, but the records written so far never take
+// the name of the batch's file: the earlier file stays (or none stands), the run says how far it
+// got and what that leaves, and the batch's log gets the line of the stop, never ".10N File
+// Complete". A program that is ending when the run would begin writes nothing and says so.
 TEST_F(WriterTest, AStoppedFileKeepsItsRecordsAndSaysSo) {
   struct Case {
     const char* name;
     int stopAtPercent;  // the gauge's position at which the stop comes; -1: before the run
     bool byProgramEnd;  // the program's end rather than Esc
     bool quiet;
+    bool earlierFile;   // an earlier .10N of the batch stands
     size_t written;
   };
   const Case cases[] = {
-      {"Esc at 30 %", 30, false, false, 3},
-      {"Esc at the first move", 10, false, false, 1},
-      {"Esc while quiet", 50, false, true, 5},
-      {"Esc at the last certificate", 100, false, false, 10},
-      {"program end at 40 %", 40, true, false, 4},
-      {"program end as the gauge opens", 0, true, false, 0},
-      {"program end before the run", -1, true, false, 0},
+      {"Esc at 30 %", 30, false, false, true, 3},
+      {"Esc at the first move", 10, false, false, true, 1},
+      {"Esc while quiet", 50, false, true, true, 5},
+      {"Esc at the last certificate", 100, false, false, true, 10},
+      {"program end at 40 %", 40, true, false, true, 4},
+      {"program end at 40 %, no earlier file", 40, true, false, false, 4},
+      {"program end at 40 %, quiet", 40, true, true, true, 4},
+      {"program end as the gauge opens", 0, true, false, true, 0},
+      {"program end after the last certificate", 100, true, false, true, 10},
+      {"program end before the run", -1, true, false, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeNumberedBatch(10);
-    ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    if (c.earlierFile) {
+      ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    }
     dialogs.requests.clear();
     const int at = c.stopAtPercent;
     if (at < 0) RequestProgramEnd();
@@ -519,33 +529,129 @@ TEST_F(WriterTest, AStoppedFileKeepsItsRecordsAndSaysSo) {
       return false;
     });
     quiet = c.quiet;
-    const bool complete = Write();
+    std::vector<std::string> logged;
+    auto writer = Writer();
+    writer->SetActionLog([&](const std::string& line) { logged.push_back(line); });
+    const bool complete = writer->CreateVorel200InputFile(*main, *ai, TablePath().string());
     ClearProgramEndRequest();
 
+    // An end that comes once the last certificate is written stops nothing: the file is whole.
+    const bool endStopped = c.byProgramEnd && c.written < 10;
     EXPECT_EQ(complete, c.written == 10);
-    if (c.written == 0) {
-      EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+    if (endStopped) {
+      if (c.earlierFile) {
+        EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+      } else {
+        EXPECT_FALSE(fs::exists(Kind(".10N")));
+      }
     } else {
       const auto lines = Lines(Kind(".10N"));
       ASSERT_EQ(lines.size(), c.written);
       EXPECT_EQ(lines.back().substr(6, 6), Format6(static_cast<int>(c.written)));
+    }
+    for (const auto& e : fs::directory_iterator(data())) {
+      EXPECT_EQ(e.path().string().find("tmp$"), std::string::npos) << e.path();
     }
     for (int i = 1; i <= 10; ++i) {
       EXPECT_EQ((Flags(*main, Format6(i)) & kCertWritten10N) != 0, i <= static_cast<int>(c.written)) << i;
     }
     // The earlier file is replaced after the question (answered Yes), unless quiet.
     std::vector<std::string> said;
-    if (at >= 0) {
-      if (!c.quiet) said.push_back("VOREL 200 File Exists! Overwrite it?");
-      said.push_back(c.written == 10 ? ".10N File Complete"
-                                     : "The VOREL200 input file was stopped: " + std::to_string(c.written) +
-                                           " of 10 certificates written.");
+    if (at >= 0 && !c.quiet && c.earlierFile) said.push_back("VOREL 200 File Exists! Overwrite it?");
+    const std::string howFar = std::to_string(c.written) + " of 10 certificates";
+    if (endStopped) {
+      said.push_back("The VOREL200 input file was stopped by the end of the session after " + howFar + "; " +
+                     (c.earlierFile ? "the earlier WRITERS.10N stays as it was." : "WRITERS.10N was not written."));
+      EXPECT_EQ(logged, std::vector<std::string>{"Process|Generate_VOREL200_File -- stopped by the end of the session "
+                                                 "after " + howFar});
+    } else {
+      if (!c.quiet) said.push_back(".10N File Complete");
+      EXPECT_EQ(logged, std::vector<std::string>{});
     }
     EXPECT_EQ(dialogs.Texts(), said);
     main.reset();
     ai.reset();
     fs::remove_all(data());
     fs::create_directories(data());
+  }
+}
+
+// A certificate whose written mark its table cannot take (here an additional-information table
+// open read-only) fails the run: no file of marks that were never stored takes the batch's name.
+TEST_F(WriterTest, ARowWhoseMarkCannotBeStoredFailsTheRun) {
+  MakeBatch({Certificate("000001"), Certificate("000002"), Certificate("000003")}, {Certificate("000002")});
+  ai.reset();
+  ai = std::make_unique<TVorelFile>(code, std::string(kBatch) + "A.DBF", data(), kMainFileReadOnly);
+  ASSERT_TRUE(ai->IsOpen());
+  ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+  quiet = true;
+  EXPECT_FALSE(Write());
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Error writing output file. .10N file not produced. (certificate "
+                                                      "000002 could not be marked as written)"});
+  EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+  for (const auto& e : fs::directory_iterator(data())) {
+    EXPECT_EQ(e.path().string().find("tmp$"), std::string::npos) << e.path();
+  }
+}
+
+// Every write point of a run and of the tables' close after it failing in turn, as a drive that
+// fills there: whenever
+// the run says ".10N File Complete", the file holds every certificate and every row it wrote
+// carries its mark once the tables are closed and read again; any other run leaves the earlier
+// file as it was. The marks reach their tables before the file takes its name, so that a table
+// that cannot take them leaves no complete-looking file.
+TEST_F(WriterTest, ACompleteFileStandsOnlyOverTheMarksOfItsRows) {
+  const std::vector<CertRecord> rows = {Certificate("000001"), Certificate("000002"), Certificate("000003")};
+  const std::vector<CertRecord> aiRows = {Certificate("000002")};
+  // The batch afresh, with the earlier file.
+  auto fresh = [&] {
+    main.reset();
+    ai.reset();
+    xbase::code4initUndo(code);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    MakeBatch(rows, aiRows);
+    ASSERT_TRUE(WriteFileAtomically(Kind(".10N"), "the earlier file\r\n"));
+    dialogs.requests.clear();
+  };
+  quiet = false;
+  ASSERT_NO_FATAL_FAILURE(fresh());
+  dialogs.Plan(mrYes);  // the earlier file is replaced
+  CountWriteCalls();
+  ASSERT_TRUE(Write());
+  static_cast<void>(main->Close());
+  static_cast<void>(ai->Close());
+  const unsigned long long points = WriteCallsSeen();
+  DisarmWriteFaults();
+  const std::string whole = FileBytes(Kind(".10N"));
+  ASSERT_EQ(whole.size(), 3u * 506);
+  ASSERT_GT(points, 3u);
+
+  for (unsigned long long n = 1; n <= points; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    ASSERT_NO_FATAL_FAILURE(fresh());
+    dialogs.Plan(mrYes);
+    ArmWriteFault(n, WriteFaultMode::kFullDrive);
+    const bool complete = Write();
+    static_cast<void>(main->Close());
+    static_cast<void>(ai->Close());
+    DisarmWriteFaults();
+    const std::vector<std::string> said = dialogs.Texts();
+    const bool saidComplete = std::find(said.begin(), said.end(), ".10N File Complete") != said.end();
+    EXPECT_EQ(complete, saidComplete);
+    if (!complete) {
+      EXPECT_EQ(FileBytes(Kind(".10N")), "the earlier file\r\n");
+      continue;
+    }
+    EXPECT_EQ(FileBytes(Kind(".10N")), whole);
+    xbase::Code4 again;
+    TVorelFile reopened(again, std::string(kBatch) + ".DBF", data(), kMainFile);
+    TVorelFile reopenedAi(again, std::string(kBatch) + "A.DBF", data(), kMainFile);
+    ASSERT_TRUE(reopened.IsOpen());
+    ASSERT_TRUE(reopenedAi.IsOpen());
+    EXPECT_NE(Flags(reopened, "000001") & kCertWritten10N, 0u);
+    EXPECT_NE(Flags(reopenedAi, "000002") & kCertWritten10N, 0u);
+    EXPECT_NE(Flags(reopened, "000003") & kCertWritten10N, 0u);
   }
 }
 

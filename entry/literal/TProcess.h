@@ -287,6 +287,8 @@ class TProcessCoder {
 
 // --- The processing run -------------------------------------------------------------------------
 
+class TEngineErrorWatch;
+
 class TProcess : public TProcessCoder {
  public:
   TProcess();
@@ -326,6 +328,21 @@ class TProcess : public TProcessCoder {
   static std::string ProgressTitle(const std::filesystem::path& dataFilePath);
   // The results form's caption of a mode (empty: the form's own).
   static std::string ResultsCaption(int mode);
+  // The command of a mode: "Process All Records", "Process Rejects", "Process Additional
+  // Information".
+  static std::string ModeCommand(int mode);
+  // What a run of the mode says when a write it depends on failed (the error listing, a coded
+  // row, the tables at the end): the command + " did not finish: " + the first cause + ".". Such
+  // a run shows no results.
+  static std::string NotFinishedText(int mode, const std::string& cause);
+  // The menu path of a mode's command, the head of its line in the action log:
+  // "Process|All_Records", "Process|Rejects", "Process|Additional_Information".
+  static std::string ModeAction(int mode);
+  // What a run of the mode stopped by the program's end says: "Process All Records was stopped
+  // by the end of the session after " + `howFar` + "; the certificates after them keep their
+  // earlier coding, and no VOREL200 input file was written." (Process Rejects and Process
+  // Additional Information without the VOREL200 file).
+  static std::string StoppedByEndText(int mode, std::string_view howFar);
   // The place-of-injury code of a PLAC_OF_IN text: the classification's letter, "P" for a text
   // it does not classify, empty for an empty text or one beginning with a blank or a byte of 128
   // and above.
@@ -337,6 +354,14 @@ class TProcess : public TProcessCoder {
   // Empty functions use the system clock (tests fix them).
   std::function<std::string()> ClockTime;
   std::function<std::string()> RunDate;
+
+  // Set: a run that ends normally keeps its results (TakePendingResults) for the caller to show
+  // once the rows it wrote stand in their tables, so that no results are shown for a run whose
+  // last writes fail as its tables close. Clear: the run shows them itself.
+  bool DeferResults = false;
+  // The results of the last run kept under DeferResults; empty when it showed none (it was
+  // stopped or failed, or it ran over several files).
+  std::function<void()> TakePendingResults();
 
   // Figures of the last run: records read and records processed.
   long RecordsRead = 0;
@@ -361,10 +386,23 @@ class TProcess : public TProcessCoder {
   // Writes the coded record back (the columns of the fields the coding changed); false (message
   // shown) when a row could not be rewritten.
   bool WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord);
+  // The reports the engine made so far in the running run.
+  long EngineReports() const;
+  // Ends a run that cannot go on because the engine could not write: no listing, and the message
+  // with the run's first failure. Answers false.
+  bool FailRun(int mode);
+  // Keeps the first failure of the run (the first one noted wins).
+  void NoteFailure(const std::string& cause);
+  std::string firstFailure_;
+  // The engine's error reports of the running run (null between runs).
+  const TEngineErrorWatch* engineErrors_ = nullptr;
   // The data-file row and the additional-information row as they were read, before the coding.
   CertRecord dataRowRead_;
   CertRecord aiRowRead_;
-  void ShowResults(int mode, const std::string& elapsed);
+  // The results form of the run just ended ("Processing Results" with its print question and the
+  // printout), as a step that keeps its texts; afterwards the menu state is 3.
+  std::function<void()> ResultsStep(int mode, const std::string& elapsed) const;
+  std::function<void()> pendingResults_;
 };
 
 }  // namespace plox

@@ -4,17 +4,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/base/ProgramEnd.h"
 #include "common/base/ProgressDialog.h"
+#include "common/base/SessionEndStop.h"
 #include "common/base/TraceLog.h"
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/paths.h"
+#include "common/tables/EngineErrorWatch.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/batchfiles/clsQDWExport.h"
 #include "entry/literal/TProcess.h"
@@ -77,6 +81,19 @@ std::string TProcess::ResultsCaption(int mode) {
   if (mode == kProcessRejects) return "Rejects Processing Results (New)";
   if (mode == kProcessAdditional) return "AI Processing Results (New)";
   return {};
+}
+
+std::string TProcess::ModeAction(int mode) {
+  if (mode == kProcessRejects) return "Process|Rejects";
+  if (mode == kProcessAdditional) return "Process|Additional_Information";
+  return "Process|All_Records";
+}
+
+std::string TProcess::StoppedByEndText(int mode, std::string_view howFar) {
+  return SessionEndStopMessage(ModeCommand(mode), howFar,
+                                   mode == kProcessAll ? "the certificates after them keep their earlier coding, and "
+                                                         "no VOREL200 input file was written"
+                                                       : "the certificates after them keep their earlier coding");
 }
 
 std::string TProcess::PlaceOfInjuryCode(std::string_view placeOfInjury) {
@@ -157,7 +174,30 @@ void TProcess::StopRun() {
   Progress.reset();
 }
 
+void TProcess::NoteFailure(const std::string& cause) {
+  if (firstFailure_.empty()) firstFailure_ = cause;
+}
+
+std::string TProcess::ModeCommand(int mode) {
+  if (mode == kProcessRejects) return "Process Rejects";
+  if (mode == kProcessAdditional) return "Process Additional Information";
+  return "Process All Records";
+}
+
+std::string TProcess::NotFinishedText(int mode, const std::string& cause) {
+  return ModeCommand(mode) + " did not finish: " + cause + ".";
+}
+
 bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePath, TVorelFile* aiFile, int mode) {
+  firstFailure_.clear();
+  pendingResults_ = {};
+  // The first error the engine reports for the batch's tables while the run lasts.
+  TEngineErrorWatch engine(dataFile.Code());
+  engineErrors_ = &engine;
+  struct Forget {
+    const TEngineErrorWatch*& watch;
+    ~Forget() { watch = nullptr; }
+  } forget{engineErrors_};
   // A fresh run.
   AIEditForm.reset();
   EditForm.reset();
@@ -228,22 +268,46 @@ bool TProcess::Run(TVorelFile& dataFile, const std::filesystem::path& dataFilePa
     return false;
   }
 
-  // Elapsed time, percentages, results. The gauge closes only where it stops at 99; the results
-  // stand alone, with no progress form left over them.
+  // Elapsed time, percentages. The gauge closes only where it stops at 99; the results stand
+  // alone, with no progress form left over them.
   const std::string elapsed = FormatElapsed(startTime, Now());
   Progress->Close();
-  if (!ProcessShell().MultipleFileRun()) ShowResults(mode, elapsed);
 
-  // The listing and the XML file are completed.
+  // The coded rows reach their tables and the listing is completed before the results are
+  // shown: a run whose last writes failed says so, with its first cause, in place of results
+  // that would show it finished, and leaves no listing of rows the batch may not hold.
   bool ok = true;
-  if (!FinishListing(RecordsProcessed)) {
-    ShowMessage("The error listing " + ListingPath(dataFilePath).string() + " could not be written: " +
-                ListingError());
+  // An error the engine reported while the records were written came first.
+  NoteFailure(engine.First());
+  for (TVorelFile* file : {&dataFile, aiFile}) {
+    if (file == nullptr || !file->IsOpen() || file->Flush() == 0) continue;
+    NoteFailure(engine.First().empty() ? TableNotWrittenText(file->TablePath()) : engine.First());
+    ok = false;
+  }
+  if (!ok) {
+    ListingFile.reset();
+  } else if (!FinishListing(RecordsProcessed)) {
+    const std::string listing = ListingPath(dataFilePath).string();
+    ShowMessage("The error listing " + listing + " could not be written: " + ListingError());
+    NoteFailure("the error listing " + listing + " could not be written (" + ListingError() + ")");
     ok = false;
   }
   if (ExternalsMode != 0) CloseQdwFile();
+  if (!ok) {
+    ShowMessage(NotFinishedText(mode, firstFailure_));
+    Progress.reset();
+    return false;
+  }
+  if (!ProcessShell().MultipleFileRun()) {
+    std::function<void()> results = ResultsStep(mode, elapsed);
+    if (DeferResults) {
+      pendingResults_ = std::move(results);
+    } else {
+      results();
+    }
+  }
   Progress.reset();
-  return ok && WriteFailures == 0;
+  return WriteFailures == 0;
 }
 
 bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode) {
@@ -305,18 +369,33 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
       const IProgressView* form = ProgressDlg();
       if (Progress->Cancelled() || (form != nullptr && form->Cancelled())) r = 1;
       if (r != 0) {
-        // The program's end stops the run as a confirmed cancel: nobody is asked.
-        const bool stop = ProgramEndRequested() || AskYesNo(std::string(kCancelQuestion));
+        // The program's end stops the run as a confirmed cancel: nobody is asked, and the run
+        // says how far it got in place of the operator's cancel.
+        const bool ending = ProgramEndRequested();
+        const bool stop = ending || AskYesNo(std::string(kCancelQuestion));
         Progress->setPosition(0);
         if (stop) {
           StopRun();
-          ProcessShell().LogAction(std::string(kCancelledAction));
+          if (ending) {
+            // The record in hand is not written.
+            const std::string howFar = CountOf(static_cast<long>(RecordsRead - 1), static_cast<long>(RecordCount), "certificate", "certificates");
+            ShowMessage(StoppedByEndText(mode, howFar));
+            ProcessShell().LogAction(SessionEndStopLogLine(ModeAction(mode), howFar));
+          } else {
+            ProcessShell().LogAction(std::string(kCancelledAction));
+          }
           return false;
         }
         Progress->setPosition(lastPercent);
       }
       work_record.placeOfInjuryCode = PlaceOfInjuryCode(work_record.placeOfInjury.View());
-      if (!WriteBack(dataFile, aiFile, aiRecord, savedDataRecord)) ++WriteFailures;
+      const long reportsBefore = EngineReports();
+      if (!WriteBack(dataFile, aiFile, aiRecord, savedDataRecord)) {
+        ++WriteFailures;
+        // The engine could not write the row (a drive that is full): every later row would fail
+        // alike, each with its message. The run stops here and says why.
+        if (EngineReports() > reportsBefore) return FailRun(mode);
+      }
     }
 
     // The external-cause XML file sees every record read.
@@ -326,9 +405,24 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
     }
     if (raised) lastIncompleteTerms = IncompleteTerms;
 
+    // The move writes the row just coded: when the engine cannot write it, the walk has not
+    // reached the end of the batch, whatever the move answers.
+    const long reportsBefore = EngineReports();
     navigation = dataFile.Next(work_record);
+    if (navigation == -1 && EngineReports() > reportsBefore) return FailRun(mode);
   }
   return true;
+}
+
+long TProcess::EngineReports() const { return engineErrors_ != nullptr ? engineErrors_->Reports() : 0; }
+
+bool TProcess::FailRun(int mode) {
+  if (engineErrors_ != nullptr) NoteFailure(engineErrors_->First());
+  // The listing of a run that did not finish would tell of rows the batch may not hold.
+  ListingFile.reset();
+  StopRun();
+  ShowMessage(NotFinishedText(mode, firstFailure_));
+  return false;
 }
 
 bool TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord, const CertRecord& savedDataRecord) {
@@ -364,16 +458,28 @@ bool TProcess::WriteBack(TVorelFile& dataFile, TVorelFile* aiFile, bool aiRecord
   return ok;
 }
 
-void TProcess::ShowResults(int mode, const std::string& elapsed) {
-  IProcessResults& results = ProcessResults();
-  const int answer = results.ShowResults(ResultsTexts(mode, elapsed));
-  ProcessShell().SetMenuState(3);
-  if (answer != mrYes) return;
+std::function<void()> TProcess::ResultsStep(int mode, const std::string& elapsed) const {
+  // Everything the form and its printout show, taken now: the step may run after the run's
+  // object is gone.
+  const ProcessResultsTexts texts = ResultsTexts(mode, elapsed);
   char heading[4 * 96];
   std::snprintf(heading, sizeof heading, "%s\r\n\n%s\r\n%s\r\n%s\r\n\r\n", ListingHeading[0].c_str(),
                 ListingHeading[1].c_str(), ListingHeading[2].c_str(), ListingHeading[3].c_str());
-  results.PrintReport({heading, StatisticsText(RecordsProcessed)}, std::string(kPrintTitle));
-  ShowMessage(std::string(kPrintedMessage));
+  std::vector<std::string> report{heading, StatisticsText(RecordsProcessed)};
+  return [texts, report] {
+    IProcessResults& results = ProcessResults();
+    const int answer = results.ShowResults(texts);
+    ProcessShell().SetMenuState(3);
+    if (answer != mrYes) return;
+    results.PrintReport(report, std::string(kPrintTitle));
+    ShowMessage(std::string(kPrintedMessage));
+  };
+}
+
+std::function<void()> TProcess::TakePendingResults() {
+  std::function<void()> step = std::move(pendingResults_);
+  pendingResults_ = {};
+  return step;
 }
 
 }  // namespace plox

@@ -17,6 +17,7 @@
 #include "common/base/ProgressView.h"
 #include "common/base/strfuns.h"
 #include "common/platform/paths.h"
+#include "common/platform/write_faults.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/tables_test_support.h"
 #include "entry/batchfiles/clsQDWExport.h"
@@ -459,6 +460,38 @@ TEST_F(RunTest, RejectsModeRecodesTheEditedCertificate) {
   EXPECT_EQ(r.codedEntity.View().substr(0, 7), "110400 ");
 }
 
+// Process > Rejects of a certificate that gets its additional-information row while the coder
+// edits it at the prompt (the form's additional-information screen stores it): the row is then
+// coded in the recount pass, and the data-file row takes its coded entity string with the flags
+// its own pass gave it (processed, no longer rejected), not the flags it had stored before the
+// run.
+TEST_F(RunTest, RejectsModeGivesTheDataRowItsOwnFlagsWhenItsEditMadeAnAdditionalRow) {
+  MakeBatch({{"000001", "XYZZY", "", "", "", kCertRejected}, {"000002", "STROKE"}});
+  MakeAdditional({{"000009", "STROKE"}});
+  ScriptedForms forms;
+  bool stored = false;
+  forms.edit = [&](CertRecord& r) {
+    r.lines[0].text = "DEMENTIA";
+    if (stored) return;
+    stored = true;
+    CertRecord additional = r;
+    additional.flags = kCertEdited;
+    ASSERT_EQ(ai->Append(additional), 0);
+  };
+  dialogs.Plan(mrYes);  // edit 000001
+  TProcess p;
+  p.CertificateForms = &forms;
+  FixClock(p);
+  ASSERT_TRUE(Run(p, kProcessRejects));
+  ASSERT_TRUE(stored);
+  const CertRecord row = Row(*ai, "000001");
+  EXPECT_EQ(row.codedEntity.View().substr(0, 7), "110400 ");
+  const CertRecord dataRow = Row(*data, "000001");
+  EXPECT_EQ(dataRow.codedEntity, row.codedEntity);
+  EXPECT_TRUE(dataRow.HasFlag(kCertProcessed));
+  EXPECT_FALSE(dataRow.HasFlag(kCertRejected));
+}
+
 TEST_F(RunTest, ARecordThatCannotBeWrittenBackIsReportedAndTheRunFails) {
   std::vector<CertSpec> batch = kBatch;
   batch[7].flags = kCertRejected;  // 000008, after the one that fails
@@ -474,6 +507,61 @@ TEST_F(RunTest, ARecordThatCannotBeWrittenBackIsReportedAndTheRunFails) {
   EXPECT_EQ(dialogs.Texts().back(), "Certificate 999999 could not be written to " + DataPath().string() + ".");
   EXPECT_TRUE(Row(*data, "000008").HasFlag(kCertProcessed));  // the run went on
   EXPECT_EQ(results.shown.size(), 1u);
+}
+
+// A write that fails while the coded rows go out, in a batch larger than the memory its table
+// may hold back: once (a passing fault) and from there on (a drive that fills). The move to the
+// next row, which writes the row just coded, cannot move; the run never takes that for the end
+// of the batch and shows no results as of a finished run: it stops, says that it did not finish
+// with the engine's cause, and leaves no listing.
+TEST_F(RunTest, AWriteThatFailsAsTheRowsGoOutStopsTheRunWithItsCause) {
+  std::vector<std::string> numbers;
+  for (int i = 1; i <= 3000; ++i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%06d", i);
+    numbers.push_back(n);
+  }
+  std::vector<CertSpec> batch;
+  for (const std::string& n : numbers) batch.push_back({n.c_str(), "PNEUMONIA"});
+  for (const WriteFaultMode mode : {WriteFaultMode::kOnce, WriteFaultMode::kFullDrive}) {
+    SCOPED_TRACE(mode == WriteFaultMode::kOnce ? "once" : "a drive that fills");
+    data.reset();
+    xbase::code4initUndo(code);
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.is_regular_file() && e.path().filename().string().rfind("BATCH01", 0) == 0) fs::remove(e.path());
+    }
+    dialogs.requests.clear();
+    results.shown.clear();
+    // Buffered as the program opens a batch, with the least room: the coded rows go out to the
+    // file as the run goes on.
+    xbase::code4optimize(code, 1);
+    xbase::code4optimizeWrite(code, 1);
+    xbase::code4optimizeMemory(code, 1);
+    MakeBatch(batch);
+    TProcess p;
+    FixClock(p);
+    // The fault comes once the run has written its first rows.
+    CountWriteCalls();
+    bool armed = false;
+    SetProcessMessagesHook([&armed, mode] {
+      if (armed || WriteCallsSeen() == 0) return;
+      armed = true;
+      ArmWriteFault(1, mode);
+    });
+    const bool finished = Run(p, kProcessAll);
+    SetProcessMessagesHook({});
+    DisarmWriteFaults();
+
+    ASSERT_TRUE(armed);
+    EXPECT_FALSE(finished);
+    EXPECT_LT(p.RecordsRead, 3000);
+    const std::vector<std::string> said = dialogs.Texts();
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[0].rfind("Process All Records did not finish: xBase error -50: ", 0), 0u) << said[0];
+    EXPECT_TRUE(results.shown.empty());
+    EXPECT_EQ(ProgressDlg(), nullptr);
+    EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.EER"));
+  }
 }
 
 TEST_F(RunTest, RejectsModeWithoutRejectsStillFeedsTheXmlFileInModeAll) {
@@ -614,22 +702,55 @@ TEST_F(RunTest, CancelAsksFirstNoGoesOnWithTheSameRecordYesStopsWithoutWritingIt
 }
 
 // The program asked to end (its window closed, a termination signal) stops the run as a confirmed
-// Cancel would, with nobody asked.
+// Cancel would, with nobody asked; in place of the operator's cancel the run says how far it got,
+// in its message and in the batch's log, in each mode.
 TEST_F(RunTest, TheProgramsEndStopsTheRunWithoutTheQuestion) {
-  MakeBatch();
-  SetProcessMessagesHook([] {
-    IProgressView* form = ProgressDlg();
-    if (form != nullptr && form->Text().find("Record # 000004") != std::string::npos) RequestProgramEnd();
-  });
-  TProcess p;
-  EXPECT_FALSE(Run(p, kProcessAll));
-  ClearProgramEndRequest();
+  struct Case {
+    int mode;
+    const char* what;
+    const char* action;
+    const char* leaves;
+  };
+  const Case cases[] = {
+      {kProcessAll, "Process All Records", "Process|All_Records",
+       "the certificates after them keep their earlier coding, and no VOREL200 input file was written."},
+      {kProcessRejects, "Process Rejects", "Process|Rejects", "the certificates after them keep their earlier coding."},
+      {kProcessAdditional, "Process Additional Information", "Process|Additional_Information",
+       "the certificates after them keep their earlier coding."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Every certificate is selected in each mode.
+    std::vector<CertSpec> batch = kBatch;
+    for (CertSpec& spec : batch) spec.flags = kCertRejected | kCertEdited;
+    batch[2].ia = "HEART FAILURE";  // nothing to prompt for
+    data.reset();
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      if (e.is_regular_file() && e.path().filename().string().rfind("BATCH01", 0) == 0) fs::remove(e.path());
+    }
+    MakeBatch(batch);
+    dialogs.requests.clear();
+    shell.actions.clear();
+    results.shown.clear();
+    SetProcessMessagesHook([] {
+      IProgressView* form = ProgressDlg();
+      if (form != nullptr && form->Text().find("Record # 000004") != std::string::npos) RequestProgramEnd();
+    });
+    TProcess p;
+    EXPECT_FALSE(Run(p, c.mode));
+    ClearProgramEndRequest();
 
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
-  for (const char* n : {"000001", "000002", "000003"}) EXPECT_TRUE(Row(*data, n).HasFlag(kCertProcessed)) << n;
-  for (const char* n : {"000004", "000005", "000010"}) EXPECT_EQ(Row(*data, n).codedEntity, "OLD") << n;
-  EXPECT_EQ(shell.actions, std::vector<std::string>{"Process|All_Records -- Cancelled by User"});
-  EXPECT_TRUE(results.shown.empty());
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{std::string(c.what) +
+                                                        " was stopped by the end of the session after 3 of 10 "
+                                                        "certificates; " +
+                                                        c.leaves});
+    for (const char* n : {"000001", "000002", "000003"}) EXPECT_TRUE(Row(*data, n).HasFlag(kCertProcessed)) << n;
+    for (const char* n : {"000004", "000005", "000010"}) EXPECT_EQ(Row(*data, n).codedEntity, "OLD") << n;
+    EXPECT_EQ(shell.actions, std::vector<std::string>{std::string(c.action) +
+                                                      " -- stopped by the end of the session after 3 of 10 "
+                                                      "certificates"});
+    EXPECT_TRUE(results.shown.empty());
+  }
 }
 
 TEST_F(RunTest, CancelAtTheErrorPromptAsksWhetherToStopTheRun) {
