@@ -2,6 +2,7 @@
 // its next number, duplicates, the required fields, the save flags one by one, and refused writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -377,8 +378,8 @@ TEST_F(SaveTest, ASaveThatCannotWriteEverythingSaysSo) {
   int batches = 0;
   // One save over a fresh batch with `arm` armed around it; whether it said it failed.
   const auto save = [&](const Case& c, const std::function<void()>& arm, Stored* stored, bool* closed) {
-    char name[16];
-    std::snprintf(name, sizeof name, "SWP%04d.DBF", ++batches);
+    const std::string number = std::to_string(++batches);
+    const std::string name = "SWP" + std::string(4 - std::min<size_t>(4, number.size()), '0') + number + ".DBF";
     EXPECT_TRUE(host.OpenBatch(name));
     Append(Certificate("000001", "CARDIAC ARREST"));
     Append(Certificate("000002", "PNEUMONIA"));
