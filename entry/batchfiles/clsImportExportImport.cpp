@@ -450,9 +450,9 @@ int TImportExport::FinishRun(ImportRun& run) {
   HeaderRecord& header = *header_;
   run.mainFile.Header() = header;
   bool headerWritten = false;
-  errno = 0;
   TVorelHeader* headerFile = run.mainFile.HeaderFile();
-  fs::path headerPath = headerFile != nullptr ? headerFile->Path() : JoinPath(run.dataFolder, run.name + ".HDR");
+  const fs::path headerPath = headerFile != nullptr ? headerFile->Path() : JoinPath(run.dataFolder, run.name + ".HDR");
+  errno = 0;
   if (headerFile != nullptr) {
     headerWritten = headerFile->Write();
   } else {
