@@ -39,6 +39,8 @@ TActionLog::TActionLog() : clock_(SystemLocalTime) {}
 TActionLog::TActionLog(LocalClock clock) : clock_(std::move(clock)) {}
 
 bool TActionLog::LogAction(const std::filesystem::path& currentFileName, std::string_view text) const {
+  // No batch, no log: the ".EEL" of an empty name would land in the process's working folder.
+  if (currentFileName.empty()) return true;
   const std::string line = ActionLogLine(clock_(), text);
   std::filesystem::path path = ActionLogPath(currentFileName);
   // A log that came from another system in other letters is the batch's log all the same.

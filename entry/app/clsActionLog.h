@@ -32,8 +32,9 @@ class TActionLog {
   explicit TActionLog(LocalClock clock);
 
   // Appends one line for `text` to the log of the batch named by `currentFileName`; a line the
-  // drive takes only in part is taken back, so that the log holds whole lines. Always true: a
-  // failed write is not the command's failure.
+  // drive takes only in part is taken back, so that the log holds whole lines. An empty name
+  // names no batch: nothing is written. Always true: a failed write is not the command's
+  // failure.
   bool LogAction(const std::filesystem::path& currentFileName, std::string_view text) const;
 
  private:

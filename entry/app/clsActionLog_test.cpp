@@ -63,6 +63,14 @@ TEST(ActionLog, ALogInOtherLettersIsTheBatchsLog) {
   EXPECT_FALSE(std::filesystem::exists(folder / "AL10001.EEL"));
 }
 
+// An empty name names no batch: nothing is written, in particular no ".EEL" in the process's
+// working folder (each test of this program has one of its own, empty at its start).
+TEST(ActionLog, AnEmptyNameWritesNothing) {
+  TActionLog log([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });
+  EXPECT_TRUE(log.LogAction("", action_text::kFileClose));
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+}
+
 TEST(ActionLog, UnwritableLogIsLostSilently) {
   TestFolder folder;
   TActionLog log([] { return LocalDateTime{2010, 3, 18, 14, 7, 45}; });

@@ -388,7 +388,18 @@ bool TOmnVorel::ViewReportFile(const std::string& path) {
 }
 
 
-bool TOmnVorel::LogAction(const std::string& text) { return actionLog_.LogAction(fs::path(currentFileName_), text); }
+bool TOmnVorel::LogAction(const std::string& text) {
+  // The log lies beside the batch, and the batch in the data folder: a name without its folder
+  // (File > New has the name alone until the batch is made) is taken there. Without a batch
+  // name there is no log to write, and nothing goes into the process's working folder.
+  fs::path batch(currentFileName_);
+  if (trim(currentFileName_).empty()) return true;
+  if (!batch.has_parent_path()) {
+    if (trim(dataPath_).empty()) return true;
+    batch = fs::path(dataPath_) / batch;
+  }
+  return actionLog_.LogAction(batch, text);
+}
 
 void TOmnVorel::LogOpenRepairs(const TVorelFile& file) {
   if (file.RepairReport().empty()) return;

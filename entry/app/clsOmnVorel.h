@@ -268,7 +268,8 @@ class TOmnVorel : public TVorelBase, public IShellController {
   void SetOpeningLastFile(bool on) { openingLastFile_ = on; }
 
   // ---- action log ----
-  // One line into the .EEL beside the batch named by the current file name. Always true.
+  // One line into the .EEL beside the batch named by the current file name (a name without its
+  // folder: in the data folder); with no batch name current, nothing. Always true.
   bool LogAction(const std::string& text);
   // When the open of one of the batch's tables repaired what a stopped program had left, the
   // action log records it: "File|Open -- " and the open's words (TVorelFile::RepairReport) on
@@ -306,6 +307,8 @@ class TOmnVorel : public TVorelBase, public IShellController {
   int ExternalsMode = 0;
   std::string ImportSourceFile;
   std::string ImportBatchName;
+  // Whether the last File > Import wrote its error listing (VRLLOAD.RPT), which is shown only then.
+  bool ImportListingWritten = false;
   std::unique_ptr<IProcessingRun> Processor;
   std::unique_ptr<TVorelFile> MainFile;
   std::unique_ptr<TVorelFile> AIFile;

@@ -28,6 +28,7 @@ constexpr char kSeparator = fs::path::preferred_separator;
 }  // namespace
 
 int TOmnVorel::FileImport() {
+  ImportListingWritten = false;
   TFileCmDlgInfo dialog;
   // The main window's import dialog, with its title and its kinds of file.
   const TFileDialogSpec spec = ImportDialogSpec();
@@ -97,12 +98,16 @@ int TOmnVorel::FileImport() {
     if (dataPath_.empty()) SetDataPath(ProgramFolderPath().string());
     AIFileName = aiName;
     AIFilePath = (fs::path(dataPath_) / AIFileName).string();
-    AIFile = std::make_unique<TVorelFile>(XbaseContext, AIFileName, fs::path(dataPath_), kMainFile);
+    // The record file opens nothing yet: the import makes the table, with the main table, once,
+    // so that a table that could not be made is never said to be so before a later open makes
+    // it after all.
+    AIFile = std::make_unique<TVorelFile>(XbaseContext, fs::path(dataPath_), kMainFile);
   }
 
   if (window_ != nullptr) window_->BeginLongCommand();
   const int result = importer.ImportE10File(*MainFile, ImportBatchName, *AIFile, ImportSourceFile);
   if (window_ != nullptr) window_->EndLongCommand();
+  ImportListingWritten = importer.ListingWritten();
 
   fileOpen_ = result == 1 || result == 2;
   if (!fileOpen_) {

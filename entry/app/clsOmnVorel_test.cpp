@@ -384,6 +384,37 @@ TEST_F(OmnVorelTest, WhatTheOpenRepairedIsShownAndKeptInTheActionLog) {
             std::string(kStamp) + "File|Open -- " + line + "\r\n" + kStamp + "File|Open\r\n");
 }
 
+// File > New naming a batch that is there opens it, with the name alone current until the
+// command ends; what the open repaired goes into the log beside the batch in the data folder,
+// never into the process's working folder.
+TEST_F(OmnVorelTest, FileNewOverABatchThatTheOpenRepairsLogsBesideTheBatch) {
+  MakeBatch("AL10001", 2);
+  std::filesystem::remove(data() / "AL10001.EEL");
+  std::string cdx = FileBytes(data() / "AL10001.CDX");
+  cdx.replace(16, 4, "PLX!");
+  Write(data() / "AL10001.CDX", cdx);
+  Shell shell(MakeController());
+  shared.newFileAnswers.push_back({mrOk, "AL10001"});
+  dialogs.answers[(data() / "AL10001.DBF").string() + " already exists."] = {mrOk};
+  shell.commands.FileNewClick();
+  ASSERT_TRUE(shell.controller->FileIsOpen());
+  const std::string log = FileBytes(data() / "AL10001.EEL");
+  EXPECT_EQ(log.rfind(std::string(kStamp) + "File|Open -- The index of the batch AL10001.DBF did not match its rows", 0), 0u)
+      << log;
+  EXPECT_NE(log.find(std::string(kStamp) + "File|New (File Created)\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+}
+
+// With no batch name current there is no action log to write: nothing is written, in the data
+// folder or in the process's working folder (where the log of an empty name would go).
+TEST_F(OmnVorelTest, WithoutABatchNameTheActionLogWritesNothing) {
+  auto controller = MakeController();
+  ASSERT_EQ(controller->CurrentFileName(), "");
+  EXPECT_TRUE(controller->LogAction("File|Close"));
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+  EXPECT_EQ(DataFiles(), std::vector<std::string>{});
+}
+
 TEST_F(OmnVorelTest, OpenFromAnotherFolderMovesTheDataPathWhenAsked) {
   std::filesystem::create_directories(dir / "other");
   MakeBatch("AL10001");

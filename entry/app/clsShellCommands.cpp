@@ -72,7 +72,9 @@ void TShellCommands::FileImportClick() {
   }
   window_.SetMenuState(4);
   // A program that is ending shows no listing: nobody is there to read it (the .IEL keeps it).
-  if (result == 2 && !ProgramEndRequested()) {
+  // A listing that could not be written is not shown either: the import said so in place of
+  // announcing it, and a VRLLOAD.RPT still in the folder is an earlier import's.
+  if (result == 2 && controller_.ImportListingWritten && !ProgramEndRequested()) {
     controller_.ViewReportFile(controller_.DataPath() + std::string(1, fs::path::preferred_separator) + "VRLLOAD.RPT");
   }
 }

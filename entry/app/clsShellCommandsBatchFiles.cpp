@@ -68,10 +68,13 @@ void TShellCommands::ToolsQCClick() {
   TQCSampleRules dialog(host, c.WorkRecord);
   if (RunQCSampleDialog(dialog) != mrOk) {
     ShowMessage(kQCNotCompleted);
-    // The dialog has opened the source batch again (when it had closed it).
+    // The dialog has opened the source batch again (when it had closed it); when that open
+    // failed, the window shows no batch, as after the sample.
     if (c.FileIsOpen() && c.MainFile && c.MainFile->IsOpen()) {
       window_.SetMenuStateByCount();
       window_.UpdateCaption(c.MainFile->TablePath().string());
+    } else {
+      ShowNoBatch();
     }
     return;
   }

@@ -11,6 +11,7 @@
 
 #include "common/base/FakeProgressView.h"
 #include "common/base/strfuns.h"
+#include "common/platform/write_faults.h"
 #include "common/tables/clsStateList.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/app_test_support.h"
@@ -367,6 +368,65 @@ TEST_F(BatchFilesCommandTest, AFailedCopyRemovesTheSampleFiles) {
   }
   ASSERT_TRUE(controller->FileIsOpen());
   EXPECT_EQ(controller->MainFile->Count(kCountLive), 20);
+}
+
+// Get Sample packs the source batch first: a pack that fails (its first write failing once, or
+// the drive full from there on) stops the command with a message naming the table and the
+// cause. No sample is drawn, named or written, the source keeps its certificates, and the window
+// shows the source batch when it is open again, else no batch (its index gone as well, the
+// batch cannot be opened on the full drive).
+TEST_F(BatchFilesCommandTest, ASourceBatchThatCannotBePackedDrawsNoSample) {
+  struct Case {
+    const char* what;
+    WriteFaultMode mode;
+    bool indexGone;
+  };
+  for (const Case& c : {Case{"a passing fault", WriteFaultMode::kOnce, false},
+                        Case{"a drive that fills", WriteFaultMode::kFullDrive, false},
+                        Case{"a drive that fills, the index gone", WriteFaultMode::kFullDrive, true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    MakeNumbered("ZASRC05", Range(1, 20));
+    ASSERT_TRUE(controller->FileOpen(Data("ZASRC05.DBF").string()));
+    window->SetMenuStateByCount();
+    window->UpdateCaption(Data("ZASRC05.DBF").string());
+    dialogs.texts.clear();
+    SetQCSampleDialogRunner([&](TQCSampleRules& rules) {
+      rules.begText = "000001", rules.endText = "000020", rules.startText = "5", rules.skipText = "10";
+      QCControl focus = QCControl::None;
+      if (c.indexGone) fs::remove(Data("ZASRC05.CDX"));
+      ArmWriteFault(1, c.mode);  // the pack's first write
+      outcome = rules.GetBtnClick(focus);
+      DisarmWriteFaults();
+      return int(outcome == TQCSampleRules::Outcome::Ok ? mrOk : mrCancel);
+    });
+    Name("ZASAMP5");
+    commands->ToolsQCClick();
+
+    EXPECT_EQ(outcome, TQCSampleRules::Outcome::Cancel);
+    ASSERT_GE(dialogs.texts.size(), 2u);
+    const std::string packed = "The batch table " + Data("ZASRC05.DBF").string() + " could not be packed (";
+    EXPECT_EQ(dialogs.texts.front().rfind(packed, 0), 0u) << dialogs.texts.front();
+    EXPECT_NE(dialogs.texts.front().find("): no QC sample was drawn."), std::string::npos) << dialogs.texts.front();
+    EXPECT_EQ(dialogs.texts.back(), kQCNotCompleted);
+    for (const std::string& text : dialogs.texts) EXPECT_EQ(text.find(kQCMatched), std::string::npos) << text;
+    for (const std::string& text : dialogs.texts) EXPECT_EQ(text.find("The batch table  "), std::string::npos) << text;
+    EXPECT_EQ(shared.newFileShown, 0);
+    for (const auto& entry : fs::directory_iterator(data())) {
+      EXPECT_NE(entry.path().filename().string().rfind("ZASAMP5", 0), 0u) << entry.path();
+    }
+    EXPECT_EQ(controller->FileIsOpen(), !c.indexGone);
+    if (controller->FileIsOpen()) {
+      EXPECT_EQ(window->State().Caption(), "OmniVOREL-" + Data("ZASRC05.DBF").string());
+    } else {
+      EXPECT_EQ(window->State().Caption(), "OmniVOREL");
+      EXPECT_FALSE(window->State().Menu().Enabled("EditMenu"));
+    }
+    controller->FileClose();
+    EXPECT_EQ(Numbers("ZASRC05.DBF").size(), 20u);
+    shared.newFileAnswers.clear();
+  }
 }
 
 }  // namespace

@@ -148,7 +148,15 @@ bool TShellCommands::ProcessMultipleFiles() {
           complete = c.SequenceCheck();
         } else if (c.ProcessAllRecords()) {
           const bool written = Process200Click();
-          const bool checked = c.SequenceCheck();
+          // A batch that the end of the session stopped gets no sequence check: its report would
+          // stand beside the batch as if the batch had been processed.
+          bool checked = false;
+          if (ProgramEndRequested()) {
+            const std::string batch = c.CurrentFileName().empty() ? path : c.CurrentFileName();
+            ShowMessage("The sequence check of " + batch + " was not made: the batch was stopped by the end of the session.");
+          } else {
+            checked = c.SequenceCheck();
+          }
           complete = written && checked;
         }
       } else if (TVorelFile::IsSpecialTableName(name)) {

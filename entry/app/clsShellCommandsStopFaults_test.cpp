@@ -9,9 +9,11 @@
 // frmMainFormStops_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -150,8 +152,47 @@ class StopFaultsTest : public testing_support::ControllerTest {
     }
   }
 
+  // The command at each of its write points failing in turn, once and then as a drive that
+  // fills, each run from the files `before`; `problem` says what is wrong after a run (empty
+  // when nothing is). Unlike the sweep, it asks after every run, also one that said it succeeded.
+  void AtEachWritePoint(const FolderFiles& before, const std::function<void()>& command,
+                        const std::function<std::string()>& problem) {
+    for (const WriteFaultMode mode : {WriteFaultMode::kOnce, WriteFaultMode::kFullDrive}) {
+      Restore(before);
+      CountWriteCalls();
+      Command(command);
+      DisarmWriteFaults();
+      const unsigned long long points = WriteCallsSeen();
+      ASSERT_GT(points, 10u);
+      for (unsigned long long n = 1; n <= points; ++n) {
+        Restore(before);
+        ArmWriteFault(n, mode);
+        Command(command);
+        DisarmWriteFaults();
+        const std::string wrong = problem();
+        if (!wrong.empty()) ADD_FAILURE() << ModeName(mode) << ", write point " << n << ": " << wrong << "\nsaid: " << said;
+      }
+    }
+  }
+  // File > Import of `input` as the menu starts it.
+  std::function<void()> ImportOf(const fs::path& input) {
+    return [this, input] {
+      shared.openAnswers.push_back(input.string());
+      commands->FileImportClick();
+    };
+  }
+
   std::string said;
 };
+
+// The input of the import's tests: six certificates, one line whose certificate number is not
+// one (a listing line), the separator and one additional-information record.
+std::string ImportInput() {
+  std::string input;
+  for (int i = 1; i <= 6; ++i) input += import_testing::ValidLine(Number(i)).LineWithEnd();
+  input += import_testing::ValidLine("00007X").LineWithEnd();
+  return input + std::string(e10::kSeparatorLine) + "\r\n" + import_testing::ValidLine(Number(2)).LineWithEnd();
+}
 
 // ---- File > Import ----
 
@@ -247,6 +288,119 @@ TEST_F(StopFaultsTest, FileImportWithEachWriteFailingInTurn) {
   };
   Sweep(sweep, 20);
   for (const std::string& problem : successProblems) ADD_FAILURE() << problem;
+}
+
+// A main table that cannot be made (the drive is full from the import's first write on): the
+// import says that it failed, naming the table and the cause, logs nothing, shows no listing,
+// and leaves nothing of the batch, so that the file can be imported once there is room.
+TEST_F(StopFaultsTest, FileImportWhoseMainTableCannotBeMadeSaysItFailed) {
+  const fs::path input = inbox() / "NOTMADE.E10";
+  ASSERT_TRUE(WriteFileAtomically(input, ImportInput()));
+  Command([&] {
+    shared.openAnswers.push_back(input.string());
+    ArmWriteFault(1, WriteFaultMode::kFullDrive);
+    commands->FileImportClick();
+    DisarmWriteFaults();
+    EXPECT_FALSE(controller->FileIsOpen());
+    EXPECT_EQ(window->State().Caption(), "OmniVOREL");
+    EXPECT_TRUE(shared.reports.empty());
+  });
+  EXPECT_TRUE(Said(("The import of NOTMADE.E10 failed: nothing was imported.\nThe batch table " +
+                    File("NOTMADE.DBF").string() + " could not be made (" + std::strerror(ENOSPC) + ").\n")
+                       .c_str()))
+      << said;
+  EXPECT_FALSE(Said("Complete")) << said;
+  EXPECT_FALSE(Said("displayed next")) << said;
+  for (const auto& entry : fs::directory_iterator(data())) {
+    EXPECT_NE(entry.path().filename().string().rfind("NOTMADE", 0), 0u) << entry.path();
+  }
+
+  Command(ImportOf(input));
+  EXPECT_TRUE(Said("Import Complete, 1 Error(s).")) << said;
+  EXPECT_EQ(testing_support::TableCauses(data(), "NOTMADE.DBF").size(), 6u);
+}
+
+// At every write point of the import: "Import Complete" (and a log line of a whole import) only
+// over a batch that holds every certificate an unfailed run stores. A table that cannot be made,
+// or that refuses a certificate, makes the import say that it failed or did not complete.
+TEST_F(StopFaultsTest, FileImportSaysCompleteOnlyOverEveryCertificateStored) {
+  const fs::path input = inbox() / "STORED1.E10";
+  ASSERT_TRUE(WriteFileAtomically(input, ImportInput()));
+  const FolderFiles before = {{"OTHER01.TXT", "a file of another batch\r\n"}};
+  const auto rowsNow = [&] {
+    return std::pair{testing_support::TableCauses(data(), "STORED1.DBF"), testing_support::TableCauses(data(), "STORED1A.DBF")};
+  };
+  Restore(before);
+  Command(ImportOf(input));
+  ASSERT_TRUE(Said("Import Complete, 1 Error(s).")) << said;
+  const auto rows = rowsNow();
+  ASSERT_EQ(rows.first.size(), 6u);
+  ASSERT_EQ(rows.second.size(), 1u);
+
+  AtEachWritePoint(before, ImportOf(input), [&]() -> std::string {
+    const std::string log = fs::exists(File("STORED1.EEL")) ? FileBytes(File("STORED1.EEL")) : "";
+    const bool logged = Holds(log, ("File|Import " + input.string() + " (").c_str());
+    if ((Said("Import Complete") || logged) && rowsNow() != rows) return "a whole import said or logged over rows missing";
+    return "";
+  });
+}
+
+// At every write point of the import, whose run has a listing line: the listing is announced
+// ("will be displayed next") and shown only when it was written, its copy named only when it
+// was made; a listing that could not be written is said in place of the announcement, and no
+// viewer is sent after a file that is not there.
+TEST_F(StopFaultsTest, FileImportAnnouncesAndShowsItsListingOnlyWhenItWasWritten) {
+  const fs::path input = inbox() / "LISTED1.E10";
+  ASSERT_TRUE(WriteFileAtomically(input, ImportInput()));
+  const FolderFiles before = {{"OTHER01.TXT", "a file of another batch\r\n"}};
+  AtEachWritePoint(before, ImportOf(input), [&]() -> std::string {
+    std::string wrong;
+    const bool written = fs::exists(File("VRLLOAD.RPT"));
+    if (Said("will be displayed next") && !written) wrong += "a listing not written announced; ";
+    if (!shared.reports.empty() && !written) wrong += "the viewer sent after a listing not written; ";
+    if (Said("could not be found")) wrong += "a listing looked for that is not there; ";
+    if (Said("also copied to LISTED1.IEL") && !fs::exists(File("LISTED1.IEL"))) wrong += "a copy named that was not made; ";
+    if (!written && Said("Import Complete, ") && !Said("import error listing")) wrong += "a listing not written unsaid; ";
+    return wrong;
+  });
+}
+
+// At every write point of the import: a batch left without its header file is told so.
+TEST_F(StopFaultsTest, FileImportSaysWhenTheBatchHeaderCouldNotBeWritten) {
+  const fs::path input = inbox() / "HEADER1.E10";
+  ASSERT_TRUE(WriteFileAtomically(input, ImportInput()));
+  const FolderFiles before = {{"OTHER01.TXT", "a file of another batch\r\n"}};
+  AtEachWritePoint(before, ImportOf(input), [&]() -> std::string {
+    if (Said("failed: nothing was imported")) return "";  // no batch, so no header
+    if (fs::exists(File("HEADER1.HDR"))) return "";
+    if (Said(("The header file " + File("HEADER1.HDR").string() + " could not be written").c_str())) return "";
+    return "the batch has no .HDR, and nothing said so";
+  });
+}
+
+// At every write point of the import: no message that a table of the batch could not be opened
+// or made comes before the import's end while that table is then made and loaded after all.
+TEST_F(StopFaultsTest, FileImportNeverSaysATableCouldNotBeOpenedThatItThenLoads) {
+  const fs::path input = inbox() / "OPENED1.E10";
+  ASSERT_TRUE(WriteFileAtomically(input, ImportInput()));
+  const FolderFiles before = {{"OTHER01.TXT", "a file of another batch\r\n"}};
+  AtEachWritePoint(before, ImportOf(input), [&]() -> std::string {
+    // What the import said up to its closing message (a reopen afterwards speaks for itself).
+    size_t end = std::string::npos;
+    for (const char* closing : {"Import Complete", "did not complete", "failed: nothing was imported"}) {
+      end = std::min(end, said.find(closing));
+    }
+    const std::string duringImport = said.substr(0, end);
+    std::string wrong;
+    for (const std::string table : {"OPENED1.DBF", "OPENED1A.DBF"}) {
+      const bool toldUnopened = Holds(duringImport, (table + ", could not be opened").c_str()) ||
+                                Holds(duringImport, (File(table).string() + " could not be made").c_str());
+      if (toldUnopened && !testing_support::TableCauses(data(), table).empty()) {
+        wrong += table + " said not to open, and then loaded; ";
+      }
+    }
+    return wrong;
+  });
 }
 
 // ---- File > Export ----

@@ -280,6 +280,29 @@ TEST(BatchMode, AnEndSignalClosesTheBatchAndEndsTheRunAsFailed) {
   }
 }
 
+// An end signal while the one batch of the command line is in hand (sent by its external coder,
+// once the batch is processed and its VOREL200 file written): the batch gets no sequence check,
+// whose report would stand beside it as if the batch had been processed to its end; standard
+// error says so, and the run ends as failed.
+TEST(BatchMode, ABatchStoppedByAnEndSignalGetsNoSequenceCheck) {
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    BatchSession session("Externals=on\r\n");
+    const fs::path coder = session.Folder() / "QDWWIN.EXE";
+    ASSERT_TRUE(WriteFileAtomically(coder, "#!/bin/sh\nkill -" + std::to_string(signo) + " $PPID\n"));
+    fs::permissions(coder, fs::perms::owner_all);
+    session.MakeBatch("STOPPED");
+    const auto run = session.Start({"STOPPED"});
+    EXPECT_EQ(run.status, kExitBatchFailed) << run.error;
+    EXPECT_TRUE(session.Has("STOPPED.10N")) << run.error;
+    EXPECT_FALSE(session.Has("STOPPED.ESQ")) << run.error;
+    EXPECT_NE(run.error.find("The sequence check of " + (session.Data() / "STOPPED.DBF").string() +
+                             " was not made: the batch was stopped by the end of the session.\n"),
+              std::string::npos)
+        << run.error;
+  }
+}
+
 TEST(BatchMode, ABadProgramFolderCannotStart) {
   BatchSession session;
   session.Env().insert("PLOX_PROGRAM_FOLDER", QString::fromStdString((session.Folder() / "nowhere").string()));

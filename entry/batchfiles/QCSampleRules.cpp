@@ -1,6 +1,8 @@
 #include "entry/batchfiles/QCSampleRules.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
+#include "common/tables/EngineErrorWatch.h"
 #include "common/tables/clsVorelFile.h"
 
 namespace plox {
@@ -128,7 +131,22 @@ TQCSampleRules::Outcome TQCSampleRules::GetBtnClick(QCControl& focus) {
   UserDialogs().ShowBusy(kQCGeneratingCaption, kQCGeneratingText);
   TVorelFile* main = host_.MainFile();
   sourcePath_ = main != nullptr ? main->TablePath().string() : std::string();
-  if (main != nullptr) main->Pack();
+  if (main != nullptr) {
+    // A source batch that could not be packed draws no sample: the command stops here, says
+    // why, and the batch is opened again from its files.
+    const TEngineErrorWatch engine(main->Code());
+    errno = 0;
+    if (main->Pack() != 0) {
+      const int err = errno;
+      std::string cause = engine.First();
+      if (cause.empty()) cause = err != 0 ? std::string(std::strerror(err)) : std::string("the pack failed");
+      host_.CloseBatch();
+      UserDialogs().HideBusy();
+      ShowMessage("The batch table " + sourcePath_ + " could not be packed (" + cause + "): no QC sample was drawn.");
+      if (!sourcePath_.empty()) host_.OpenBatch(sourcePath_);
+      return Outcome::Cancel;
+    }
+  }
   const bool found = host_.SelectQCSample(sourcePath_, begText, endText, trim(startText), skipText);
   host_.CloseBatch();
   UserDialogs().HideBusy();

@@ -153,8 +153,17 @@ class TImportExport {
   // ..." and logs "File|Import -- stopped by the end of the session after N certificates". A
   // table that could not be written to its end is listed and makes the run say that the import
   // did not complete, never "Import Complete".
+  //
+  // A main table that cannot be made stops the run before the load: it says that the import
+  // failed, naming the table and the cause, removes what it made of the batch and answers 0. The
+  // additional-information table is made with the main table, once: one that cannot be made
+  // keeps the certificates after the separator out of the batch, and the run says that the
+  // import did not complete.
   int ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
                     const std::string& inputPath);
+  // Whether the last import wrote its error listing VRLLOAD.RPT: only then is it announced and
+  // shown.
+  bool ListingWritten() const { return listingWritten_; }
 
   // ---- the export file (.EEX) ----
   static constexpr std::string_view kExportTitle = "Exporting file %s (ESC to Exit)";
@@ -279,9 +288,11 @@ class TImportExport {
   bool CheckNames(ImportRun& run) const;
   // The first line's length and the batch header built from it.
   bool ReadHeaderLine(ImportRun& run);
-  // The expected count, the leftovers of the batch name removed, the tables opened, the progress
-  // form shown and the listing begun.
-  void PrepareBatch(ImportRun& run);
+  // The expected count, the leftovers of the batch name removed, the tables made, the progress
+  // form shown and the listing begun. False when the main table could not be made.
+  bool PrepareBatch(ImportRun& run);
+  // The end of a run whose main table could not be made: what it made goes, and it says so.
+  int FailRun(ImportRun& run);
   // Every line from the first, until the end of the input or Cancel.
   void LoadLines(ImportRun& run);
   void LoadCertificate(ImportRun& run, const std::string& cleaned, const std::string& readingNote,
@@ -305,6 +316,7 @@ class TImportExport {
   CertRecord* record_ = &ownRecord_;
   HeaderRecord* header_ = &ownHeader_;
   std::function<void(const std::string&)> actionLog_;
+  bool listingWritten_ = false;
   std::function<std::string()> today_;
   mutable std::time_t todayAt_ = -1;  // the second todayText_ is the date of
   mutable std::string todayText_;

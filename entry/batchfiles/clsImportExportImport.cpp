@@ -17,6 +17,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/batch_files.h"
 #include "common/platform/paths.h"
+#include "common/tables/EngineErrorWatch.h"
 #include "common/tables/clsVorelFile.h"
 #include "common/tables/clsVorelHeader.h"
 #include "entry/batchfiles/clsImportExport.h"
@@ -137,6 +138,15 @@ struct TImportExport::ImportRun {
   Stop stop = Stop::kNone;
   // The tables that could not be written to their end, one line each; empty when both were.
   std::string tableFailure;
+  // Why the main or the additional-information table could not be made; empty when it was.
+  std::string mainFailure;
+  std::string aiFailure;
+  // The additional-information records that found no table to go into.
+  long lostAdditional = 0;
+  // The certificates a table refused to store (a failed write), and the first cause, for the
+  // main table [0] and the additional-information table [1].
+  long notStored[2] = {0, 0};
+  std::string notStoredCause[2];
 };
 
 namespace {
@@ -155,6 +165,20 @@ std::string StopListingText(bool bySessionEnd, long lastLine, const std::string&
          std::to_string(lastLine) + " of " + inputName + "; " + kept + " kept, the rest of the file was not read";
 }
 
+// Makes the empty table `name` of the record file's folder (its open creates a missing table);
+// when that fails, `failure` says which table and why: the engine's first report, else the
+// system's error text.
+bool MakeTable(TVorelFile& file, const std::string& name, std::string& failure) {
+  const TEngineErrorWatch engine(file.Code());
+  errno = 0;
+  if (file.Open(name) == 0 && file.IsOpen()) return true;
+  const int err = errno;
+  std::string cause = engine.First();
+  if (cause.empty()) cause = err != 0 ? std::string(std::strerror(err)) : std::string("it could not be created");
+  failure = "The batch table " + JoinPath(file.Folder(), name).string() + " could not be made (" + cause + ").";
+  return false;
+}
+
 }  // namespace
 
 int TImportExport::ImportE10File(TVorelFile& mainFile, const std::string& batchTablePath, TVorelFile& aiFile,
@@ -170,12 +194,13 @@ int TImportExport::ImportE10File(TVorelFile& mainFile, const std::string& batchT
 }
 
 int TImportExport::RunImport(ImportRun& run) {
+  listingWritten_ = false;
   if (!CheckNames(run)) return 0;
   run.input.reset(std::fopen(run.inputPath.c_str(), "rb"));
   if (!run.input) return 0;
   run.lines.emplace(run.input.get(), run.listing);
   if (!ReadHeaderLine(run)) return 0;
-  PrepareBatch(run);
+  if (!PrepareBatch(run)) return FailRun(run);
   LoadLines(run);
   return FinishRun(run);
 }
@@ -264,7 +289,7 @@ bool TImportExport::ReadHeaderLine(ImportRun& run) {
   return true;
 }
 
-void TImportExport::PrepareBatch(ImportRun& run) {
+bool TImportExport::PrepareBatch(ImportRun& run) {
   // Expected count, for the gauge only.
   const long long size = static_cast<long long>(file_size(run.inputPath));
   if (run.first.size() == e10::kLineLength) {
@@ -273,17 +298,17 @@ void TImportExport::PrepareBatch(ImportRun& run) {
     run.expected = size >= 41 ? (size - 41) / 42 + 1 : 1;
   }
 
-  // Leftover files of an earlier batch of this name. The additional-information record file that
-  // the command made is closed first, so that none of its old rows survive, and made again empty.
-  const std::string aiName = run.name + "A.DBF";
-  const bool aiWasOpen = run.aiFile.IsOpen();
+  // Leftover files of an earlier batch of this name. An additional-information record file that
+  // the caller opened is closed first, so that none of its old rows survive.
   // Its files go: what the close could not write no longer matters.
-  if (aiWasOpen) static_cast<void>(run.aiFile.Close());
+  if (run.aiFile.IsOpen()) static_cast<void>(run.aiFile.Close());
   DeleteBatchFiles(run.dataFolder, run.name,
                    BatchKinds({".CDX", ".FPT", ".HDR", ".SEQ", ".DLT", "A.CDX", "A.FPT", "A.DBF", "A.SEQ", "A.DLT"}));
-  if (run.mainFile.Open(run.name + ".DBF") == 0 && (aiWasOpen || FindFileNoCase(run.dataFolder, aiName))) {
-    run.aiFile.Open(aiName);
-  }
+  // The batch's two tables, made empty here and nowhere later: a table that could not be made
+  // stays unmade, so that what its open said of it holds to the end of the run. Without its
+  // main table the batch can hold nothing, and the run goes no further.
+  if (!MakeTable(run.mainFile, run.name + ".DBF", run.mainFailure)) return false;
+  static_cast<void>(MakeTable(run.aiFile, run.name + "A.DBF", run.aiFailure));
 
   run.progress.SetProgressStyle(ptPercent);
   run.progress.SetProgressTitle("Loading File " + run.inputName + ". (ESC to Exit)");
@@ -295,6 +320,17 @@ void TImportExport::PrepareBatch(ImportRun& run) {
   run.listing.sink = [&run](const std::string& text) {
     if (run.listingOpen) run.listingOpen = run.listingFile.Write(text);
   };
+  return true;
+}
+
+int TImportExport::FailRun(ImportRun& run) {
+  // The run made nothing of the batch but its tables (the name's table was not there before the
+  // run, and its leftovers went): they go, so that the batch can be imported again.
+  static_cast<void>(run.mainFile.Close());
+  static_cast<void>(run.aiFile.Close());
+  DeleteBatchFiles(run.dataFolder, run.name, BatchKinds({".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"}));
+  ShowMessage("The import of " + run.inputName + " failed: nothing was imported.\n" + run.mainFailure);
+  return 0;
 }
 
 void TImportExport::LoadLines(ImportRun& run) {
@@ -305,8 +341,8 @@ void TImportExport::LoadLines(ImportRun& run) {
     run.lastLine = current.number;
     std::string cleaned = CleanE10Line(current.text);
     if (!additional && IsSeparatorLine(cleaned)) {
+      // The additional-information table was made with the main table.
       additional = true;
-      run.aiFile.Open(run.name + "A.DBF");
       if (!run.lines->Next(current)) break;
       run.lastLine = current.number;
       cleaned = CleanE10Line(current.text);
@@ -342,6 +378,21 @@ void TImportExport::LoadLines(ImportRun& run) {
       run.listing.Add("", text);
       run.tableFailure += (run.tableFailure.empty() ? "" : "\n") + text;
     }
+  }
+  // Certificates that a table could not store: the batch does not hold them, and the run does
+  // not say that it completed (each is listed as well).
+  for (int table = 0; table < 2; ++table) {
+    if (run.notStored[table] == 0) continue;
+    const std::string text = CountOf(run.notStored[table], "certificate", "certificates") +
+                             " could not be stored in the batch table " +
+                             (table == 0 ? run.mainFile : run.aiFile).TablePath().string() + " (" +
+                             run.notStoredCause[table] + ").";
+    run.tableFailure += (run.tableFailure.empty() ? "" : "\n") + text;
+  }
+  // Records after the separator that found no table: the batch does not hold them.
+  if (run.lostAdditional > 0) {
+    run.listing.Add("", run.aiFailure);
+    run.tableFailure += (run.tableFailure.empty() ? "" : "\n") + run.aiFailure;
   }
 }
 
@@ -383,6 +434,12 @@ void TImportExport::LoadCertificate(ImportRun& run, const std::string& cleaned, 
   } else if (stored == -1) {
     const int err = errno;
     run.listing.Add(certText, err != 0 ? std::string(std::strerror(err)) : std::string("The record could not be stored."));
+    const int table = &target == &run.aiFile ? 1 : 0;
+    if (!target.IsOpen()) {
+      ++run.lostAdditional;
+    } else if (run.notStored[table]++ == 0) {
+      run.notStoredCause[table] = err != 0 ? std::string(std::strerror(err)) : std::string("its write failed");
+    }
   }
 }
 
@@ -393,13 +450,23 @@ int TImportExport::FinishRun(ImportRun& run) {
   HeaderRecord& header = *header_;
   run.mainFile.Header() = header;
   bool headerWritten = false;
-  if (TVorelHeader* headerFile = run.mainFile.HeaderFile()) {
+  TVorelHeader* headerFile = run.mainFile.HeaderFile();
+  const fs::path headerPath = headerFile != nullptr ? headerFile->Path() : JoinPath(run.dataFolder, run.name + ".HDR");
+  errno = 0;
+  if (headerFile != nullptr) {
     headerWritten = headerFile->Write();
   } else {
     HeaderRecord copy = header;
     headerWritten = TVorelHeader(run.dataFolder, run.name + ".HDR", 0, copy, TVorelFile::GetHeaderStateLookup()).Write();
   }
-  if (!headerWritten) run.listing.Add("", "The header file " + run.name + ".HDR could not be written.");
+  if (!headerWritten) {
+    // The batch has no header of its own then: said now, and listed.
+    const int err = errno;
+    run.listing.Add("", "The header file " + run.name + ".HDR could not be written.");
+    ShowMessage("The header file " + headerPath.string() + " could not be written" +
+                (err != 0 ? " (" + std::string(std::strerror(err)) + ")" : std::string()) +
+                ": the batch has no header.");
+  }
 
   // A copy of the input beside the batch, unless it was taken from there. The set-up refused a
   // different file of that name, so one that is there now was made by this run (an input named
@@ -411,22 +478,33 @@ int TImportExport::FinishRun(ImportRun& run) {
     }
   }
 
-  // The listing and its copy beside the batch.
+  // The listing and its copy beside the batch. What the end of the run says of the listing
+  // follows what became of it: shown next only when it was written, its copy named only when
+  // that was made.
   std::string ielName = run.inputName;
   StripExtension(ielName);
   ielName += kListingCopyKind;
   std::string why;
-  if (!run.listingOpen || !run.listingFile.Commit()) {
+  bool copied = false;
+  listingWritten_ = run.listingOpen && run.listingFile.Commit();
+  if (!listingWritten_) {
     if (run.listingError.empty()) run.listingError = run.listingFile.Error();
-    ShowMessage("The import error listing " + run.listingPath.string() + " could not be written (" +
-                run.listingError + ").");
-  } else if (!CopyFileAtomically(run.listingPath, JoinPath(run.dataFolder, ielName), &why)) {
+  } else if (CopyFileAtomically(run.listingPath, JoinPath(run.dataFolder, ielName), &why)) {
+    copied = true;
+  } else {
     ShowMessage("The import error listing could not be copied to " + ielName + " (" + why + ").");
   }
+  const std::string listingNotWritten =
+      "The import error listing " + run.listingPath.string() + " could not be written (" + run.listingError + ").";
+  const std::string listingNext =
+      listingWritten_ ? "Import error file VRLLOAD.RPT" + (copied ? " (also copied to " + ielName + ")" : std::string()) +
+                            " will be displayed next."
+                      : listingNotWritten;
 
   const int errors = run.listing.Errors();
   if (run.stop == ImportRun::Stop::kSessionEnd) {
     // Stopped as a Cancel stops it, but by nobody's choice: no "Complete", and the log says so.
+    if (!listingWritten_) ShowMessage(listingNotWritten);
     const std::string howFar = CountOf(static_cast<long>(run.keptMain + run.keptAdditional), "certificate", "certificates");
     std::string message = SessionEndStopMessage("The import", howFar, "the rest of " + run.inputName + " was not read");
     if (!run.tableFailure.empty()) message += "\n" + run.tableFailure;
@@ -436,18 +514,17 @@ int TImportExport::FinishRun(ImportRun& run) {
   }
   if (!run.tableFailure.empty()) {
     // The batch's tables do not hold everything loaded: the import did not complete.
-    ShowMessage("The import of " + run.inputName + " did not complete.\n" + run.tableFailure +
-                "\nImport error file VRLLOAD.RPT (also copied to " + ielName + ") will be displayed next.");
+    ShowMessage("The import of " + run.inputName + " did not complete.\n" + run.tableFailure + "\n" + listingNext);
     if (actionLog_) actionLog_("File|Import " + run.inputPath + " -- did not complete (Errors captured in .IEL)");
     return 2;
   }
   if (errors == 0) {
+    if (!listingWritten_) ShowMessage(listingNotWritten);
     ShowMessage("Import Complete. No Errors.");
     if (actionLog_) actionLog_("File|Import " + run.inputPath + " (No Errors)");
     return 1;
   }
-  ShowMessage("Import Complete, " + std::to_string(errors) +
-              " Error(s).\nImport error file VRLLOAD.RPT (also copied to " + ielName + ") will be displayed next.");
+  ShowMessage("Import Complete, " + std::to_string(errors) + " Error(s).\n" + listingNext);
   if (actionLog_) actionLog_("File|Import " + run.inputPath + " (Errors captured in .IEL)");
   return 2;
 }
