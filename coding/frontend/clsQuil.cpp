@@ -149,6 +149,15 @@ bool TQuil::FileOpen() {
     opened = TVorelBase::FileOpen();
   } else {
     currentFileName_ = lastFileOpened_;
+    // Whether the batch is there is told by its files as they stood before a swap of them that
+    // was cut short: a merge stopped in its middle may have set its QIN aside.
+    std::string why;
+    if (!currentFileName_.empty() && !RecoverSwapOfBatch(currentFileName_, why)) {
+      ShowMessage(kSwapUnfinishedPrefix + currentFileName_ + ": " + why);
+      currentFileName_.clear();
+      SetRunFileNames();
+      return false;
+    }
     opened = ExistsNoCase(currentFileName_);
     if (opened) currentFileName_ = ExistingOr(currentFileName_).string();
   }
