@@ -1,0 +1,300 @@
+// The commands that swap a batch's files into the data folder (both merges, the digit change, the
+// restore), each started as its menu starts it and killed at each rename and each removal of its
+// run, as kill -9 or a power cut stops a program. The next roads a user takes then meet the batch
+// whole: File > Open of the batch opens it without a repair, with every certificate and
+// additional-information record of the batch as it was before the command or as the command made
+// it, never a mixture; and the command again completes as a command that was never killed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
+#include "entry/app/HeaderDialog.h"
+#include "entry/app/ToolDialogs.h"
+#include "entry/app/app_test_support.h"
+#include "entry/app/clsHeaderChecks.h"
+#include "entry/literal/engine_state.h"
+#include "entry/tools/clsDigitChange.h"
+
+namespace plox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BackupRunningDialogs;
+using testing_support::FolderNames;
+using testing_support::MakeFixtureBatch;
+using testing_support::PickerScript;
+using testing_support::ScriptedPicker;
+using testing_support::TableCauses;
+using Causes = std::map<std::string, std::string>;
+
+constexpr const char* kStates = "ZA0151Zarland\r\n";
+
+// A batch's certificates and additional-information records (number -> first cause line); a
+// batch that does not exist has neither.
+struct BatchRows {
+  Causes certificates;
+  Causes additional;
+  bool operator==(const BatchRows&) const = default;
+};
+
+std::string Describe(const BatchRows& rows) {
+  std::string text = "certificates";
+  for (const auto& [number, cause] : rows.certificates) text += " " + number + ":" + cause;
+  text += "; additional";
+  for (const auto& [number, cause] : rows.additional) text += " " + number + ":" + cause;
+  return text;
+}
+
+void PrintTo(const BatchRows& rows, std::ostream* os) { *os << Describe(rows); }
+
+// B merged into A, or both into a new batch: B's certificates replace A's of the same numbers,
+// with their additional information (A's of 000123, which B's lacks, goes).
+const BatchRows kMerged = {
+    {{"000001", "A ONE"}, {"000123", "B SHARED"}, {"000200", "B TWO"}, {"000300", "B THREE"}},
+    {{"000001", "A ONE EXTRA"}, {"000200", "B TWO EXTRA"}, {"000300", "B THREE EXTRA"}}};
+const BatchRows kBatchA = {{{"000001", "A ONE"}, {"000123", "A SHARED"}, {"000200", "A TWO"}},
+                           {{"000001", "A ONE EXTRA"}, {"000123", "A SHARED EXTRA"}}};
+
+// Shared dialogs whose open dialog, as the window's does, offers only files that are there: a
+// planned answer that names a missing file is a Cancel.
+class OfferedFilesDialogs : public BackupRunningDialogs {
+ public:
+  std::unique_ptr<IUtilities> CreateUtilities() override {
+    class Offered : public IUtilities {
+     public:
+      explicit Offered(OfferedFilesDialogs& owner) : owner_(owner) {}
+      bool ExecuteOpenDialog(TFileCmDlgInfo& info) override {
+        owner_.openRequests.push_back(info);
+        if (owner_.openAnswers.empty()) return false;
+        const std::optional<std::string> answer = owner_.openAnswers.front();
+        owner_.openAnswers.pop_front();
+        if (!answer || !fs::exists(*answer)) return false;
+        info.FileName = *answer;
+        return true;
+      }
+
+     private:
+      OfferedFilesDialogs& owner_;
+    };
+    ++utilitiesCreated;
+    return std::make_unique<Offered>(*this);
+  }
+};
+
+// One command of the table: the batch whose files it changes, the data folder it starts from, the
+// command as its menu starts it, and the rows of the batch before and after it.
+struct Road {
+  std::string name;
+  std::string batch;
+  std::function<void()> arrange;
+  std::function<void()> run;
+  BatchRows before;
+  BatchRows after;
+};
+
+class SwapKillTest : public testing_support::ControllerTest {
+ protected:
+  void SetUp() override {
+    MakeFolders();
+    fs::create_directories(backup());
+    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
+                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                        "\r\nBackupPath=" + backup().string() +
+                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    CopySampleTables(kStates);
+    SetMergeFilesDlgFactory([this] { return std::make_unique<ScriptedPicker>(picker); });
+    SetHeaderDialogRunner([](const HeaderDialogRequest& request) {
+      TStateList states;
+      states.LoadFromText(kStates);
+      const THeaderChecks checks(&states, 2010);
+      const auto result = checks.Accept({"B77", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
+      return int(result.written ? mrOk : mrCancel);
+    });
+    // The digit change's dialog: the third digit of 000100 to 000199 becomes 5 (000123 becomes
+    // 005123, out of the range: a second change changes nothing), both numbers kept on a
+    // collision; then Change Digits.
+    SetDigitChangeRunner([](CertRecord& buffer, TVorelFile* aiFile, TVorelFile& certFile) {
+      TDigitChangeRules rules(buffer, aiFile, certFile);
+      rules.beginText = "000100";
+      rules.endText = "000199";
+      rules.checked = {false, false, true, false, false, false};
+      rules.values[2] = "5";
+      rules.duplicateRule = kKeepBoth;
+      DigitFocus focus;
+      rules.ChangeBtnClick(focus);
+    });
+  }
+  void TearDown() override {
+    SetMergeFilesDlgFactory({});
+    SetHeaderDialogRunner({});
+    SetDigitChangeRunner({});
+    ControllerTest::TearDown();
+  }
+  fs::path backup() const { return dir.path() / "backup"; }
+  std::string Table(const std::string& batch) const { return (data() / (batch + ".DBF")).string(); }
+
+  // A controller of its own for each command, as a program started anew.
+  void Fresh() {
+    ControllerTest::TearDown();
+    dialogs.texts.clear();
+    dialogs.requests.clear();
+    dialogs.answers.clear();
+    picker = {};
+    running.openAnswers.clear();
+    running.newFileAnswers.clear();
+    StartController();
+  }
+  // The data and backup folders emptied and filled anew.
+  void Fill(const std::function<void()>& make) {
+    for (const fs::path& folder : {data(), backup()}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    make();
+  }
+  void BatchesAAndB() {
+    MakeFixtureBatch(data(), "BATCHAA",
+                     {{"000001", "A ONE", "A ONE EXTRA"}, {"000123", "A SHARED", "A SHARED EXTRA"}, {"000200", "A TWO"}});
+    MakeFixtureBatch(data(), "BATCHBB",
+                     {{"000123", "B SHARED"}, {"000200", "B TWO", "B TWO EXTRA"}, {"000300", "B THREE", "B THREE EXTRA"}});
+  }
+  BatchRows Rows(const std::string& batch) const {
+    return {TableCauses(data(), batch + ".DBF"), TableCauses(data(), batch + "A.DBF")};
+  }
+  void OpenBatch(const std::string& batch) {
+    ASSERT_TRUE(controller->FileOpen(Table(batch)));
+    window->SetMenuStateByCount();
+  }
+
+  // The road run once as it is, then killed at each of its renames and removals in turn.
+  void KillAtEachPoint(const Road& road) {
+    road.arrange();
+    ASSERT_EQ(Rows(road.batch), road.before);
+    Fresh();
+    road.run();
+    ControllerTest::TearDown();
+    ASSERT_EQ(Rows(road.batch), road.after) << road.name << " never killed: " << Describe(Rows(road.batch));
+    for (const WriteOp op : {WriteOp::kRename, WriteOp::kRemove}) {
+      const char* kind = op == WriteOp::kRename ? "rename" : "removal";
+      road.arrange();
+      Fresh();
+      CountWriteCallsOf(op);
+      road.run();
+      const unsigned long long points = WriteCallsSeen();
+      DisarmWriteFaults();
+      ControllerTest::TearDown();
+      ASSERT_GT(points, 0u) << road.name;
+      RecordProperty(road.name + " " + kind + "s", std::to_string(points));
+      for (unsigned long long n = 1; n <= points; ++n) {
+        SCOPED_TRACE(road.name + " killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(points));
+        road.arrange();
+        ASSERT_EQ(InChild([&] {
+                    Fresh();
+                    ArmWriteFaultAt(op, n, WriteFaultMode::kKill);
+                    road.run();
+                    return 0;
+                  }),
+                  -1);
+        // File > Open of the batch, chosen in the open dialog when the dialog offers it.
+        Fresh();
+        running.openAnswers.push_back(Table(road.batch));
+        commands->FileOpenClick();
+        const bool opened = controller->FileIsOpen();
+        const std::vector<std::string> said = dialogs.texts;
+        ControllerTest::TearDown();
+        const BatchRows rows = Rows(road.batch);
+        EXPECT_TRUE(rows == road.before || rows == road.after) << "neither set whole: " << Describe(rows);
+        // Nothing to repair, nothing refused.
+        EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
+        // Not offered only when the batch had no table before the command (a new batch undone).
+        if (!opened) {
+          EXPECT_EQ(rows, road.before);
+          EXPECT_FALSE(fs::exists(Table(road.batch)));
+        }
+        // The command again, as a command never killed leaves the batch.
+        Fresh();
+        road.run();
+        ControllerTest::TearDown();
+        EXPECT_EQ(Rows(road.batch), road.after) << Describe(Rows(road.batch));
+        for (const std::string& name : FolderNames(data())) {
+          EXPECT_FALSE(name.ends_with(".bak$") || name.ends_with("-old.tmp$")) << "left behind: " << name;
+        }
+      }
+    }
+  }
+
+  PickerScript picker;
+  OfferedFilesDialogs running;
+  ScopedSharedDialogs scopedRunning{running};
+};
+
+TEST_F(SwapKillTest, AMergeIntoTheOpenBatchKilledAtEachPointLeavesItWhole) {
+  KillAtEachPoint({"File > Merge File Into Open File", "BATCHAA", [&] { Fill([&] { BatchesAAndB(); }); },
+                   [&] {
+                     OpenBatch("BATCHAA");
+                     running.openAnswers.push_back(Table("BATCHBB"));
+                     dialogs.answers[kDeleteMergedQuestion] = {mrNo};
+                     commands->MergeF2FClick();
+                   },
+                   kBatchA, kMerged});
+}
+
+TEST_F(SwapKillTest, AMergeIntoANewBatchKilledAtEachPointLeavesItWholeOrNotThere) {
+  KillAtEachPoint({"File > Merge Multiple (New File)", "NEW0001", [&] { Fill([&] { BatchesAAndB(); }); },
+                   [&] {
+                     running.newFileAnswers.push_back({mrOk, "NEW0001"});
+                     picker.choose = {"BATCHAA.DBF", "BATCHBB.DBF"};
+                     commands->FileMergeClick();
+                   },
+                   {}, kMerged});
+}
+
+TEST_F(SwapKillTest, ADigitChangeKilledAtEachPointLeavesTheBatchWhole) {
+  KillAtEachPoint({"Tools > Change Certificate Digits", "BATCHAA", [&] { Fill([&] { BatchesAAndB(); }); },
+                   [&] {
+                     OpenBatch("BATCHAA");
+                     commands->ToolsDigitsClick();
+                   },
+                   kBatchA,
+                   {{{"000001", "A ONE"}, {"000200", "A TWO"}, {"005123", "A SHARED"}},
+                    {{"000001", "A ONE EXTRA"}, {"005123", "A SHARED EXTRA"}}}});
+}
+
+TEST_F(SwapKillTest, ARestoreKilledAtEachPointLeavesTheBatchWhole) {
+  // A full backup of A, restored over an older state of A (one certificate, no additional
+  // information, a listing the restore removes).
+  std::string archive;
+  Fill([&] { BatchesAAndB(); });
+  Fresh();
+  OpenBatch("BATCHAA");
+  commands->BackupAllClick();
+  ASSERT_TRUE(dialogs.Saw("Backup successful"));
+  ControllerTest::TearDown();
+  archive = FileBytes(backup() / "BATCHAA.EBK");
+  ASSERT_FALSE(archive.empty());
+  KillAtEachPoint({"File > Restore", "BATCHAA",
+                   [&] {
+                     Fill([&] {
+                       MakeFixtureBatch(data(), "BATCHAA", {{"000001", "OLDER"}});
+                       ASSERT_TRUE(WriteFileAtomically(data() / "BATCHAA.EER", "an older listing\r\n"));
+                       ASSERT_TRUE(WriteFileAtomically(backup() / "BATCHAA.EBK", archive));
+                     });
+                   },
+                   [&] {
+                     running.openAnswers.push_back((backup() / "BATCHAA.EBK").string());
+                     dialogs.answers["Overwrite"] = {mrOk};
+                     commands->BackupRestoreClick();
+                   },
+                   {{{"000001", "OLDER"}}, {}}, kBatchA});
+}
+
+}  // namespace
+}  // namespace plox
