@@ -146,6 +146,10 @@ bool TQuil::FileOpen() {
   DebugTrace("Called - TQuil::FileOpen()");
   bool opened = false;
   if (!openingLastFile_) {
+    // The open dialog lists the data folder's files as they stood before every swap of them that
+    // a program stopped in its middle: a QIN such a swap had set aside is offered again. A swap
+    // still running in another program is left to it; its batch is refused when it is chosen.
+    if (!dataPath_.empty()) static_cast<void>(RecoverInterruptedSwaps(fs::path(dataPath_), ""));
     opened = TVorelBase::FileOpen();
   } else {
     currentFileName_ = lastFileOpened_;

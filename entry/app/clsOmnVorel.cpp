@@ -291,6 +291,11 @@ bool TOmnVorel::FileOpen() {
   }
   bool chosen = false;
   if (!openingLastFile_) {
+    // The open dialog lists the data folder's tables as they stood before every change of their
+    // files that a program stopped while they took their places: a table such a change had set
+    // aside is offered again. A change still running in another program is left to it; its batch
+    // is refused when it is chosen.
+    static_cast<void>(RecoverInterruptedSwaps(fs::path(dataPath_), ""));
     chosen = TVorelBase::FileOpen();
     // A change of the batch's files that was cut short is undone before the batch is read. The
     // table it had moved in may go with it (a new batch of a merge): an open would make it anew,

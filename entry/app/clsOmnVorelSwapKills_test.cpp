@@ -4,8 +4,11 @@
 // whole: File > Open of the batch opens it without a repair, with every certificate and
 // additional-information record of the batch as it was before the command or as the command made
 // it, never a mixture; and the command again completes as a command that was never killed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/file_renames.h"
+#include "common/platform/temporary_files.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_fault_sweep.h"
 #include "common/platform/write_faults.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/ToolDialogs.h"
@@ -294,6 +300,170 @@ TEST_F(SwapKillTest, ARestoreKilledAtEachPointLeavesTheBatchWhole) {
                      commands->BackupRestoreClick();
                    },
                    {{{"000001", "OLDER"}}, {}}, kBatchA});
+}
+
+// A merge whose write fails at any point says why in its message: "Merge file not created." on
+// its own, and "Merge did not complete." after it, never come without the first cause before or
+// with them.
+TEST_F(SwapKillTest, AFailedMergeSaysItsFirstCause) {
+  struct Merge {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Merge merges[] = {
+      {"File > Merge File Into Open File",
+       [&] {
+         OpenBatch("BATCHAA");
+         running.openAnswers.push_back(Table("BATCHBB"));
+         dialogs.answers[kDeleteMergedQuestion] = {mrNo};
+         commands->MergeF2FClick();
+       }},
+      {"File > Merge Multiple (New File)",
+       [&] {
+         running.newFileAnswers.push_back({mrOk, "NEW0001"});
+         picker.choose = {"BATCHAA.DBF", "BATCHBB.DBF"};
+         commands->FileMergeClick();
+       }},
+  };
+  for (const Merge& merge : merges) {
+    for (const WriteOp op : {WriteOp::kWrite, WriteOp::kSync, WriteOp::kRename, WriteOp::kRemove}) {
+      Fill([&] { BatchesAAndB(); });
+      Fresh();
+      CountWriteCallsOf(op);
+      merge.run();
+      const unsigned long long points = WriteCallsSeen();
+      DisarmWriteFaults();
+      unsigned long long failed = 0;
+      for (unsigned long long n = 1; n <= points; ++n) {
+        SCOPED_TRACE(std::string(merge.name) + ", write point " + std::to_string(n) + " of kind " +
+                     std::to_string(static_cast<int>(op)) + " failing");
+        Fill([&] { BatchesAAndB(); });
+        Fresh();
+        {
+          ArmWriteFaultAt(op, n);
+          merge.run();
+          DisarmWriteFaults();
+        }
+        if (dialogs.Saw(kMergedText)) continue;
+        ++failed;
+        EXPECT_TRUE(dialogs.Saw(kMergeNotDoneText)) << ::testing::PrintToString(dialogs.texts);
+        const bool causeSaid = std::any_of(dialogs.texts.begin(), dialogs.texts.end(), [](const std::string& text) {
+          return text != kMergeNotCreatedMessage && text != kMergeNotDoneText;
+        });
+        EXPECT_TRUE(causeSaid) << ::testing::PrintToString(dialogs.texts);
+      }
+      if (op != WriteOp::kRemove) EXPECT_GT(failed, 0u) << merge.name;
+    }
+  }
+  ControllerTest::TearDown();
+}
+
+// A swap of a batch's files that another program is running (it holds the swap's record) is never
+// undone: every road that opens the batch, and every command that would swap its files, refuses it
+// and says why, and leaves its files as they are. Once that program has gone, the next opening
+// undoes the swap and opens the batch as it was.
+TEST_F(SwapKillTest, ASwapStillRunningElsewhereRefusesTheBatchOnEveryRoad) {
+  const fs::path staging = data() / "~merge-BATCHAA.tmp$";
+  // A merge into A in the middle of its swap: its record stands, the additional-information
+  // table is set aside, the certificate table still in its place.
+  const auto arrange = [&] {
+    Fill([&] { BatchesAAndB(); });
+    fs::create_directories(staging);
+    for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"}) {
+      fs::copy_file(data() / (std::string("BATCHBB") + kind), staging / (std::string("BATCHAA") + kind));
+    }
+    ASSERT_EQ(InChild([&] {
+                // The record's own rename, then the first file set aside.
+                ArmWriteFaultAt(WriteOp::kRename, 3, WriteFaultMode::kKill);
+                return SwapIntoFolder(staging, data(), data() / "~merge-BATCHAA.bak$", StagedFileNames(staging)) ? 0 : 1;
+              }),
+              -1);
+    ASSERT_TRUE(fs::exists(Table("BATCHAA")));
+    ASSERT_FALSE(fs::exists(data() / "BATCHAAA.DBF"));
+  };
+  std::string archive;
+  {
+    Fill([&] { BatchesAAndB(); });
+    Fresh();
+    OpenBatch("BATCHAA");
+    commands->BackupAllClick();
+    ControllerTest::TearDown();
+    archive = FileBytes(backup() / "BATCHAA.EBK");
+    ASSERT_FALSE(archive.empty());
+  }
+  const std::string refusal = std::string(kBatchSwapUnfinishedPrefix) + Table("BATCHAA") + ": ";
+  struct Case {
+    const char* road;
+    std::function<void()> run;
+    std::string says;  // the start of the text that refuses
+  };
+  const Case cases[] = {
+      {"File > Open",
+       [&] {
+         running.openAnswers.push_back(Table("BATCHAA"));
+         commands->FileOpenClick();
+       },
+       refusal},
+      {"the reopen at start-up",
+       [&] {
+         ControllerTest::TearDown();
+         ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
+                                         "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                             "\r\nBackupPath=" + backup().string() +
+                                             "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" + Table("BATCHAA") + "\r\n"));
+         StartController();
+       },
+       refusal},
+      {"the batch mode", [&] { EXPECT_NE(commands->RunCommandLine({"BATCHAA"}), 0); }, refusal},
+      {"File > Merge Multiple (New File) choosing it",
+       [&] {
+         running.newFileAnswers.push_back({mrOk, "NEW0001"});
+         picker.choose = {"BATCHAA.DBF", "BATCHBB.DBF"};
+         commands->FileMergeClick();
+       },
+       refusal},
+      {"File > Restore of its archive",
+       [&] {
+         ASSERT_TRUE(WriteFileAtomically(backup() / "BATCHAA.EBK", archive));
+         running.openAnswers.push_back((backup() / "BATCHAA.EBK").string());
+         dialogs.answers["Overwrite"] = {mrOk};
+         commands->BackupRestoreClick();
+       },
+       "The archive " + (backup() / "BATCHAA.EBK").string() + " cannot be restored: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    arrange();
+    const FolderFiles cut = ReadFolderFiles(data());
+    // The swap's program, still running, holds its record.
+    const int held = TakeOverWriterLock(staging / kSwapRecordName, O_RDWR);
+    ASSERT_GE(held, 0);
+    Fresh();
+    c.run();
+    const bool opened = controller->FileIsOpen();
+    const std::vector<std::string> said = dialogs.texts;
+    ControllerTest::TearDown();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const std::string& text) {
+                              return text.rfind(c.says, 0) == 0 && text.find("still running") != std::string::npos;
+                            }))
+        << ::testing::PrintToString(said);
+    FolderFiles now = ReadFolderFiles(data());
+    std::erase_if(now, [](const auto& file) { return file.first.ends_with(".EEL") || file.first == "NEW0001.HDR"; });
+    FolderFiles before = cut;
+    std::erase_if(before, [](const auto& file) { return file.first.ends_with(".EEL"); });
+    EXPECT_EQ(now, before) << "nothing of a running swap is undone";
+    ::close(held);
+    // Its program gone: File > Open undoes the swap and opens A as it was.
+    Fresh();
+    running.openAnswers.push_back(Table("BATCHAA"));
+    commands->FileOpenClick();
+    EXPECT_TRUE(controller->FileIsOpen());
+    EXPECT_TRUE(dialogs.texts.empty()) << ::testing::PrintToString(dialogs.texts);
+    ControllerTest::TearDown();
+    EXPECT_EQ(Rows("BATCHAA"), kBatchA);
+  }
 }
 
 }  // namespace
