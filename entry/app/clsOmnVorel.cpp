@@ -136,7 +136,8 @@ bool TOmnVorel::RecoverBatchSwaps(const fs::path& folder, const std::string& tab
   const std::string files = IsBatchName(stem) ? stem : stem + ".";
   std::string why;
   if (RecoverInterruptedSwaps(folder, files, &why)) return true;
-  ShowMessage(kBatchSwapUnfinishedPrefix + (folder / fileName).string() + ": " + why);
+  const std::optional<fs::path> found = FindFileNoCase(folder, fileName);
+  ShowMessage(kBatchSwapUnfinishedPrefix + found.value_or(folder / fileName).string() + ": " + why);
   return false;
 }
 

@@ -111,10 +111,7 @@ class SwapKillTest : public testing_support::ControllerTest {
   void SetUp() override {
     MakeFolders();
     fs::create_directories(backup());
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nBackupPath=" + backup().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    WriteSettings("Empty");
     CopySampleTables(kStates);
     SetMergeFilesDlgFactory([this] { return std::make_unique<ScriptedPicker>(picker); });
     SetHeaderDialogRunner([](const HeaderDialogRequest& request) {
@@ -145,6 +142,14 @@ class SwapKillTest : public testing_support::ControllerTest {
     ControllerTest::TearDown();
   }
   fs::path backup() const { return dir.path() / "backup"; }
+  // The settings, with the batch the program reopens at its start ("Empty": none).
+  void WriteSettings(const std::string& lastFile) {
+    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
+                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                        "\r\nBackupPath=" + backup().string() + "\r\nAutoOpenLastFileOpened=" +
+                                        (lastFile == "Empty" ? "false" : "true") + "\r\nLastFileOpened=" + lastFile +
+                                        "\r\n"));
+  }
   std::string Table(const std::string& batch) const { return (data() / (batch + ".DBF")).string(); }
 
   // A controller of its own for each command, as a program started anew.
@@ -367,6 +372,7 @@ TEST_F(SwapKillTest, ASwapStillRunningElsewhereRefusesTheBatchOnEveryRoad) {
   // A merge into A in the middle of its swap: its record stands, the additional-information
   // table is set aside, the certificate table still in its place.
   const auto arrange = [&] {
+    WriteSettings("Empty");
     Fill([&] { BatchesAAndB(); });
     fs::create_directories(staging);
     for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"}) {
@@ -407,10 +413,7 @@ TEST_F(SwapKillTest, ASwapStillRunningElsewhereRefusesTheBatchOnEveryRoad) {
       {"the reopen at start-up",
        [&] {
          ControllerTest::TearDown();
-         ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                         "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                             "\r\nBackupPath=" + backup().string() +
-                                             "\r\nAutoOpenLastFileOpened=true\r\nLastFileOpened=" + Table("BATCHAA") + "\r\n"));
+         WriteSettings(Table("BATCHAA"));
          StartController();
        },
        refusal},
@@ -443,6 +446,7 @@ TEST_F(SwapKillTest, ASwapStillRunningElsewhereRefusesTheBatchOnEveryRoad) {
     const bool opened = controller->FileIsOpen();
     const std::vector<std::string> said = dialogs.texts;
     ControllerTest::TearDown();
+    WriteSettings("Empty");
     EXPECT_FALSE(opened);
     EXPECT_TRUE(std::any_of(said.begin(), said.end(),
                             [&](const std::string& text) {
