@@ -4,7 +4,9 @@
 // earlier QIN, rejects and duplicates or with the merged ones, never a mixture and never without
 // its QIN; an editor that another program had open all along merges it as a merge never killed
 // does; and the editor again leaves every record of the QIN and of the rejects in the merged QIN.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,8 @@
 #include "coding/frontend/clsQuilEdit.h"
 #include "coding/frontend/quil_edit_test_support.h"
 #include "coding/frontend/quil_frontend_test_support.h"
+#include "common/platform/file_renames.h"
+#include "common/platform/temporary_files.h"
 #include "common/platform/test_folder.h"
 #include "common/platform/write_faults.h"
 
@@ -189,6 +193,38 @@ TEST_F(VrjMergeKillTest, AnEditorOpenWhileAnotherProgramsMergeWasKilledMergesThe
       EXPECT_EQ(Files(), (BatchFiles{mergedQin_, "", mergedDup_})) << ::testing::PrintToString(Texts());
     }
   }
+}
+
+// A merge that another program is running (it holds its swap's record) is never undone: the
+// editor's save refuses, says why and keeps the editor's records for another try; once that
+// program has gone, the save and merge go through.
+TEST_F(VrjMergeKillTest, AMergeStillRunningElsewhereRefusesTheSave) {
+  Arrange();
+  TQuilEdit open(file(Named(".VRJ")).string(), kEditVorelRejects);
+  ASSERT_TRUE(open.Loaded());
+  // The other program's merge, with the QIN set aside and nothing moved in yet.
+  std::vector<std::string> said;
+  ASSERT_EQ(InChild([&] {
+              ArmWriteFaultAt(WriteOp::kRename, 6, WriteFaultMode::kKill);
+              StartAndEditRejects(said);
+              return 0;
+            }),
+            -1);
+  ASSERT_FALSE(exists(Named(".QIN")));
+  const fs::path staging = file(std::string("~vrjmerge-") + kBatch + ".tmp$");
+  const int held = TakeOverWriterLock(staging / kSwapRecordName, O_RDWR);
+  ASSERT_GE(held, 0);
+  const BatchFiles cut = Files();
+  dialogs.requests.clear();
+  EXPECT_FALSE(open.SaveVrjFile());
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].rfind(kEditSwapUnfinishedPrefix + file(kBatch).string() + ": ", 0), 0u) << Texts()[0];
+  EXPECT_NE(Texts()[0].find("still running"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(Files(), cut);
+  ::close(held);
+  dialogs.requests.clear();
+  EXPECT_TRUE(SaveAndMerge(open)) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(Files(), (BatchFiles{mergedQin_, "", mergedDup_}));
 }
 
 }  // namespace
