@@ -470,5 +470,37 @@ TEST_F(SwapKillTest, ASwapStillRunningElsewhereRefusesTheBatchOnEveryRoad) {
   }
 }
 
+// A backup folder of an earlier merge into the open batch that still holds files once nothing
+// records the swap that set them aside may hold the only copy of a table: the merge stops and
+// says where they are, and leaves them. One that holds nothing (a kill before the swap's record
+// stood) goes, and the merge runs.
+TEST_F(SwapKillTest, ABackupFolderLeftByAnEarlierMergeStopsTheMergeOnlyWhileItHoldsFiles) {
+  const fs::path leftover = data() / "~merge-BATCHAA.bak$";
+  for (const bool holdsFiles : {true, false}) {
+    SCOPED_TRACE(holdsFiles ? "holding a table" : "empty");
+    Fill([&] { BatchesAAndB(); });
+    fs::create_directories(leftover);
+    if (holdsFiles) ASSERT_TRUE(WriteFileAtomically(leftover / "BATCHAA.DBF", "the only copy"));
+    Fresh();
+    OpenBatch("BATCHAA");
+    running.openAnswers.push_back(Table("BATCHBB"));
+    dialogs.answers[kDeleteMergedQuestion] = {mrNo};
+    commands->MergeF2FClick();
+    const std::vector<std::string> said = dialogs.texts;
+    ControllerTest::TearDown();
+    if (holdsFiles) {
+      EXPECT_EQ(said, (std::vector<std::string>{"The files of an earlier merge into BATCHAA.DBF are still in " +
+                                                     leftover.string() + ". " + kMergeNotCreatedMessage,
+                                                 kMergeNotDoneText}));
+      EXPECT_EQ(Rows("BATCHAA"), kBatchA);
+      EXPECT_EQ(FileBytes(leftover / "BATCHAA.DBF"), "the only copy");
+    } else {
+      EXPECT_TRUE(std::find(said.begin(), said.end(), kMergedText) != said.end()) << ::testing::PrintToString(said);
+      EXPECT_EQ(Rows("BATCHAA"), kMerged);
+      EXPECT_FALSE(fs::exists(leftover));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plox
