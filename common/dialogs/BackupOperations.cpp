@@ -640,7 +640,8 @@ bool TBackupOperations::RunRestore() {
   };
   // A backup folder that a restore stopped before its record stood leaves empty; one that still
   // holds files may hold the only copies of a batch's files and stops the restore.
-  bool done = RemoveEmptyBackupFolder(fs::path(TargetPath) / kRestoreBackup, &why) && MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why, goOn, &stopped) &&
+  bool done = RemoveEmptyBackupFolder(fs::path(TargetPath) / kRestoreBackup, &why) && MakeStagingFolder(staging, &why) &&
+              UnpackZipEntries(FileName, items, staging, unpacked, &why, goOn, &stopped) &&
               PutRestoredFiles(unpacked, staging, removed, why);
   DiscardUnpacked(unpacked);
   RemoveStagingFolder(staging);

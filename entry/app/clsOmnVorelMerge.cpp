@@ -298,7 +298,8 @@ bool TOmnVorel::MergeMultipleFiles() {
   }
 
   std::string why;
-  if (!RemoveEmptyBackupFolder(SwapBackupFolder(data, batch), &why) || !MakeStagingFolder(StagingFolder(data, batch), &why)) {
+  if (!RemoveEmptyBackupFolder(SwapBackupFolder(data, batch), &why) ||
+      !MakeStagingFolder(StagingFolder(data, batch), &why)) {
     ShowMessage(MergeNotCreatedText(why));
     DebugTrace("Merge Multiple: " + why);
     return false;
@@ -572,9 +573,12 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   // The chosen batch was only read: its close has nothing of its own to write.
   static_cast<void>(source.Close());
   static_cast<void>(sourceAI.Close());
-  if (merged && packAI && intoAI->Pack() != 0) merged = Failed(why, "The merged copy of " + additionalName + " could not be packed.");
-  if (merged && (into->Flush() != 0 || (intoAI->IsOpen() && intoAI->Flush() != 0)))
+  if (merged && packAI && intoAI->Pack() != 0) {
+    merged = Failed(why, "The merged copy of " + additionalName + " could not be packed.");
+  }
+  if (merged && (into->Flush() != 0 || (intoAI->IsOpen() && intoAI->Flush() != 0))) {
     merged = Failed(why, "The merged copies of the tables of " + tableName + " could not be written to their end.");
+  }
   into.reset();
   intoAI.reset();
   // The open batch's own tables were only held while their copies changed.

@@ -502,5 +502,60 @@ TEST_F(SwapKillTest, ABackupFolderLeftByAnEarlierMergeStopsTheMergeOnlyWhileItHo
   }
 }
 
+// The batch opened before another program began a swap of its files, which is still running:
+// a command that would swap them too refuses, says why and leaves the files as they are.
+TEST_F(SwapKillTest, ACommandOnTheOpenBatchRefusesWhileAnotherProgramSwapsItsFiles) {
+  const fs::path staging = data() / "~restore.tmp$";
+  struct Case {
+    const char* command;
+    std::function<void()> run;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"File > Merge File Into Open File",
+       [&] {
+         running.openAnswers.push_back(Table("BATCHBB"));
+         commands->MergeF2FClick();
+       },
+       std::string(kBatchSwapUnfinishedPrefix) + Table("BATCHAA") + ": "},
+      {"Tools > Change Certificate Digits", [&] { commands->ToolsDigitsClick(); },
+       std::string(kDigitsEarlierChangeUnfinished) + Table("BATCHAA") + ": "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Fill([&] { BatchesAAndB(); });
+    Fresh();
+    OpenBatch("BATCHAA");
+    // Another program's restore of A, its record written, nothing moved yet.
+    fs::create_directories(staging);
+    fs::copy_file(data() / "BATCHBB.DBF", staging / "BATCHAA.DBF");
+    ASSERT_EQ(InChild([&] {
+                ArmWriteFaultAt(WriteOp::kRename, 2, WriteFaultMode::kKill);
+                return SwapIntoFolder(staging, data(), data() / "~restore-old.tmp$", {"BATCHAA.DBF"}) ? 0 : 1;
+              }),
+              -1);
+    const int held = TakeOverWriterLock(staging / kSwapRecordName, O_RDWR);
+    ASSERT_GE(held, 0);
+    FolderFiles before = ReadFolderFiles(data());
+    dialogs.texts.clear();
+    c.run();
+    const std::vector<std::string> said = dialogs.texts;
+    ControllerTest::TearDown();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const std::string& text) {
+                              return text.rfind(c.says, 0) == 0 && text.find("still running") != std::string::npos;
+                            }))
+        << ::testing::PrintToString(said);
+    FolderFiles after = ReadFolderFiles(data());
+    for (FolderFiles* files : {&after, &before}) {
+      std::erase_if(*files, [](const auto& file) { return file.first.ends_with(".EEL"); });
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Rows("BATCHAA"), kBatchA);
+    ::close(held);
+    fs::remove_all(staging);
+  }
+}
+
 }  // namespace
 }  // namespace plox
