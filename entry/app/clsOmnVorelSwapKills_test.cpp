@@ -357,7 +357,9 @@ TEST_F(SwapKillTest, AFailedMergeSaysItsFirstCause) {
         });
         EXPECT_TRUE(causeSaid) << ::testing::PrintToString(dialogs.texts);
       }
-      if (op != WriteOp::kRemove) EXPECT_GT(failed, 0u) << merge.name;
+      if (op != WriteOp::kRemove) {
+        EXPECT_GT(failed, 0u) << merge.name;
+      }
     }
   }
   ControllerTest::TearDown();
@@ -480,7 +482,9 @@ TEST_F(SwapKillTest, ABackupFolderLeftByAnEarlierMergeStopsTheMergeOnlyWhileItHo
     SCOPED_TRACE(holdsFiles ? "holding a table" : "empty");
     Fill([&] { BatchesAAndB(); });
     fs::create_directories(leftover);
-    if (holdsFiles) ASSERT_TRUE(WriteFileAtomically(leftover / "BATCHAA.DBF", "the only copy"));
+    if (holdsFiles) {
+      ASSERT_TRUE(WriteFileAtomically(leftover / "BATCHAA.DBF", "the only copy"));
+    }
     Fresh();
     OpenBatch("BATCHAA");
     running.openAnswers.push_back(Table("BATCHBB"));

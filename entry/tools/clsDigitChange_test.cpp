@@ -306,7 +306,9 @@ TEST_F(DigitChangeTest, ABackupLeftByACrashInTheSwapStopsTheChangeWhileItHoldsFi
     WriteBatch(data(), kBatch, {Row("100001", "A")});
     fs::remove_all(backup);
     fs::create_directories(backup);
-    if (holdsFiles) ASSERT_TRUE(WriteFileAtomically(backup / "DIGITS.DBF", "the only copy"));
+    if (holdsFiles) {
+      ASSERT_TRUE(WriteFileAtomically(backup / "DIGITS.DBF", "the only copy"));
+    }
     dialogs.texts.clear();
     Open();
     Enter(Rules(), "100000", "199999", 0, '2', kKeepBoth);
