@@ -420,6 +420,12 @@ TEST_F(SwapKillTest, ASwapStillRunningElsewhereRefusesTheBatchOnEveryRoad) {
        },
        refusal},
       {"the batch mode", [&] { EXPECT_NE(commands->RunCommandLine({"BATCHAA"}), 0); }, refusal},
+      {"File > New of its name",
+       [&] {
+         running.newFileAnswers.push_back({mrOk, "BATCHAA"});
+         commands->FileNewClick();
+       },
+       std::string(kBatchSwapUnfinishedPrefix) + Table("BATCHAA") + ": "},
       {"File > Merge Multiple (New File) choosing it",
        [&] {
          running.newFileAnswers.push_back({mrOk, "NEW0001"});
