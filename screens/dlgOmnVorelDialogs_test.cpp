@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -419,7 +420,10 @@ TEST_F(OmnVorelDialogs, TheBoxesOfALongCommandStandInFrontOfItsBusyMessageAndPro
     window.Choose("MergeF2F");
   });
   // The held table refused while the busy message shows.
-  EXPECT_TRUE(messages.Saw(kMergeNotCreatedMessage));
+  // "Merge file not created." with its cause on the next line.
+  EXPECT_TRUE(std::any_of(messages.texts.begin(), messages.texts.end(),
+                          [](const std::string& text) { return text.rfind(kMergeNotCreatedMessage, 0) == 0; }))
+      << ::testing::PrintToString(messages.texts);
   EXPECT_EQ(std::count(messages.busy.begin(), messages.busy.end(), "show Merging Files...|Merging Files.\nPlease Wait..."), 1);
 
   TProgressDialog progress;

@@ -146,9 +146,22 @@ bool TQuil::FileOpen() {
   DebugTrace("Called - TQuil::FileOpen()");
   bool opened = false;
   if (!openingLastFile_) {
+    // The open dialog lists the data folder's files as they stood before every swap of them that
+    // a program stopped in its middle: a QIN such a swap had set aside is offered again. A swap
+    // still running in another program is left to it; its batch is refused when it is chosen.
+    if (!dataPath_.empty()) static_cast<void>(RecoverInterruptedSwaps(fs::path(dataPath_), ""));
     opened = TVorelBase::FileOpen();
   } else {
     currentFileName_ = lastFileOpened_;
+    // Whether the batch is there is told by its files as they stood before a swap of them that
+    // was cut short: a merge stopped in its middle may have set its QIN aside.
+    std::string why;
+    if (!currentFileName_.empty() && !RecoverSwapOfBatch(currentFileName_, why)) {
+      ShowMessage(kSwapUnfinishedPrefix + currentFileName_ + ": " + why);
+      currentFileName_.clear();
+      SetRunFileNames();
+      return false;
+    }
     opened = ExistsNoCase(currentFileName_);
     if (opened) currentFileName_ = ExistingOr(currentFileName_).string();
   }

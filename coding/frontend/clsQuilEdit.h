@@ -51,6 +51,10 @@ inline constexpr const char* kFinishedAllRejectsQuestion = "Finished editing ALL
 inline constexpr const char* kMergeVrjQuestion = "Do you wish to merge VRJ file with QIN file?";
 inline constexpr const char* kMergingVrjTitle = "Merging .VRJ file.";
 inline constexpr const char* kDuplicateVrjRecords = "Duplicate records detected.  Please check data.";
+// A save or merge refused because a change of the batch's files (a merge, a conversion) that a
+// program stopped while they took their places is still running or cannot be undone; the batch's
+// path and the cause follow.
+inline constexpr const char* kEditSwapUnfinishedPrefix = "An earlier change of the batch's files is unfinished for ";
 // The message of a .VRJ merge that left records out: the text above, then the file that holds
 // them with the coder's corrections (the duplicates file, or the .VRJ when that could not be
 // written) and how many records that file holds.
@@ -270,6 +274,10 @@ class TQuilEdit {
   bool LoadFile(const std::string& path);
   std::string BasePath() const;
   std::string DataFolder() const;
+  // Undoes every change of the batch's files that a program stopped in its middle, while they
+  // took their places, so that the editor reads and replaces one whole set of them. False after
+  // kEditSwapUnfinishedPrefix when such a change is still running or cannot be undone.
+  bool RecoverBatchSwaps() const;
   // The batch's file of a kind (".QIN", ...), found in the data folder without regard to case.
   std::string BatchFile(const std::string& kind) const;
   // Deletes the batch's files of the kinds where they exist; false, after "Unable to delete " +

@@ -150,6 +150,15 @@ std::string TQuilEdit::DataFolder() const {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
+bool TQuilEdit::RecoverBatchSwaps() const {
+  // The batch's files are those whose name begins with the name before its first dot.
+  const std::string name = fs::path(fileName_).filename().string();
+  std::string why;
+  if (RecoverInterruptedSwaps(DataFolder(), name.substr(0, name.find('.')), &why)) return true;
+  ShowMessage(kEditSwapUnfinishedPrefix + BasePath() + ": " + why);
+  return false;
+}
+
 std::string TQuilEdit::BatchFile(const std::string& kind) const {
   return ExistingFile(fs::path(BasePath() + kind)).string();
 }
@@ -359,6 +368,13 @@ bool TQuilEdit::SaveInputFile() {
 }
 
 bool TQuilEdit::SaveVrjFile() {
+  // A merge of the rejects that a program stopped while the files took their places may have set
+  // the .VRJ aside with the .QIN: both are back before the edited rejects replace the .VRJ, or the
+  // .QIN could not come back beside them.
+  if (!RecoverBatchSwaps()) {
+    KeepSwapCopy();
+    return false;
+  }
   const std::string target = ExistingFile(fs::path(BasePath() + ".VRJ")).string();
   if (!WriteSave(target, lines_)) {
     KeepSwapCopy();
@@ -507,6 +523,10 @@ int TQuilEdit::MergeVrjIntoQin() {
   answer = AskConfirmation(kMergeVrjQuestion);
   if (answer != mrYes) return answer;
 
+  // A merge that a program stopped while its files took their places is undone before the batch
+  // is read: its backup folder may hold the only copy of the .QIN.
+  if (!RecoverBatchSwaps()) return mrNo;
+
   TProgressDialog progress;
   progress.SetProgressTitle(kMergingVrjTitle);
   progress.Execute();
@@ -570,8 +590,11 @@ int TQuilEdit::MergeVrjIntoQin() {
   const fs::path backup = fs::path(DataFolder()) / ("~vrjmerge-" + base + ".bak$");
   const std::string qinName = fs::path(qinPath).filename().string();
   const std::string duplicatesName = fs::path(duplicatesPath).filename().string();
-  RemoveStagingFolder(backup);  // left by a merge that was stopped while its files took their places
-  merged = merged && MakeStagingFolder(staging) && WriteFileAtomically(staging / qinName, newQin) &&
+  // What a merge stopped in its swap had set aside is back in place by now (above, and by the
+  // staging folder's own recovery); its backup folder then holds only what that merge replaced.
+  merged = merged && MakeStagingFolder(staging);
+  if (merged) RemoveStagingFolder(backup);
+  merged = merged && WriteFileAtomically(staging / qinName, newQin) &&
            (leftOut.empty() || WriteFileAtomically(staging / duplicatesName, duplicates)) &&
            SwapIntoFolder(staging, DataFolder(), backup, StagedFileNames(staging), nullptr,
                           {fs::path(vrjPath).filename().string()});

@@ -471,9 +471,22 @@ void TBackupOperations::RemoveOriginals(const fs::path& archive) {
     }
     if (!IsNeverDeletedKind(FileKind(entry.name))) originals.push_back(*file);
   }
+  // Every original that can go goes; one that cannot stays, and the operator is told which,
+  // why, and that the archive holds it.
+  std::string first;
+  long kept = 0;
   for (const fs::path& file : originals) {
     std::error_code ec;
-    fs::remove(file, ec);
+    if (io::Remove(file, ec) || !ec) continue;
+    if (kept++ == 0) first = file.string() + " (" + ec.message() + ")";
+  }
+  if (kept == 1) {
+    ShowMessage("The original file " + first + " could not be removed. The archive " + archive.string() +
+                " holds it.");
+  } else if (kept > 1) {
+    ShowMessage("The original files could not all be removed: " + first + " and " + std::to_string(kept - 1) +
+                (kept == 2 ? " more file" : " more files") + " are still there. The archive " + archive.string() +
+                " holds them.");
   }
 }
 
@@ -513,6 +526,19 @@ std::string TBackupOperations::HeldTableMessage(const std::vector<std::string>& 
     }
   }
   return {};
+}
+
+bool TBackupOperations::RecoverSwapsOfItems(const std::vector<std::string>& items, std::string& why) const {
+  std::set<std::string> names;
+  for (const std::string& item : items) {
+    names.insert(UpperAscii(item));
+    // The batch's other files, which an overwrite removes, begin with its name.
+    if (const std::string batch = WithoutKind(item).substr(0, 7); IsBatchName(batch)) names.insert(UpperAscii(batch));
+  }
+  for (const std::string& name : names) {
+    if (!RecoverInterruptedSwaps(TargetPath, name, &why)) return false;
+  }
+  return true;
 }
 
 bool TBackupOperations::PutRestoredFiles(const std::vector<UnpackedEntry>& unpacked, const fs::path& staging,
@@ -563,6 +589,14 @@ bool TBackupOperations::RunRestore() {
     return false;
   }
   const std::vector<std::string> items = TagRestoreItems(entries);
+  // The files the restore replaces are judged as they stood before a change of them that a
+  // program stopped while they took their places (a merge, a digit change, a restore): that
+  // change is undone first. One still running elsewhere, or one that cannot be undone, refuses
+  // the restore.
+  if (!RecoverSwapsOfItems(items, why)) {
+    ShowMessage("The archive " + FileName + " cannot be restored: " + why);
+    return false;
+  }
   if (const std::string held = HeldTableMessage(items); !held.empty()) {
     ShowMessage(held);
     return false;
@@ -604,7 +638,10 @@ bool TBackupOperations::RunRestore() {
     reached = count;
     return GoOn(count);
   };
-  bool done = MakeStagingFolder(staging, &why) && UnpackZipEntries(FileName, items, staging, unpacked, &why, goOn, &stopped) &&
+  // A backup folder that a restore stopped before its record stood leaves empty; one that still
+  // holds files may hold the only copies of a batch's files and stops the restore.
+  bool done = RemoveEmptyBackupFolder(fs::path(TargetPath) / kRestoreBackup, &why) && MakeStagingFolder(staging, &why) &&
+              UnpackZipEntries(FileName, items, staging, unpacked, &why, goOn, &stopped) &&
               PutRestoredFiles(unpacked, staging, removed, why);
   DiscardUnpacked(unpacked);
   RemoveStagingFolder(staging);

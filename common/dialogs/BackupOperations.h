@@ -192,6 +192,10 @@ class TBackupOperations {
   std::string RestoreTargetsExist(const std::vector<std::string>& items) const;
   // A table among `items` that another program holds in the target folder: its message, or empty.
   std::string HeldTableMessage(const std::vector<std::string>& items) const;
+  // Undoes every swap into the target folder of a file that `items` name (or of their batch) that
+  // a program stopped in its middle; false, `why` saying why, when one is still running or cannot
+  // be undone.
+  bool RecoverSwapsOfItems(const std::vector<std::string>& items, std::string& why) const;
   bool PutRestoredFiles(const std::vector<UnpackedEntry>& unpacked, const std::filesystem::path& staging,
                         const std::vector<std::string>& removed, std::string& why);
   void Busy(bool on) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include "common/base/ProgramEnd.h"
@@ -11,6 +12,7 @@
 #include "common/platform/atomic_file.h"
 #include "common/platform/removable_drives.h"
 #include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
 #include "common/xbase/xbase.h"
 
 namespace plox {
@@ -378,6 +380,51 @@ TEST_F(BackupOperationsTest, OriginalsAreRemovedOnlyWhenTheArchiveReadsBack) {
                                      {"ABCDEFG.QBK", "a coding backup"},
                                      {"OTHER01.DBF", "another batch"}}));
   EXPECT_EQ(dialogs_.Texts(), (Texts{kReplaceArchiveQuestion, kRemoveOriginalsQuestion}));
+}
+
+// An original that cannot be removed after the backup stays, and the operator is told which one
+// and that the archive holds it; the others go all the same.
+TEST_F(BackupOperationsTest, AnOriginalThatCannotBeRemovedIsNamed) {
+  const Files kept = {{"ABCDEFG.ZIP", "an old shipment"},
+                      {"ABCDEFG.EFB", "a special backup"},
+                      {"ABCDEFG.QBK", "a coding backup"},
+                      {"OTHER01.DBF", "another batch"}};
+  const auto run = [&](unsigned long long failing) {
+    fs::remove_all(data());
+    fs::remove_all(backup());
+    fs::create_directories(data());
+    fs::create_directories(backup());
+    PutBatch();
+    dialogs_.requests.clear();
+    dialogs_.Plan(mrYes);  // remove the originals
+    TBackupOperations ops = Backup(".EBK");
+    ops.RemoveFilesChecked = true;
+    if (failing == 0) {
+      CountWriteCallsOf(WriteOp::kRemove);
+    } else {
+      ArmWriteFaultAt(WriteOp::kRemove, failing, WriteFaultMode::kOnce, EACCES);
+    }
+    EXPECT_TRUE(ops.RunBackup());
+    const unsigned long long seen = WriteCallsSeen();
+    DisarmWriteFaults();
+    return seen;
+  };
+  const unsigned long long removals = run(0);
+  ASSERT_EQ(Snapshot(data()), kept);
+  ASSERT_EQ(removals, 5u) << "one removal for each original";
+  for (unsigned long long n = 1; n <= removals; ++n) {
+    SCOPED_TRACE("removal " + std::to_string(n) + " failing");
+    run(n);
+    Files left = Snapshot(data());
+    for (const auto& [name, bytes] : kept) left.erase(name);
+    ASSERT_EQ(left.size(), 1u) << "the original that could not be removed stays, the others go";
+    const std::string name = left.begin()->first;
+    EXPECT_EQ(dialogs_.Texts(), (Texts{kRemoveOriginalsQuestion,
+                                       "The original file " + (data() / name).string() + " (" +
+                                           std::error_code(EACCES, std::generic_category()).message() +
+                                           ") could not be removed. The archive " + (backup() / "ABCDEFG.EBK").string() +
+                                           " holds it."}));
+  }
 }
 
 TEST_F(BackupOperationsTest, TheRestoreQuestionAndTheFilesItLeaves) {

@@ -557,4 +557,13 @@ bool RecoverInterruptedSwaps(const fs::path& folder, std::string_view batch, std
   return finished;
 }
 
+bool RemoveEmptyBackupFolder(const fs::path& backup, std::string* why) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(backup, ec);
+  if (!fs::exists(status)) return true;
+  if (fs::is_directory(status) && fs::is_empty(backup, ec) && !ec && fs::remove(backup, ec) && !ec) return true;
+  Tell(why, "the files of an earlier swap are still in " + backup.string());
+  return false;
+}
+
 }  // namespace plox

@@ -85,6 +85,13 @@ std::vector<std::string> StagedFileNames(const std::filesystem::path& staging);
 [[nodiscard]] bool RecoverInterruptedSwaps(const std::filesystem::path& folder, std::string_view batch,
                                            std::string* why = nullptr);
 
+// The backup folder `backup` of a swap (SwapIntoFolder) that a program left behind when it was
+// stopped before the swap's record stood or after the record had gone: removed when it is empty,
+// after RecoverInterruptedSwaps has put back what a recorded swap had set aside there. True when
+// no such folder is left; false, `why` naming it, when it still holds files: nothing records what
+// they replaced, and they may be the only copies of a batch's files.
+[[nodiscard]] bool RemoveEmptyBackupFolder(const std::filesystem::path& backup, std::string* why = nullptr);
+
 // The name of a swap's record in its staging folder (and the start of the name its temporary
 // file has while it is written).
 inline constexpr const char* kSwapRecordName = "~swap-record$";

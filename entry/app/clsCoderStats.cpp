@@ -12,6 +12,7 @@
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 #include "common/platform/removable_drives.h"
+#include "entry/app/BatchNames.h"
 #include "entry/app/ToolDialogs.h"
 #include "entry/app/clsCoderStatsDlgRules.h"
 #include "entry/literal/place_interval.h"
@@ -243,11 +244,19 @@ int TCoderStats::ExportCoderStats() {
     ShowMessage(kExportCancelled);
     return 0;
   }
+  // The drive's table is judged as it stood before an export to it that a program stopped while
+  // its files took their places: that export is undone first. One still running elsewhere, or one
+  // that cannot be undone, refuses the export with its cause.
+  const fs::path backup = *root / "~vrltime.bak$";
+  std::string why;
+  if (!RecoverInterruptedSwaps(*root, StemOf(kCoderTimeTableName), &why) || !RemoveEmptyBackupFolder(backup, &why)) {
+    ShowMessage(kExportRefusedPrefix + why);
+    return 0;
+  }
   UserDialogs().ShowBusy(kExportingCaption, kExportingText);
   const fs::path staging = *root / "~vrltime.tmp$";
-  std::string why;
   bool done = MakeStagingFolder(staging, &why) && ExportRows(staging);
-  done = done && SwapIntoFolder(staging, *root, *root / "~vrltime.bak$", StagedFileNames(staging), &why);
+  done = done && SwapIntoFolder(staging, *root, backup, StagedFileNames(staging), &why);
   RemoveStagingFolder(staging);
   UserDialogs().HideBusy();
   if (!done) {

@@ -33,6 +33,8 @@ inline constexpr const char* kExportingCaption = "Exporting database records..."
 inline constexpr const char* kExportingText = "Exporting.\nPlease Wait...";
 inline constexpr const char* kExportCreateFailed = "Unable to create new database file. Disk either write-protected or damaged.";
 inline constexpr const char* kExportDone = "Exported Coder Statistics successfully.";
+// An export refused before it writes anything: an earlier export to the drive is unfinished.
+inline constexpr const char* kExportRefusedPrefix = "The coder statistics cannot be exported: ";
 
 // "The DataBase File:" + path + " is missing." and " could not be opened. File possibly damaged."
 std::string CoderTableMissingMessage(const std::filesystem::path& table);

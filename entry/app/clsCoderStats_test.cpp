@@ -5,7 +5,9 @@
 // refused, no disk, the cancels).
 #include "entry/app/clsCoderStats.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +17,11 @@
 #include <vector>
 
 #include "common/platform/atomic_file.h"
+#include "common/platform/file_renames.h"
 #include "common/platform/removable_drives.h"
+#include "common/platform/temporary_files.h"
+#include "common/platform/test_folder.h"
+#include "common/platform/write_faults.h"
 #include "entry/app/ToolDialogs.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsCoderStatsDlgRules.h"
@@ -433,6 +439,72 @@ TEST_F(CoderCommandTest, ExportRefusals) {
       EXPECT_EQ(ReadRows(data()).size(), 3u);
     }
   }
+}
+
+// The export killed at each rename and removal of its run: the drive keeps the table of the
+// earlier export or gets the new one, and the export again (Backup > Export Coder Statistics, as
+// the menu starts it) replaces it as an export never killed does. An export that another program
+// still runs to the drive refuses this one and says so.
+TEST_F(CoderCommandTest, AnExportKilledAtEachPointLeavesTheDrivesTableForTheNextExport) {
+  Table();
+  shared.backupResult = 'A';
+  const auto exportRange = [&](const std::string& begin, const std::string& end) {
+    range = {begin, end};
+    commands->ExportCoderStatistics1Click();
+  };
+  const auto arrange = [&] {
+    fs::remove_all(drive());
+    fs::create_directories(drive());
+    dialogs.texts.clear();
+    exportRange("04/01/2010", "04/30/2010");  // the earlier export: one row
+    ASSERT_EQ(ReadRows(drive()).size(), 1u);
+    dialogs.texts.clear();
+  };
+  const auto exported = [&] {
+    const std::vector<TimeRow> rows = ReadRows(drive());
+    return rows.size() == 2 && RowText(rows[0]) == "CODER1 03/01/10 30 3 A 3" &&
+           RowText(rows[1]) == "CODER2 03/02/10 20 2 E 1";
+  };
+  for (const WriteOp op : {WriteOp::kRename, WriteOp::kRemove}) {
+    arrange();
+    CountWriteCallsOf(op);
+    exportRange("03/01/2010", "03/31/2010");
+    const unsigned long long points = WriteCallsSeen();
+    DisarmWriteFaults();
+    ASSERT_TRUE(exported());
+    ASSERT_GT(points, 0u);
+    for (unsigned long long n = 1; n <= points; ++n) {
+      SCOPED_TRACE((op == WriteOp::kRename ? "killed at rename " : "killed at removal ") + std::to_string(n));
+      arrange();
+      ASSERT_EQ(InChild([&] {
+                  ArmWriteFaultAt(op, n, WriteFaultMode::kKill);
+                  exportRange("03/01/2010", "03/31/2010");
+                  return 0;
+                }),
+                -1);
+      exportRange("03/01/2010", "03/31/2010");
+      EXPECT_EQ(dialogs.texts, std::vector<std::string>{kExportDone});
+      EXPECT_TRUE(exported());
+      EXPECT_EQ(testing_support::FolderNames(drive()), (std::vector<std::string>{"VRLTIME.CDX", "VRLTIME.DBF"}));
+    }
+  }
+  // Another program's export to the drive, in the middle of its swap and still running.
+  arrange();
+  const fs::path staging = drive() / "~vrltime.tmp$";
+  fs::create_directories(staging);
+  for (const char* name : {"VRLTIME.DBF", "VRLTIME.CDX"}) fs::copy_file(drive() / name, staging / name);
+  ASSERT_EQ(InChild([&] {
+              ArmWriteFaultAt(WriteOp::kRename, 2, WriteFaultMode::kKill);  // after the record's rename
+              return SwapIntoFolder(staging, drive(), drive() / "~vrltime.bak$", StagedFileNames(staging)) ? 0 : 1;
+            }),
+            -1);
+  const int held = TakeOverWriterLock(staging / kSwapRecordName, O_RDWR);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(controller->ExportCoderStatistics(), 0);
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_EQ(dialogs.texts[0].rfind(kExportRefusedPrefix, 0), 0u) << dialogs.texts[0];
+  EXPECT_NE(dialogs.texts[0].find("still running"), std::string::npos) << dialogs.texts[0];
+  ::close(held);
 }
 
 TEST_F(CoderCommandTest, AWorkPeriodIsRecordedInTheModeOfTheFormsCaption) {

@@ -8,6 +8,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/platform/batch_files.h"
+#include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 #include "common/platform/write_faults.h"
 #include "common/tables/EngineErrorWatch.h"
@@ -126,6 +127,20 @@ std::string TOmnVorel::DataFolderTableName(const std::string& name) const {
   return found ? found->string() : dataPath_ + kSeparator + fileName;
 }
 
+bool TOmnVorel::RecoverBatchSwaps(const fs::path& folder, const std::string& table) {
+  const std::string fileName = FileNameOf(table);
+  const std::string stem = StemOf(fileName);
+  if (stem.empty()) return true;
+  // A batch's files begin with its seven-character name; a table of another name is known by its
+  // own name and kind.
+  const std::string files = IsBatchName(stem) ? stem : stem + ".";
+  std::string why;
+  if (RecoverInterruptedSwaps(folder, files, &why)) return true;
+  const std::optional<fs::path> found = FindFileNoCase(folder, fileName);
+  ShowMessage(kBatchSwapUnfinishedPrefix + found.value_or(folder / fileName).string() + ": " + why);
+  return false;
+}
+
 bool TOmnVorel::DataPathUsable() const {
   std::error_code ec;
   return !dataPath_.empty() && fs::is_directory(dataPath_, ec);
@@ -238,6 +253,12 @@ bool TOmnVorel::FileNew() {
     currentFileName_ = UpperAscii(currentFileName_);
     name = currentFileName_;
     const std::string path = dataPath_ + kSeparator + name;
+    // Whether the batch exists is told by its files as they stood before a change of them that
+    // was cut short.
+    if (!RecoverBatchSwaps(fs::path(dataPath_), name)) {
+      currentFileName_.clear();
+      return false;
+    }
     existedBefore = ExistsNoCase(fs::path(dataPath_), name);
     if (existedBefore) {
       if (MessageDlg(path + " already exists. Do you wish to Open?", DlgType::Confirmation, mbOK | mbCancel) == mrOk) break;
@@ -271,9 +292,32 @@ bool TOmnVorel::FileOpen() {
   }
   bool chosen = false;
   if (!openingLastFile_) {
+    // The open dialog lists the data folder's tables as they stood before every change of their
+    // files that a program stopped while they took their places: a table such a change had set
+    // aside is offered again. A change still running in another program is left to it; its batch
+    // is refused when it is chosen.
+    static_cast<void>(RecoverInterruptedSwaps(fs::path(dataPath_), ""));
     chosen = TVorelBase::FileOpen();
+    // A change of the batch's files that was cut short is undone before the batch is read. The
+    // table it had moved in may go with it (a new batch of a merge): an open would make it anew,
+    // empty.
+    const std::string name = FileNameOf(currentFileName_);
+    const bool there = chosen && ExistsNoCase(fs::path(dataPath_), name);
+    if (chosen && !RecoverBatchSwaps(fs::path(dataPath_), name)) {
+      currentFileName_.clear();
+      return false;
+    }
+    if (there && !ExistsNoCase(fs::path(dataPath_), name)) {
+      ShowMessage(kFileNotFoundMessage);
+      currentFileName_.clear();
+      return false;
+    }
   } else {
     if (lastFileOpened_.empty()) return false;
+    if (!RecoverBatchSwaps(fs::path(dataPath_), lastFileOpened_)) {
+      currentFileName_.clear();
+      return false;
+    }
     // The batch is opened in the data folder, where a missing table would be made: a name the
     // data folder does not hold is not opened.
     if (!ExistsNoCase(fs::path(dataPath_), FileNameOf(lastFileOpened_))) {
@@ -322,6 +366,8 @@ bool TOmnVorel::FileOpen(const std::string& fileName, bool open) {
     SetMenuState(1);
   }
   if (fileName.empty()) return false;
+  // A change of the batch's files that was cut short is undone before the batch is read.
+  if (open && !RecoverBatchSwaps(fs::path(dataPath_), fileName)) return false;
   // Opening makes a missing table; only File > New and the commands that write a new table
   // make one.
   if (open && !ExistsNoCase(fs::path(dataPath_), FileNameOf(fileName))) {

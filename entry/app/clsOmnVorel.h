@@ -76,6 +76,11 @@ inline constexpr const char* kZornRenameFailedMessage =
 inline constexpr const char* kNoDatabaseToRestoreMessage = "No database file to restore.";
 inline constexpr const char* kRestoredMessage = "Database file(s) successfully restored.";
 
+// The batch refused because a change of its files (a merge, a digit change, a restore) that
+// another program stopped in its middle is still running or cannot be undone; the table's path
+// and the cause follow.
+inline constexpr const char* kBatchSwapUnfinishedPrefix = "An earlier change of the batch's files is unfinished for ";
+
 
 
 class TOmnVorel : public TVorelBase, public IShellController {
@@ -342,6 +347,12 @@ class TOmnVorel : public TVorelBase, public IShellController {
   // holds it: a batch opened by name is always the data folder's, whatever folder the name came
   // with.
   std::string DataFolderTableName(const std::string& name) const;
+  // Undoes every change of the files of the batch of `table` (a name or path) in `folder` that a
+  // program stopped in its middle, while it swapped them in, so that the batch is read as one
+  // whole set: a killed merge may have left a table without its index or memo file. False after
+  // the message kBatchSwapUnfinishedPrefix when such a change is still running in another
+  // program or cannot be undone.
+  bool RecoverBatchSwaps(const std::filesystem::path& folder, const std::string& table);
   void TidyUpAfterDeletion();
   // Asks whether to delete the files of the merged-in batches (`question`) and deletes them on
   // Yes, with the closing message of each answer.

@@ -9,9 +9,11 @@
 // (SwapIntoFolder: the files they replace wait in "~merge-NAME.bak$" until every new file
 // stands). A failure, or a crash at any point before that, leaves the data folder as it was:
 // the sources and the open batch with every certificate and additional-information record, no
-// table under the new name, no original deleted. A staging folder left by a crash is emptied by
-// the next merge of that name; a backup folder left by a crash in the middle of the swap may hold
-// the only copy of a table and stops further merges of that batch until it is looked at. The end
+// table under the new name, no original deleted. A swap cut short by a kill is undone before the
+// next merge (or opening) of the batch reads it; a staging folder left by a crash is emptied by
+// the next merge of that name. A backup folder that still holds files once nothing records the
+// swap that set them aside may hold the only copy of a table: it stops further merges of that
+// batch until it is looked at. A failed merge says its first cause. The end
 // of the session (an end signal, a close of the program confirmed while a merge runs) stops
 // either merge at its next certificate as a failure would leave it, and says how far it got.
 #include <fcntl.h>
@@ -94,6 +96,19 @@ bool OpenMergeSource(TVorelFile& source, TVorelFile& sourceAI, const fs::path& d
     return false;
   }
   return true;
+}
+
+// "Merge file not created.", with the first cause of the failure on a line of its own when it is
+// known.
+std::string MergeNotCreatedText(const std::string& why) {
+  return why.empty() ? std::string(kMergeNotCreatedMessage) : std::string(kMergeNotCreatedMessage) + "\n" + why;
+}
+
+// Keeps the first cause of a failure: `why` is set only when it says nothing yet. Answers false,
+// for a step's result.
+bool Failed(std::string& why, const std::string& cause) {
+  if (why.empty()) why = cause;
+  return false;
 }
 
 std::string CertificateFailure(const CertRecord& record, const std::string& name) {
@@ -219,6 +234,9 @@ bool TOmnVorel::MergeMultipleFiles() {
   const std::string batch = StemOf(fileName);
   const fs::path data(dataPath_);
   currentFileName_ = dataPath_ + kSeparator + fileName;
+  // Whether a batch of the new name exists is told by its files as they stood before a change of
+  // them that was cut short (a merge killed while its files took their places).
+  if (!RecoverBatchSwaps(data, fileName)) return false;
   if (ExistsNoCase(data, fileName)) {
     ShowMessage(kMergeFileExistsMessage);
     return false;
@@ -260,6 +278,10 @@ bool TOmnVorel::MergeMultipleFiles() {
     ShowMessage(kNoFilesToMergeMessage);
     return false;
   }
+  // Each chosen batch is read as one whole set of files.
+  for (const std::string& name : chosen) {
+    if (!RecoverBatchSwaps(data, name)) return false;
+  }
 
   // Every chosen batch has a header of the first one's data year and state.
   const std::optional<fs::path> firstHeader = HeaderOf(data, chosen.front());
@@ -276,8 +298,9 @@ bool TOmnVorel::MergeMultipleFiles() {
   }
 
   std::string why;
-  if (!MakeStagingFolder(StagingFolder(data, batch), &why)) {
-    ShowMessage(kMergeNotCreatedMessage);
+  if (!RemoveEmptyBackupFolder(SwapBackupFolder(data, batch), &why) ||
+      !MakeStagingFolder(StagingFolder(data, batch), &why)) {
+    ShowMessage(MergeNotCreatedText(why));
     DebugTrace("Merge Multiple: " + why);
     return false;
   }
@@ -355,7 +378,7 @@ bool TOmnVorel::MergeMultipleFiles() {
   }
   // The new batch is written out whole before it takes its name.
   if (merged && (MainFile->Flush() != 0 || (AIFile->IsOpen() && AIFile->Flush() != 0))) {
-    ShowMessage(kMergeNotCreatedMessage);
+    ShowMessage(MergeNotCreatedText("The tables of the new batch " + batch + " could not be written to their end."));
     merged = false;
   }
   // The close writes the index last: a close that could not leaves no merged batch either.
@@ -374,7 +397,7 @@ bool TOmnVorel::MergeMultipleFiles() {
   }
   if (!merged) return false;
   if (!SwapIntoFolder(stage.Folder(), data, SwapBackupFolder(data, batch), StagedFileNames(stage.Folder()), &why)) {
-    ShowMessage(kMergeNotCreatedMessage);
+    ShowMessage(MergeNotCreatedText(why));
     DebugTrace("Merge Multiple: " + why);
     return false;
   }
@@ -424,6 +447,10 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
     break;
   }
 
+  // Both batches are read as whole sets of files: a change of either that was cut short is
+  // undone first.
+  if (!RecoverBatchSwaps(data, tableName) || !RecoverBatchSwaps(data, chosenName)) return false;
+
   const std::optional<fs::path> openHeader = HeaderOf(data, tableName);
   const std::optional<fs::path> chosenHeader = HeaderOf(data, chosenName);
   std::string dataYear, stateCode;
@@ -435,8 +462,9 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
 
   const std::string batch = StemOf(tableName);
   std::string why;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(SwapBackupFolder(data, batch), ec))) {
+  // What a merge cut short had set aside there is back in place by now; an empty folder is what
+  // a kill before its record stood leaves.
+  if (!RemoveEmptyBackupFolder(SwapBackupFolder(data, batch))) {
     ShowMessage("The files of an earlier merge into " + tableName + " are still in " +
                 SwapBackupFolder(data, batch).string() + ". " + kMergeNotCreatedMessage);
     return false;
@@ -452,8 +480,11 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   TVorelFile holdMain(mergeContext, tableName, data, kMainFile);
   TVorelFile holdAI(mergeContext, data, kMainFile);
   const std::optional<fs::path> openAI = FindFileNoCase(data, additionalName);
-  bool ready = holdMain.IsOpen() && (!openAI || holdAI.Open(openAI->filename().string()) == 0);
-  ready = ready && holdMain.Flush() == 0 && (!holdAI.IsOpen() || holdAI.Flush() == 0);
+  bool ready = holdMain.IsOpen() || Failed(why, tableName + " could not be opened.");
+  ready = ready && (!openAI || holdAI.Open(openAI->filename().string()) == 0 ||
+                    Failed(why, openAI->filename().string() + " could not be opened."));
+  ready = ready && ((holdMain.Flush() == 0 && (!holdAI.IsOpen() || holdAI.Flush() == 0)) ||
+                    Failed(why, "The tables of " + tableName + " could not be written before they were copied."));
   ready = ready && MakeStagingFolder(StagingFolder(data, batch), &why);
   MergeStage stage(StagingFolder(data, batch));
   for (const fs::path& file : ready ? TableFilesOf(data, tableName) : std::vector<fs::path>()) {
@@ -469,13 +500,16 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   std::unique_ptr<TVorelFile> intoAI = std::make_unique<TVorelFile>(mergeContext, stage.Folder(), kMainFile);
   if (ready) {
     into = std::make_unique<TVorelFile>(mergeContext, tableName, stage.Folder(), kMainFile);
-    ready = into->IsOpen();
+    ready = into->IsOpen() || Failed(why, "The copy of " + tableName + " could not be opened.");
     const std::optional<fs::path> copiedAI = FindFileNoCase(stage.Folder(), additionalName);
-    if (ready && copiedAI) ready = intoAI->Open(copiedAI->filename().string()) == 0;
+    if (ready && copiedAI) {
+      ready = intoAI->Open(copiedAI->filename().string()) == 0 ||
+              Failed(why, "The copy of " + copiedAI->filename().string() + " could not be opened.");
+    }
   }
   if (window_ != nullptr) window_->SetBusyCursor(false);
   if (!ready) {
-    ShowMessage(kMergeNotCreatedMessage);
+    ShowMessage(MergeNotCreatedText(why));
     if (!why.empty()) DebugTrace("Merge File Into Open File: " + why);
     return false;
   }
@@ -539,8 +573,12 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
   // The chosen batch was only read: its close has nothing of its own to write.
   static_cast<void>(source.Close());
   static_cast<void>(sourceAI.Close());
-  if (merged && packAI && intoAI->Pack() != 0) merged = false;
-  if (merged && (into->Flush() != 0 || (intoAI->IsOpen() && intoAI->Flush() != 0))) merged = false;
+  if (merged && packAI && intoAI->Pack() != 0) {
+    merged = Failed(why, "The merged copy of " + additionalName + " could not be packed.");
+  }
+  if (merged && (into->Flush() != 0 || (intoAI->IsOpen() && intoAI->Flush() != 0))) {
+    merged = Failed(why, "The merged copies of the tables of " + tableName + " could not be written to their end.");
+  }
   into.reset();
   intoAI.reset();
   // The open batch's own tables were only held while their copies changed.
@@ -559,7 +597,7 @@ bool TOmnVorel::MergeFileIntoOpenFile() {
     return false;
   }
   if (!merged) {
-    ShowMessage(kMergeNotCreatedMessage);
+    ShowMessage(MergeNotCreatedText(why));
     return false;
   }
 

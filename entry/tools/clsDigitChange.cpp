@@ -11,6 +11,7 @@
 #include "common/base/Utilfuns.h"
 #include "common/base/strfuns.h"
 #include "common/dialogs/SeqCheckRules.h"
+#include "common/platform/batch_files.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 #include "common/tables/clsVorelFile.h"
@@ -133,9 +134,18 @@ bool TDigitChanger::Run(const TDigitChangeSpec& spec, std::string* why) {
   const std::string batch = certTable.stem().string();
   const fs::path staging = data / ("~digits-" + batch + ".tmp$");
   const fs::path backup = data / ("~digits-" + batch + ".bak$");
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(backup, ec))) {
-    // A crash in the middle of an earlier swap: that folder may hold the only copy of a table.
+  // A change of the batch's files that a program stopped while they took their places (this
+  // change, a merge, a restore) is undone before the tables are copied: the copy would take a
+  // table without its index, or an index without its table. One still running elsewhere, or one
+  // that cannot be undone, refuses the change with its cause.
+  std::string refusal;
+  if (!RecoverInterruptedSwaps(data, IsBatchName(batch) ? batch : batch + ".", &refusal)) {
+    ShowMessage(kDigitsEarlierChangeUnfinished + certTable.string() + ": " + refusal);
+    if (why) *why = refusal;
+    return false;
+  }
+  // Left with files when nothing records what they replaced: they may be the only copies.
+  if (!RemoveEmptyBackupFolder(backup)) {
     if (why) *why = "the files of an earlier change are still in " + backup.string();
     return false;
   }

@@ -7,7 +7,8 @@
 // change, the flush and the pack run on the copies with every result checked, and only when all
 // of them succeeded do the copies take the places of the batch's files (SwapIntoFolder, the old
 // files waiting in "~digits-NAME.bak$" until every new file stands). A failure, or a crash before
-// the swap, leaves the batch as it was.
+// the swap, leaves the batch as it was; a crash in the swap is undone by the next change or
+// opening of the batch.
 //
 // TDigitChangeRules are the rules of the "Change Certificate Number Digits" dialog without a
 // toolkit: the range edits, the six digit boxes with their value edits, the duplicate rule, the
@@ -36,6 +37,10 @@ inline constexpr const char* kDigitNoneChecked =
 inline constexpr const char* kDigitValueBlank = "Checked digits cannot be blank. Please enter a value.";
 inline constexpr const char* kDigitsNotChanged =
     "The certificate numbers could not be changed. The batch is as it was.";
+// A change refused because an earlier change of the batch's files (a merge, a restore, a change
+// of digits) that another program stopped while the files took their places is still running or
+// cannot be undone; the table's path and the cause follow.
+inline constexpr const char* kDigitsEarlierChangeUnfinished = "An earlier change of the batch's files is unfinished for ";
 inline constexpr const char* kDigitsChangedText[3] = {
     "All database certificates within the specified range have had their digits changed, EXCLUDING any "
     "duplicates. You must reprocess in order to propogate these certificate number changes to other important "

@@ -295,16 +295,32 @@ TEST_F(DigitChangeTest, AnAdditionalTableThatCannotBeWrittenBeforeTheCopyStopsTh
   EXPECT_EQ(Additional().front().substr(0, 6), "100001");
 }
 
-TEST_F(DigitChangeTest, ABackupLeftByACrashInTheSwapStopsTheChange) {
-  WriteBatch(data(), kBatch, {Row("100001", "A")});
-  fs::create_directories(data() / "~digits-DIGITS.bak$");
-  Open();
-  Enter(Rules(), "100000", "199999", 0, '2', kKeepBoth);
-  EXPECT_TRUE(Change());
-  EXPECT_TRUE(dialogs.Saw(kDigitsNotChanged));
-  EXPECT_TRUE(host.MainFile()->IsOpen());
-  host.FileClose();
-  EXPECT_EQ(Certs(), (std::vector<std::string>{"100001:A"}));
+// A backup folder that a crash in the swap left with files, and no record of what they replaced:
+// they may be the only copy of a table, and the change stops. One left empty (a crash before the
+// swap's record stood) holds nothing: it goes, and the change runs.
+TEST_F(DigitChangeTest, ABackupLeftByACrashInTheSwapStopsTheChangeWhileItHoldsFiles) {
+  const fs::path backup = data() / "~digits-DIGITS.bak$";
+  for (const bool holdsFiles : {true, false}) {
+    SCOPED_TRACE(holdsFiles ? "holding a table" : "empty");
+    for (const char* kind : {".DBF", ".CDX", ".FPT"}) fs::remove(data() / (std::string(kBatch) + kind));
+    WriteBatch(data(), kBatch, {Row("100001", "A")});
+    fs::remove_all(backup);
+    fs::create_directories(backup);
+    if (holdsFiles) {
+      ASSERT_TRUE(WriteFileAtomically(backup / "DIGITS.DBF", "the only copy"));
+    }
+    dialogs.texts.clear();
+    Open();
+    Enter(Rules(), "100000", "199999", 0, '2', kKeepBoth);
+    EXPECT_TRUE(Change());
+    EXPECT_EQ(dialogs.Saw(kDigitsNotChanged), holdsFiles);
+    EXPECT_EQ(dialogs.Saw(kDigitsChangedText[kKeepBoth]), !holdsFiles);
+    EXPECT_TRUE(host.MainFile()->IsOpen());
+    host.FileClose();
+    EXPECT_EQ(Certs(), (std::vector<std::string>{holdsFiles ? "100001:A" : "200001:A"}));
+    EXPECT_EQ(FileBytes(backup / "DIGITS.DBF"), holdsFiles ? "the only copy" : "");
+    EXPECT_EQ(fs::exists(backup), holdsFiles);
+  }
 }
 
 // ---- the dialog's rules -----------------------------------------------------------------------
