@@ -454,6 +454,9 @@ int TVorelFile::Flush() {
   Data4* d = Data();
   if (d == nullptr) return -1;
   const int rc = xbase::d4flush(d);
+  // A flush that failed lets go of what it could not write: the rows are then those of the
+  // files, and an ordinal known before may count rows that are gone.
+  if (rc != 0) ForgetPosition();
   const bool lost = RowLost();
   return rc == 0 && !lost ? 0 : -1;
 }
