@@ -346,7 +346,9 @@ int Data4::Flush() {
   if (rc == 0 && index && (index->marked || index->outOfStep || index->file.HoldsUnwritten())) rc = CommitIndex(*this);
   // A flush that failed after it stored its row's change takes the change back: it answers that
   // the change could not be written, and a later write must not put it in the file. (A change
-  // that could not be stored is gone already, StoreChanged.)
+  // that could not be stored is not taken back here: StoreChanged let it go, or, when only the
+  // index could not follow it, it stands in the file beside an index out of step, which every
+  // flush then tells.)
   if (rc != 0 && own && result >= 0) TakeBackRow(ownRow, takenBack, texts);
   return rc != 0 ? rc : result;
 }
