@@ -454,6 +454,9 @@ int TVorelFile::Flush() {
   Data4* d = Data();
   if (d == nullptr) return -1;
   const int rc = xbase::d4flush(d);
+  // A flush that failed takes back the change it stored of the current row, which may then stand
+  // elsewhere in an order than the ordinal known before says.
+  if (rc != 0) ForgetPosition();
   const bool lost = RowLost();
   return rc == 0 && !lost ? 0 : -1;
 }

@@ -249,6 +249,67 @@ TEST_F(NavTest, AFailedWriteIsToldOnceAndOnlyByItsOwnTable) {
   EXPECT_EQ(again.Close(), -1);
 }
 
+// A batch larger than the memory its table may hold back, whose certificates get new numbers
+// one after another: each row is stored as the table moves on, and once the rows held back fill
+// their memory, the table writes them to the file to make room. That write fails once (a drive
+// that fills, and has room again after): the row in hand is not stored, and nothing of it
+// reached the file, so the index, which still describes it as it was, matches the table. The
+// lost change is told once; the flush after it, the close and the next open find the batch
+// whole, every certificate found by its number, with nothing to repair.
+TEST_F(NavTest, ARowWriteThatFailsAtTheFileLeavesTheIndexInStepWithTheTable) {
+  constexpr int kRows = 1800;
+  constexpr int kStride = 100;  // more than a page of the file between two changed rows
+  xbase::Code4 small;
+  small.errorSink = code.errorSink;
+  xbase::code4optimizeMemory(small, 1);
+  {
+    TVorelFile batch(small, "BATCH02.DBF", data(), kMainFile);
+    ASSERT_TRUE(batch.IsOpen());
+    for (int n = 1; n <= kRows; ++n) ASSERT_EQ(batch.Append(SampleCert(Number(n))), 0);
+    ASSERT_EQ(batch.Close(), 0);
+  }
+  const auto renumbered = [](int n) { return Number(n + 900000); };
+  {
+    TVorelFile batch(small, "BATCH02.DBF", data(), kMainFile);
+    ASSERT_TRUE(batch.IsOpen());
+    CertRecord r;
+    int failedMoves = 0;
+    for (int n = 1; n <= kRows; n += kStride) {
+      // The seek stores the row changed before. The first store marks the index before the
+      // fault is armed; the next write after that fails.
+      if (n == 1 + 2 * kStride) ArmWriteFault(1, WriteFaultMode::kOnce);
+      if (batch.Seek(r, Number(n)) != 0) {
+        ++failedMoves;
+        ASSERT_EQ(batch.Seek(r, Number(n)), 0);
+      }
+      ASSERT_EQ(batch.Update(SampleCert(renumbered(n)), Number(n)), 0);
+    }
+    EXPECT_EQ(failedMoves, 1);
+    batch.First(r);
+    ASSERT_TRUE(WriteFaultFired());
+    DisarmWriteFaults();
+    EXPECT_EQ(batch.Flush(), -1);
+    EXPECT_EQ(batch.Flush(), 0);
+    EXPECT_EQ(batch.Close(), 0);
+  }
+  dialogs.requests.clear();
+  TVorelFile again(small, "BATCH02.DBF", data(), kMainFile);
+  ASSERT_TRUE(again.IsOpen());
+  EXPECT_EQ(again.RepairReport(), "");
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(again.Count(kCountLive), kRows);
+  // Every certificate by its number: the one whose change was lost by its old one.
+  int kept = 0;
+  CertRecord r;
+  for (int n = 1; n <= kRows; n += kStride) {
+    const bool moved = again.Seek(r, renumbered(n)) == 0;
+    const bool stayed = again.Seek(r, Number(n)) == 0;
+    EXPECT_NE(moved, stayed) << n;
+    kept += stayed ? 1 : 0;
+  }
+  EXPECT_EQ(kept, 1);
+}
+
 TEST_F(NavTest, DeletePackAndTheCountsUnderEachTag) {
   struct Step {
     const char* what;

@@ -276,7 +276,9 @@ TEST_F(RepairTest, TheBatchDbfFuzzFoundNamesTheCertificatesItCannotReach) {
     added.lines[0].text = "ADDED";
     EXPECT_EQ(batch.Append(added), 0);
     batch.Pack();
-    EXPECT_EQ(batch.Flush(), 0);
+    // The edits met an index that does not match the rows: the flush writes the rows and says
+    // that the index could not be written with them (it is built again at the next open).
+    EXPECT_EQ(batch.Flush(), -1);
   }
   xbase::code4errorCode(code, 0);
   {

@@ -243,6 +243,9 @@ class CdxFile {
   // damaged (its writer stopped before writing its changes), so that a crash between changes and
   // their write-back never leaves an index that silently misses rows. 0 or e4write.
   int MarkUnflushed();
+  // Changes (or a mark whose write failed, which may be on disk all the same) that the next
+  // Flush writes.
+  bool HoldsUnwritten() const;
   int Close();  // Flush, then forget everything; the result of the flush
   void Discard();  // forget everything without writing (the file is being replaced)
 

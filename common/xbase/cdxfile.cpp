@@ -733,12 +733,18 @@ int CdxFile::MarkUnflushed() {
   // On the disk before any change it covers can be.
   if (!PwriteAll(fd_, kMark, sizeof kMark, kMarkAt) || !Sync4(fd_)) {
     error_ = ErrnoText(path_.string());
+    // The mark may have reached the file all the same (its write went through and the sync
+    // failed, or the write was cut short): the next flush writes the header, which clears it, so
+    // that an index whose nodes never changed is not left looking damaged.
+    store_->changed = true;
     return e4write;
   }
   store_->changed = true;  // the next Flush writes the header, which clears the mark
   markedOnDisk_ = true;
   return 0;
 }
+
+bool CdxFile::HoldsUnwritten() const { return open_ && store_ && !store_->readOnly && store_->changed && !imageOnly_; }
 
 int CdxFile::Flush(bool sync) {
   if (!open_ || !store_ || store_->readOnly || !store_->changed || imageOnly_) return 0;

@@ -28,9 +28,10 @@
 //      rows reached the disk (the table is flushed or closes, gives its write lock back or closes
 //      the index: CommitIndex). A table whose own index is not open marks that index damaged
 //      before its first change. The index takes a row as soon as the table file has it, before
-//      the header counts it; after a row write that failed (what reached the file is not known)
-//      the index is never committed, so its mark stays and it reports itself damaged until it is
-//      built again.
+//      the header counts it; after a row write that failed and did not leave the row as it was
+//      (what reached the file is not known) the index is never committed, so its mark stays and
+//      it reports itself damaged until it is built again. A mark whose write or sync failed may
+//      be on disk all the same: the next flush writes the index header, which clears it.
 //   3. A new index (reindex, i4create, the build after pack and zap) is written whole under a
 //      temporary name and renamed over the old one, after the rows it was built from are synced;
 //      i4create writes no file of empty tags first. The header flag of a new index is written
@@ -274,14 +275,14 @@ int Data4::StoreRow(long n, bool append) {
       rowScratch.pop_back();
     }
     if (!ok) {
-      RowWriteFailed();
+      RowWriteFailed(n, {});
       return Error4(*code, e4write, Error4Kind::kOther, "Row could not be appended to " + path.string());
     }
     recCount = n;
     headerDirty = true;
   } else {
     if (!file->Write(offset, stored, len)) {
-      RowWriteFailed();
+      RowWriteFailed(n, before);
       return Error4(*code, e4write, Error4Kind::kOther,
                     "Row " + std::to_string(n) + " could not be written to " + path.string());
     }
@@ -300,19 +301,98 @@ int Data4::StoreRow(long n, bool append) {
 int Data4::StoreChanged() {
   if (!changed || appending || recNo < 1 || recNo > recCount) return 0;
   const int rc = StoreRow(recNo, false);
-  if (rc >= 0) changed = false;
+  if (rc >= 0) {
+    changed = false;
+  } else if (OnRow()) {
+    // A change that could not be stored is gone, as at a move: the row reads as the file holds
+    // it, so that no later change of the row carries it in with its own.
+    ReadRow(recNo);
+  }
   return rc;
 }
 
 int Data4::Flush() {
+  // The change of the current row is this flush's own to store: what it was is kept, so that a
+  // flush that fails can take it back (with the old texts of memos that it writes over in place,
+  // the row's one change then).
+  const bool own = changed && !appending && OnRow();
+  const long ownRow = recNo;
+  std::vector<std::pair<Field4*, std::string>> texts;
+  if (own) {
+    TakeRow();
+    takenBack = oldRecord;
+    if (memosPending && std::equal(record.begin(), record.end(), oldRecord.begin())) {
+      for (const auto& f : fields) {
+        if (!f->memoPending) continue;
+        const long block = MemoBlockOf(*f, oldRecord.data());
+        std::string text;
+        if (block < 0 || ReadMemoBlock(static_cast<uint32_t>(block), &text) != 0) {
+          texts.clear();
+          break;
+        }
+        if (codePage != nullptr) codePage->ToWindows(&text);
+        texts.emplace_back(f.get(), std::move(text));
+      }
+    }
+  }
   const int result = StoreChanged();
-  if (result < 0) return result;
-  int rc = WriteBack(false);
-  // The index too, when rows changed it since it was written: a program stopped after a flush
-  // (killed, or ended by the system) leaves an index that matches its rows, and nothing for the
-  // next open to repair. One that may not match them after a failed write is never written.
-  if (rc == 0 && index && index->marked && !index->outOfStep) rc = CommitIndex(*this);
+  int rc = result < 0 ? result : WriteBack(false);
+  // The index too, when rows changed it since it was written (or the write of its mark failed,
+  // which may have reached the file all the same): a program stopped after a flush (killed, or
+  // ended by the system) leaves an index that matches its rows, and nothing for the next open to
+  // repair. One that may not match them after a failed write is never written, and the flush
+  // says so (CommitIndex): it stays marked on disk, and is built again when the table is next
+  // opened.
+  if (rc == 0 && index && (index->marked || index->outOfStep || index->file.HoldsUnwritten())) rc = CommitIndex(*this);
+  // A flush that failed after it stored its row's change takes the change back: it answers that
+  // the change could not be written, and a later write must not put it in the file. (A change
+  // that could not be stored is not taken back here: StoreChanged let it go, or, when only the
+  // index could not follow it, it stands in the file beside an index out of step, which every
+  // flush then tells.)
+  if (rc != 0 && own && result >= 0) TakeBackRow(ownRow, takenBack, texts);
   return rc != 0 ? rc : result;
+}
+
+void Data4::TakeBackRow(long n, const std::vector<char>& oldImage,
+                        const std::vector<std::pair<Field4*, std::string>>& texts) {
+  const size_t len = record.size();
+  if (n < 1 || n > recCount || oldImage.size() != len) return;
+  // The row as the table holds it now, its change stored.
+  std::string now(len, '\0');
+  if (!file->Read(RowOffset(n), now.data(), len)) {
+    ReadRow(n);
+    return;
+  }
+  RowToWindows(now.data());
+  TakeRow();
+  std::copy(oldImage.begin(), oldImage.end(), record.begin());
+  ClearPendingMemos(*this);
+  // Memo texts written over in place get their old texts back, in the same blocks.
+  for (const auto& [f, text] : texts) {
+    if (!StoredMemoIs(*f, text) && WriteMemo(*f, text, true) != 0) break;
+  }
+  const std::string_view before(now);
+  const std::string_view after(record.data(), len);
+  if (before != after) {
+    // The old row over the new one, as StoreRow writes a row: the index is marked already when
+    // the change moved a tag, and the old row points to memo blocks that are on the disk.
+    const int prepared = index && !index->marked && !RowChangesIndex(before, after) ? 0 : PrepareRowChange();
+    const char* stored = record.data();
+    if (codePage != nullptr) {
+      rowScratch.assign(record.data(), len);
+      RowToStored(rowScratch.data());
+      stored = rowScratch.data();
+    }
+    if (prepared == 0 && file->Write(RowOffset(n), stored, len)) {
+      tableUnsynced = true;
+      headerDirty = true;
+      static_cast<void>(NotifyRowWrite(n, before, after));
+    } else {
+      // The change stays where it was stored; the index, which took it, matches the row.
+      RowWriteFailed(n, before);
+    }
+  }
+  ReadRow(n);
 }
 
 int Data4::WriteBackMemo(bool keepMemory) {

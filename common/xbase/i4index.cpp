@@ -537,8 +537,16 @@ bool Data4::RowChangesIndex(std::string_view oldImage, std::string_view newImage
   return false;
 }
 
-void Data4::RowWriteFailed() {
-  if (index) index->outOfStep = true;
+void Data4::RowWriteFailed(long n, std::string_view oldImage) {
+  // A failed append is no row of the table: neither the count nor the index has it.
+  if (!index || oldImage.empty()) return;
+  // What the file holds of the row now, as the table reads it.
+  std::string found(static_cast<size_t>(layout.recordLen), '\0');
+  if (file->Read(RowOffset(n), found.data(), found.size())) {
+    RowToWindows(found.data());
+    if (found == oldImage) return;
+  }
+  index->outOfStep = true;
 }
 
 int Data4::RebuildTags() { return RebuildIndex(*this, nullptr); }

@@ -241,7 +241,11 @@ int d4reindex(Data4* d);
 // Writes the changed row and what is held back in memory to the files, and the index when rows
 // changed it since it was last written (lasting: the rows reach the disk first), so that a program
 // stopped after a flush leaves files whose next open finds nothing to repair. An index that may not
-// match the rows after a failed write is not written (it stays marked, and is built again).
+// match the rows after a failed write is not written: every flush and the close answer e4index
+// while it is so (it stays marked, and is built again at the next open). A row write that failed
+// and left the row in the file as it was leaves the index matching it. A flush that fails takes
+// back the change of the current row that it stored: the row reads as it was, and the files get
+// it so with the next write (what moves and appends held back before stays for the next flush).
 int d4flush(Data4* d);
 // Whether a changed row of the table could not be written as the table left it (a move, a seek or
 // an append's start answers then only that it could not move, and the row's change is gone),

@@ -532,9 +532,12 @@ class Data4 final : public Expr4Source {
   // Whether storing `newImage` over `oldImage` (empty for an append) changes what a tag of the
   // open index holds; true when no index is open.
   bool RowChangesIndex(std::string_view oldImage, std::string_view newImage);
-  // A row write failed: what reached the table file is not known, so the open index is no longer
-  // trusted to match it (Index4::outOfStep).
-  void RowWriteFailed();
+  // The write of row `n` failed (`oldImage` is the row as stored before, empty for an append):
+  // the open index still matches the table when the file holds the row as it was (a rewrite that
+  // wrote nothing), and always after a failed append, which the table does not count. Otherwise
+  // what reached the file is not known and the index is out of step (Index4::outOfStep): never
+  // committed, and every flush and the close say so, until it is built again.
+  void RowWriteFailed(long n, std::string_view oldImage);
   // What is held back in memory reaches the files in the order the rows need: the memo file first
   // (synced when the table file then gets rows that may point to its new blocks), then the rows,
   // then the table header. With `durable`, both files are synced at the end. 0 or e4write.
@@ -557,6 +560,11 @@ class Data4 final : public Expr4Source {
   int SetStructuralIndexFlag(bool on);
 
   int Flush();  // the changed row, the header, every buffer and the index (when rows changed it)
+  // A flush that failed takes back the change of row `n` that it stored itself: the row is put
+  // back as it was (`oldImage`), with the memo texts that the change wrote over in place
+  // (`texts`), the index following it, and the table reads it so. The rows' files get it with the
+  // next write, so that the change the flush answered as not written never reaches them later.
+  void TakeBackRow(long n, const std::vector<char>& oldImage, const std::vector<std::pair<Field4*, std::string>>& texts);
   int Pack();
   int Zap();
   int Optimize();   // code4optAll for this table
@@ -645,6 +653,7 @@ class Data4 final : public Expr4Source {
   bool bof = false;
   bool changed = false;
   bool appending = false;
+  std::vector<char> takenBack;  // the current row as stored before the change a flush stores
   // A changed row could not be stored as the table left it (LeaveRow), and its change is gone;
   // cleared by d4takeRowLost.
   bool rowLost = false;

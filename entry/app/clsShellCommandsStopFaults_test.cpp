@@ -22,6 +22,7 @@
 
 #include "common/platform/write_fault_sweep.h"
 #include "common/tables/clsStateList.h"
+#include "common/xbase/xbase.h"
 #include "entry/app/HeaderDialog.h"
 #include "entry/app/app_test_support.h"
 #include "entry/app/clsHeaderChecks.h"
@@ -47,6 +48,38 @@ std::string Number(int i) {
 const char* ModeName(WriteFaultMode mode) { return mode == WriteFaultMode::kOnce ? "a passing fault" : "a drive that fills"; }
 
 bool Holds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// What a table's index finds: every tag (its name, key, filter and count), then its entries in
+// the tag's order as "key:row", each one looked up by its key again; "(does not open ...)" when
+// the table or its index does not open.
+std::vector<std::string> IndexEntries(const fs::path& table) {
+  xbase::Code4 code;
+  code.readOnly = 1;
+  code.errorSink = [](int, const std::string&) {};
+  xbase::Data4* d = fs::exists(table) ? xbase::d4open(code, table.string()) : nullptr;
+  if (d == nullptr) return {"(does not open: " + std::to_string(xbase::code4errorCode(code)) + ")"};
+  std::vector<std::string> out;
+  for (xbase::Tag4* t = xbase::d4tagNext(d, nullptr); t != nullptr; t = xbase::d4tagNext(d, t)) {
+    out.push_back(xbase::t4alias(t) + " " + xbase::t4expr(t) + " FOR " + xbase::t4filter(t) + ": " +
+                  std::to_string(xbase::t4count(t)) + " rows");
+    xbase::Expr4* key = xbase::expr4parse(d, xbase::t4expr(t));
+    if (key == nullptr) return {"(a key that does not parse)"};
+    xbase::d4tagSelect(d, t);
+    std::vector<std::pair<std::string, long>> entries;
+    std::map<std::string, long> first;
+    for (int rc = xbase::d4top(d); rc == 0; rc = xbase::d4skip(d, 1)) {
+      entries.emplace_back(xbase::expr4str(key), xbase::d4recNo(d));
+      first.emplace(entries.back());
+    }
+    for (const auto& [k, row] : entries) {
+      const bool found = xbase::d4seek(d, k) == 0 && xbase::d4recNo(d) == first.at(k);
+      out.push_back(k + ":" + std::to_string(row) + (found ? "" : " (not found by its key)"));
+    }
+    xbase::expr4free(key);
+  }
+  xbase::d4close(d);
+  return out;
+}
 
 class StopFaultsTest : public testing_support::ControllerTest {
  protected:
@@ -528,7 +561,7 @@ TEST_F(StopFaultsTest, CreateQcSampleWithEachWriteFailingInTurn) {
   const std::string source = "ZASRC09", sample = "ZASAMP9";
   ASSERT_NO_FATAL_FAILURE(MakeBatch(source, 20, 0));
   const FolderFiles before = ReadFolderFiles(data());
-  const auto run = [&] {
+  const auto command = [&] {
     // The dialog as the operator fills it and presses Get Sample; the header dialog enters the
     // sample's own shipment number.
     SetQCSampleDialogRunner([](TQCSampleRules& rules) {
@@ -551,16 +584,43 @@ TEST_F(StopFaultsTest, CreateQcSampleWithEachWriteFailingInTurn) {
     return Said(".QIN file generation complete.") && !Said("could not") && !Said("not produced") &&
            !Said("not completed");
   };
+  // What the unfailed run says, and the sample's index it leaves.
+  Restore(before);
+  ASSERT_TRUE(command()) << said;
+  const std::string unfailedSaid = said;
+  const std::vector<std::string> index = IndexEntries(File(sample + ".DBF"));
+  ASSERT_EQ(index.size(), 5u) << ::testing::PrintToString(index);  // three tags, two certificates
+
+  std::vector<std::string> successProblems;
+  int runs = 0;
+  const auto run = [&] {
+    ++runs;
+    const bool success = command();
+    if (!success) return false;
+    // A run that reports success has nothing else to say either (such as a batch index repaired
+    // on the way, which a write that failed had left looking damaged).
+    if (said != unfailedSaid) successProblems.push_back("run " + std::to_string(runs) + " said: " + said);
+    if (IndexEntries(File(sample + ".DBF")) != index) {
+      successProblems.push_back("run " + std::to_string(runs) + ": the sample's index finds other rows than the unfailed run's: " +
+                                ::testing::PrintToString(IndexEntries(File(sample + ".DBF"))));
+    }
+    return true;
+  };
   WriteFaultSweep sweep;
   sweep.restore = [&] { Restore(before); };
   sweep.run = run;
   sweep.files = [&] { return ReadFolderFiles(data()); };
   // The source batch's tables are judged by their rows (a walk over them may rewrite their index
-  // as it was); the logs by their lines.
+  // as it was); the logs by their lines. The sample's index is judged by what it finds (above):
+  // it starts as a copy of the source batch's, and the header of an index file counts the writes
+  // the file has had (bytes 8 to 11). When the pack of the source batch at the start of Get Sample
+  // fails, the command goes on with the source as it was, and its index, as written before or
+  // built again at its close, has been written another number of times: the sample's index then
+  // holds the same tags with the same keys for the same rows, under another count.
   const auto rows = testing_support::TableCauses(data(), source + ".DBF");
   sweep.ignored = [&](const std::string& file) {
     return file == source + ".EEL" || file == sample + ".EEL" || file == source + ".DBF" || file == source + ".CDX" ||
-           file == source + ".FPT";
+           file == source + ".FPT" || file == sample + ".CDX";
   };
   // A sample whose QIN file failed keeps its batch (the dialog wrote it before).
   sweep.keptWhenFailed = [&](const std::string& file) {
@@ -582,6 +642,7 @@ TEST_F(StopFaultsTest, CreateQcSampleWithEachWriteFailingInTurn) {
     return wrong;
   };
   Sweep(sweep, 10);
+  for (const std::string& problem : successProblems) ADD_FAILURE() << problem;
 }
 
 }  // namespace

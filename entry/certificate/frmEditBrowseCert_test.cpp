@@ -435,6 +435,47 @@ TEST_F(CertWindowTest, AfterAFailedSaveTheNextSaveSucceedsAndSaysNothingFalse) {
   EXPECT_EQ(host.main->Close(), 0);
 }
 
+// A save that could not be written is not written later either: the coder, told so, types the
+// letter back as it was, so that the certificate is as it was loaded, and pages on; nothing is
+// asked, and the batch keeps the certificate as it was.
+TEST_F(CertWindowTest, ASaveThatCouldNotBeWrittenStaysUnwrittenWhenTheCoderTypesItBack) {
+  Batch({"000001", "000002", "000003"}, {}, true);
+  const std::string path = host.main->TablePath().string();
+  TEditBrowseCert form(host);
+  form.SetEditMode(*host.main);
+  form.ShowNonBlocking();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  TMaskEdit* line = shown->Edit(kCause1aVal);
+  QTest::mouseClick(line, Qt::LeftButton);
+  form.Model().Control(kCause1aVal).engine.SetCaret(0);
+  shown->Refresh();
+  QTest::keyClicks(line, "P");
+  dialogs.answers["Data Has Changed"] = {mrYes};
+  {
+    ScopedWriteFault full(1, WriteFaultMode::kFullDrive);
+    QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
+    ASSERT_TRUE(WriteFaultFired());
+  }
+  ASSERT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?",
+                                                     "Certificate 000001 could not be written to " + path + "."}));
+
+  dialogs.texts.clear();
+  // The letter typed over the first one, typed back.
+  ASSERT_EQ(trim_right(form.Text(kCause1aVal)), "PINE 000001");
+  form.Model().Control(kCause1aVal).engine.SetCaret(0);
+  shown->Refresh();
+  QTest::keyClicks(shown->focusWidget(), "L");
+  ASSERT_EQ(trim_right(form.Text(kCause1aVal)), "LINE 000001");
+  QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
+  EXPECT_EQ(form.Text(kCertVal), "000002");
+  form.Close();
+  EXPECT_EQ(host.ai->Close(), 0);
+  EXPECT_EQ(host.main->Close(), 0);
+  EXPECT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
+  EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
+}
+
 TEST_F(CertWindowTest, AClickIntoAnEmptyFieldPutsTheCaretAtItsStart) {
   Batch({"000001"});
   TEditBrowseCert form(host);

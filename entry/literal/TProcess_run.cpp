@@ -405,8 +405,9 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
     }
     if (raised) lastIncompleteTerms = IncompleteTerms;
 
-    // The move writes the row just coded: when the engine cannot write it, the walk has not
-    // reached the end of the batch, whatever the move answers.
+    // The move writes the row just coded, and finds the next one by the index: when the engine
+    // cannot write it, or its index leads to no row, the walk has not reached the end of the
+    // batch, whatever the move answers.
     const long reportsBefore = EngineReports();
     navigation = dataFile.Next(work_record);
     if (navigation == -1 && EngineReports() > reportsBefore) return FailRun(mode);

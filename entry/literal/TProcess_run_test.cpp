@@ -564,6 +564,63 @@ TEST_F(RunTest, AWriteThatFailsAsTheRowsGoOutStopsTheRunWithItsCause) {
   }
 }
 
+// A move to the next row that fails although every write succeeds: another program replaces the
+// batch's index while the run walks it, with an index whose certificate-number order leads to
+// rows the batch does not hold (that of a batch whose certificates stand after as many deleted
+// rows). The run never takes the failed move for the end of the batch, and shows no results as
+// of a finished run: it stops, says that it did not finish with the engine's cause, and leaves no
+// listing.
+TEST_F(RunTest, AMoveThatFailsWithoutAFailedWriteStopsTheRunWithItsCause) {
+  std::vector<std::string> numbers;
+  for (int i = 1; i <= 100; ++i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%06d", i);
+    numbers.push_back(n);
+  }
+  const fs::path other = dir.path() / "other";
+  fs::create_directories(other);
+  {
+    TVorelFile shifted(code, "BATCH01.DBF", other, kMainFile);
+    ASSERT_TRUE(shifted.IsOpen());
+    for (const std::string& n : numbers) {
+      ASSERT_EQ(shifted.Append(Make({n.c_str(), "PNEUMONIA"})), 0);
+      ASSERT_EQ(shifted.Delete(n), 0);
+    }
+    for (const std::string& n : numbers) ASSERT_EQ(shifted.Append(Make({n.c_str(), "PNEUMONIA"})), 0);
+    ASSERT_EQ(shifted.Close(), 0);
+  }
+  std::vector<CertSpec> batch;
+  for (const std::string& n : numbers) batch.push_back({n.c_str(), "PNEUMONIA"});
+  // Every leaf of the index is read from its file as the run needs it.
+  code.indexLeaves = 1;
+  MakeBatch(batch);
+  ASSERT_EQ(fs::file_size(other / "BATCH01.CDX"), fs::file_size(dir.path() / "BATCH01.CDX"));
+  TProcess p;
+  FixClock(p);
+  bool replaced = false;
+  SetProcessMessagesHook([&] {
+    if (replaced || p.RecordsRead < 30) return;
+    replaced = true;
+    const std::string bytes = FileBytes(other / "BATCH01.CDX");
+    std::FILE* f = std::fopen((dir.path() / "BATCH01.CDX").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  });
+  const bool finished = Run(p, kProcessAll);
+  SetProcessMessagesHook({});
+
+  ASSERT_TRUE(replaced);
+  EXPECT_FALSE(finished);
+  EXPECT_LT(p.RecordsRead, 100);
+  const std::vector<std::string> said = dialogs.Texts();
+  ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+  EXPECT_EQ(said[0].rfind("Process All Records did not finish: xBase error -70: ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("which the table does not hold"), std::string::npos) << said[0];
+  EXPECT_TRUE(results.shown.empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "BATCH01.EER"));
+}
+
 TEST_F(RunTest, RejectsModeWithoutRejectsStillFeedsTheXmlFileInModeAll) {
   std::vector<CertSpec> batch(kBatch.begin(), kBatch.begin() + 3);
   batch[2].flags = 0;
