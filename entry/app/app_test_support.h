@@ -76,6 +76,57 @@ inline void MakeFixtureBatch(const std::filesystem::path& folder, const std::str
   }
 }
 
+// A batch of `count` live certificates numbered from 000001, each dead on 03/14/2009 with one coded
+// entity (300000 + its number) and the first cause line `cause(i)`; the first `additional` of them
+// with an additional-information record whose first line is `amended(i)`; and the test header.
+inline void MakeCodedBatch(const std::filesystem::path& folder, const std::string& name, int count, int additional,
+                           const std::function<std::string(int)>& cause, const std::function<std::string(int)>& amended) {
+  {
+    xbase::Code4 code;
+    TVorelFile batch(code, name + ".DBF", folder, kMainFile);
+    ASSERT_TRUE(batch.IsOpen()) << name;
+    std::unique_ptr<TVorelFile> ai;
+    if (additional > 0) ai = std::make_unique<TVorelFile>(code, name + "A.DBF", folder, kMainFile);
+    for (int i = 1; i <= count; ++i) {
+      std::string number = std::to_string(i);
+      number.insert(0, number.size() < 6 ? 6 - number.size() : 0, '0');
+      CertRecord record;
+      record.certNumber = number;
+      record.sex = "F";
+      record.dateOfDeath = "03/14/2009";
+      record.lines[0].text = cause(i);
+      record.codedEntity = std::to_string(300000 + i);
+      ASSERT_EQ(batch.Append(record), 0) << name << " " << number;
+      if (i > additional) continue;
+      record.lines[0].text = amended(i);
+      ASSERT_EQ(ai->Append(record), 0) << name << "A " << number;
+    }
+    ASSERT_EQ(batch.Close(), 0) << name;
+    if (ai) {
+      ASSERT_EQ(ai->Close(), 0) << name;
+    }
+  }
+  ASSERT_TRUE(WriteFileAtomically(folder / (name + ".HDR"), kTestHeader));
+}
+
+// The certificates of a table whose rows carry the flag `flag`, in certificate order; none when the
+// table does not open.
+inline std::vector<std::string> FlaggedCertificates(const std::filesystem::path& folder, const std::string& table,
+                                                    uint32_t flag) {
+  std::vector<std::string> numbers;
+  if (!std::filesystem::exists(folder / table)) return numbers;
+  xbase::Code4 code;
+  TVorelFile file(code, folder, kMainFile);
+  if (file.Open(table) != 0) return numbers;
+  file.SelectTag(1);
+  CertRecord r;
+  if (file.Count(kCountLive) <= 0) return numbers;
+  for (int rc = file.First(r); rc == 0 && file.IsOnRow(); rc = file.Next(r)) {
+    if (static_cast<uint32_t>(r.flags) & flag) numbers.push_back(r.certNumber.Str());
+  }
+  return numbers;
+}
+
 // The live certificates of a table as number -> first cause line; empty when the table is
 // missing or does not open.
 inline std::map<std::string, std::string> TableCauses(const std::filesystem::path& folder, const std::string& table) {

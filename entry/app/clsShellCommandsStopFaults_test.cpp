@@ -117,47 +117,15 @@ class StopFaultsTest : public testing_support::ControllerTest {
   bool Said(const char* part) const { return Holds(said, part); }
 
   // The batch of `count` live certificates, each with one coded entity, the first `additional`
-  // with an additional-information row, and the test header.
+  // with an additional-information row, the test header and the earlier action log.
   void MakeBatch(const std::string& name, int count, int additional) {
-    {
-      xbase::Code4 code;
-      TVorelFile batch(code, name + ".DBF", data(), kMainFile);
-      ASSERT_TRUE(batch.IsOpen());
-      std::unique_ptr<TVorelFile> ai;
-      if (additional > 0) ai = std::make_unique<TVorelFile>(code, name + "A.DBF", data(), kMainFile);
-      for (int i = 1; i <= count; ++i) {
-        CertRecord record;
-        record.certNumber = Number(i);
-        record.sex = "F";
-        record.dateOfDeath = "03/14/2009";
-        record.lines[0].text = "PNEUMONIA " + std::to_string(i);
-        record.codedEntity = std::to_string(300000 + i);
-        ASSERT_EQ(batch.Append(record), 0);
-        if (i > additional) continue;
-        record.lines[0].text = "AMENDED " + std::to_string(i);
-        ASSERT_EQ(ai->Append(record), 0);
-      }
-      ASSERT_EQ(batch.Close(), 0);
-      if (ai) {
-        ASSERT_EQ(ai->Close(), 0);
-      }
-    }
-    ASSERT_TRUE(WriteFileAtomically(File(name + ".HDR"), testing_support::kTestHeader));
+    ASSERT_NO_FATAL_FAILURE(testing_support::MakeCodedBatch(
+        data(), name, count, additional, [](int i) { return "PNEUMONIA " + std::to_string(i); },
+        [](int i) { return "AMENDED " + std::to_string(i); }));
     ASSERT_TRUE(WriteFileAtomically(File(name + ".EEL"), kEarlierLog));
   }
-  // The certificates of a table whose rows carry `flag`.
   std::vector<std::string> Flagged(const std::string& table, uint32_t flag) const {
-    std::vector<std::string> numbers;
-    xbase::Code4 code;
-    TVorelFile file(code, data(), kMainFile);
-    if (!fs::exists(File(table)) || file.Open(table) != 0) return numbers;
-    file.SelectTag(1);
-    CertRecord r;
-    if (file.Count(kCountLive) <= 0) return numbers;
-    for (int rc = file.First(r); rc == 0 && file.IsOnRow(); rc = file.Next(r)) {
-      if (static_cast<uint32_t>(r.flags) & flag) numbers.push_back(r.certNumber.Str());
-    }
-    return numbers;
+    return testing_support::FlaggedCertificates(data(), table, flag);
   }
   // What is wrong with the action log: it must keep the earlier lines and add whole lines only.
   std::string LogProblem(const std::string& name, const std::string& earlier) const {
