@@ -312,10 +312,13 @@ inline void Inspect(const std::string& name, QWidget* shown) {
   QApplication::processEvents();
   Opened().push_back(name + " (" + shown->windowTitle().toStdString() + ")");
   for (const std::string& cut : CutTexts(shown)) ADD_FAILURE() << name << ": " << cut;
-  const std::string off = OffScreen(shown);
-  EXPECT_TRUE(off.empty()) << name << ": " << off;
   if (WindowManagerCheck()) {
+    // Its frame as the manager draws it, once the manager has placed the window: the toolkit's
+    // own idea of the frame can lag behind the manager's while it does.
     for (const std::string& fault : WindowManagerCheck()(name, shown)) ADD_FAILURE() << name << ": " << fault;
+  } else {
+    const std::string off = OffScreen(shown);
+    EXPECT_TRUE(off.empty()) << name << ": " << off;
   }
 }
 
