@@ -377,7 +377,7 @@ TEST_F(SaveTest, ASaveThatCannotWriteEverythingSaysSo) {
   int batches = 0;
   // One save over a fresh batch with `arm` armed around it; whether it said it failed.
   const auto save = [&](const Case& c, const std::function<void()>& arm, Stored* stored, bool* closed) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "SWP%04d.DBF", ++batches);
     EXPECT_TRUE(host.OpenBatch(name));
     Append(Certificate("000001", "CARDIAC ARREST"));
