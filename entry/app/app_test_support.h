@@ -23,8 +23,10 @@
 #include "common/dialogs/clsVorelMergeFiles.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "entry/app/HeaderDialog.h"
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsOmnVorel.h"
+#include "entry/app/clsHeaderChecks.h"
 #include "entry/app/clsShellCommands.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/literal/engine_state.h"
@@ -74,6 +76,17 @@ inline void MakeFixtureBatch(const std::filesystem::path& folder, const std::str
   if (!header.empty()) {
     ASSERT_TRUE(WriteFileAtomically(folder / (name + ".HDR"), header));
   }
+}
+
+// The header information dialog as an operator fills it: the batch's shipment `shipment` with lot
+// 0042, section 1, data year 2009, state ZA and coder status 3, checked against the state table
+// `states` in the data year 2010 and accepted; OK when the header was written, else Cancel.
+inline int AcceptHeader(const HeaderDialogRequest& request, const char* states, const std::string& shipment) {
+  TStateList list;
+  list.LoadFromText(states);
+  const THeaderChecks checks(&list, 2010);
+  const auto result = checks.Accept({shipment, "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
+  return int(result.written ? mrOk : mrCancel);
 }
 
 // A batch of `count` live certificates numbered from 000001, each dead on 03/14/2009 with one coded
