@@ -127,6 +127,22 @@ class StopFaultsTest : public testing_support::ControllerTest {
   std::vector<std::string> Flagged(const std::string& table, uint32_t flag) const {
     return testing_support::FlaggedCertificates(data(), table, flag);
   }
+  // A sweep of `run` over the data folder, each run from the files `before`.
+  WriteFaultSweep SweepOver(const FolderFiles& before, std::function<bool()> run) {
+    WriteFaultSweep sweep;
+    sweep.restore = [this, before] { Restore(before); };
+    sweep.run = std::move(run);
+    sweep.files = [this] { return ReadFolderFiles(data()); };
+    return sweep;
+  }
+  // The batch's tables (main and additional-information, with their index and memo files) and its
+  // action log, which the sweeps judge by their rows and lines in place of their bytes.
+  static bool TableOrLog(const std::string& name, const std::string& file) {
+    if (file == name + ".EEL") return true;
+    for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"})
+      if (file == name + kind) return true;
+    return false;
+  }
   // What is wrong with the action log: it must keep the earlier lines and add whole lines only.
   std::string LogProblem(const std::string& name, const std::string& earlier) const {
     if (!fs::exists(File(name))) return earlier.empty() ? "" : name + " is gone";
@@ -236,18 +252,10 @@ TEST_F(StopFaultsTest, FileImportWithEachWriteFailingInTurn) {
     return success;
   };
 
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The tables are judged by their rows (what a table the load made again after a failed start
   // holds in its header is the table layer's own matter); the log by its lines.
-  const auto table = [&](const std::string& file) {
-    for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"})
-      if (file == name + kind) return true;
-    return false;
-  };
-  sweep.ignored = [&](const std::string& file) { return file == name + ".EEL" || table(file); };
+  sweep.ignored = [&](const std::string& file) { return TableOrLog(name, file); };
   // A failed import leaves its batch as far as it got, and its listing.
   sweep.keptWhenFailed = [&](const std::string& file) {
     return (file.rfind(name, 0) == 0 || file == "VRLLOAD.RPT") && !file.ends_with("tmp$");
@@ -442,17 +450,9 @@ TEST_F(StopFaultsTest, FileExportWithEachWriteFailingInTurn) {
     return success;
   };
 
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The tables are judged by their rows below; the log by its lines.
-  const auto table = [&](const std::string& file) {
-    for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"})
-      if (file == name + kind) return true;
-    return false;
-  };
-  sweep.ignored = [&](const std::string& file) { return file == name + ".EEL" || table(file); };
+  sweep.ignored = [&](const std::string& file) { return TableOrLog(name, file); };
   // The export file of a failed run: the earlier one, or the whole new one (the batch's rows
   // then failed to take their marks).
   sweep.madeAnew = [&](const std::string& file) { return file == name + ".EEX"; };
@@ -498,10 +498,7 @@ TEST_F(StopFaultsTest, GenerateVorel200FileWithEachWriteFailingInTurn) {
            !Said("rror");
   };
 
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The rows' written marks belong to the VOREL200 file's own sweep; the log is judged by its
   // lines.
   sweep.ignored = [&](const std::string& file) {
@@ -570,10 +567,7 @@ TEST_F(StopFaultsTest, CreateQcSampleWithEachWriteFailingInTurn) {
     }
     return true;
   };
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The source batch's tables are judged by their rows (a walk over them may rewrite their index
   // as it was); the logs by their lines. The sample's index is judged by what it finds (above):
   // it starts as a copy of the source batch's, and the header of an index file counts the writes
