@@ -216,13 +216,16 @@ class ControllerTest : public ::testing::Test {
   std::filesystem::path program() const { return dir.path() / "prog"; }
   std::filesystem::path data() const { return dir.path() / "data"; }
   std::filesystem::path tables() const { return dir.path() / "tables"; }
+  std::filesystem::path backup() const { return dir.path() / "backup"; }
 
-  // The three folders, and the settings file naming the data and table folders, with no batch
-  // to reopen.
-  void MakeFolders() {
+  // The three folders (four with the backup folder), and the settings file naming them, with no
+  // batch to reopen.
+  void MakeFolders(bool withBackup = false) {
     for (const auto& folder : {program(), data(), tables()}) std::filesystem::create_directories(folder);
+    if (withBackup) std::filesystem::create_directories(backup());
     ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
                                     "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
+                                        (withBackup ? "\r\nBackupPath=" + backup().string() : std::string()) +
                                         "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
   }
   // The sample dictionary's tables and a state table of these lines in the table folder.

@@ -37,17 +37,12 @@ std::map<std::string, std::string> Folder(const fs::path& folder) {
 class BackupCommandTest : public testing_support::ControllerTest {
  protected:
   void SetUp() override {
-    for (const auto& folder : {program(), data(), tables(), backup()}) fs::create_directories(folder);
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nBackupPath=" + backup().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    MakeFolders(true);
     CopySampleTables("ZA0151Zarland\r\n");
     StartController();
     testing_support::MakeFixtureBatch(data(), "ABCDEFG", {{"000001", "HEART ATTACK", "CANCER"}, {"000002", "STROKE", ""}},
                                       kHeader);
   }
-  fs::path backup() const { return dir.path() / "backup"; }
   std::string Table(const std::string& name) const { return (data() / (name + ".DBF")).string(); }
   void Open(const std::string& name) {
     ASSERT_TRUE(controller->FileOpen(Table(name)));

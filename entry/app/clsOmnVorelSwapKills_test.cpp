@@ -137,7 +137,6 @@ class SwapKillTest : public testing_support::ControllerTest {
     SetDigitChangeRunner({});
     ControllerTest::TearDown();
   }
-  fs::path backup() const { return dir.path() / "backup"; }
   // The settings, with the batch the program reopens at its start ("Empty": none).
   void WriteSettings(const std::string& lastFile) {
     ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",

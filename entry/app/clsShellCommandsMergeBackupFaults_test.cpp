@@ -47,12 +47,7 @@ struct Road {
 class MergeBackupFaultTest : public testing_support::ControllerTest {
  protected:
   void SetUp() override {
-    fs::create_directories(backup());
-    MakeFolders();
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nBackupPath=" + backup().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    MakeFolders(true);
     CopySampleTables(kStates);
     SetMergeFilesDlgFactory([this] { return std::make_unique<ScriptedPicker>(picker); });
     SetHeaderDialogRunner([](const HeaderDialogRequest& request) {
@@ -64,7 +59,6 @@ class MergeBackupFaultTest : public testing_support::ControllerTest {
     SetHeaderDialogRunner({});
     ControllerTest::TearDown();
   }
-  fs::path backup() const { return dir.path() / "backup"; }
   std::string Table(const std::string& name) const { return (data() / (name + ".DBF")).string(); }
 
   // The data and backup folders emptied and filled anew; every file gets one time, so that an

@@ -60,11 +60,7 @@ constexpr const char* kStamp = "03/18/2010, 02:07:45 PM  --  ";
 class MainWindowStopTest : public testing_support::ControllerTest {
  protected:
   void SetUp() override {
-    for (const auto& folder : {program(), data(), tables(), backup()}) fs::create_directories(folder);
-    ASSERT_TRUE(WriteFileAtomically(program() / "PLOX2003.ini",
-                                    "[OmniVOREL]\r\nDataPath=" + data().string() + "\r\nTablePath=" + tables().string() +
-                                        "\r\nBackupPath=" + backup().string() +
-                                        "\r\nAutoOpenLastFileOpened=false\r\nLastFileOpened=Empty\r\n"));
+    MakeFolders(true);
     CopySampleTables(kStates);
     MakeFixtureBatch(data(), "BATCHAA", {{"000001", "A ONE", "A ONE EXTRA"}, {"000123", "A SHARED", "A SHARED EXTRA"}},
                      kHeader);
@@ -90,7 +86,6 @@ class MainWindowStopTest : public testing_support::ControllerTest {
     ControllerTest::TearDown();
   }
 
-  fs::path backup() const { return dir.path() / "backup"; }
   fs::path Table(const std::string& batch) const { return data() / (batch + ".DBF"); }
   std::string Log(const std::string& batch) const { return FileBytes(data() / (batch + ".EEL")); }
   void Open(const std::string& batch) {
