@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,34 @@ class VrjMergeKillTest : public FrontEndTest {
     return opened;
   }
 
+  // For each rename and each removal of a merge in turn: the batch arranged anew, `before`, a
+  // merge of its rejects killed at that point in a child process, then `after`.
+  void KillTheMergeAtEachPoint(const std::function<void()>& before, const std::function<void()>& after) {
+    std::vector<std::string> said;
+    for (const WriteOp op : {WriteOp::kRename, WriteOp::kRemove}) {
+      Arrange();
+      CountWriteCallsOf(op);
+      ASSERT_TRUE(StartAndEditRejects(said));
+      const unsigned long long points = WriteCallsSeen();
+      DisarmWriteFaults();
+      ASSERT_GT(points, 0u);
+      for (unsigned long long n = 1; n <= points; ++n) {
+        SCOPED_TRACE((op == WriteOp::kRename ? "killed at rename " : "killed at removal ") + std::to_string(n) +
+                     " of " + std::to_string(points));
+        Arrange();
+        before();
+        ASSERT_EQ(InChild([&] {
+                    ArmWriteFaultAt(op, n, WriteFaultMode::kKill);
+                    std::vector<std::string> ignored;
+                    StartAndEditRejects(ignored);
+                    return 0;
+                  }),
+                  -1);
+        after();
+      }
+    }
+  }
+
   // The merged QIN: the rejects that the QIN does not hold, each in its place; the one it holds
   // kept in the duplicates file after the earlier ones.
   const std::string mergedQin_ =
@@ -122,77 +151,49 @@ TEST_F(VrjMergeKillTest, QuilStartedAgainAfterAMergeKilledAtEachPointMeetsTheBat
   ASSERT_TRUE(StartAndEditRejects(said));
   const BatchFiles merged = Files();
   ASSERT_EQ(merged, (BatchFiles{mergedQin_, "", mergedDup_})) << ::testing::PrintToString(said);
-  for (const WriteOp op : {WriteOp::kRename, WriteOp::kRemove}) {
-    Arrange();
-    CountWriteCallsOf(op);
-    ASSERT_TRUE(StartAndEditRejects(said));
-    const unsigned long long points = WriteCallsSeen();
-    DisarmWriteFaults();
-    ASSERT_GT(points, 0u);
-    RecordProperty(op == WriteOp::kRename ? "renames" : "removals", std::to_string(points));
-    for (unsigned long long n = 1; n <= points; ++n) {
-      SCOPED_TRACE((op == WriteOp::kRename ? "killed at rename " : "killed at removal ") + std::to_string(n) + " of " +
-                   std::to_string(points));
-      Arrange();
-      const std::string earlierQin = bytes(Named(".QIN"));
-      const std::string earlierDup = bytes(Named(".DUP"));
-      ASSERT_EQ(InChild([&] {
-                  ArmWriteFaultAt(op, n, WriteFaultMode::kKill);
-                  std::vector<std::string> ignored;
-                  StartAndEditRejects(ignored);
-                  return 0;
-                }),
-                -1);
-      // QUIL started again: the batch is reopened, whole, and its rejects merged again.
-      dialogs.requests.clear();
-      {
-        auto quil = MakeController();
-        EXPECT_TRUE(quil->FileIsOpen()) << ::testing::PrintToString(Texts());
-      }
-      EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
-      const BatchFiles reopened = Files();
-      if (reopened.qin == earlierQin) {
-        EXPECT_FALSE(reopened.vrj.empty()) << "the earlier QIN without its rejects";
-        EXPECT_EQ(reopened.dup, earlierDup);
-      } else {
-        EXPECT_EQ(reopened, merged) << "neither the earlier files nor the merged ones";
-      }
-      ASSERT_TRUE(StartAndEditRejects(said)) << ::testing::PrintToString(said);
-      EXPECT_EQ(Files(), merged) << ::testing::PrintToString(said);
-    }
-  }
+  std::string earlierQin;
+  std::string earlierDup;
+  KillTheMergeAtEachPoint(
+      [&] {
+        earlierQin = bytes(Named(".QIN"));
+        earlierDup = bytes(Named(".DUP"));
+      },
+      [&] {
+        // QUIL started again: the batch is reopened, whole, and its rejects merged again.
+        dialogs.requests.clear();
+        {
+          auto quil = MakeController();
+          EXPECT_TRUE(quil->FileIsOpen()) << ::testing::PrintToString(Texts());
+        }
+        EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
+        const BatchFiles reopened = Files();
+        if (reopened.qin == earlierQin) {
+          EXPECT_FALSE(reopened.vrj.empty()) << "the earlier QIN without its rejects";
+          EXPECT_EQ(reopened.dup, earlierDup);
+        } else {
+          EXPECT_EQ(reopened, merged) << "neither the earlier files nor the merged ones";
+        }
+        ASSERT_TRUE(StartAndEditRejects(said)) << ::testing::PrintToString(said);
+        EXPECT_EQ(Files(), merged) << ::testing::PrintToString(said);
+      });
 }
 
 // Another program had the rejects open in its editor while this program's merge of them was
 // killed: its save and merge put the batch's files back first and merge every record once.
 TEST_F(VrjMergeKillTest, AnEditorOpenWhileAnotherProgramsMergeWasKilledMergesTheBatchWhole) {
-  Arrange();
-  std::vector<std::string> said;
-  for (const WriteOp op : {WriteOp::kRename, WriteOp::kRemove}) {
-    Arrange();
-    CountWriteCallsOf(op);
-    ASSERT_TRUE(StartAndEditRejects(said));
-    const unsigned long long points = WriteCallsSeen();
-    DisarmWriteFaults();
-    for (unsigned long long n = 1; n <= points; ++n) {
-      SCOPED_TRACE((op == WriteOp::kRename ? "killed at rename " : "killed at removal ") + std::to_string(n) + " of " +
-                   std::to_string(points));
-      Arrange();
-      dialogs.requests.clear();
-      dialogs.planned.clear();
-      TQuilEdit open(file(Named(".VRJ")).string(), kEditVorelRejects);
-      ASSERT_TRUE(open.Loaded());
-      ASSERT_EQ(InChild([&] {
-                  ArmWriteFaultAt(op, n, WriteFaultMode::kKill);
-                  std::vector<std::string> ignored;
-                  StartAndEditRejects(ignored);
-                  return 0;
-                }),
-                -1);
-      EXPECT_TRUE(SaveAndMerge(open)) << ::testing::PrintToString(Texts());
-      EXPECT_EQ(Files(), (BatchFiles{mergedQin_, "", mergedDup_})) << ::testing::PrintToString(Texts());
-    }
-  }
+  std::unique_ptr<TQuilEdit> open;
+  KillTheMergeAtEachPoint(
+      [&] {
+        dialogs.requests.clear();
+        dialogs.planned.clear();
+        open = std::make_unique<TQuilEdit>(file(Named(".VRJ")).string(), kEditVorelRejects);
+        ASSERT_TRUE(open->Loaded());
+      },
+      [&] {
+        EXPECT_TRUE(SaveAndMerge(*open)) << ::testing::PrintToString(Texts());
+        EXPECT_EQ(Files(), (BatchFiles{mergedQin_, "", mergedDup_})) << ::testing::PrintToString(Texts());
+        open.reset();
+      });
 }
 
 // A merge that another program is running (it holds its swap's record) is never undone: the
