@@ -166,6 +166,22 @@ class EditorRecoveryTest : public FrontEndTest {
     }
   }
 
+  // The program started again and the editor opened by `road`: the underlying cause its first
+  // record shows, then Esc ("Exit without saving?": Yes).
+  std::string CauseShownAtTheNextStart(const RoadRow& row, Road road) {
+    auto p = Start(row);
+    std::string shown;
+    ModalDriver driver;
+    driver.Then([&](QWidget* dialog) {
+      auto* editor = dynamic_cast<TfrmEditAllInput*>(dialog);
+      ASSERT_NE(editor, nullptr);
+      shown = editor->Edit(kUCVal)->Text();
+      QTest::keyClick(Focused(), Qt::Key_Escape);
+    });
+    OpenEditor(*p, road);
+    return shown;
+  }
+
   // The files of the data folder and the settings file, as a kill leaves them.
   struct Snapshot {
     FolderFiles data;
@@ -261,16 +277,8 @@ TEST_F(EditorRecoveryTest, TheQuestionIsAskedExactlyWhenTheSessionDidNotSaveAndY
       // The next start: the same road.
       dialogs.requests.clear();
       dialogs.planned.clear();
-      auto p = Start(row);
-      std::string shown;
-      ModalDriver driver;
-      driver.Then([&](QWidget* dialog) {
-        auto* editor = dynamic_cast<TfrmEditAllInput*>(dialog);
-        ASSERT_NE(editor, nullptr);
-        shown = editor->Edit(kUCVal)->Text();
-        QTest::keyClick(Focused(), Qt::Key_Escape);  // "Exit without saving?": Yes
-      });
-      OpenEditor(*p, row.road == Road::kNewInputFile ? Road::kAllInputKey : row.road);
+      const std::string shown =
+          CauseShownAtTheNextStart(row, row.road == Road::kNewInputFile ? Road::kAllInputKey : row.road);
       EXPECT_EQ(Count(Texts(), kCrashRecoveryQuestion), e.offered ? 1u : 0u) << ::testing::PrintToString(Texts());
       EXPECT_EQ(Count(Texts(), kFileRestored), e.offered ? 1u : 0u);
       // Restored or saved, the first record shows the typed cause.
@@ -308,16 +316,7 @@ TEST_F(EditorRecoveryTest, AnEndSignalWhileTheRecoveryQuestionWaitsKeepsTheCopy)
   EXPECT_EQ(bytes(row.swap), copy);
 
   dialogs.requests.clear();
-  auto p = Start(row);
-  std::string shown;
-  ModalDriver driver;
-  driver.Then([&](QWidget* dialog) {
-    auto* editor = dynamic_cast<TfrmEditAllInput*>(dialog);
-    ASSERT_NE(editor, nullptr);
-    shown = editor->Edit(kUCVal)->Text();
-    QTest::keyClick(Focused(), Qt::Key_Escape);
-  });
-  OpenEditor(*p, row.road);
+  const std::string shown = CauseShownAtTheNextStart(row, row.road);
   EXPECT_EQ(Count(Texts(), kCrashRecoveryQuestion), 1u);
   EXPECT_EQ(shown, kCorrection);
 }
