@@ -85,6 +85,7 @@ std::string RunStoppedLine(int done) {
 
 // How a road is stopped, and where.
 enum class Stop { kNone, kEsc, kCloseBox, kSigterm, kSighup };
+struct RoadCase;
 
 class MainWindowEndTest : public testing_support::ControllerTest {
  protected:
@@ -110,6 +111,10 @@ class MainWindowEndTest : public testing_support::ControllerTest {
     ClearProgramEndRequest();
     ControllerTest::TearDown();
   }
+
+  // The case's stop at its place in `command` chosen from the menu, and what the case expects of
+  // the window, the boxes, the log, the VOREL200 file and the batch's rows after it.
+  void RunToTheStop(const RoadCase& c, const char* command);
 
   fs::path Table() const { return data() / (std::string(kBatch) + ".DBF"); }
   fs::path Kind(const char* kind) const { return data() / (std::string(kBatch) + kind); }
@@ -237,6 +242,40 @@ std::function<void()> StopOf(Stop stop, OmnVorelWindow& p) {
   return [] {};
 }
 
+void MainWindowEndTest::RunToTheStop(const RoadCase& c, const char* command) {
+  dialogs.answers[kExit] = {mrYes};
+  dialogs.answers[kOverwrite] = {mrYes};
+  dialogs.answers[kCancelQuestion] = {mrYes};
+  ScriptedDialogs unattended;
+  WatchTheEndSignals(unattended);
+  StopAt stop(c.at, StopOf(c.stop, *p));
+  p->Choose(command);
+  EXPECT_EQ(stop.Acted(), c.stop != Stop::kNone);
+
+  if (c.windowStays) {
+    EXPECT_TRUE(p->form.isVisible());
+    EXPECT_TRUE(p->controller.FileIsOpen());
+    p->controller.FileClose();
+  } else {
+    ExpectClosedAsAtExit();
+  }
+  EXPECT_EQ(stop.ResultsShown(), c.resultsShown);
+  EXPECT_EQ(dialogs.texts, c.toOperator);
+  EXPECT_EQ(unattended.texts, c.unattended);
+  EXPECT_EQ(LoggedLines(), c.logged);
+  if (c.records10N > 0) {
+    EXPECT_EQ(Vorel200Records(), c.records10N);
+  } else if (c.earlier10N) {
+    // A later Backup All finds the batch's earlier file, not a cut one.
+    EXPECT_EQ(FileBytes(Kind(".10N")), kEarlier10N);
+  } else {
+    EXPECT_FALSE(fs::exists(Kind(".10N")));
+  }
+  EXPECT_EQ(fs::exists(Kind(".ERN")), c.ern);
+  EXPECT_EQ(Flagged(kCertWritten10N), c.marked);
+  EXPECT_EQ(Flagged(kCertProcessed), c.coded);
+}
+
 // The writer's progress text at certificate 6, and the run's.
 constexpr const char* kWriterAt6 = "CERT# 000006    Record # 00006";
 constexpr const char* kRunAt6 = "CERT# 000006 -- Record # 000006";
@@ -265,34 +304,7 @@ TEST_F(MainWindowEndTest, GenerateVorel200FileStoppedAtACertificate) {
     if (!first) SetUp();
     first = false;
     if (!c.earlier10N) fs::remove(Kind(".10N"));
-    dialogs.answers[kExit] = {mrYes};
-    dialogs.answers[kOverwrite] = {mrYes};
-    ScriptedDialogs unattended;
-    WatchTheEndSignals(unattended);
-    StopAt stop(c.at, StopOf(c.stop, *p));
-    p->Choose("Process200");
-    EXPECT_TRUE(stop.Acted());
-
-    if (c.windowStays) {
-      EXPECT_TRUE(p->form.isVisible());
-      EXPECT_TRUE(p->controller.FileIsOpen());
-      p->controller.FileClose();
-    } else {
-      ExpectClosedAsAtExit();
-    }
-    EXPECT_EQ(dialogs.texts, c.toOperator);
-    EXPECT_EQ(unattended.texts, c.unattended);
-    EXPECT_EQ(LoggedLines(), c.logged);
-    if (c.records10N > 0) {
-      EXPECT_EQ(Vorel200Records(), c.records10N);
-    } else if (c.earlier10N) {
-      // A later Backup All finds the batch's earlier file, not a cut one.
-      EXPECT_EQ(FileBytes(Kind(".10N")), kEarlier10N);
-    } else {
-      EXPECT_FALSE(fs::exists(Kind(".10N")));
-    }
-    EXPECT_EQ(fs::exists(Kind(".ERN")), c.ern);
-    EXPECT_EQ(Flagged(kCertWritten10N), c.marked);
+    RunToTheStop(c, "Process200");
     TearDown();
     fs::remove_all(dir.path());
   }
@@ -328,34 +340,7 @@ TEST_F(MainWindowEndTest, ProcessAllStoppedAtACertificate) {
     if (!first) SetUp();
     first = false;
     p->form.SetMenuStateByCount();
-    dialogs.answers[kExit] = {mrYes};
-    dialogs.answers[kOverwrite] = {mrYes};
-    dialogs.answers[kCancelQuestion] = {mrYes};
-    ScriptedDialogs unattended;
-    WatchTheEndSignals(unattended);
-    StopAt stop(c.at, StopOf(c.stop, *p));
-    p->Choose("ProcessAll");
-    EXPECT_EQ(stop.Acted(), c.stop != Stop::kNone);
-
-    if (c.windowStays) {
-      EXPECT_TRUE(p->form.isVisible());
-      EXPECT_TRUE(p->controller.FileIsOpen());
-      p->controller.FileClose();
-    } else {
-      ExpectClosedAsAtExit();
-    }
-    EXPECT_EQ(stop.ResultsShown(), c.resultsShown);
-    EXPECT_EQ(dialogs.texts, c.toOperator);
-    EXPECT_EQ(unattended.texts, c.unattended);
-    EXPECT_EQ(LoggedLines(), c.logged);
-    if (c.records10N > 0) {
-      EXPECT_EQ(Vorel200Records(), c.records10N);
-    } else {
-      EXPECT_EQ(FileBytes(Kind(".10N")), kEarlier10N);
-    }
-    EXPECT_EQ(fs::exists(Kind(".ERN")), c.ern);
-    EXPECT_EQ(Flagged(kCertWritten10N), c.marked);
-    EXPECT_EQ(Flagged(kCertProcessed), c.coded);
+    RunToTheStop(c, "ProcessAll");
     TearDown();
     fs::remove_all(dir.path());
   }
