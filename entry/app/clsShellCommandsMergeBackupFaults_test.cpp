@@ -189,30 +189,23 @@ TEST_F(MergeBackupFaultTest, EveryWriteOfTheBackupsAndTheRestoreFailsInTurn) {
     window->SetMenuStateByCount();
     return true;
   };
-  Sweep({"Backup > All", [&] { Fill(batch); },
-         [&] {
-           if (!open()) return false;
-           dialogs.answers["File exists already"] = {mrYes};
-           commands->BackupAllClick();
-           return dialogs.Saw("Backup successful");
-         },
-         {"Backup successful"}});
-  Sweep({"Backup > Special", [&] { Fill(batch); },
-         [&] {
-           if (!open()) return false;
-           dialogs.answers["File exists already"] = {mrYes};
-           commands->BackupSpecialClick();
-           return dialogs.Saw("Special backup successful");
-         },
-         {"Special backup successful"}});
-  Sweep({"Backup > To ZORN", [&] { Fill(batch); },
-         [&] {
-           if (!open()) return false;
-           dialogs.answers["File exists already"] = {mrYes};
-           commands->BackupZORNClick();
-           return dialogs.Saw("Backup to ZORN successful");
-         },
-         {"Backup to ZORN successful"}});
+  const struct {
+    const char* name;
+    void (TShellCommands::*click)();
+    const char* success;
+  } backups[] = {{"Backup > All", &TShellCommands::BackupAllClick, "Backup successful"},
+                 {"Backup > Special", &TShellCommands::BackupSpecialClick, "Special backup successful"},
+                 {"Backup > To ZORN", &TShellCommands::BackupZORNClick, "Backup to ZORN successful"}};
+  for (const auto& backup : backups) {
+    Sweep({backup.name, [&] { Fill(batch); },
+           [&] {
+             if (!open()) return false;
+             dialogs.answers["File exists already"] = {mrYes};
+             ((*commands).*backup.click)();
+             return dialogs.Saw(backup.success);
+           },
+           {backup.success}});
+  }
 
   // The restore of a full backup over an older state of the batch (one certificate fewer).
   std::string archive;
