@@ -25,6 +25,14 @@
 namespace plox {
 namespace {
 
+// The coding engine's run, its listings stamped 03/18/10 14:07:45.
+std::unique_ptr<TEngineProcessingRun> StampedRun() {
+  auto run = std::make_unique<TEngineProcessingRun>();
+  run->Process().ClockTime = [] { return std::string("14:07:45"); };
+  run->Process().RunDate = [] { return std::string("03/18/10"); };
+  return run;
+}
+
 namespace fs = std::filesystem;
 
 constexpr const char* kStates = "ZA0151Zarland\r\n";
@@ -74,12 +82,7 @@ class BatchRoadFaultTest : public testing_support::ControllerTest {
   int Run() {
     dialogs.texts.clear();
     StartController();
-    controller->SetProcessingRunFactory([] {
-      auto run = std::make_unique<TEngineProcessingRun>();
-      run->Process().ClockTime = [] { return std::string("14:07:45"); };
-      run->Process().RunDate = [] { return std::string("03/18/10"); };
-      return run;
-    });
+    controller->SetProcessingRunFactory(StampedRun);
     const int status = commands->RunCommandLine({kBatch});
     TearDown();
     // As the program ends: the coding engine's dictionary tables close.
@@ -191,12 +194,7 @@ class WindowCommandFaultTest : public BatchRoadFaultTest {
   std::vector<std::string> RunCommand(const std::function<void(TShellCommands&)>& command) {
     dialogs.texts.clear();
     StartController();
-    controller->SetProcessingRunFactory([] {
-      auto run = std::make_unique<TEngineProcessingRun>();
-      run->Process().ClockTime = [] { return std::string("14:07:45"); };
-      run->Process().RunDate = [] { return std::string("03/18/10"); };
-      return run;
-    });
+    controller->SetProcessingRunFactory(StampedRun);
     commands->SetGenerateVorel200([this] { commands->Process200Click(); });
     FakeProcessResults results;
     results.onShow = [this] { dialogs.texts.push_back(kResultsShown); };
