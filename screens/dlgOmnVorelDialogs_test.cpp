@@ -400,6 +400,36 @@ TEST_F(OmnVorelDialogs, TheCertificateFormShowsAFullCertificateWholeOnTheScreen)
   EXPECT_EQ(messages.Count("Data Has Changed,\nDo You Want To Save It?"), 2);
 }
 
+// Edit > Certificates at a remembered place whose top leaves just the room of the frame's top
+// part above it, with a remembered height that fills the rest of the free area: a window manager
+// frames the window where it stands, and tells it of the frame by no event of its own (no move,
+// no resize); framed, the window then takes so much less height that its frame lies wholly on
+// the free area. (The frame is that of the form's first opening.)
+TEST_F(OmnVorelDialogs, TheCertificateFormAtItsRememberedPlaceKeepsItsFrameOnTheScreen) {
+  OmnVorelWindow window(program());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+  window.Open(data() / "DLGBAT1.DBF");
+  const QRect area = window.form.screen()->availableGeometry();
+  int above = 0;
+  {
+    ModalDriver driver;
+    driver.Then([&](QWidget* shown) {
+      ASSERT_TRUE(WaitFor([shown] { return shown->frameGeometry() != shown->geometry(); }));
+      above = shown->geometry().top() - shown->frameGeometry().top();
+      shown->close();
+    });
+    window.Choose("EditAdd");
+  }
+  window.form.State().EntryFormBounds = Rect{area.left() + 40, area.top() + above, 0, area.height() - above};
+  ModalDriver driver;
+  driver.Then([&](QWidget* shown) {
+    Inspect("OmnVOREL Edit > Certificates: the certificate form at a remembered place as high as the free area below it",
+            shown);
+    shown->close();
+  });
+  window.Choose("EditAdd");
+}
+
 // The boxes asked while a long command shows its stay-on-top busy message or progress form stand
 // in front of it: a merge's refusal of a batch that another program holds, while "Merging
 // Files..." shows, and the exit question asked while a run shows its progress.

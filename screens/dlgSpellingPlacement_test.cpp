@@ -60,9 +60,13 @@ TEST_F(SpellingPlacement, TheCheckerOpensOnTheScreenOverAFormHalfBeyondAnyEdge) 
         const std::string where = "the form at " + std::to_string(left) + "," + std::to_string(top);
         testing::ModalDriver driver;
         driver.Then([&](QWidget* dialog) {
-          // A window manager has framed and placed it by now.
-          if (UnderWindowManager()) QTest::qWait(150);
-          EXPECT_EQ(testing::OffScreen(dialog), "") << where;
+          // Under a window manager, its frame as the manager draws it once it has placed it (the
+          // toolkit's own idea of the frame can lag behind the manager's).
+          if (UnderWindowManager()) {
+            for (const std::string& fault : StackingAndFrameFaults(dialog)) ADD_FAILURE() << where << ": " << fault;
+          } else {
+            EXPECT_EQ(testing::OffScreen(dialog), "") << where;
+          }
           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
         speller.Run("PNEUMONA", {"PNEUMONIA"}, form.get());

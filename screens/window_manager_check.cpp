@@ -155,7 +155,7 @@ std::vector<std::string> StackingAndFrameFaults(QWidget* shown) {
     } else {
       holding = false;
     }
-    if (clock.elapsed() > 2000) return faults;
+    if (clock.elapsed() > 5000) return faults;
     QTest::qWait(20);
   }
 }

@@ -31,8 +31,8 @@ std::optional<QRect> FrameOf(std::uint32_t window);
 
 // What is wrong with the shown window `shown` as the window manager shows it: one line when a
 // shown window of the program stands above it, one when its frame is not wholly on the free area;
-// empty when neither. Waits (up to two seconds) for the manager to settle, so that a window the
-// manager is still placing or raising is not taken for a fault.
+// empty when neither. Waits (up to five seconds, as a loaded machine may need) for the manager to
+// settle, so that a window the manager is still placing or raising is not taken for a fault.
 std::vector<std::string> StackingAndFrameFaults(QWidget* shown);
 
 // Saves the whole screen, window manager's frames and all, as a PNG file; false when it cannot.

@@ -1,5 +1,8 @@
 #include "coding/engine/quil_stage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdint>
 #include <exception>
@@ -100,11 +103,27 @@ void NoteRareCausesAtStart() {
   RareCausesAtStart() = ec ? std::nullopt : std::optional<std::uintmax_t>(size);
 }
 
-// The rare-cause file as it was when the run started. What cannot be taken back stays.
+// Cuts the file at `path` back to `size` bytes.
+bool CutFileTo(const fs::path& path, std::uintmax_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool cut = io::Ftruncate(fd, static_cast<off_t>(size)) == 0;
+  cut = ::close(fd) == 0 && cut;
+  return cut;
+}
+
+// The rare-cause file as it was when the run started: cut back to its size then, or removed when
+// there was none. A take-back that cannot be done is said: the file then still holds the stopped
+// run's lines, which a later run over the same input adds again.
 void TakeBackRareCauses() {
+  const fs::path path = RareCausePath();
   std::error_code ec;
-  if (RareCausesAtStart()) fs::resize_file(RareCausePath(), *RareCausesAtStart(), ec);
-  else fs::remove(RareCausePath(), ec);
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return;  // no file: nothing of the run's to take back
+  bool done = true;
+  if (!RareCausesAtStart()) done = io::Remove(path, ec) && !ec;
+  else if (size > *RareCausesAtStart()) done = CutFileTo(path, *RareCausesAtStart());
+  if (!done) ShowMessage(RareCausesKeptMessage(path.string()));
 }
 
 // A run over the whole input that does not get through leaves no statistics and no second-stage
@@ -188,6 +207,10 @@ int ReadQuilInputRecord(std::string& record) {
     return -1;
   }
   return static_cast<int>(line.size()) + 1;
+}
+
+std::string RareCausesKeptMessage(const std::string& path) {
+  return "The rare causes of the stopped run could not be taken out of " + path + "; the file still holds them.";
 }
 
 std::string UnreadableRecordMessage(long line, const std::string& path, size_t length) {

@@ -55,6 +55,9 @@ std::string MakeQrjLine(const std::string& qin);
 bool WriteOinWorkRecord();
 // Appends the QIN record and a line end to the input's namesake of kind ".RAR"; counted.
 bool AppendRareCause(const std::string& qin);
+// The message of a run that stopped and could not take its rare causes back out of the file
+// `path` (which still holds them).
+std::string RareCausesKeptMessage(const std::string& path);
 // The reset at the start of every run: counters, the record and message state, the tables read.
 void ClearWorkRecords();
 // One more outcome of a decision kind 1 to 12 in slot 0 (positive) or 1 (ambivalent).

@@ -486,6 +486,63 @@ TEST_F(StageTest, AStoppedRunTakesBackItsRareCausesAndLeavesNoEarlierResults) {
   }
 }
 
+// A stopped run whose rare causes cannot be taken back out of the .RAR says so, naming the file,
+// so that the operator knows it holds them (a rerun would add them again); a take-back that is
+// done says nothing. The run is ended at its third record, from which on each truncation and
+// each removal fails in turn, with an earlier .RAR (cut back to its size) and without one
+// (removed).
+TEST_F(StageTest, ARareCauseTakeBackThatCannotBeDoneIsSaid) {
+  std::vector<std::string> input;
+  for (const char* c : {"000001", "000002", "000003", "000004", "000005"}) input.push_back(QinRecord(Cert(c)));
+  const std::string said = RareCausesKeptMessage(file("ABC1234.RAR").string());
+  for (const bool earlier : {true, false}) {
+    for (const WriteOp op : {WriteOp::kTruncate, WriteOp::kRemove}) {
+      const std::string before = earlier ? "EARLIER\r\n" : "<none>";
+      int kept = 0;  // the runs whose take-back failed
+      for (unsigned long long n = 1; n < 50; ++n) {
+        SCOPED_TRACE(std::string(earlier ? "an earlier .RAR, " : "no earlier .RAR, ") +
+                     (op == WriteOp::kTruncate ? "truncation " : "removal ") + std::to_string(n));
+        dialogs_.requests.clear();
+        std::error_code ec;
+        fs::remove(file("ABC1234.RAR"), ec);
+        if (earlier) WriteData("ABC1234.RAR", "EARLIER\r\n");
+        WriteInput(input);
+        {
+          ScriptedSelection selection;
+          for (const std::string& record : input) {
+            const std::string certificate = record.substr(6, 6);
+            selection.On(certificate, [certificate, op, n](QuilRecordState&) {
+              LoadValidCode("D03");  // a rare cause
+              if (certificate == "000003") {
+                ArmWriteFaultAt(op, n);
+                RequestProgramEnd();  // the run stops after this record
+              }
+              ScriptedSelection::Accept("D03");
+            });
+          }
+          RunQuilInput();
+        }
+        const bool fired = WriteFaultFired();
+        DisarmWriteFaults();
+        ClearProgramEndRequest();
+        EXPECT_EQ(LastStageOutcome().end, StageEnd::kStopped);
+        const std::string rar = exists("ABC1234.RAR") ? bytes("ABC1234.RAR") : "<none>";
+        const std::vector<std::string> texts = Texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), said), rar == before ? 0 : 1) << rar;
+        if (rar != before) {
+          // The earlier lines, then the run's.
+          ++kept;
+          EXPECT_EQ(rar, (earlier ? "EARLIER\r\n" : "") + CrLfLines({input[0], input[1], input[2]}));
+        }
+        if (!fired) break;
+      }
+      // The take-back was among the points that failed: a truncation where there was a file, a
+      // removal where there was none.
+      EXPECT_EQ(kept, earlier == (op == WriteOp::kTruncate) ? 1 : 0);
+    }
+  }
+}
+
 TEST_F(StageTest, RejectModeSelectsTheListedRecordsOnly) {
   std::vector<std::string> input;
   for (const char* c : {"000001", "000002", "000003", "000004"}) input.push_back(QinRecord(Cert(c)));

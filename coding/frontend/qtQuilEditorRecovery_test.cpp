@@ -88,16 +88,7 @@ class EditorRecoveryTest : public FrontEndTest {
   void SetUp() override {
     FrontEndTest::SetUp();
     InstallEditorForm(nullptr);
-    SetQuilHeaderDialogRunner([](const QuilHeaderDialogRequest& request) {
-      THeaderFields& header = *request.header;
-      header.SetText(QuilHeaderField::DataYear, "2010");
-      header.SetText(QuilHeaderField::StateCode, "AD");
-      header.SetText(QuilHeaderField::CoderStatus, "1");
-      header.SetText(QuilHeaderField::Lot, "0042");
-      header.SetText(QuilHeaderField::Section, "3");
-      header.SetText(QuilHeaderField::Shipment, "B12");
-      return mrOk;
-    });
+    testing::AcceptTheTestHeader();
   }
   void TearDown() override {
     DisarmWriteFaults();

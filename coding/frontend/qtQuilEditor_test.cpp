@@ -267,16 +267,7 @@ TEST_F(EditorCommandsTest, ALoneCarriageReturnEndsARecordAndALineThatIsNoRecordI
 }
 
 TEST_F(EditorCommandsTest, ANewInputFileGoesIntoTheEditor) {
-  SetQuilHeaderDialogRunner([](const QuilHeaderDialogRequest& request) {
-    THeaderFields& header = *request.header;
-    header.SetText(QuilHeaderField::DataYear, "2010");
-    header.SetText(QuilHeaderField::StateCode, "AD");
-    header.SetText(QuilHeaderField::CoderStatus, "1");
-    header.SetText(QuilHeaderField::Lot, "0042");
-    header.SetText(QuilHeaderField::Section, "3");
-    header.SetText(QuilHeaderField::Shipment, "B12");
-    return mrOk;
-  });
+  testing::AcceptTheTestHeader();
   shared.newFileAnswers.push_back({mrOk, "NEW1234"});
   TQuil controller(program());
   TQUILFrm form(controller);

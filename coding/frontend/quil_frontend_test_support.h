@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "coding/engine/quil_test_support.h"
+#include "coding/frontend/QuilHeaderDialog.h"
 #include "coding/frontend/QuilStages.h"
 #include "coding/frontend/clsQuil.h"
 #include "common/base/FakeSharedDialogs.h"
@@ -178,5 +179,20 @@ class FrontEndTest : public ::testing::Test {
   ScopedSharedDialogs scopedShared{shared};
   StandInStages::Calls calls;
 };
+
+// The header dialog of a new input file as an operator fills it for the test batch (data year
+// 2010, state AD, coder status 1, lot 0042, section 3, shipment B12) and accepts it.
+inline void AcceptTheTestHeader() {
+  SetQuilHeaderDialogRunner([](const QuilHeaderDialogRequest& request) {
+    THeaderFields& header = *request.header;
+    header.SetText(QuilHeaderField::DataYear, "2010");
+    header.SetText(QuilHeaderField::StateCode, "AD");
+    header.SetText(QuilHeaderField::CoderStatus, "1");
+    header.SetText(QuilHeaderField::Lot, "0042");
+    header.SetText(QuilHeaderField::Section, "3");
+    header.SetText(QuilHeaderField::Shipment, "B12");
+    return mrOk;
+  });
+}
 
 }  // namespace plox::quil::testing

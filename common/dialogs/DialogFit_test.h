@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFileDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
@@ -149,16 +150,21 @@ inline bool Covers(const QWidget* w) {
 }
 
 // The items of a list that is not typed into and that are wider than the part of the list that
-// shows the chosen one.
+// shows the chosen one. The folder list of the toolkit's file dialog is the exception for its
+// folders: they are the machine's own, of any length, and the dialog draws a long one shortened
+// in the middle ("/tmp/a-long-f...89/data"), so that no width of ours could hold every one.
 inline QStringList CutItems(QComboBox* list) {
   QStringList cut;
   if (list->isEditable()) return cut;
+  const bool folders =
+      list->objectName() == QStringLiteral("lookInCombo") && qobject_cast<QFileDialog*>(list->window()) != nullptr;
   QStyleOptionComboBox option;
   option.initFrom(list);
   option.editable = false;
   const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
   const QFontMetrics metrics(list->font());
   for (int i = 0; i < list->count(); ++i) {
+    if (folders && list->itemText(i).startsWith(QLatin1Char('/'))) continue;
     if (metrics.horizontalAdvance(list->itemText(i)) > field.width()) cut << list->itemText(i);
   }
   return cut;
@@ -306,10 +312,13 @@ inline void Inspect(const std::string& name, QWidget* shown) {
   QApplication::processEvents();
   Opened().push_back(name + " (" + shown->windowTitle().toStdString() + ")");
   for (const std::string& cut : CutTexts(shown)) ADD_FAILURE() << name << ": " << cut;
-  const std::string off = OffScreen(shown);
-  EXPECT_TRUE(off.empty()) << name << ": " << off;
   if (WindowManagerCheck()) {
+    // Its frame as the manager draws it, once the manager has placed the window: the toolkit's
+    // own idea of the frame can lag behind the manager's while it does.
     for (const std::string& fault : WindowManagerCheck()(name, shown)) ADD_FAILURE() << name << ": " << fault;
+  } else {
+    const std::string off = OffScreen(shown);
+    EXPECT_TRUE(off.empty()) << name << ": " << off;
   }
 }
 

@@ -16,11 +16,13 @@ bool IsPrivateFolder(const std::filesystem::path& folder) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
-std::optional<std::filesystem::path> UserRuntimeFolder() {
+std::optional<std::filesystem::path> UserRuntimeFolder() { return UserRuntimeFolder("/tmp"); }
+
+std::optional<std::filesystem::path> UserRuntimeFolder(const std::filesystem::path& fallbackParent) {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/') {
     if (IsPrivateFolder(xdg)) return std::filesystem::path(xdg);
   }
-  std::filesystem::path fallback = "/tmp/plox-" + std::to_string(::getuid());
+  const std::filesystem::path fallback = fallbackParent / ("plox-" + std::to_string(::getuid()));
   if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!IsPrivateFolder(fallback)) return std::nullopt;
   return fallback;

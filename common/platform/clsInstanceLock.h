@@ -14,6 +14,9 @@ namespace plox {
 
 // The user's runtime folder as described above; nothing when no safe folder can be had.
 std::optional<std::filesystem::path> UserRuntimeFolder();
+// The same with the private fallback folder "plox-<uid>" made in `fallbackParent` instead of /tmp
+// (for tests, which leave nothing in the system's temporary folder).
+std::optional<std::filesystem::path> UserRuntimeFolder(const std::filesystem::path& fallbackParent);
 
 // True when `folder` is a real folder (not a symbolic link) owned by this user that no one else
 // may enter or change.

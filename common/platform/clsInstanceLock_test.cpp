@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "common/platform/test_folder.h"
 
@@ -48,11 +51,15 @@ TEST(InstanceLock, RuntimeFolderMustBePrivate) {
     EXPECT_EQ(UserRuntimeFolder(), closed);
   }
   {
+    // The private fallback, made here rather than in the system's temporary folder.
     ScopedEnv env("XDG_RUNTIME_DIR", open.c_str());
-    auto fallback = UserRuntimeFolder();
+    auto fallback = UserRuntimeFolder(folder.path());
     ASSERT_TRUE(fallback.has_value());
-    EXPECT_NE(*fallback, open);
+    EXPECT_EQ(*fallback, folder / ("plox-" + std::to_string(::getuid())));
     EXPECT_TRUE(IsPrivateFolder(*fallback));
+    // A fallback that another user could enter is refused.
+    ::chmod(fallback->c_str(), 0755);
+    EXPECT_EQ(UserRuntimeFolder(folder.path()), std::nullopt);
   }
 }
 

@@ -23,8 +23,10 @@
 #include "common/dialogs/clsVorelMergeFiles.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/test_folder.h"
+#include "entry/app/HeaderDialog.h"
 #include "entry/app/ShellWindow.h"
 #include "entry/app/clsOmnVorel.h"
+#include "entry/app/clsHeaderChecks.h"
 #include "entry/app/clsShellCommands.h"
 #include "common/tables/clsVorelFile.h"
 #include "entry/literal/engine_state.h"
@@ -74,6 +76,68 @@ inline void MakeFixtureBatch(const std::filesystem::path& folder, const std::str
   if (!header.empty()) {
     ASSERT_TRUE(WriteFileAtomically(folder / (name + ".HDR"), header));
   }
+}
+
+// The header information dialog as an operator fills it: the batch's shipment `shipment` with lot
+// 0042, section 1, data year 2009, state ZA and coder status 3, checked against the state table
+// `states` in the data year 2010 and accepted; OK when the header was written, else Cancel.
+inline int AcceptHeader(const HeaderDialogRequest& request, const char* states, const std::string& shipment) {
+  TStateList list;
+  list.LoadFromText(states);
+  const THeaderChecks checks(&list, 2010);
+  const auto result = checks.Accept({shipment, "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
+  return int(result.written ? mrOk : mrCancel);
+}
+
+// A batch of `count` live certificates numbered from 000001, each dead on 03/14/2009 with one coded
+// entity (300000 + its number) and the first cause line `cause(i)`; the first `additional` of them
+// with an additional-information record whose first line is `amended(i)`; and the test header.
+inline void MakeCodedBatch(const std::filesystem::path& folder, const std::string& name, int count, int additional,
+                           const std::function<std::string(int)>& cause, const std::function<std::string(int)>& amended) {
+  {
+    xbase::Code4 code;
+    TVorelFile batch(code, name + ".DBF", folder, kMainFile);
+    ASSERT_TRUE(batch.IsOpen()) << name;
+    std::unique_ptr<TVorelFile> ai;
+    if (additional > 0) ai = std::make_unique<TVorelFile>(code, name + "A.DBF", folder, kMainFile);
+    for (int i = 1; i <= count; ++i) {
+      std::string number = std::to_string(i);
+      number.insert(0, number.size() < 6 ? 6 - number.size() : 0, '0');
+      CertRecord record;
+      record.certNumber = number;
+      record.sex = "F";
+      record.dateOfDeath = "03/14/2009";
+      record.lines[0].text = cause(i);
+      record.codedEntity = std::to_string(300000 + i);
+      ASSERT_EQ(batch.Append(record), 0) << name << " " << number;
+      if (i > additional) continue;
+      record.lines[0].text = amended(i);
+      ASSERT_EQ(ai->Append(record), 0) << name << "A " << number;
+    }
+    ASSERT_EQ(batch.Close(), 0) << name;
+    if (ai) {
+      ASSERT_EQ(ai->Close(), 0) << name;
+    }
+  }
+  ASSERT_TRUE(WriteFileAtomically(folder / (name + ".HDR"), kTestHeader));
+}
+
+// The certificates of a table whose rows carry the flag `flag`, in certificate order; none when the
+// table does not open.
+inline std::vector<std::string> FlaggedCertificates(const std::filesystem::path& folder, const std::string& table,
+                                                    uint32_t flag) {
+  std::vector<std::string> numbers;
+  if (!std::filesystem::exists(folder / table)) return numbers;
+  xbase::Code4 code;
+  TVorelFile file(code, folder, kMainFile);
+  if (file.Open(table) != 0) return numbers;
+  file.SelectTag(1);
+  CertRecord r;
+  if (file.Count(kCountLive) <= 0) return numbers;
+  for (int rc = file.First(r); rc == 0 && file.IsOnRow(); rc = file.Next(r)) {
+    if (static_cast<uint32_t>(r.flags) & flag) numbers.push_back(r.certNumber.Str());
+  }
+  return numbers;
 }
 
 // The live certificates of a table as number -> first cause line; empty when the table is

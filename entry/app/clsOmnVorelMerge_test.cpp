@@ -70,11 +70,7 @@ class MergeTest : public testing_support::ControllerTest {
       ++headersShown;
       shipmentShown = request.currentHeader->shipment.Str();
       if (!acceptHeader) return int(mrCancel);
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      const auto result = checks.Accept({"B77", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
-      return int(result.written ? mrOk : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "B77");
     });
   }
   void TearDown() override {

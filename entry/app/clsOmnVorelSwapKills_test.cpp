@@ -115,11 +115,7 @@ class SwapKillTest : public testing_support::ControllerTest {
     CopySampleTables(kStates);
     SetMergeFilesDlgFactory([this] { return std::make_unique<ScriptedPicker>(picker); });
     SetHeaderDialogRunner([](const HeaderDialogRequest& request) {
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      const auto result = checks.Accept({"B77", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
-      return int(result.written ? mrOk : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "B77");
     });
     // The digit change's dialog: the third digit of 000100 to 000199 becomes 5 (000123 becomes
     // 005123, out of the range: a second change changes nothing), both numbers kept on a

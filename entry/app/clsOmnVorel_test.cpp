@@ -89,11 +89,7 @@ class OmnVorelTest : public ::testing::Test {
     SetHeaderDialogRunner([this](const HeaderDialogRequest& request) {
       ++headerShown;
       if (!acceptHeader) return int(mrCancel);
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      const auto result = checks.Accept({"B12", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
-      return int(result.written ? mrOk : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "B12");
     });
   }
   void TearDown() override {

@@ -35,11 +35,7 @@ class BatchFilesCommandTest : public testing_support::ControllerTest {
     SetHeaderDialogRunner([this](const HeaderDialogRequest& request) {
       ++headerShown;
       if (!acceptHeader) return int(mrCancel);
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      const auto result = checks.Accept({"Q07", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
-      return int(result.written ? mrOk : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "Q07");
     });
   }
   void TearDown() override {

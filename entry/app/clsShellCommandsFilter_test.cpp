@@ -31,11 +31,7 @@ class ToolsFilterCommandTest : public testing_support::ControllerTest {
     // The header dialog shows the new batch's header and the operator types a shipment number.
     SetHeaderDialogRunner([this](const HeaderDialogRequest& request) {
       shownShipments.push_back(request.currentHeader->shipment.Str());
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      const auto result = checks.Accept({"T77", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
-      return int(result.written ? mrOk : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "T77");
     });
     StartController();
     WriteBatch(data(), "SRC0001",

@@ -56,11 +56,7 @@ class MergeBackupFaultTest : public testing_support::ControllerTest {
     CopySampleTables(kStates);
     SetMergeFilesDlgFactory([this] { return std::make_unique<ScriptedPicker>(picker); });
     SetHeaderDialogRunner([](const HeaderDialogRequest& request) {
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      const auto result = checks.Accept({"001", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
-      return int(result.written ? mrOk : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "001");
     });
   }
   void TearDown() override {

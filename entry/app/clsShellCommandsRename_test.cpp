@@ -36,12 +36,7 @@ class RenameTest : public testing_support::ControllerTest {
       ++headersShown;
       shipmentShown = request.currentHeader->shipment.Str();
       if (!acceptHeader) return int(mrCancel);
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      return int(checks.Accept({"B99", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader).written
-                     ? mrOk
-                     : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "B99");
     });
     MakeFixtureBatch(data(), "PARENT1", {{"000001", "ONE", "ONE EXTRA"}, {"000002", "TWO", "TWO EXTRA"}});
     for (const char* kind : {".EEL", ".EBK", ".EFB", ".ESQ"}) ASSERT_TRUE(WriteFileAtomically(data() / ("PARENT1" + std::string(kind)), "x"));

@@ -117,47 +117,31 @@ class StopFaultsTest : public testing_support::ControllerTest {
   bool Said(const char* part) const { return Holds(said, part); }
 
   // The batch of `count` live certificates, each with one coded entity, the first `additional`
-  // with an additional-information row, and the test header.
+  // with an additional-information row, the test header and the earlier action log.
   void MakeBatch(const std::string& name, int count, int additional) {
-    {
-      xbase::Code4 code;
-      TVorelFile batch(code, name + ".DBF", data(), kMainFile);
-      ASSERT_TRUE(batch.IsOpen());
-      std::unique_ptr<TVorelFile> ai;
-      if (additional > 0) ai = std::make_unique<TVorelFile>(code, name + "A.DBF", data(), kMainFile);
-      for (int i = 1; i <= count; ++i) {
-        CertRecord record;
-        record.certNumber = Number(i);
-        record.sex = "F";
-        record.dateOfDeath = "03/14/2009";
-        record.lines[0].text = "PNEUMONIA " + std::to_string(i);
-        record.codedEntity = std::to_string(300000 + i);
-        ASSERT_EQ(batch.Append(record), 0);
-        if (i > additional) continue;
-        record.lines[0].text = "AMENDED " + std::to_string(i);
-        ASSERT_EQ(ai->Append(record), 0);
-      }
-      ASSERT_EQ(batch.Close(), 0);
-      if (ai) {
-        ASSERT_EQ(ai->Close(), 0);
-      }
-    }
-    ASSERT_TRUE(WriteFileAtomically(File(name + ".HDR"), testing_support::kTestHeader));
+    ASSERT_NO_FATAL_FAILURE(testing_support::MakeCodedBatch(
+        data(), name, count, additional, [](int i) { return "PNEUMONIA " + std::to_string(i); },
+        [](int i) { return "AMENDED " + std::to_string(i); }));
     ASSERT_TRUE(WriteFileAtomically(File(name + ".EEL"), kEarlierLog));
   }
-  // The certificates of a table whose rows carry `flag`.
   std::vector<std::string> Flagged(const std::string& table, uint32_t flag) const {
-    std::vector<std::string> numbers;
-    xbase::Code4 code;
-    TVorelFile file(code, data(), kMainFile);
-    if (!fs::exists(File(table)) || file.Open(table) != 0) return numbers;
-    file.SelectTag(1);
-    CertRecord r;
-    if (file.Count(kCountLive) <= 0) return numbers;
-    for (int rc = file.First(r); rc == 0 && file.IsOnRow(); rc = file.Next(r)) {
-      if (static_cast<uint32_t>(r.flags) & flag) numbers.push_back(r.certNumber.Str());
-    }
-    return numbers;
+    return testing_support::FlaggedCertificates(data(), table, flag);
+  }
+  // A sweep of `run` over the data folder, each run from the files `before`.
+  WriteFaultSweep SweepOver(const FolderFiles& before, std::function<bool()> run) {
+    WriteFaultSweep sweep;
+    sweep.restore = [this, before] { Restore(before); };
+    sweep.run = std::move(run);
+    sweep.files = [this] { return ReadFolderFiles(data()); };
+    return sweep;
+  }
+  // The batch's tables (main and additional-information, with their index and memo files) and its
+  // action log, which the sweeps judge by their rows and lines in place of their bytes.
+  static bool TableOrLog(const std::string& name, const std::string& file) {
+    if (file == name + ".EEL") return true;
+    for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"})
+      if (file == name + kind) return true;
+    return false;
   }
   // What is wrong with the action log: it must keep the earlier lines and add whole lines only.
   std::string LogProblem(const std::string& name, const std::string& earlier) const {
@@ -268,18 +252,10 @@ TEST_F(StopFaultsTest, FileImportWithEachWriteFailingInTurn) {
     return success;
   };
 
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The tables are judged by their rows (what a table the load made again after a failed start
   // holds in its header is the table layer's own matter); the log by its lines.
-  const auto table = [&](const std::string& file) {
-    for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"})
-      if (file == name + kind) return true;
-    return false;
-  };
-  sweep.ignored = [&](const std::string& file) { return file == name + ".EEL" || table(file); };
+  sweep.ignored = [&](const std::string& file) { return TableOrLog(name, file); };
   // A failed import leaves its batch as far as it got, and its listing.
   sweep.keptWhenFailed = [&](const std::string& file) {
     return (file.rfind(name, 0) == 0 || file == "VRLLOAD.RPT") && !file.ends_with("tmp$");
@@ -474,17 +450,9 @@ TEST_F(StopFaultsTest, FileExportWithEachWriteFailingInTurn) {
     return success;
   };
 
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The tables are judged by their rows below; the log by its lines.
-  const auto table = [&](const std::string& file) {
-    for (const char* kind : {".DBF", ".CDX", ".FPT", "A.DBF", "A.CDX", "A.FPT"})
-      if (file == name + kind) return true;
-    return false;
-  };
-  sweep.ignored = [&](const std::string& file) { return file == name + ".EEL" || table(file); };
+  sweep.ignored = [&](const std::string& file) { return TableOrLog(name, file); };
   // The export file of a failed run: the earlier one, or the whole new one (the batch's rows
   // then failed to take their marks).
   sweep.madeAnew = [&](const std::string& file) { return file == name + ".EEX"; };
@@ -530,10 +498,7 @@ TEST_F(StopFaultsTest, GenerateVorel200FileWithEachWriteFailingInTurn) {
            !Said("rror");
   };
 
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The rows' written marks belong to the VOREL200 file's own sweep; the log is judged by its
   // lines.
   sweep.ignored = [&](const std::string& file) {
@@ -570,11 +535,7 @@ TEST_F(StopFaultsTest, CreateQcSampleWithEachWriteFailingInTurn) {
       return int(rules.GetBtnClick(focus) == TQCSampleRules::Outcome::Ok ? mrOk : mrCancel);
     });
     SetHeaderDialogRunner([](const HeaderDialogRequest& request) {
-      TStateList states;
-      states.LoadFromText(kStates);
-      const THeaderChecks checks(&states, 2010);
-      const auto result = checks.Accept({"Q07", "0042", "1", "2009", "ZA", "3"}, request.target, *request.currentHeader);
-      return int(result.written ? mrOk : mrCancel);
+      return testing_support::AcceptHeader(request, kStates, "Q07");
     });
     shared.newFileAnswers = {{mrOk, sample}};
     Command([&] {
@@ -606,10 +567,7 @@ TEST_F(StopFaultsTest, CreateQcSampleWithEachWriteFailingInTurn) {
     }
     return true;
   };
-  WriteFaultSweep sweep;
-  sweep.restore = [&] { Restore(before); };
-  sweep.run = run;
-  sweep.files = [&] { return ReadFolderFiles(data()); };
+  WriteFaultSweep sweep = SweepOver(before, run);
   // The source batch's tables are judged by their rows (a walk over them may rewrite their index
   // as it was); the logs by their lines. The sample's index is judged by what it finds (above):
   // it starts as a copy of the source batch's, and the header of an index file counts the writes

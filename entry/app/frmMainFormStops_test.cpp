@@ -197,45 +197,14 @@ class StopRoadsTest : public testing_support::ControllerTest {
   // `additional` of them with an additional-information row, the test header, and the earlier
   // files `earlier` (kind -> bytes).
   void MakeBatch(const std::string& name, int additional, const std::vector<std::pair<std::string, std::string>>& earlier) {
-    {
-      xbase::Code4 code;
-      TVorelFile batch(code, name + ".DBF", data(), kMainFile);
-      ASSERT_TRUE(batch.IsOpen());
-      std::unique_ptr<TVorelFile> ai;
-      if (additional > 0) ai = std::make_unique<TVorelFile>(code, name + "A.DBF", data(), kMainFile);
-      for (int i = 1; i <= kCertificates; ++i) {
-        CertRecord record;
-        record.certNumber = Number(i);
-        record.sex = "F";
-        record.dateOfDeath = "03/14/2009";
-        record.lines[0].text = "PNEUMONIA";
-        record.codedEntity = std::to_string(300000 + i);
-        ASSERT_EQ(batch.Append(record), 0);
-        if (i > additional) continue;
-        record.lines[0].text = "AMENDED PNEUMONIA";
-        ASSERT_EQ(ai->Append(record), 0);
-      }
-      ASSERT_EQ(batch.Close(), 0);
-      if (ai) {
-        ASSERT_EQ(ai->Close(), 0);
-      }
-    }
-    ASSERT_TRUE(WriteFileAtomically(File(name + ".HDR"), testing_support::kTestHeader));
+    ASSERT_NO_FATAL_FAILURE(testing_support::MakeCodedBatch(
+        data(), name, kCertificates, additional, [](int) { return std::string("PNEUMONIA"); },
+        [](int) { return std::string("AMENDED PNEUMONIA"); }));
     for (const auto& [kind, bytes] : earlier) ASSERT_TRUE(WriteFileAtomically(File(name + kind), bytes));
   }
   // The certificates of a table whose rows carry `flag`, read once the program has closed it.
   std::vector<std::string> Flagged(const std::string& table, uint32_t flag) const {
-    std::vector<std::string> numbers;
-    xbase::Code4 code;
-    TVorelFile file(code, data(), kMainFile);
-    if (file.Open(table) != 0) return numbers;
-    file.SelectTag(1);
-    CertRecord r;
-    if (file.Count(kCountLive) <= 0) return numbers;
-    for (int rc = file.First(r); rc == 0 && file.IsOnRow(); rc = file.Next(r)) {
-      if (static_cast<uint32_t>(r.flags) & flag) numbers.push_back(r.certNumber.Str());
-    }
-    return numbers;
+    return testing_support::FlaggedCertificates(data(), table, flag);
   }
   static std::vector<std::string> Numbers(int from, int to) {
     std::vector<std::string> numbers;

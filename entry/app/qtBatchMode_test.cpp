@@ -194,7 +194,9 @@ TEST(BatchMode, ABatchNamedByAPathIsTheDataFoldersBatch) {
     for (const char* kind : {".EER", ".10N", ".ESQ"}) EXPECT_TRUE(session.Has(std::string("GOOD001") + kind)) << c.what << " " << kind;
     EXPECT_EQ(FileBytes(session.Data() / "GOOD001.10N").size(), 3u * 506) << c.what;
     const std::string listing = FileBytes(session.Data() / "GOOD001.EER");
-    EXPECT_NE(listing.find("FILE: " + (session.Data() / "GOOD001.DBF").string()), std::string::npos) << c.what << "\n" << listing;
+    // (The heading's line is cut at 80 characters.)
+    const std::string named = ("FILE: " + (session.Data() / "GOOD001.DBF").string()).substr(0, 80);
+    EXPECT_NE(listing.find(named), std::string::npos) << c.what << "\n" << listing;
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(other)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());

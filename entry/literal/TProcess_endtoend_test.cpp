@@ -88,12 +88,10 @@ TEST_F(EndToEndTest, SampleCertificatesCodedReadFromAndWrittenBackToTheBatch) {
   EXPECT_EQ(coder.IncompleteTerms, 1);
   EXPECT_EQ(coder.IncompleteRecords, 1);
 
-  const std::string file = "FILE: " + path.string();
-  ASSERT_LE(file.size(), 60u);
   const std::string heading =
       "                             OmniVOREL ERROR LISTING                            \r\n"
       "\r\n" +
-      file + std::string(60 - file.size(), ' ') + "RUN DATE: 05/14/03  \r\n" +
+      ListingFileLine(path, "05/14/03") + "\r\n" +
       "STATE: NY                                                   DATA YEAR: 2003     \r\n"
       "LOT NO: 0042                                                                    \r\n";
   const std::string listing = heading +

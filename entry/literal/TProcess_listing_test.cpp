@@ -42,9 +42,8 @@ TEST_F(ListingTest, AllCodedGivesHeadingsAndStatisticsOnly) {
   coder.WriteListingHeading();
   coder.TermsProcessed = 7;
   ASSERT_TRUE(coder.FinishListing(3));
-  const std::string file = "FILE: " + Path().string();
-  const std::string heading = std::string(29, ' ') + "OmniVOREL ERROR LISTING" + std::string(28, ' ') + "\r\n\r\n" + file +
-                              std::string(60 - file.size(), ' ') + "RUN DATE: 12/31/03  \r\n" + "STATE: NY" +
+  const std::string heading = std::string(29, ' ') + "OmniVOREL ERROR LISTING" + std::string(28, ' ') + "\r\n\r\n" +
+                              ListingFileLine(Path(), "12/31/03") + "\r\n" + "STATE: NY" +
                               std::string(51, ' ') + "DATA YEAR: 2003     \r\n" + "LOT NO: 0042" +
                               std::string(68, ' ') + "\r\n";
   EXPECT_EQ(Bytes(), heading + "\f\r\n" + heading +

@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using tables_testing::FileBytes;
 using tables_testing::WriteText;
+using testing_support::ListingFileLine;
 
 // What the progress form was asked to show.
 struct ProgressLog {
@@ -309,8 +310,7 @@ TEST_F(RunTest, AllRecordsCodesEveryRecordWritesItBackAndShowsTheResults) {
   // statistics.
   std::string heading;
   for (size_t i = 0; i < 4; ++i) heading += p.ListingHeading[i].Str() + (i == 0 ? "\r\n\r\n" : "\r\n");
-  EXPECT_NE(heading.find("FILE: " + DataPath().string()), std::string::npos);
-  EXPECT_NE(heading.find("RUN DATE: 03/18/10"), std::string::npos);
+  EXPECT_NE(heading.find(ListingFileLine(DataPath(), "03/18/10")), std::string::npos);
   EXPECT_EQ(Listing(), heading +
                            "\r\n\r\nCertificate: 000003\r\n\r\n"
                            "   0101    XYZZY \r\n"
@@ -401,7 +401,7 @@ TEST_F(RunTest, PrintingTheResultsSendsTheHeadingAndTheStatistics) {
   EXPECT_EQ(heading.substr(0, 80), p.ListingHeading[0].View());
   EXPECT_EQ(heading.substr(80, 3), "\r\n\n");
   EXPECT_EQ(heading.substr(heading.size() - 4), "\r\n\r\n");
-  EXPECT_NE(heading.find("RUN DATE: 03/18/10"), std::string::npos);
+  EXPECT_NE(heading.find(ListingFileLine(DataPath(), "03/18/10")), std::string::npos);
   EXPECT_EQ(results.printed[0][1], p.StatisticsText(2));
   EXPECT_EQ(results.printTitles[0], "Printing Error Listing...");
   EXPECT_EQ(dialogs.Texts().back(), "Error Listing Sent To The Printer");

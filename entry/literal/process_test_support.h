@@ -66,6 +66,17 @@ class FakeCertificateForms : public ICertificateFormFactory {
   std::deque<std::function<void(CertRecord&)>> edits;
 };
 
+// The error listing's heading line of the batch `batch` and the run date, for a path of any
+// length: "RUN DATE: " and the date at column 60, "FILE: " and the path from column 0 over it,
+// the line cut at 80 characters (a path of more than 54 characters covers the run date).
+inline std::string ListingFileLine(const std::filesystem::path& batch, std::string_view runDate) {
+  std::string line(80, ' ');
+  line.replace(60, 10 + runDate.size(), "RUN DATE: " + std::string(runDate));
+  const std::string file = ("FILE: " + batch.string()).substr(0, 80);
+  line.replace(0, file.size(), file);
+  return line;
+}
+
 // A certificate: number, the five cause lines (Ia, Ib, Ic, Id, Part II), the injury description
 // and the place of injury.
 inline CertRecord MakeCertificate(std::string_view number, std::initializer_list<std::string_view> lines,

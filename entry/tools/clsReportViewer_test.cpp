@@ -101,17 +101,20 @@ class ReportViewerTest : public ListingsTest {
     return text;
   }
   // The printout against its recorded text. The data folder's path reads as "<data>", and the
-  // blanks that pad a name in it to its width as one blank (the folder's length differs from
-  // machine to machine; the widths are checked by the tests of the trailers).
+  // blanks that pad a name in it to its field's width as one blank, also where a long path fills
+  // its field and leaves none (the folder's length differs from machine to machine; the widths
+  // are checked by the tests of the trailers). Every name in these printouts stands in a field
+  // of 50 characters.
   void ExpectGolden(const std::string& name, const std::string& golden) {
     std::string text = DataFile(name);
     const std::string folder = UpperAscii(dir.path().string());
     for (const std::string& path : {folder, dir.path().string()}) {
       for (size_t at = text.find(path); at != std::string::npos; at = text.find(path)) {
         text.replace(at, path.size(), "<data>");
-        size_t blanks = text.find_first_of(" \n", at);
-        const size_t end = blanks == std::string::npos ? blanks : text.find_first_not_of(' ', blanks);
-        if (blanks != std::string::npos && end != std::string::npos && end > blanks + 1) text.replace(blanks, end - blanks, " ");
+        const size_t blanks = text.find_first_of(" \n", at);
+        if (blanks == std::string::npos) break;
+        const size_t end = text.find_first_not_of(' ', blanks);
+        text.replace(blanks, (end == std::string::npos ? text.size() : end) - blanks, " ");
       }
     }
     const fs::path file = kGoldenFolder / golden;
