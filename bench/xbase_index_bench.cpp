@@ -16,6 +16,8 @@
 //                  flag too (a tag reads it), each save flushed, against writing a record's bytes
 //                  to a file and syncing it, the least a save that lasts costs (reported, no goal:
 //                  a save must stay far below what a coder notices);
+//   NewSaves       the saves of new certificates on that batch: each appended after the last one
+//                  with its texts and flushed, against the same baseline (reported, no goal);
 //   PackAfterDelete the pack after a certificate of that batch is deleted in the form, against
 //                  writing the table's and memo file's bytes anew and syncing them (reported).
 // Tables are opened exclusively with code4optimize and code4optimizeWrite, as processing runs
@@ -330,6 +332,50 @@ void Saves(benchmark::State& state) {
   state.counters["save_over_sync"] = saveSeconds / syncSeconds;
 }
 BENCHMARK(Saves)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The saves of new certificates in the form on that batch: each appended after the last one with
+// its texts and flushed, against writing a record's bytes to a file and syncing it.
+void NewSaves(benchmark::State& state) {
+  constexpr int kSaves = 200;
+  plox::TestFolder temp;
+  const fs::path name = temp.path() / "SAVES02";
+  MakeCertificates(name);
+  xbase::Code4 c;
+  xbase::Data4* d = OpenBuffered(c, name, state);
+  if (d == nullptr) return;
+  xbase::d4tagSelect(d, xbase::d4tag(d, "CERT_TAG"));
+  const int sync = ::open((temp.path() / "sync.bin").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const std::string record(1600, 'r');
+  double saveSeconds = 0, syncSeconds = 0;
+  long saves = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSaves; ++i, ++saves) {
+      char number[24];
+      std::snprintf(number, sizeof number, "%06ld", kCertificates + saves + 1);
+      auto t0 = Clock::now();
+      // The form looks for the number first, then appends.
+      if (xbase::d4seek(d, number) == 0) std::abort();
+      if (xbase::d4appendStart(d) != 0 || xbase::d4blank(d) != 0) std::abort();
+      xbase::f4assign(xbase::d4field(d, "CERT_NMB"), number);
+      xbase::f4assign(xbase::d4field(d, "DESCR_LIN1"), "ACUTE MYOCARDIAL INFARCTION " + std::to_string(saves));
+      xbase::f4assign(xbase::d4field(d, "REJECTS"), "F");
+      xbase::f4memoAssign(xbase::d4field(d, "VRL100"), "coded " + std::to_string(saves));
+      if (xbase::d4append(d) != 0 || xbase::d4flush(d) != 0) std::abort();
+      saveSeconds += Seconds(t0);
+      t0 = Clock::now();
+      if (::pwrite(sync, record.data(), record.size(), static_cast<off_t>(i % 64) * 4096) < 0 || ::fdatasync(sync) != 0) {
+        std::abort();
+      }
+      syncSeconds += Seconds(t0);
+    }
+  }
+  ::close(sync);
+  xbase::d4close(d);
+  state.counters["save_ms"] = saveSeconds / static_cast<double>(saves) * 1e3;
+  state.counters["sync_ms"] = syncSeconds / static_cast<double>(saves) * 1e3;
+  state.counters["save_over_sync"] = saveSeconds / syncSeconds;
+}
+BENCHMARK(NewSaves)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The pack after a certificate is deleted in the form, against writing the table's and memo
 // file's bytes anew and syncing them (what any rewrite of the two files costs).

@@ -356,5 +356,116 @@ TEST(FailedWrites, AFlushThatFailsTakesItsChangeBackAndNoLaterWriteStoresIt) {
   }
 }
 
+// The save of a new certificate in the form: the number sought (not there), the row appended,
+// then a flush; a change of another row held back by the move before it. The drive fails at each
+// write point of the save in turn, once or from there on as a full drive does; then there is room
+// again, and the coder saves the certificate again, goes on to the next one, or closes the batch.
+// A save answered as not written leaves no row behind: the table does not count it, no tag finds
+// it, and no later flush or close writes it, so that a saved-again certificate is stored once and
+// a given-up one not at all. The change held back before the save is written all the same.
+TEST(FailedWrites, AFailedFlushTakesBackTheAppendItWasToWriteAndNoLaterWriteStoresIt) {
+  struct Then {
+    const char* name;
+    std::function<void(Data4*)> run;  // nothing fails any more
+    bool savedAgain;                   // the new certificate is saved again
+    bool next;                         // 000800 is saved after it
+  };
+  const Then thens[] = {
+      {"the certificate is saved again",
+       [](Data4* d) {
+         // The form looks for the number first: a number found would be a rewrite.
+         EXPECT_NE(Seek(d, "000700"), 0);
+         EXPECT_EQ(AppendCertificate(d, "000700"), 0);
+         EXPECT_EQ(d4flush(d), 0);
+         EXPECT_EQ(d4close(d), 0);
+       },
+       true, false},
+      {"the next certificate is saved",
+       [](Data4* d) {
+         EXPECT_NE(Seek(d, "000800"), 0);
+         EXPECT_EQ(AppendCertificate(d, "000800"), 0);
+         EXPECT_EQ(d4flush(d), 0);
+         EXPECT_EQ(d4close(d), 0);
+       },
+       false, true},
+      {"the batch is closed", [](Data4* d) { EXPECT_EQ(d4close(d), 0); }, false, false},
+  };
+  const struct {
+    const char* name;
+    Fault4 mode;
+  } faults[] = {{"a write failing once", Fault4::kFail}, {"a full drive", Fault4::kFailFrom}};
+  const auto earlierMove = [](Data4* d) {
+    Seek(d, "000400");
+    f4assign(d4field(d, "DESCR_LIN1"), "PNEUMONIA");
+    Seek(d, "000100");
+  };
+  // The save: whether it answered that the certificate was written.
+  const auto save = [](Data4* d) {
+    if (Seek(d, "000700") == 0) return false;
+    return AppendCertificate(d, "000700") == 0 && d4flush(d) == 0;
+  };
+  plox::TestFolder dir(plox::TestFolder::InMemory{});
+  const fs::path fixture = dir / "fixture";
+  fs::create_directories(fixture);
+  ASSERT_NO_FATAL_FAILURE(MakeFixture(fixture));
+  for (const Settings& s : kSettings) {
+    long points = 0;
+    {
+      const fs::path dry = dir / "dry";
+      CopyFiles(fixture, dry);
+      Code4 c;
+      Data4* d = Open(c, dry, s);
+      ASSERT_NE(d, nullptr);
+      earlierMove(d);
+      fault4Arm(0, Fault4::kNone);
+      ASSERT_TRUE(save(d));
+      points = fault4Points();
+      ASSERT_EQ(d4close(d), 0);
+      fs::remove_all(dry);
+    }
+    ASSERT_GT(points, 0);
+    for (const auto& fault : faults) {
+      for (const Then& then : thens) {
+        for (long k = 1; k <= points; ++k) {
+          SCOPED_TRACE(std::string(s.name) + ", " + fault.name + " at write " + std::to_string(k) + " of " +
+                       std::to_string(points) + ", then " + then.name);
+          const fs::path run = dir / "run";
+          CopyFiles(fixture, run);
+          Code4 c;
+          Data4* d = Open(c, run, s);
+          ASSERT_NE(d, nullptr);
+          earlierMove(d);
+          fault4Arm(k, fault.mode);
+          const bool saved = save(d);
+          fault4Disarm();
+          EXPECT_EQ(d4recCount(d), saved ? 7 : 6);
+          EXPECT_EQ(Seek(d, "000700") == 0, saved) << "the table finds the certificate by its number";
+          then.run(d);
+          EXPECT_EQ(OpensWhole(run), "");
+          Code4 again;
+          d = Open(again, run, s);
+          ASSERT_NE(d, nullptr);
+          std::vector<std::string> numbers = {"000100", "000200", "000300", "000400", "000600"};
+          if (saved || then.savedAgain) numbers.push_back("000700");
+          if (then.next) numbers.push_back("000800");
+          std::vector<std::string> found;
+          for (const std::string& row : WalkTag(d, d4tag(d, "CERT_TAG"), "CERT_NMB")) {
+            found.push_back(row.substr(0, row.find(':')));
+          }
+          EXPECT_EQ(found, numbers) << "as the files hold them";
+          EXPECT_EQ(d4recCount(d), static_cast<long>(numbers.size()) + 1);  // 000500 is deleted
+          if (Seek(d, "000700") == 0) {
+            EXPECT_EQ(f4memoStr(d4field(d, "VRL100")), "coded 000700");
+          }
+          ASSERT_EQ(Seek(d, "000400"), 0);
+          EXPECT_EQ(RightTrim(f4str(d4field(d, "DESCR_LIN1"))), "PNEUMONIA") << "the change held back before";
+          d4close(d);
+          fs::remove_all(run);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace xbase

@@ -126,6 +126,7 @@ int Data4::ReadRow(long n) {
 
 int Data4::LeaveRow() {
   int rc = 0;
+  ownAppend = 0;
   if (appending) {
     // A started append that was not appended is dropped.
     appending = false;
@@ -315,7 +316,11 @@ int Data4::Flush() {
   // The change of the current row is this flush's own to store: what it was is kept, so that a
   // flush that fails can take it back (with the old texts of memos that it writes over in place,
   // the row's one change then).
-  const bool own = changed && !appending && OnRow();
+  // So is the current row when it was appended since the last move and no flush wrote it yet:
+  // when this flush fails, the append is taken back whole (a change made to it since with it). A
+  // table shared with other writers keeps it: another may have appended after it.
+  const bool ownNew = ownAppend > 0 && ownAppend == recNo && ownAppend == recCount && OnRow() && file->HeldAlone();
+  const bool own = changed && !appending && OnRow() && !ownNew;
   const long ownRow = recNo;
   std::vector<std::pair<Field4*, std::string>> texts;
   if (own) {
@@ -350,6 +355,10 @@ int Data4::Flush() {
   // index could not follow it, it stands in the file beside an index out of step, which every
   // flush then tells.)
   if (rc != 0 && own && result >= 0) TakeBackRow(ownRow, takenBack, texts);
+  // So does one that was to write the row appended last: it answers that the row could not be
+  // written, and no later write may make it a row of the table.
+  if (rc != 0 && ownNew) TakeBackAppend(ownRow);
+  if (rc == 0) ownAppend = 0;
   return rc != 0 ? rc : result;
 }
 
@@ -393,6 +402,35 @@ void Data4::TakeBackRow(long n, const std::vector<char>& oldImage,
     }
   }
   ReadRow(n);
+}
+
+void Data4::TakeBackAppend(long n) {
+  ownAppend = 0;
+  if (n < 1 || n != recCount) return;
+  // The row as the table holds it, for the keys the tags took of it.
+  const size_t len = record.size();
+  std::string image(len, '\0');
+  if (file->Read(RowOffset(n), image.data(), len)) {
+    RowToWindows(image.data());
+    static_cast<void>(NotifyRowGone(n, image));  // an index that does not match says so itself
+  } else if (index) {
+    index->outOfStep = true;  // the keys the row left in the index are not known
+  }
+  recCount = n - 1;
+  headerDirty = true;
+  // The end-of-file mark after the last row counted, as an append leaves it. The header's count
+  // is what holds: a mark that cannot be written leaves the row past it, which no reader counts
+  // and the next append writes over.
+  const char mark = 0x1A;
+  if (file->Write(RowOffset(n), &mark, 1)) tableUnsynced = true;
+  // Past the last row, as a move there leaves the table.
+  recNo = recCount + 1;
+  eof = true;
+  bof = recCount == 0;
+  changed = false;
+  appending = false;
+  BlankRecord();
+  ClearPendingMemos(*this);
 }
 
 int Data4::WriteBackMemo(bool keepMemory) {
@@ -886,10 +924,19 @@ int d4append(Data4* d) {
   const long n = d->recCount + 1;
   const int rc = d->StoreRow(n, true);
   d->file->UnlockAppend();
-  // A row that reached the table file is appended, even when a write after it failed.
   if (rc < 0 && d->recCount < n) return rc;
+  if (rc == e4write && d->recCount == n && d->file->HeldAlone()) {
+    // The row reached the table file but the header that counts it could not be written: the
+    // append answers that it failed, so it is taken back, as a failed flush takes back its own,
+    // and no later write makes it a row of the table.
+    d->TakeBackAppend(n);
+    return rc;
+  }
+  // A row that reached the table file is appended, even when a write after it failed (an index
+  // that could not follow it says so itself; a table shared with other writers keeps the row).
   d->appending = false;
   d->changed = false;
+  d->ownAppend = n;
   d->recNo = n;
   d->eof = false;
   d->bof = false;

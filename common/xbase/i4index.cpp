@@ -523,6 +523,27 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
   return result;
 }
 
+int Data4::NotifyRowGone(long n, std::string_view image) {
+  if (!index) return 0;
+  Index4& idx = *index;
+  int result = 0;
+  const RowImage before(*this, image);
+  for (const auto& tp : idx.tags) {
+    Tag4& t = *tp;
+    if (!t.EntryOf(before, &t.oldKey)) continue;
+    if (t.cursorRow == n) t.cursorRow = 0;
+    const int rc = RemoveEntry(*this, t, t.oldKey, n);
+    if (rc != 0 && result == 0) result = rc;
+  }
+  if (idx.file.ReadFailed()) {
+    idx.outOfStep = true;
+    if (result == 0) {
+      result = Error4(*code, e4index, Error4Kind::kOther, "The " + idx.file.ErrorText() + "; the index must be rebuilt");
+    }
+  }
+  return result;
+}
+
 bool Data4::RowChangesIndex(std::string_view oldImage, std::string_view newImage) {
   if (!index) return true;
   const RowImage before(*this, oldImage);

@@ -223,7 +223,9 @@ bool d4deleted(Data4* d);
 int d4appendStart(Data4* d, int useMemoEntries = 0);
 int d4blank(Data4* d);
 // 0 appended. A unique tag never refuses a row: a repeated key is left out of the tag and the
-// answer is still 0 (callers that must know seek the key first).
+// answer is still 0 (callers that must know seek the key first). An append of a table held alone
+// whose row reached the file but whose count could not be written is taken back, as a failed
+// flush takes back its own (d4flush).
 int d4append(Data4* d);
 int d4delete(Data4* d);   // marks the current row deleted
 int d4recall(Data4* d);   // clears the mark
@@ -246,6 +248,8 @@ int d4reindex(Data4* d);
 // and left the row in the file as it was leaves the index matching it. A flush that fails takes
 // back the change of the current row that it stored: the row reads as it was, and the files get
 // it so with the next write (what moves and appends held back before stays for the next flush).
+// So does one that was to write the current row of a table held alone, appended since the last
+// move: the table no longer counts it, no tag holds it, and the table stands past its last row.
 int d4flush(Data4* d);
 // Whether a changed row of the table could not be written as the table left it (a move, a seek or
 // an append's start answers then only that it could not move, and the row's change is gone),

@@ -538,6 +538,9 @@ class Data4 final : public Expr4Source {
   // what reached the file is not known and the index is out of step (Index4::outOfStep): never
   // committed, and every flush and the close say so, until it is built again.
   void RowWriteFailed(long n, std::string_view oldImage);
+  // Row `n`, as `image` holds it, is no longer a row of the table (an append taken back): every
+  // tag of the open index lets it go. 0, or e4index when the index turns out not to match.
+  int NotifyRowGone(long n, std::string_view image);
   // What is held back in memory reaches the files in the order the rows need: the memo file first
   // (synced when the table file then gets rows that may point to its new blocks), then the rows,
   // then the table header. With `durable`, both files are synced at the end. 0 or e4write.
@@ -565,6 +568,11 @@ class Data4 final : public Expr4Source {
   // (`texts`), the index following it, and the table reads it so. The rows' files get it with the
   // next write, so that the change the flush answered as not written never reaches them later.
   void TakeBackRow(long n, const std::vector<char>& oldImage, const std::vector<std::pair<Field4*, std::string>>& texts);
+  // A flush that failed takes back the append of row `n`, the last row, that it was to write: the
+  // table no longer counts the row, no tag holds it, and the memo texts it points to are room no
+  // row points to. The table stands past its last row. What the files hold of the row lies past
+  // the count the header gets with the next write, so that no later write makes it a row.
+  void TakeBackAppend(long n);
   int Pack();
   int Zap();
   int Optimize();   // code4optAll for this table
@@ -654,6 +662,10 @@ class Data4 final : public Expr4Source {
   bool changed = false;
   bool appending = false;
   std::vector<char> takenBack;  // the current row as stored before the change a flush stores
+  // The row appended last while it is the current row and no flush has written it (0: none): the
+  // next flush's own, taken back when that flush fails. A move lets it go: an append left behind
+  // is held back as any other row is.
+  long ownAppend = 0;
   // A changed row could not be stored as the table left it (LeaveRow), and its change is gone;
   // cleared by d4takeRowLost.
   bool rowLost = false;

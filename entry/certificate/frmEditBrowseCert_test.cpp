@@ -9,7 +9,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/dialogs/ModalDriver_test.h"
@@ -43,6 +47,8 @@ class CertWindowTest : public cert_testing::CertFormTest {
   // The window made last, and every window made, in order.
   TfrmEditBrowseCert* shown = nullptr;
   std::vector<TfrmEditBrowseCert*> windows;
+  // Forms a test keeps until it ends (their windows with them).
+  std::vector<std::unique_ptr<TEditBrowseCert>> forms;
 };
 
 TEST_F(CertWindowTest, TheWindowShowsTheFirstCertificate) {
@@ -474,6 +480,250 @@ TEST_F(CertWindowTest, ASaveThatCouldNotBeWrittenStaysUnwrittenWhenTheCoderTypes
   EXPECT_EQ(host.main->Close(), 0);
   EXPECT_TRUE(host.OpenBatch("TESTBAT.DBF", true));
   EXPECT_EQ(trim_right(Row(*host.main, "000001").lines[0].text.View()), "LINE 000001");
+}
+
+// A new certificate typed after the last one and saved with PgDn on a drive that fills at one of
+// the save's writes (each in turn): the form says it could not be written and stays on it. Room is
+// made, and the coder saves it again, moves to the first certificate (which saves it too), types
+// the next certificate over it, or closes the form declining or accepting the save. A certificate
+// saved again is stored once, without a question about its own number; one the coder gave up is
+// not in the batch when it is opened again.
+TEST_F(CertWindowTest, ANewCertificateWhoseSaveFailedIsStoredOnceWhenSavedAgainAndNeverWhenGivenUp) {
+  struct Case {
+    const char* what;
+    std::function<void(TEditBrowseCert&)> then;  // the coder's keys once there is room again
+    std::vector<std::string> texts;              // what the form says meanwhile
+    std::string shows;                           // the number on the form afterwards ("" closed)
+    std::vector<std::string> numbers;            // the batch as it is opened again
+  };
+  const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(shown->focusWidget(), k, mods);
+  };
+  const std::string changed = "Data Has Changed,\nDo You Want To Save It?";
+  const Case cases[] = {
+      {"saves it again with PgDn", [&](TEditBrowseCert&) { key(Qt::Key_PageDown); }, {}, "000004",
+       {"000001", "000002", "000003"}},
+      {"moves to the first certificate with Ctrl+PgUp", [&](TEditBrowseCert&) { key(Qt::Key_PageUp, Qt::ControlModifier); },
+       {}, "000001", {"000001", "000002", "000003"}},
+      {"types the next certificate over it",
+       [&](TEditBrowseCert&) {
+         key(Qt::Key_Home, Qt::ControlModifier);
+         QTest::keyClicks(shown->focusWidget(), "000004");
+         key(Qt::Key_PageDown);
+       },
+       {}, "000005", {"000001", "000002", "000004"}},
+      {"closes the form with Esc and declines the save",
+       [&](TEditBrowseCert&) {
+         dialogs.answers["Data Has Changed"] = {mrNo};
+         key(Qt::Key_Escape);
+       },
+       {changed}, "", {"000001", "000002"}},
+      {"closes the form with Esc and saves it",
+       [&](TEditBrowseCert&) {
+         dialogs.answers["Data Has Changed"] = {mrYes};
+         key(Qt::Key_Escape);
+       },
+       {changed}, "", {"000001", "000002", "000003"}},
+  };
+  int batches = 0;
+  // A fresh batch of two certificates, the form on it, and a new certificate typed after the
+  // last one; then PgDn with `arm` armed around it. What the form said.
+  const auto typeAndSave = [&](const std::function<void()>& arm, std::string* name) {
+    *name = "NEW" + std::to_string(1000 + ++batches) + ".DBF";
+    dialogs.texts.clear();
+    dialogs.answers.clear();
+    if (!host.OpenBatch(*name, true)) return std::vector<std::string>{"the batch did not open"};
+    Append(Certificate("000001", "LINE 000001"));
+    Append(Certificate("000002", "LINE 000002"));
+    EXPECT_EQ(host.main->Flush(), 0);
+    auto form = std::make_unique<TEditBrowseCert>(host);
+    host.entryForm = form.get();
+    form->SetEditMode(*host.main);
+    form->ShowNonBlocking();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+    key(Qt::Key_PageDown, Qt::ControlModifier);
+    dialogs.answers["No More Records."] = {mrYes};
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(form->Text(kCertVal), "000003");
+    key(Qt::Key_Tab);
+    QTest::keyClicks(shown->focusWidget(), "m");
+    QTest::keyClicks(shown->focusWidget(), "0303");
+    QTest::keyClicks(shown->focusWidget(), "70");
+    key(Qt::Key_Tab);
+    QTest::keyClicks(shown->focusWidget(), "YEARS");
+    key(Qt::Key_Tab);
+    QTest::keyClicks(shown->focusWidget(), "STROKE");
+    EXPECT_EQ(form->Model().ActiveControl(), kCause1aVal);
+    dialogs.texts.clear();
+    arm();
+    key(Qt::Key_PageDown);
+    DisarmWriteFaults();
+    forms.push_back(std::move(form));
+    return dialogs.texts;
+  };
+  std::string name;
+  ASSERT_EQ(typeAndSave([] { CountWriteCalls(); }, &name), std::vector<std::string>{});
+  const unsigned long long points = WriteCallsSeen();
+  ASSERT_GT(points, 0u);
+  ASSERT_EQ(forms.back()->Text(kCertVal), "000004");
+  forms.back()->Close();
+  forms.clear();
+  ASSERT_TRUE(host.CloseBatch());
+
+  for (const Case& c : cases) {
+    for (unsigned long long n = 1; n <= points; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", the drive full from write " + std::to_string(n) + " of " +
+                   std::to_string(points));
+      const std::vector<std::string> said =
+          typeAndSave([n] { ArmWriteFault(n, WriteFaultMode::kFullDrive); }, &name);
+      TEditBrowseCert& form = *forms.back();
+      const std::string path = host.main->TablePath().string();
+      ASSERT_EQ(said, std::vector<std::string>{"Certificate 000003 could not be written to " + path + "."});
+      ASSERT_EQ(form.Text(kCertVal), "000003");
+      // Room made.
+      dialogs.texts.clear();
+      c.then(form);
+      EXPECT_EQ(dialogs.texts, c.texts);
+      EXPECT_EQ(form.Closed() ? std::string() : form.Text(kCertVal), c.shows);
+      if (!form.Closed()) {
+        form.SaveOnClose = false;
+        form.Close();
+      }
+      forms.clear();
+      EXPECT_TRUE(host.CloseBatch()) << "the batch's tables did not close whole";
+      TVorelFile again(host.code, name, dir.path(), kMainFile);
+      ASSERT_TRUE(again.IsOpen());
+      EXPECT_EQ(again.RepairReport(), "");
+      EXPECT_EQ(Numbers(again), c.numbers);
+      EXPECT_EQ(again.Count(kCountAll), static_cast<long>(c.numbers.size()));
+      if (std::find(c.numbers.begin(), c.numbers.end(), "000003") != c.numbers.end()) {
+        EXPECT_EQ(trim_right(Row(again, "000003").lines[0].text.View()), "STROKE");
+      }
+      EXPECT_EQ(again.Close(), 0);
+    }
+  }
+}
+
+// The additional-information screen of a certificate that has no record there yet (F9 on it):
+// the coder types into the record and saves it with PgDn on a drive that fills at one of the
+// save's writes (each in turn); the screen says it could not be written and stays open. Room is
+// made, and the coder saves it again, closes the screen declining or accepting the save, or
+// deletes the record. A record saved again is stored once; one the coder gave up is not in the
+// batch when it is opened again.
+TEST_F(CertWindowTest, ANewAdditionalInformationRecordWhoseSaveFailedIsStoredOnceWhenSavedAgainAndNeverWhenGivenUp) {
+  struct Case {
+    const char* what;
+    std::function<void()> then;  // the coder's keys on the screen once there is room again
+    std::vector<std::string> texts;
+    bool stored;  // the record is in the batch when it is opened again
+  };
+  const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+  const std::string changed = "Data Has Changed,\nDo You Want To Save It?";
+  const Case cases[] = {
+      {"saves it again with PgDn",
+       [&] {
+         dialogs.answers["Data Has Changed"] = {mrYes};
+         key(Qt::Key_PageDown);
+       },
+       {changed}, true},
+      {"closes the screen with Esc and declines the save",
+       [&] {
+         dialogs.answers["Data Has Changed"] = {mrNo};
+         key(Qt::Key_Escape);
+       },
+       {changed}, false},
+      {"closes the screen with Esc and saves it",
+       [&] {
+         dialogs.answers["Data Has Changed"] = {mrYes};
+         key(Qt::Key_Escape);
+       },
+       {changed}, true},
+      {"deletes it with F8",
+       [&] {
+         dialogs.answers["Are You Sure You Want To Delete This Additional Information?"] = {mrYes};
+         key(Qt::Key_F8);
+       },
+       {kDeleteAIQuestion}, false},
+  };
+  int batches = 0;
+  std::string name;
+  std::string aiPath;
+  // A fresh batch of two certificates without additional information, the form on the first one
+  // and F9; on the screen a line typed and PgDn with `arm` armed around it, then `then`. What the
+  // screen said to the PgDn.
+  const auto run = [&](const std::function<void()>& arm, const std::function<void()>& then) {
+    name = "ADD" + std::to_string(1000 + ++batches) + ".DBF";
+    dialogs.texts.clear();
+    dialogs.answers.clear();
+    std::vector<std::string> said = {"the batch did not open"};
+    if (!host.OpenBatch(name, true)) return said;
+    aiPath = host.ai->TablePath().string();
+    Append(Certificate("000001", "LINE 000001"));
+    Append(Certificate("000002", "LINE 000002"));
+    EXPECT_EQ(host.main->Flush(), 0);
+    auto form = std::make_unique<TEditBrowseCert>(host);
+    host.entryForm = form.get();
+    form->SetEditMode(*host.main);
+    form->ShowNonBlocking();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+    TfrmEditBrowseCert* parent = shown;
+    ModalDriver driver;
+    driver.Then([&](QWidget* screen) {
+      EXPECT_NE(screen, parent);
+      QTest::mouseClick(static_cast<TfrmEditBrowseCert*>(screen)->Edit(kCause1aVal), Qt::LeftButton);
+      key(Qt::Key_Home);
+      QTest::keyClicks(QApplication::focusWidget(), "AI ");
+      dialogs.answers["Data Has Changed"] = {mrYes};
+      dialogs.texts.clear();
+      arm();
+      key(Qt::Key_PageDown);
+      DisarmWriteFaults();
+      said = dialogs.texts;
+      dialogs.texts.clear();
+      if (then) then();
+    });
+    QTest::keyClick(parent->focusWidget(), Qt::Key_F9);
+    form->SaveOnClose = false;
+    form->Close();
+    return said;
+  };
+  ASSERT_EQ(run([] { CountWriteCalls(); }, {}), std::vector<std::string>{changed});
+  const unsigned long long points = WriteCallsSeen();
+  ASSERT_GT(points, 0u);
+  ASSERT_TRUE(host.CloseBatch());
+
+  for (const Case& c : cases) {
+    for (unsigned long long n = 1; n <= points; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", the drive full from write " + std::to_string(n) + " of " +
+                   std::to_string(points));
+      std::vector<std::string> texts;
+      const std::vector<std::string> said =
+          run([n] { ArmWriteFault(n, WriteFaultMode::kFullDrive); }, [&] {
+            c.then();
+            texts = dialogs.texts;
+          });
+      EXPECT_EQ(said, (std::vector<std::string>{changed, "Certificate 000001 could not be written to " + aiPath + "."}));
+      EXPECT_EQ(texts, c.texts);
+      EXPECT_TRUE(host.CloseBatch()) << "the batch's tables did not close whole";
+      TVorelFile main(host.code, name, dir.path(), kMainFile);
+      EXPECT_EQ(Numbers(main), (std::vector<std::string>{"000001", "000002"}));
+      EXPECT_EQ(trim_right(Row(main, "000001").lines[0].text.View()), "LINE 000001");
+      EXPECT_EQ(main.Close(), 0);
+      // An additional-information table left without a record goes with its files.
+      const std::string aiName = name.substr(0, 7) + "A.DBF";
+      std::vector<std::string> aiNumbers;
+      if (std::filesystem::exists(dir / aiName)) {
+        TVorelFile ai(host.code, aiName, dir.path(), kMainFile);
+        aiNumbers = Numbers(ai);
+        EXPECT_EQ(ai.Count(kCountAll), static_cast<long>(aiNumbers.size()));
+        if (c.stored) {
+          EXPECT_EQ(trim_right(Row(ai, "000001").lines[0].text.View()), "AI E 000001");  // typed over
+        }
+        EXPECT_EQ(ai.Close(), 0);
+      }
+      EXPECT_EQ(aiNumbers, c.stored ? std::vector<std::string>{"000001"} : std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(CertWindowTest, AClickIntoAnEmptyFieldPutsTheCaretAtItsStart) {
