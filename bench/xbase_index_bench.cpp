@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -290,8 +291,33 @@ xbase::Data4* OpenBuffered(xbase::Code4& c, const fs::path& name, benchmark::Sta
   return d;
 }
 
-void Saves(benchmark::State& state) {
+// Each iteration's 200 saves (`save` of the save's number), each timed against writing a record's
+// bytes to a file in `folder` and syncing it; the counters per save.
+void SavesAgainstASyncedWrite(benchmark::State& state, const fs::path& folder, const std::function<void(long)>& save) {
   constexpr int kSaves = 200;
+  const int sync = ::open((folder / "sync.bin").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const std::string record(1600, 'r');
+  double saveSeconds = 0, syncSeconds = 0;
+  long saves = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSaves; ++i, ++saves) {
+      auto t0 = Clock::now();
+      save(saves);
+      saveSeconds += Seconds(t0);
+      t0 = Clock::now();
+      if (::pwrite(sync, record.data(), record.size(), static_cast<off_t>(i % 64) * 4096) < 0 || ::fdatasync(sync) != 0) {
+        std::abort();
+      }
+      syncSeconds += Seconds(t0);
+    }
+  }
+  ::close(sync);
+  state.counters["save_ms"] = saveSeconds / static_cast<double>(saves) * 1e3;
+  state.counters["sync_ms"] = syncSeconds / static_cast<double>(saves) * 1e3;
+  state.counters["save_over_sync"] = saveSeconds / syncSeconds;
+}
+
+void Saves(benchmark::State& state) {
   plox::TestFolder temp;
   const fs::path name = temp.path() / "SAVES01";
   MakeCertificates(name);
@@ -302,41 +328,23 @@ void Saves(benchmark::State& state) {
   xbase::Field4* line = xbase::d4field(d, "DESCR_LIN1");
   xbase::Field4* memo = xbase::d4field(d, "VRL100");
   xbase::Field4* rejects = xbase::d4field(d, "REJECTS");
-  const int sync = ::open((temp.path() / "sync.bin").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  const std::string record(1600, 'r');
   std::mt19937 rng(7);
-  double saveSeconds = 0, syncSeconds = 0;
-  long saves = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kSaves; ++i, ++saves) {
-      char number[8];
-      std::snprintf(number, sizeof number, "%06ld", static_cast<long>(rng() % kCertificates) + 1);
-      auto t0 = Clock::now();
-      if (xbase::d4seek(d, number) != 0) std::abort();
-      xbase::f4assign(line, "ACUTE MYOCARDIAL INFARCTION " + std::to_string(saves));
-      xbase::f4memoAssign(memo, "coded " + std::to_string(saves));
-      if (saves % 3 == 0) xbase::f4assign(rejects, xbase::f4true(rejects) ? "F" : "T");
-      if (xbase::d4flush(d) != 0) std::abort();
-      saveSeconds += Seconds(t0);
-      t0 = Clock::now();
-      if (::pwrite(sync, record.data(), record.size(), static_cast<off_t>(i % 64) * 4096) < 0 || ::fdatasync(sync) != 0) {
-        std::abort();
-      }
-      syncSeconds += Seconds(t0);
-    }
-  }
-  ::close(sync);
+  SavesAgainstASyncedWrite(state, temp.path(), [&](long saves) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06ld", static_cast<long>(rng() % kCertificates) + 1);
+    if (xbase::d4seek(d, number) != 0) std::abort();
+    xbase::f4assign(line, "ACUTE MYOCARDIAL INFARCTION " + std::to_string(saves));
+    xbase::f4memoAssign(memo, "coded " + std::to_string(saves));
+    if (saves % 3 == 0) xbase::f4assign(rejects, xbase::f4true(rejects) ? "F" : "T");
+    if (xbase::d4flush(d) != 0) std::abort();
+  });
   xbase::d4close(d);
-  state.counters["save_ms"] = saveSeconds / static_cast<double>(saves) * 1e3;
-  state.counters["sync_ms"] = syncSeconds / static_cast<double>(saves) * 1e3;
-  state.counters["save_over_sync"] = saveSeconds / syncSeconds;
 }
 BENCHMARK(Saves)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The saves of new certificates in the form on that batch: each appended after the last one with
 // its texts and flushed, against writing a record's bytes to a file and syncing it.
 void NewSaves(benchmark::State& state) {
-  constexpr int kSaves = 200;
   plox::TestFolder temp;
   const fs::path name = temp.path() / "SAVES02";
   MakeCertificates(name);
@@ -344,36 +352,19 @@ void NewSaves(benchmark::State& state) {
   xbase::Data4* d = OpenBuffered(c, name, state);
   if (d == nullptr) return;
   xbase::d4tagSelect(d, xbase::d4tag(d, "CERT_TAG"));
-  const int sync = ::open((temp.path() / "sync.bin").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  const std::string record(1600, 'r');
-  double saveSeconds = 0, syncSeconds = 0;
-  long saves = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kSaves; ++i, ++saves) {
-      char number[24];
-      std::snprintf(number, sizeof number, "%06ld", kCertificates + saves + 1);
-      auto t0 = Clock::now();
-      // The form looks for the number first, then appends.
-      if (xbase::d4seek(d, number) == 0) std::abort();
-      if (xbase::d4appendStart(d) != 0 || xbase::d4blank(d) != 0) std::abort();
-      xbase::f4assign(xbase::d4field(d, "CERT_NMB"), number);
-      xbase::f4assign(xbase::d4field(d, "DESCR_LIN1"), "ACUTE MYOCARDIAL INFARCTION " + std::to_string(saves));
-      xbase::f4assign(xbase::d4field(d, "REJECTS"), "F");
-      xbase::f4memoAssign(xbase::d4field(d, "VRL100"), "coded " + std::to_string(saves));
-      if (xbase::d4append(d) != 0 || xbase::d4flush(d) != 0) std::abort();
-      saveSeconds += Seconds(t0);
-      t0 = Clock::now();
-      if (::pwrite(sync, record.data(), record.size(), static_cast<off_t>(i % 64) * 4096) < 0 || ::fdatasync(sync) != 0) {
-        std::abort();
-      }
-      syncSeconds += Seconds(t0);
-    }
-  }
-  ::close(sync);
+  SavesAgainstASyncedWrite(state, temp.path(), [&](long saves) {
+    char number[24];
+    std::snprintf(number, sizeof number, "%06ld", kCertificates + saves + 1);
+    // The form looks for the number first, then appends.
+    if (xbase::d4seek(d, number) == 0) std::abort();
+    if (xbase::d4appendStart(d) != 0 || xbase::d4blank(d) != 0) std::abort();
+    xbase::f4assign(xbase::d4field(d, "CERT_NMB"), number);
+    xbase::f4assign(xbase::d4field(d, "DESCR_LIN1"), "ACUTE MYOCARDIAL INFARCTION " + std::to_string(saves));
+    xbase::f4assign(xbase::d4field(d, "REJECTS"), "F");
+    xbase::f4memoAssign(xbase::d4field(d, "VRL100"), "coded " + std::to_string(saves));
+    if (xbase::d4append(d) != 0 || xbase::d4flush(d) != 0) std::abort();
+  });
   xbase::d4close(d);
-  state.counters["save_ms"] = saveSeconds / static_cast<double>(saves) * 1e3;
-  state.counters["sync_ms"] = syncSeconds / static_cast<double>(saves) * 1e3;
-  state.counters["save_over_sync"] = saveSeconds / syncSeconds;
 }
 BENCHMARK(NewSaves)->Unit(benchmark::kMillisecond)->Iterations(3);
 
