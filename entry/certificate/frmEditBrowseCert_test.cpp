@@ -44,6 +44,25 @@ class CertWindowTest : public cert_testing::CertFormTest {
     };
   }
   static std::string Shown(TMaskEdit* edit) { return edit->text().toStdString(); }
+  // The form shown in edit mode over the main table, active.
+  void ShowForEdit(TEditBrowseCert& form) {
+    form.SetEditMode(*host.main);
+    form.ShowNonBlocking();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  }
+  // A click into the first cause line, the caret put at its start and `text` typed there.
+  void TypeAtTheStartOfTheFirstCause(TEditBrowseCert& form, const char* text) {
+    QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
+    form.Model().Control(kCause1aVal).engine.SetCaret(0);
+    shown->Refresh();
+    QTest::keyClicks(shown->Edit(kCause1aVal), text);
+  }
+  // PgDn on a drive that is full from the save's first write on, which fails.
+  void PageDownOnAFullDrive() {
+    ScopedWriteFault full(1, WriteFaultMode::kFullDrive);
+    QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
+    ASSERT_TRUE(WriteFaultFired());
+  }
   // The window made last, and every window made, in order.
   TfrmEditBrowseCert* shown = nullptr;
   std::vector<TfrmEditBrowseCert*> windows;
@@ -99,9 +118,7 @@ TEST_F(CertWindowTest, KeysAndClicksGoThroughTheFormAndTheFocusFollowsIt) {
   form.Model().onFormKeyDown = [&](int& key, ShiftState shift) {
     keys.push_back(std::to_string(key) + (shift.alt ? "+alt" : "") + (shift.ctrl ? "+ctrl" : ""));
   };
-  form.SetEditMode(*host.main);
-  form.ShowNonBlocking();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  ASSERT_NO_FATAL_FAILURE(ShowForEdit(form));
 
   QTest::keyClick(shown->Edit(kCertVal), Qt::Key_Tab);
   EXPECT_EQ(form.Model().ActiveControl(), kSexVal);
@@ -184,9 +201,7 @@ TEST_F(CertWindowTest, KeyEventsBecomeTheKeysTheFormKnows) {
 TEST_F(CertWindowTest, AKeyReachesTheFormBeforeTheEdit) {
   Batch({"000001", "000002"});
   TEditBrowseCert form(host);
-  form.SetEditMode(*host.main);
-  form.ShowNonBlocking();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  ASSERT_NO_FATAL_FAILURE(ShowForEdit(form));
   QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
   ASSERT_EQ(form.Model().ActiveControl(), kCause1aVal);
   // PgDn typed in a cause line moves on to the next certificate.
@@ -371,9 +386,7 @@ TEST_F(CertWindowTest, TheBoxesAndPickersTheFormOpensBelongToIt) {
 TEST_F(CertWindowTest, TypingIntoALockedParentShowsTheLockMessage) {
   Batch({"000001"}, {"000001"});
   TEditBrowseCert form(host);
-  form.SetEditMode(*host.main);
-  form.ShowNonBlocking();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  ASSERT_NO_FATAL_FAILURE(ShowForEdit(form));
   QTest::mouseClick(shown->Edit(kCause1aVal), Qt::LeftButton);
   QTest::keyClicks(shown->Edit(kCause1aVal), "X");
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Editing of fields is disallowed on the 'parent' record when there's an AI record available."}));
@@ -407,20 +420,11 @@ TEST_F(CertWindowTest, AfterAFailedSaveTheNextSaveSucceedsAndSaysNothingFalse) {
   Batch({"000001", "000002", "000003"}, {}, true);
   const std::string path = host.main->TablePath().string();
   TEditBrowseCert form(host);
-  form.SetEditMode(*host.main);
-  form.ShowNonBlocking();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  ASSERT_NO_FATAL_FAILURE(ShowForEdit(form));
   TMaskEdit* line = shown->Edit(kCause1aVal);
-  QTest::mouseClick(line, Qt::LeftButton);
-  form.Model().Control(kCause1aVal).engine.SetCaret(0);
-  shown->Refresh();
-  QTest::keyClicks(line, "P");
+  TypeAtTheStartOfTheFirstCause(form, "P");
   dialogs.answers["Data Has Changed"] = {mrYes, mrYes};
-  {
-    ScopedWriteFault full(1, WriteFaultMode::kFullDrive);
-    QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
-    ASSERT_TRUE(WriteFaultFired());
-  }
+  ASSERT_NO_FATAL_FAILURE(PageDownOnAFullDrive());
   EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?",
                                                      "Certificate 000001 could not be written to " + path + "."}));
   EXPECT_EQ(form.Text(kCertVal), "000001");
@@ -448,20 +452,10 @@ TEST_F(CertWindowTest, ASaveThatCouldNotBeWrittenStaysUnwrittenWhenTheCoderTypes
   Batch({"000001", "000002", "000003"}, {}, true);
   const std::string path = host.main->TablePath().string();
   TEditBrowseCert form(host);
-  form.SetEditMode(*host.main);
-  form.ShowNonBlocking();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
-  TMaskEdit* line = shown->Edit(kCause1aVal);
-  QTest::mouseClick(line, Qt::LeftButton);
-  form.Model().Control(kCause1aVal).engine.SetCaret(0);
-  shown->Refresh();
-  QTest::keyClicks(line, "P");
+  ASSERT_NO_FATAL_FAILURE(ShowForEdit(form));
+  TypeAtTheStartOfTheFirstCause(form, "P");
   dialogs.answers["Data Has Changed"] = {mrYes};
-  {
-    ScopedWriteFault full(1, WriteFaultMode::kFullDrive);
-    QTest::keyClick(shown->focusWidget(), Qt::Key_PageDown);
-    ASSERT_TRUE(WriteFaultFired());
-  }
+  ASSERT_NO_FATAL_FAILURE(PageDownOnAFullDrive());
   ASSERT_EQ(dialogs.texts, (std::vector<std::string>{"Data Has Changed,\nDo You Want To Save It?",
                                                      "Certificate 000001 could not be written to " + path + "."}));
 
@@ -729,9 +723,7 @@ TEST_F(CertWindowTest, ANewAdditionalInformationRecordWhoseSaveFailedIsStoredOnc
 TEST_F(CertWindowTest, AClickIntoAnEmptyFieldPutsTheCaretAtItsStart) {
   Batch({"000001"});
   TEditBrowseCert form(host);
-  form.SetEditMode(*host.main);
-  form.ShowNonBlocking();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  ASSERT_NO_FATAL_FAILURE(ShowForEdit(form));
   TMaskEdit* line = shown->Edit(kCause1bVal);
   // Entering a field marks it just entered (the field's entry step).
   form.Model().Control(kCause1bVal).onEnter = [&] { form.JustEntered = true; };
