@@ -46,6 +46,13 @@ class BatchSession : public testing::Session {
   }
   fs::path Data() const { return Folder() / "Data"; }
   fs::path Tables() const { return Folder() / "Tables"; }
+  // The external coder, a script that sends `signo` to the program that runs it (so that the end
+  // signal comes at a known point of the batch).
+  void EndingCoder(int signo) {
+    const fs::path coder = Folder() / "QDWWIN.EXE";
+    ASSERT_TRUE(WriteFileAtomically(coder, "#!/bin/sh\nkill -" + std::to_string(signo) + " $PPID\n"));
+    fs::permissions(coder, fs::perms::owner_all);
+  }
 
   // A batch of three certificates whose causes the sample dictionary codes, with its header.
   void MakeBatch(const std::string& name) {
@@ -252,9 +259,7 @@ TEST(BatchMode, AnEndSignalClosesTheBatchAndEndsTheRunAsFailed) {
   for (const int signo : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
     BatchSession session("Externals=on\r\n");
-    const fs::path coder = session.Folder() / "QDWWIN.EXE";
-    ASSERT_TRUE(WriteFileAtomically(coder, "#!/bin/sh\nkill -" + std::to_string(signo) + " $PPID\n"));
-    fs::permissions(coder, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(session.EndingCoder(signo));
     session.MakeBatch("FIRST01");
     session.MakeBatch("NEXT002");
     const std::vector<std::string> before = session.DataFiles();
@@ -290,9 +295,7 @@ TEST(BatchMode, ABatchStoppedByAnEndSignalGetsNoSequenceCheck) {
   for (const int signo : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
     BatchSession session("Externals=on\r\n");
-    const fs::path coder = session.Folder() / "QDWWIN.EXE";
-    ASSERT_TRUE(WriteFileAtomically(coder, "#!/bin/sh\nkill -" + std::to_string(signo) + " $PPID\n"));
-    fs::permissions(coder, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(session.EndingCoder(signo));
     session.MakeBatch("STOPPED");
     const auto run = session.Start({"STOPPED"});
     EXPECT_EQ(run.status, kExitBatchFailed) << run.error;
