@@ -203,7 +203,7 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
   };
   const auto stillMarked = [](long kept) {
     return kept == 0 ? std::string()
-                     : " (the exported mark could not be taken back from " + CountOf(static_cast<long>(kept), "certificate", "certificates") + ")";
+                     : " (the exported mark could not be taken back from " + CountOf(kept, "certificate", "certificates") + ")";
   };
 
   if (writing && stopped && ProgramEndRequested()) {
@@ -211,7 +211,7 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
     // batch, so it does not take the place of the earlier one.
     out.Discard();
     const long kept = takeBack();
-    const std::string howFar = CountOf(static_cast<long>(written), "certificate", "certificates");
+    const std::string howFar = CountOf(written, "certificate", "certificates");
     const std::string leaves = earlier ? "the earlier " + earlier->filename().string() + " was kept"
                                        : "no export file was written";
     ShowMessage(SessionEndStopMessage("The export", howFar, leaves + stillMarked(kept)));
@@ -224,7 +224,7 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
     const long kept = takeBack();
     std::string message = "The export file " + path.string() + " could not be written (" + reason + ").";
     if (earlier) message += " The earlier export file was kept.";
-    if (kept > 0) message += " The exported mark could not be taken back from " + CountOf(static_cast<long>(kept), "certificate", "certificates") + ".";
+    if (kept > 0) message += " The exported mark could not be taken back from " + CountOf(kept, "certificate", "certificates") + ".";
     ShowMessage(message);
     if (actionLog_) {
       actionLog_(std::string(kExportLogText) + "-- failed: the export file " + path.string() + " could not be written (" +

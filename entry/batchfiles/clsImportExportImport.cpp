@@ -505,7 +505,7 @@ int TImportExport::FinishRun(ImportRun& run) {
   if (run.stop == ImportRun::Stop::kSessionEnd) {
     // Stopped as a Cancel stops it, but by nobody's choice: no "Complete", and the log says so.
     if (!listingWritten_) ShowMessage(listingNotWritten);
-    const std::string howFar = CountOf(static_cast<long>(run.keptMain + run.keptAdditional), "certificate", "certificates");
+    const std::string howFar = CountOf(run.keptMain + run.keptAdditional, "certificate", "certificates");
     std::string message = SessionEndStopMessage("The import", howFar, "the rest of " + run.inputName + " was not read");
     if (!run.tableFailure.empty()) message += "\n" + run.tableFailure;
     ShowMessage(message);
