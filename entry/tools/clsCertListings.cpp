@@ -242,7 +242,6 @@ bool TListings::WriteErnFile() {
   const std::string batch = host_.CurrentFileName();
   TListingReport report(ReportPath(batch, ".ERN"));
   const std::filesystem::path& path = report.Path();
-  const bool earlier = FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
   if (!report.Open()) {
     host_.LogAction(ErnNotWrittenLogText(path));
     return false;
@@ -272,6 +271,7 @@ bool TListings::WriteErnFile() {
     // Stopped by the program's end, which no Part describes: what was written is not the
     // batch's file, and the earlier one stays.
     report.Discard();
+    const bool earlier = FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
     const std::string name = path.filename().string();
     const std::string howFar = CountOf(visited, total, "certificate", "certificates");
     ShowMessage(SessionEndStopMessage("The ERN file", howFar,
