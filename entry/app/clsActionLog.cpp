@@ -35,6 +35,25 @@ std::filesystem::path ActionLogPath(const std::filesystem::path& currentFileName
   return ReplaceKind(currentFileName, ".EEL");
 }
 
+void AppendWhole(const std::filesystem::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  struct stat before = {};
+  const bool sized = ::fstat(fd, &before) == 0;
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = io::Write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // A piece the drive took only in part goes again: the file keeps whole pieces.
+  if (left > 0 && left < bytes.size() && sized) static_cast<void>(io::Ftruncate(fd, before.st_size));
+  ::close(fd);
+}
+
 TActionLog::TActionLog() : clock_(SystemLocalTime) {}
 TActionLog::TActionLog(LocalClock clock) : clock_(std::move(clock)) {}
 
@@ -48,24 +67,7 @@ bool TActionLog::LogAction(const std::filesystem::path& currentFileName, std::st
                                      path.filename().string())) {
     path = *existing;
   }
-  // One write of the whole line to a file opened for appending, so that lines of two programs
-  // logging at once never mix.
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return true;
-  struct stat before = {};
-  const bool sized = ::fstat(fd, &before) == 0;
-  const char* data = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = io::Write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  // A line the drive took only in part goes again: the log keeps whole lines.
-  if (left > 0 && left < line.size() && sized) static_cast<void>(io::Ftruncate(fd, before.st_size));
-  ::close(fd);
+  AppendWhole(path, line);
   return true;
 }
 

@@ -26,6 +26,12 @@ std::string ActionLogLine(const LocalDateTime& when, std::string_view text);
 // ".EEL" when it has none (an empty name gives ".EEL").
 std::filesystem::path ActionLogPath(const std::filesystem::path& currentFileName);
 
+// Appends `bytes` to the file `path` (made when missing) in one write to the file opened for
+// appending, so that the pieces of two programs writing at once never mix; a piece the drive
+// takes only in part is taken back, so that the file keeps whole pieces. A file that cannot be
+// written loses the piece silently.
+void AppendWhole(const std::filesystem::path& path, std::string_view bytes);
+
 class TActionLog {
  public:
   TActionLog();  // the system clock

@@ -16,12 +16,7 @@
 // batch until it is looked at. A failed merge says its first cause. The end
 // of the session (an end signal, a close of the program confirmed while a merge runs) stops
 // either merge at its next certificate as a failure would leave it, and says how far it got.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +30,11 @@
 #include "common/platform/batch_files.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
-#include "common/platform/write_faults.h"
 #include "common/tables/Copyfile.h"
 #include "entry/app/ActionTexts.h"
 #include "entry/app/BatchNames.h"
 #include "entry/app/FileDialogSpec.h"
+#include "entry/app/clsActionLog.h"
 #include "entry/app/clsOmnVorel.h"
 #include "entry/literal/engine_state.h"
 
@@ -178,23 +173,9 @@ void TOmnVorel::WriteMergeLog(const std::vector<std::string>& names) {
   std::string group = FormatMergeTime(clock_()) + "\r\n";
   for (const std::string& name : names) group += UpperAscii(name) + "\r\n";
   group += "\r\n";
-  // One write of the whole group to a file opened for appending; a group the drive takes only
+  // One write of the whole group to the file opened for appending; a group the drive takes only
   // in part is taken back, so that the log keeps whole groups.
-  const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  struct stat before = {};
-  const bool sized = ::fstat(fd, &before) == 0;
-  const char* at = group.data();
-  size_t left = group.size();
-  while (left > 0) {
-    const ssize_t n = io::Write(fd, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (left > 0 && left < group.size() && sized) static_cast<void>(io::Ftruncate(fd, before.st_size));
-  ::close(fd);
+  AppendWhole(log, group);
 }
 
 void TOmnVorel::OfferOriginalsDeletion(const std::string& question, const fs::path& folder,

@@ -221,7 +221,7 @@ class TImportExport {
   // says ".10N File Complete" as after a whole run. A run stopped by the program's end
   // (ProgramEnd.h) keeps the earlier file (or leaves none) and says how far it got
   // (Vorel200StoppedByEndText), with the log line of Generate VOREL200 File
-  // (kVorel200StoppedAction) in the batch's action log; a program that is ending when the run
+  // (kVorel200Action) in the batch's action log; a program that is ending when the run
   // would begin starts no file and says so alike. A write or a row update that fails ends the run
   // with the reason and keeps the earlier file. True when the .10N file stands complete (and,
   // with Externals on, the coder's output took its place); false when the run ended without one
@@ -229,10 +229,11 @@ class TImportExport {
   [[nodiscard]] bool CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& aiFile, const std::string& mainTablePath);
   // The menu path of Generate VOREL200 File, the head of its line in the action log.
   static constexpr std::string_view kVorel200Action = "Process|Generate_VOREL200_File";
-  // "The VOREL200 input file was stopped by the end of the session after W of T certificates; "
-  // followed by "the earlier NAME.10N stays as it was." when `earlier` names the file that stays,
-  // else "NAME.10N was not written." (NAME.10N the name of `vorel200Path`).
-  static std::string Vorel200StoppedByEndText(long written, long total, const std::filesystem::path& vorel200Path,
+  // "The VOREL200 input file was stopped by the end of the session after " + `howFar` ("W of T
+  // certificates") + "; " followed by "the earlier NAME.10N stays as it was." when `earlier`
+  // names the file that stays, else "NAME.10N was not written." (NAME.10N the name of
+  // `vorel200Path`).
+  static std::string Vorel200StoppedByEndText(std::string_view howFar, const std::filesystem::path& vorel200Path,
                                               const std::optional<std::filesystem::path>& earlier);
   // The injury time as four characters of the 24-hour clock: unit "A" and hour "12" give "00"
   // and the minutes; unit "P" and an hour other than "12" the hour plus 12 and the minutes; every

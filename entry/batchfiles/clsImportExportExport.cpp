@@ -130,7 +130,6 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
   const fs::path tablePath(trim(mainTablePath));
   if (tablePath.empty()) return false;
   const fs::path path = ReplaceKind(tablePath, ".EEX");
-  const std::optional<fs::path> earlier = FindFileNoCase(path.parent_path(), path.filename().string());
   AtomicFile out(path);
   if (!out.OpenBuffered(kWriteBuffer)) return false;
 
@@ -201,9 +200,12 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
     }
     return kept;
   };
+  // The file of the name that stays where this run's file does not take its place (the run's own
+  // file is written under a temporary name until then): looked for only on those roads.
+  const auto earlierFile = [&path] { return FindFileNoCase(path.parent_path(), path.filename().string()); };
   const auto stillMarked = [](long kept) {
     return kept == 0 ? std::string()
-                     : " (the exported mark could not be taken back from " + CountOf(static_cast<long>(kept), "certificate", "certificates") + ")";
+                     : " (the exported mark could not be taken back from " + CountOf(kept, "certificate", "certificates") + ")";
   };
 
   if (writing && stopped && ProgramEndRequested()) {
@@ -211,7 +213,8 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
     // batch, so it does not take the place of the earlier one.
     out.Discard();
     const long kept = takeBack();
-    const std::string howFar = CountOf(static_cast<long>(written), "certificate", "certificates");
+    const std::string howFar = CountOf(written, "certificate", "certificates");
+    const std::optional<fs::path> earlier = earlierFile();
     const std::string leaves = earlier ? "the earlier " + earlier->filename().string() + " was kept"
                                        : "no export file was written";
     ShowMessage(SessionEndStopMessage("The export", howFar, leaves + stillMarked(kept)));
@@ -223,8 +226,8 @@ bool TImportExport::ExportFile(TVorelFile& mainFile, const std::string& mainTabl
     out.Discard();
     const long kept = takeBack();
     std::string message = "The export file " + path.string() + " could not be written (" + reason + ").";
-    if (earlier) message += " The earlier export file was kept.";
-    if (kept > 0) message += " The exported mark could not be taken back from " + CountOf(static_cast<long>(kept), "certificate", "certificates") + ".";
+    if (earlierFile()) message += " The earlier export file was kept.";
+    if (kept > 0) message += " The exported mark could not be taken back from " + CountOf(kept, "certificate", "certificates") + ".";
     ShowMessage(message);
     if (actionLog_) {
       actionLog_(std::string(kExportLogText) + "-- failed: the export file " + path.string() + " could not be written (" +

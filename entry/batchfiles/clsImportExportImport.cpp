@@ -138,6 +138,7 @@ struct TImportExport::ImportRun {
   Stop stop = Stop::kNone;
   // The tables that could not be written to their end, one line each; empty when both were.
   std::string tableFailure;
+  void AddTableFailure(const std::string& text) { tableFailure += (tableFailure.empty() ? "" : "\n") + text; }
   // Why the main or the additional-information table could not be made; empty when it was.
   std::string mainFailure;
   std::string aiFailure;
@@ -376,7 +377,7 @@ void TImportExport::LoadLines(ImportRun& run) {
     if (file->IsOpen() && file->Flush() != 0) {
       const std::string text = TableNotWrittenText(file->TablePath());
       run.listing.Add("", text);
-      run.tableFailure += (run.tableFailure.empty() ? "" : "\n") + text;
+      run.AddTableFailure(text);
     }
   }
   // Certificates that a table could not store: the batch does not hold them, and the run does
@@ -387,12 +388,12 @@ void TImportExport::LoadLines(ImportRun& run) {
                              " could not be stored in the batch table " +
                              (table == 0 ? run.mainFile : run.aiFile).TablePath().string() + " (" +
                              run.notStoredCause[table] + ").";
-    run.tableFailure += (run.tableFailure.empty() ? "" : "\n") + text;
+    run.AddTableFailure(text);
   }
   // Records after the separator that found no table: the batch does not hold them.
   if (run.lostAdditional > 0) {
     run.listing.Add("", run.aiFailure);
-    run.tableFailure += (run.tableFailure.empty() ? "" : "\n") + run.aiFailure;
+    run.AddTableFailure(run.aiFailure);
   }
 }
 
@@ -505,7 +506,7 @@ int TImportExport::FinishRun(ImportRun& run) {
   if (run.stop == ImportRun::Stop::kSessionEnd) {
     // Stopped as a Cancel stops it, but by nobody's choice: no "Complete", and the log says so.
     if (!listingWritten_) ShowMessage(listingNotWritten);
-    const std::string howFar = CountOf(static_cast<long>(run.keptMain + run.keptAdditional), "certificate", "certificates");
+    const std::string howFar = CountOf(run.keptMain + run.keptAdditional, "certificate", "certificates");
     std::string message = SessionEndStopMessage("The import", howFar, "the rest of " + run.inputName + " was not read");
     if (!run.tableFailure.empty()) message += "\n" + run.tableFailure;
     ShowMessage(message);

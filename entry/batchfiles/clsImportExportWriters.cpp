@@ -271,8 +271,8 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   // The stop by the program's end: the earlier file stays as it is (or there is none), and the
   // run says how far it got, also where nobody answers any more, and logs it.
   auto stoppedByEnd = [&](long written, long total) {
-    const std::string howFar = CountOf(static_cast<long>(written), static_cast<long>(total), "certificate", "certificates");
-    ShowMessage(Vorel200StoppedByEndText(written, total, path, FindFileNoCase(path.parent_path(), path.filename().string())));
+    const std::string howFar = CountOf(written, total, "certificate", "certificates");
+    ShowMessage(Vorel200StoppedByEndText(howFar, path, FindFileNoCase(path.parent_path(), path.filename().string())));
     if (actionLog_) actionLog_(SessionEndStopLogLine(kVorel200Action, howFar));
     return false;
   };
@@ -349,12 +349,11 @@ bool TImportExport::CreateVorel200InputFile(TVorelFile& mainFile, TVorelFile& ai
   return whole;
 }
 
-std::string TImportExport::Vorel200StoppedByEndText(long written, long total, const fs::path& vorel200Path,
+std::string TImportExport::Vorel200StoppedByEndText(std::string_view howFar, const fs::path& vorel200Path,
                                                     const std::optional<fs::path>& earlier) {
   const std::string leaves = earlier ? "the earlier " + earlier->filename().string() + " stays as it was"
                                      : vorel200Path.filename().string() + " was not written";
-  return SessionEndStopMessage("The VOREL200 input file", CountOf(static_cast<long>(written), static_cast<long>(total), "certificate", "certificates"),
-                                   leaves);
+  return SessionEndStopMessage("The VOREL200 input file", howFar, leaves);
 }
 
 bool TImportExport::RunQdwExport(const std::string& vorel200Path) {

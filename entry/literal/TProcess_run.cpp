@@ -378,7 +378,7 @@ bool TProcess::ProcessRecords(TVorelFile& dataFile, TVorelFile* aiFile, int mode
           StopRun();
           if (ending) {
             // The record in hand is not written.
-            const std::string howFar = CountOf(static_cast<long>(RecordsRead - 1), static_cast<long>(RecordCount), "certificate", "certificates");
+            const std::string howFar = CountOf(RecordsRead - 1, static_cast<long>(RecordCount), "certificate", "certificates");
             ShowMessage(StoppedByEndText(mode, howFar));
             ProcessShell().LogAction(SessionEndStopLogLine(ModeAction(mode), howFar));
           } else {

@@ -9,6 +9,7 @@
 #include "common/base/strfuns.h"
 #include "common/platform/paths.h"
 #include "common/tables/clsVorelFile.h"
+#include "entry/batchfiles/clsImportExport.h"
 #include "entry/literal/access.h"
 #include "entry/tools/clsListingFrame.h"
 #include "entry/tools/clsListings.h"
@@ -76,7 +77,7 @@ bool ReplacedPass(IToolHost& host, const std::string& caption, const std::string
 
 // The action-log line of an .ERN file that could not be written (the report has said so).
 std::string ErnNotWrittenLogText(const std::filesystem::path& path) {
-  return "Process|Generate_VOREL200_File -- failed: the file " + path.string() + " could not be written";
+  return std::string(TImportExport::kVorel200Action) + " -- failed: the file " + path.string() + " could not be written";
 }
 
 // The heading of the .POI, .AIL and .RCL listings.
@@ -241,7 +242,6 @@ bool TListings::WriteErnFile() {
   const std::string batch = host_.CurrentFileName();
   TListingReport report(ReportPath(batch, ".ERN"));
   const std::filesystem::path& path = report.Path();
-  const bool earlier = FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
   if (!report.Open()) {
     host_.LogAction(ErnNotWrittenLogText(path));
     return false;
@@ -271,11 +271,12 @@ bool TListings::WriteErnFile() {
     // Stopped by the program's end, which no Part describes: what was written is not the
     // batch's file, and the earlier one stays.
     report.Discard();
+    const bool earlier = FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
     const std::string name = path.filename().string();
-    const std::string howFar = CountOf(static_cast<long>(visited), static_cast<long>(total), "certificate", "certificates");
+    const std::string howFar = CountOf(visited, total, "certificate", "certificates");
     ShowMessage(SessionEndStopMessage("The ERN file", howFar,
                                       earlier ? "the earlier " + name + " was kept" : "no " + name + " was written"));
-    host_.LogAction(SessionEndStopLogLine("Process|Generate_VOREL200_File", howFar + " of the ERN file"));
+    host_.LogAction(SessionEndStopLogLine(TImportExport::kVorel200Action, howFar + " of the ERN file"));
     return false;
   }
   if (!ended) {
