@@ -272,8 +272,10 @@ std::string SwapCopyNotWrittenMessage(const std::string& fileName) {
          " could not be written.\nChanges are not kept for crash recovery until the file is saved.";
 }
 
-bool TQuilEdit::WriteSwapFile() {
-  if (!swapWriting_ || lines_.empty()) return true;
+bool TQuilEdit::WriteSwapFile() { return !swapWriting_ || WriteOwnSwapCopy(); }
+
+bool TQuilEdit::WriteOwnSwapCopy() {
+  if (lines_.empty()) return true;
   const std::string swap = SwapPath(OwnKind());
   if (WriteRecords(swap, lines_)) {
     swapWritten_ = true;
@@ -306,10 +308,7 @@ void TQuilEdit::RetireOwnSwapCopy() {
 
 void TQuilEdit::KeepSwapCopy() {
   keepSwapCopy_ = true;
-  const bool swapping = swapWriting_;
-  swapWriting_ = true;
-  static_cast<void>(WriteSwapFile());  // a copy that cannot be written is said there
-  swapWriting_ = swapping;
+  static_cast<void>(WriteOwnSwapCopy());  // a copy that cannot be written is said there
 }
 
 void TQuilEdit::KeepSwapCopyAtEnd() {
