@@ -77,6 +77,9 @@ void SetLineNumber(std::string& line, const std::string& number) {
 // Characters of a record line, blanks beyond its end.
 std::string Field(const std::string& record, size_t at, size_t n) { return Fit(substring(record, static_cast<int>(at), static_cast<int>(n)), n); }
 
+// Whether the record comes back reprocessed: its reject mark is "2".
+bool Reprocessed(const QuilRecordState& record) { return record.work.size() > 43 && record.work[43] == '2'; }
+
 }  // namespace
 
 const DecisionState& DecisionStateOf(int state) { return kStates[state >= 0 && state < kDecisionStates ? state : 0]; }
@@ -141,8 +144,7 @@ void WriteRejectMessage(int state, bool& written, std::string_view text) {
   QuilCounters& c = e.counters;
   ++c.states[static_cast<size_t>(s.state)];
   ++c.byCounter[static_cast<size_t>(s.counter)];
-  const bool reprocessed = record.work.size() > 43 && record.work[43] == '2';
-  if (!reprocessed && s.counter == StateCounter::kAgree && !record.rejectCounted) {
+  if (!Reprocessed(record) && s.counter == StateCounter::kAgree && !record.rejectCounted) {
     ++c.newAgreements;
     record.agreementCounted = true;
   }
@@ -169,7 +171,7 @@ void CountRejectedRecord(int state) {
   QuilCounters& c = e.counters;
   if (record.rejectCounted) return;
   record.rejectCounted = true;
-  if (record.work.size() > 43 && record.work[43] == '2') {
+  if (Reprocessed(record)) {
     ++c.reprocessedRejects;
     return;
   }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace plox::quil {
 
@@ -102,25 +103,15 @@ bool LineReader::Next(std::string& line, size_t* raw) {
   return true;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(at));
-      break;
-    }
-    lines.emplace_back(text.substr(at, end - at));
-    if (text[end] == '\n') {
-      at = end + 1;
-      continue;
-    }
-    size_t after = end;
-    while (after < text.size() && text[after] == '\r') ++after;
-    at = after < text.size() && text[after] == '\n' ? after + 1 : end + 1;
-  }
-  return lines;
+bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines) {
+  LineReader in(path);
+  if (!in.IsOpen()) return false;
+  std::vector<std::string> read;
+  std::string line;
+  while (in.Next(line)) read.push_back(std::move(line));
+  if (std::ferror(in.Stream()) != 0) return false;
+  lines = std::move(read);
+  return true;
 }
 
 std::string Fit(std::string_view text, size_t n) {

@@ -50,8 +50,9 @@ class LineReader {
   long lines_ = 0;
 };
 
-// The lines of a text held in memory, read as LineReader reads a file's.
-std::vector<std::string> SplitTextLines(std::string_view text);
+// Every line of the file at `path`, as LineReader reads them; false (`lines` as they were) when
+// the file cannot be opened or read to its end.
+[[nodiscard]] bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // The text padded with blanks, or cut, to exactly n characters.
 std::string Fit(std::string_view text, size_t n);

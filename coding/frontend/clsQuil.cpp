@@ -144,32 +144,28 @@ void TQuil::GetFileSpec(TFileCmDlgInfo& info, int kind) {
 
 bool TQuil::FileOpen() {
   DebugTrace("Called - TQuil::FileOpen()");
+  // The current file's batch as it stood before a swap of its files that a program left cut
+  // short; false, said, and no current file when such a swap is still running or cannot be undone.
+  const auto batchWhole = [this] {
+    std::string why;
+    if (RecoverSwapOfBatch(currentFileName_, why)) return true;
+    ShowMessage(kSwapUnfinishedPrefix + currentFileName_ + ": " + why);
+    currentFileName_.clear();
+    return false;
+  };
   bool opened = false;
   if (!openingLastFile_) {
     // The open dialog lists the data folder's files as they stood before every swap of them that
     // a program stopped in its middle: a QIN such a swap had set aside is offered again. A swap
     // still running in another program is left to it; its batch is refused when it is chosen.
     if (!dataPath_.empty()) static_cast<void>(RecoverInterruptedSwaps(fs::path(dataPath_), ""));
-    opened = TVorelBase::FileOpen();
+    opened = TVorelBase::FileOpen() && batchWhole();
   } else {
     currentFileName_ = lastFileOpened_;
     // Whether the batch is there is told by its files as they stood before a swap of them that
     // was cut short: a merge stopped in its middle may have set its QIN aside.
-    std::string why;
-    if (!currentFileName_.empty() && !RecoverSwapOfBatch(currentFileName_, why)) {
-      ShowMessage(kSwapUnfinishedPrefix + currentFileName_ + ": " + why);
-      currentFileName_.clear();
-      SetRunFileNames();
-      return false;
-    }
-    opened = ExistsNoCase(currentFileName_);
+    opened = (currentFileName_.empty() || batchWhole()) && ExistsNoCase(currentFileName_);
     if (opened) currentFileName_ = ExistingOr(currentFileName_).string();
-  }
-  std::string why;
-  if (opened && !RecoverSwapOfBatch(currentFileName_, why)) {
-    ShowMessage(kSwapUnfinishedPrefix + currentFileName_ + ": " + why);
-    currentFileName_.clear();
-    opened = false;
   }
   if (opened) fileOpen_ = true;
   SetRunFileNames();

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "coding/engine/code_tables.h"
 #include "coding/engine/quil_files.h"
@@ -123,13 +122,10 @@ std::string TQuilEdit::QmsPath() const {
 bool TQuilEdit::LoadRecords() { return LoadFile(fileName_); }
 
 bool TQuilEdit::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
   // LF, CR LF and a CR alone end a line. A line longer than a record is not opened: which one
   // it is is said.
-  std::vector<std::string> lines = SplitTextLines(bytes);
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) return false;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].size() > kEditRecordWidth && lines[i].find_first_not_of(' ', kEditRecordWidth) != std::string::npos) {
       ShowMessage(UnreadableRecordMessage(static_cast<long>(i + 1), path, lines[i].size()));

@@ -270,6 +270,9 @@ class TQuilEdit {
   // After a save that succeeded: the records are in their file, the swap copy goes at once (a
   // program stopped before the close must not have the next editor offer it).
   void RetireOwnSwapCopy();
+  // The whole list to the swap copy of the mode, whatever the swap-writing switch says; as
+  // WriteSwapFile otherwise.
+  bool WriteOwnSwapCopy();
   // Reads a record file into the list with LoadLines' normalisation.
   bool LoadFile(const std::string& path);
   std::string BasePath() const;

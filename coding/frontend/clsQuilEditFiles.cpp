@@ -58,15 +58,6 @@ bool Rename(const std::string& from, const std::string& to) {
   return !ec;
 }
 
-// The lines of a text file, each without its line end (LF, CR LF or a CR alone); false when it
-// cannot be read.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
-  lines = SplitTextLines(bytes);
-  return true;
-}
-
 // Every record of a .QIN-layout file through the first stage's input reader, 261 characters each.
 // False, with the message that names it, at a line that cannot be read as a record.
 bool ReadInputRecords(const std::string& path, std::vector<std::string>& records) {
@@ -243,7 +234,7 @@ bool TQuilEdit::RecoverFromCrash() {
     // The TEMPREJ files carry no batch name: a copy whose records are not all records of this
     // batch's .QIN was left by another batch and is never put back here.
     std::vector<std::string> swapped, input;
-    const bool ours = ReadLines(SwapPath(kind), swapped) && ReadInputRecords(BatchFile(".QIN"), input) &&
+    const bool ours = ReadTextLines(SwapPath(kind), swapped) && ReadInputRecords(BatchFile(".QIN"), input) &&
                       [&] {
                         std::set<std::string> heads;
                         for (const std::string& record : input) heads.insert(record.substr(0, 12));
@@ -281,8 +272,10 @@ std::string SwapCopyNotWrittenMessage(const std::string& fileName) {
          " could not be written.\nChanges are not kept for crash recovery until the file is saved.";
 }
 
-bool TQuilEdit::WriteSwapFile() {
-  if (!swapWriting_ || lines_.empty()) return true;
+bool TQuilEdit::WriteSwapFile() { return !swapWriting_ || WriteOwnSwapCopy(); }
+
+bool TQuilEdit::WriteOwnSwapCopy() {
+  if (lines_.empty()) return true;
   const std::string swap = SwapPath(OwnKind());
   if (WriteRecords(swap, lines_)) {
     swapWritten_ = true;
@@ -315,10 +308,7 @@ void TQuilEdit::RetireOwnSwapCopy() {
 
 void TQuilEdit::KeepSwapCopy() {
   keepSwapCopy_ = true;
-  const bool swapping = swapWriting_;
-  swapWriting_ = true;
-  static_cast<void>(WriteSwapFile());  // a copy that cannot be written is said there
-  swapWriting_ = swapping;
+  static_cast<void>(WriteOwnSwapCopy());  // a copy that cannot be written is said there
 }
 
 void TQuilEdit::KeepSwapCopyAtEnd() {
@@ -402,7 +392,7 @@ bool TQuilEdit::SaveRejectFile() {
 int TQuilEdit::BuildRejectWorkFile() {
   const std::string rejectPath = ExistingFile(fs::path(fileName_)).string();
   std::vector<std::string> rejectLines;
-  if (!Exists(rejectPath) || !ReadLines(rejectPath, rejectLines)) {
+  if (!Exists(rejectPath) || !ReadTextLines(rejectPath, rejectLines)) {
     ShowMessage(kQrjNotFound);
     return 0;
   }
@@ -452,7 +442,7 @@ int TQuilEdit::MergeRejects() {
   const std::string qinPath = BatchFile(".QIN");
   const std::string qrjPath = BatchFile(".QRJ");
   std::vector<std::string> input, editedLines;
-  if (!ReadInputRecords(qinPath, input) || !ReadLines(WorkFilePath(), editedLines)) {
+  if (!ReadInputRecords(qinPath, input) || !ReadTextLines(WorkFilePath(), editedLines)) {
     ShowNotSaved(qinPath);
     return 1;
   }
@@ -534,7 +524,7 @@ int TQuilEdit::MergeVrjIntoQin() {
   const std::string qinPath = BatchFile(".QIN");
   const std::string vrjPath = ExistingFile(fs::path(BasePath() + ".VRJ")).string();
   std::vector<std::string> input, vrjLines;
-  if (!ReadInputRecords(qinPath, input) || !ReadLines(vrjPath, vrjLines)) {
+  if (!ReadInputRecords(qinPath, input) || !ReadTextLines(vrjPath, vrjLines)) {
     progress.setPosition(99);
     ShowNotSaved(qinPath);
     return mrNo;

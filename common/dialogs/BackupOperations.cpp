@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <system_error>
+#include <utility>
 
 #include "common/base/ProgramEnd.h"
 #include "common/base/SessionEndStop.h"
@@ -563,17 +564,19 @@ bool TBackupOperations::RunRestore() {
   info.DefaultExt.clear();
   info.Filter = RestoreFilter(Kind);
   info.FileName.clear();
+  // The restore stopped by the end of the session, how far it got: nothing of it is in place.
+  const auto sayStopped = [this](const std::string& command, std::string howFar) {
+    stoppedAfter_ = std::move(howFar);
+    SayStoppedBySessionEnd(SessionEndStopMessage(command, stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+  };
   if (!openDialog_ || !openDialog_(info)) {
     // Closed as Esc closes it because the program is to end: nothing was restored.
-    if (ProgramEndRequested()) {
-      stoppedAfter_ = CountOf(0, "file", "files");
-      SayStoppedBySessionEnd(
-          SessionEndStopMessage("The restore", stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
-    }
+    if (ProgramEndRequested()) sayStopped("The restore", CountOf(0, "file", "files"));
     return true;
   }
   Busy(true);
   FileName = info.FileName;
+  const std::string restoreOf = "The restore of " + fs::path(FileName).filename().string();
   std::error_code ec;
   if (!fs::is_regular_file(FileName, ec)) {
     Busy(false);
@@ -608,9 +611,7 @@ bool TBackupOperations::RunRestore() {
     if (OverwriteAnswer == 1) {
       // Closed as Esc closes it because the program is to end: nothing was restored.
       if (ProgramEndRequested()) {
-        stoppedAfter_ = CountOf(0, static_cast<long>(items.size()), "file", "files");
-        SayStoppedBySessionEnd(SessionEndStopMessage("The restore of " + fs::path(FileName).filename().string(),
-                                                     stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+        sayStopped(restoreOf, CountOf(0, static_cast<long>(items.size()), "file", "files"));
       }
       return false;
     }
@@ -647,9 +648,7 @@ bool TBackupOperations::RunRestore() {
   RemoveStagingFolder(staging);
   if (stopped) {
     Busy(false);
-    stoppedAfter_ = CountOf(static_cast<long>(reached), static_cast<long>(items.size()), "file", "files");
-    SayStoppedBySessionEnd(SessionEndStopMessage("The restore of " + fs::path(FileName).filename().string(),
-                                                 stoppedAfter_, "nothing in " + TargetPath + " was replaced"));
+    sayStopped(restoreOf, CountOf(static_cast<long>(reached), static_cast<long>(items.size()), "file", "files"));
     return false;
   }
   Busy(false);
