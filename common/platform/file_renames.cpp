@@ -26,6 +26,30 @@ void Tell(std::string* why, const std::string& text) {
   if (why != nullptr) *why = text;
 }
 
+// Writes the `size` bytes at `data` to `fd`; false, errno set (EIO for a write that took
+// nothing), when the file refuses them.
+bool WriteWhole(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t put = io::Write(fd, data + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// fsync, asked again when a signal interrupts it.
+int FsyncWhole(int fd) {
+  int rc;
+  do {
+    rc = io::Fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
 // Writes a file's data to the disk; false, `why` saying so, when it cannot be opened or synced.
 bool SyncFile(const fs::path& path, std::string* why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -33,10 +57,7 @@ bool SyncFile(const fs::path& path, std::string* why) {
     Tell(why, path.string() + " could not be opened: " + std::strerror(errno));
     return false;
   }
-  int rc;
-  do {
-    rc = io::Fsync(fd);
-  } while (rc != 0 && errno == EINTR);
+  const int rc = FsyncWhole(fd);
   const int error = errno;
   ::close(fd);
   if (rc != 0) Tell(why, path.string() + " could not be synced: " + std::strerror(error));
@@ -74,16 +95,7 @@ bool CopyIntoStaging(const fs::path& source, const fs::path& staging, std::strin
     } else {
       if (block.empty()) block.resize(1 << 16);
       n = ::read(in, block.data(), block.size());
-      for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t put = io::Write(out, block.data() + done, static_cast<size_t>(n - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-          if (put == 0) errno = EIO;
-          n = -1;
-          break;
-        }
-        done += put;
-      }
+      if (n > 0 && !WriteWhole(out, block.data(), static_cast<size_t>(n))) n = -1;
     }
     if (n > 0) continue;
     if (n == 0) break;
@@ -265,24 +277,7 @@ class TSwapRecordFile {
       Tell(why, path_.string() + " could not be made: " + std::strerror(errno));
       return false;
     }
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-      const ssize_t put = io::Write(fd, text.data() + done, text.size() - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        if (put == 0) errno = EIO;
-        ok = false;
-      } else {
-        done += static_cast<size_t>(put);
-      }
-    }
-    int rc = 0;
-    if (ok) {
-      do {
-        rc = io::Fsync(fd);
-      } while (rc != 0 && errno == EINTR);
-      ok = rc == 0;
-    }
+    bool ok = WriteWhole(fd, text.data(), text.size()) && FsyncWhole(fd) == 0;
     std::error_code ec;
     if (ok) {
       io::Rename(temp, path_, ec);
