@@ -26,6 +26,12 @@ void Tell(std::string* why, const std::string& text) {
   if (why != nullptr) *why = text;
 }
 
+// Something (a file, a folder, a link followed or not) stands under `path`.
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
 // Writes the `size` bytes at `data` to `fd`; false, errno set (EIO for a write that took
 // nothing), when the file refuses them.
 bool WriteWhole(int fd, const char* data, size_t size) {
@@ -145,11 +151,11 @@ namespace {
 bool RenameInTurn(const std::vector<FileRename>& renames, size_t& done, std::string* why) {
   for (done = 0; done < renames.size(); ++done) {
     const FileRename& r = renames[done];
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(r.to, ec))) {
+    if (Exists(r.to)) {
       Tell(why, r.to.string() + " exists already");
       return false;
     }
+    std::error_code ec;
     io::Rename(r.from, r.to, ec);
     if (ec) {
       Tell(why, r.from.string() + " could not be renamed to " + r.to.string() + ": " + ec.message());
@@ -186,7 +192,7 @@ namespace {
 
 constexpr std::string_view kRecordHeading = "PLOX swap record 1\n";
 
-bool IsRecordName(std::string_view name) { return name.substr(0, std::strlen(kSwapRecordName)) == kSwapRecordName; }
+bool IsRecordName(std::string_view name) { return name.starts_with(kSwapRecordName); }
 
 // What a record holds: the backup folder's name (in the folder swapped into), the files set
 // aside from that folder into the backup folder and the files moved in from the staging folder,
@@ -320,11 +326,6 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   const bool same = fs::equivalent(a.empty() ? fs::path(".") : a, b.empty() ? fs::path(".") : b, ec);
   return !ec && same;
-}
-
-bool Exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
 }
 
 enum class Recovery { kNone, kUndone, kUnfinished };
