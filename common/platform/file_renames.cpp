@@ -26,6 +26,36 @@ void Tell(std::string* why, const std::string& text) {
   if (why != nullptr) *why = text;
 }
 
+// Something (a file, a folder, a link followed or not) stands under `path`.
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Writes the `size` bytes at `data` to `fd`; false, errno set (EIO for a write that took
+// nothing), when the file refuses them.
+bool WriteWhole(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t put = io::Write(fd, data + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// fsync, asked again when a signal interrupts it.
+int FsyncWhole(int fd) {
+  int rc;
+  do {
+    rc = io::Fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
 // Writes a file's data to the disk; false, `why` saying so, when it cannot be opened or synced.
 bool SyncFile(const fs::path& path, std::string* why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -33,10 +63,7 @@ bool SyncFile(const fs::path& path, std::string* why) {
     Tell(why, path.string() + " could not be opened: " + std::strerror(errno));
     return false;
   }
-  int rc;
-  do {
-    rc = io::Fsync(fd);
-  } while (rc != 0 && errno == EINTR);
+  const int rc = FsyncWhole(fd);
   const int error = errno;
   ::close(fd);
   if (rc != 0) Tell(why, path.string() + " could not be synced: " + std::strerror(error));
@@ -74,16 +101,7 @@ bool CopyIntoStaging(const fs::path& source, const fs::path& staging, std::strin
     } else {
       if (block.empty()) block.resize(1 << 16);
       n = ::read(in, block.data(), block.size());
-      for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t put = io::Write(out, block.data() + done, static_cast<size_t>(n - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-          if (put == 0) errno = EIO;
-          n = -1;
-          break;
-        }
-        done += put;
-      }
+      if (n > 0 && !WriteWhole(out, block.data(), static_cast<size_t>(n))) n = -1;
     }
     if (n > 0) continue;
     if (n == 0) break;
@@ -133,11 +151,11 @@ namespace {
 bool RenameInTurn(const std::vector<FileRename>& renames, size_t& done, std::string* why) {
   for (done = 0; done < renames.size(); ++done) {
     const FileRename& r = renames[done];
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(r.to, ec))) {
+    if (Exists(r.to)) {
       Tell(why, r.to.string() + " exists already");
       return false;
     }
+    std::error_code ec;
     io::Rename(r.from, r.to, ec);
     if (ec) {
       Tell(why, r.from.string() + " could not be renamed to " + r.to.string() + ": " + ec.message());
@@ -174,7 +192,7 @@ namespace {
 
 constexpr std::string_view kRecordHeading = "PLOX swap record 1\n";
 
-bool IsRecordName(std::string_view name) { return name.substr(0, std::strlen(kSwapRecordName)) == kSwapRecordName; }
+bool IsRecordName(std::string_view name) { return name.starts_with(kSwapRecordName); }
 
 // What a record holds: the backup folder's name (in the folder swapped into), the files set
 // aside from that folder into the backup folder and the files moved in from the staging folder,
@@ -265,24 +283,7 @@ class TSwapRecordFile {
       Tell(why, path_.string() + " could not be made: " + std::strerror(errno));
       return false;
     }
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-      const ssize_t put = io::Write(fd, text.data() + done, text.size() - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        if (put == 0) errno = EIO;
-        ok = false;
-      } else {
-        done += static_cast<size_t>(put);
-      }
-    }
-    int rc = 0;
-    if (ok) {
-      do {
-        rc = io::Fsync(fd);
-      } while (rc != 0 && errno == EINTR);
-      ok = rc == 0;
-    }
+    bool ok = WriteWhole(fd, text.data(), text.size()) && FsyncWhole(fd) == 0;
     std::error_code ec;
     if (ok) {
       io::Rename(temp, path_, ec);
@@ -325,11 +326,6 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   const bool same = fs::equivalent(a.empty() ? fs::path(".") : a, b.empty() ? fs::path(".") : b, ec);
   return !ec && same;
-}
-
-bool Exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
 }
 
 enum class Recovery { kNone, kUndone, kUnfinished };

@@ -1,11 +1,12 @@
 #include "common/platform/folder_lock.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "common/platform/temporary_files.h"
 
 namespace plox {
 
@@ -25,13 +26,6 @@ int LockWhole(int fd) {
   fl.l_start = 0;
   fl.l_len = 0;
   return ::fcntl(fd, kSetLock, &fl) == 0 ? 0 : errno;
-}
-
-bool StillNamed(int fd, const std::filesystem::path& path) {
-  struct stat open {};
-  struct stat named {};
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
 }
 
 void Tell(std::string* why, const std::string& text) {

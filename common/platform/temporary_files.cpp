@@ -39,15 +39,14 @@ int LockWriterByte(int fd, short type) {
 
 bool Held(int error) { return error == EAGAIN || error == EACCES; }
 
-// The descriptor's file is the one under `path`.
+}  // namespace
+
 bool StillNamed(int fd, const fs::path& path) {
   struct stat open {};
   struct stat named {};
   return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
          open.st_ino == named.st_ino;
 }
-
-}  // namespace
 
 int CreateTemporaryFile(const fs::path& target, int access, unsigned mode, fs::path* temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {

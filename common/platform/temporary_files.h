@@ -28,6 +28,10 @@ void SetTemporaryCreatedHookForTests(TemporaryCreatedHook hook);
 // whose lock cannot be asked for (a folder without locks). True when it was removed.
 bool RemoveAbandonedTemporary(const std::filesystem::path& path);
 
+// True when the open file `fd` is the file under `path` (not one removed, or renamed away, since
+// it was opened): a lock taken on a file whose name has gone is no lock.
+bool StillNamed(int fd, const std::filesystem::path& path);
+
 // Opens the file at `path` (made by CreateTemporaryFile, perhaps renamed since) with `access` and
 // takes its writer's lock for this program, without waiting: the file's writer has gone. The
 // descriptor, holding the lock until it is closed; or -1 with errno EAGAIN while the writer (or

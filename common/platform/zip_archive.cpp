@@ -72,6 +72,20 @@ std::string Upper(const std::string& text) {
   return out;
 }
 
+// Writes the `n` bytes at `p` to `fd`; false, errno set, when the file refuses them.
+bool WriteEvery(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = io::Write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
 // Where libzip puts the archive it writes: the writer's temporary file, through the write points
 // of write_faults.h, so that a failed write or a full drive is met there as at every other write
 // of the suite.
@@ -119,19 +133,10 @@ class ArchiveOutput {
         CloseFile();
         fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         return fd_ < 0 ? Fail(ZIP_ER_OPEN, errno) : 0;
-      case ZIP_SOURCE_WRITE: {
-        const char* at = static_cast<const char*>(data);
-        for (zip_uint64_t left = length; left > 0;) {
-          const ssize_t written = io::Write(fd_, at, static_cast<std::size_t>(left));
-          if (written < 0) {
-            if (errno == EINTR) continue;
-            return Fail(ZIP_ER_WRITE, errno);
-          }
-          at += written;
-          left -= static_cast<zip_uint64_t>(written);
-        }
+      case ZIP_SOURCE_WRITE:
+        if (!WriteEvery(fd_, static_cast<const char*>(data), static_cast<std::size_t>(length)))
+          return Fail(ZIP_ER_WRITE, errno);
         return static_cast<zip_int64_t>(length);
-      }
       case ZIP_SOURCE_SEEK_WRITE: {
         auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
         if (args == nullptr) return -1;
@@ -396,17 +401,9 @@ namespace {
 // Unpacks one checked entry into a new temporary file of `folder`.
 // Writes `n` bytes to `fd`; false, `why` set, on failure.
 bool WriteAll(int fd, const char* p, std::size_t n, const std::filesystem::path& temp, std::string& why) {
-  while (n > 0) {
-    ssize_t w = io::Write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
+  if (WriteEvery(fd, p, n)) return true;
+  why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+  return false;
 }
 
 // Unpacks one entry into a temporary file of `folder`. The entry's packed bytes are read as they

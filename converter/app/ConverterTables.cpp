@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The table's path as the messages show it: the folder, a separator and the name.
-fs::path Named(const fs::path& folder, const std::string& name) { return JoinPath(folder, name); }
-
 // What is wrong with the file at `path` (empty when nothing is).
 std::string Unusable(const fs::path& path, int recordSize) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -45,8 +42,13 @@ const std::vector<TConverterTableFile>& ConverterTableFiles() {
       // The older set of a pair is the one used only when the newer is missing.
       if (table.table == Pass200Table::kCvternW99 || table.table == Pass200Table::kIcstinW99) continue;
       TConverterTableFile file{table.name, false, table.recordSize, ""};
-      if (table.table == Pass200Table::kCvtern2K8) file.otherwise = TableFileOf(Pass200Table::kCvternW99).name;
-      if (table.table == Pass200Table::kIcstin2K8) file.otherwise = TableFileOf(Pass200Table::kIcstinW99).name;
+      std::optional<Pass200Table> older;
+      if (table.table == Pass200Table::kCvtern2K8) older = Pass200Table::kCvternW99;
+      if (table.table == Pass200Table::kIcstin2K8) older = Pass200Table::kIcstinW99;
+      if (older) {
+        file.otherwise = TableFileOf(*older).name;
+        file.otherwiseRecordSize = TableFileOf(*older).recordSize;
+      }
       list.push_back(file);
     }
     return list;
@@ -56,18 +58,18 @@ const std::vector<TConverterTableFile>& ConverterTableFiles() {
 
 std::optional<TUnusableTable> FindUnusableTable(const fs::path& tableFolder1, const fs::path& tableFolder2) {
   for (const TConverterTableFile& file : ConverterTableFiles()) {
+    // Where it was looked for last, as the messages show it: the folder, a separator and the name.
     std::optional<fs::path> found = FindFileNoCase(tableFolder1, file.name);
-    fs::path tried = Named(tableFolder1, file.name);
+    fs::path tried = JoinPath(tableFolder1, file.name);
     int recordSize = file.recordSize;
     if (!found && file.inEitherFolder) {
       found = FindFileNoCase(tableFolder2, file.name);
-      tried = Named(tableFolder2, file.name);
+      tried = JoinPath(tableFolder2, file.name);
     }
     if (!found && !file.otherwise.empty()) {
       found = FindFileNoCase(tableFolder1, file.otherwise);
-      tried = Named(tableFolder1, file.otherwise);
-      for (const Pass200TableFile& table : Pass200TableList())
-        if (file.otherwise == table.name) recordSize = table.recordSize;
+      tried = JoinPath(tableFolder1, file.otherwise);
+      recordSize = file.otherwiseRecordSize;
     }
     if (!found) return TUnusableTable{tried, std::strerror(ENOENT)};
     if (std::string reason = Unusable(*found, recordSize); !reason.empty()) return TUnusableTable{*found, reason};

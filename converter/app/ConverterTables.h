@@ -34,6 +34,8 @@ struct TConverterTableFile {
   // The file used when this one is missing (CVTERN.W99 for CVTERN.2K8, ICSTIN.W99 for
   // ICSTIN.2K8); empty when there is none.
   std::string otherwise;
+  // The size of one record of `otherwise`.
+  int otherwiseRecordSize = 0;
 };
 
 // The table files a run reads, in the order they are checked.

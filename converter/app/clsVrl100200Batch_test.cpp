@@ -11,7 +11,6 @@
 
 #include "common/base/FakeSharedDialogs.h"
 #include "common/base/UserDialogs.h"
-#include "common/base/FakeSharedDialogs.h"
 #include "common/platform/atomic_file.h"
 #include "common/platform/file_renames.h"
 #include "common/platform/temporary_files.h"
