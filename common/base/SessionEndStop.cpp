@@ -2,6 +2,7 @@
 
 #include "common/base/ProgramEnd.h"
 #include "common/base/Utilfuns.h"
+#include "common/base/strfuns.h"
 
 namespace plox {
 
@@ -9,10 +10,9 @@ namespace {
 
 // The number with a comma between each group of three digits.
 std::string Grouped(long count) {
-  const bool negative = count < 0;
-  std::string digits = std::to_string(negative ? -count : count);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return negative ? "-" + digits : digits;
+  const unsigned long long magnitude =
+      count < 0 ? 0ULL - static_cast<unsigned long long>(count) : static_cast<unsigned long long>(count);
+  return (count < 0 ? "-" : "") + WithThousands(magnitude);
 }
 
 }  // namespace

@@ -45,16 +45,6 @@ bool ExistsNoCase(const std::string& fullName) {
   return FindFileNoCase(path.parent_path(), path.filename().string()).has_value();
 }
 
-std::string WithThousands(unsigned long long value) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string Printf(const char* format, const std::string& a) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, format, a.c_str());

@@ -202,4 +202,14 @@ std::string center_text(std::string_view text, int n) {
   return Cut(pad_right(out, n), kCenterLimit);
 }
 
+std::string WithThousands(unsigned long long value) {
+  std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace plox

@@ -77,4 +77,7 @@ int32_t hms_to_seconds(std::string_view text);
 // blanks up to exactly n characters.
 std::string center_text(std::string_view text, int n);
 
+// The number with a comma between each group of three digits ("1,234,567").
+std::string WithThousands(unsigned long long value);
+
 }  // namespace plox
