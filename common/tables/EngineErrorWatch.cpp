@@ -1,6 +1,7 @@
 #include "common/tables/EngineErrorWatch.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace plox {
 
@@ -17,5 +18,10 @@ TEngineErrorWatch::TEngineErrorWatch(xbase::Code4& code) : code_(code), previous
 }
 
 TEngineErrorWatch::~TEngineErrorWatch() { code_.errorSink = previous_; }
+
+std::string TEngineErrorWatch::Cause(int err, std::string_view otherwise) const {
+  if (!first_.empty()) return first_;
+  return err != 0 ? std::string(std::strerror(err)) : std::string(otherwise);
+}
 
 }  // namespace plox

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/xbase/xbase.h"
 
@@ -22,6 +23,9 @@ class TEngineErrorWatch {
   // "xBase error -50: Memo file could not be written: PATH" of the first report; empty while
   // none came.
   const std::string& First() const { return first_; }
+  // The cause of a failed step, for its message: the first report, else the system's error text
+  // of `err` (the errno the step left), else `otherwise`.
+  std::string Cause(int err, std::string_view otherwise) const;
   // The reports seen so far.
   long Reports() const { return reports_; }
 

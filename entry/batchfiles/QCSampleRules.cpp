@@ -137,9 +137,7 @@ TQCSampleRules::Outcome TQCSampleRules::GetBtnClick(QCControl& focus) {
     const TEngineErrorWatch engine(main->Code());
     errno = 0;
     if (main->Pack() != 0) {
-      const int err = errno;
-      std::string cause = engine.First();
-      if (cause.empty()) cause = err != 0 ? std::string(std::strerror(err)) : std::string("the pack failed");
+      const std::string cause = engine.Cause(errno, "the pack failed");
       host_.CloseBatch();
       UserDialogs().HideBusy();
       ShowMessage("The batch table " + sourcePath_ + " could not be packed (" + cause + "): no QC sample was drawn.");

@@ -173,9 +173,7 @@ bool MakeTable(TVorelFile& file, const std::string& name, std::string& failure) 
   const TEngineErrorWatch engine(file.Code());
   errno = 0;
   if (file.Open(name) == 0 && file.IsOpen()) return true;
-  const int err = errno;
-  std::string cause = engine.First();
-  if (cause.empty()) cause = err != 0 ? std::string(std::strerror(err)) : std::string("it could not be created");
+  const std::string cause = engine.Cause(errno, "it could not be created");
   failure = "The batch table " + JoinPath(file.Folder(), name).string() + " could not be made (" + cause + ").";
   return false;
 }
