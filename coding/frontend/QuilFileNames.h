@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/platform/file_renames.h"
 #include "common/platform/paths.h"
 
 namespace plox::quil {
@@ -33,6 +34,16 @@ inline std::uintmax_t SizeOf(const std::filesystem::path& path) {
 // The kind of a file name in capitals, with its dot ("" for none).
 inline std::string KindOf(const std::string& fileName) {
   return UpperAscii(std::filesystem::path(fileName).extension().string());
+}
+
+// Undoes a swap of the files of the batch of `file` (a conversion's outputs, a merge of its
+// rejects) that a program stopped in its middle, so that the batch is read as one whole set: a
+// QIN may stand there without the .VRJ that arrives with it. The batch's files are those whose
+// name begins with the file's name before its first dot. False, `why` saying why, when such a
+// swap is still running or cannot be undone.
+inline bool RecoverSwapOfBatch(const std::filesystem::path& file, std::string& why) {
+  const std::string name = file.filename().string();
+  return RecoverInterruptedSwaps(file.parent_path(), name.substr(0, name.find('.')), &why);
 }
 
 }  // namespace plox::quil

@@ -48,16 +48,6 @@ int32_t ReadAIBackgroundColor(const fs::path& settingsFile) {
   return static_cast<int32_t>(color);
 }
 
-// Undoes a swap of the files of the batch of `file` (a conversion's outputs, a merge of its
-// rejects) that a program stopped in its middle, so that the batch is read as one whole set: a
-// QIN may stand there without the .VRJ that arrives with it. False, `why` saying why, when such a
-// swap is still running or cannot be undone.
-bool RecoverSwapOfBatch(const std::string& file, std::string& why) {
-  const fs::path path(file);
-  const std::string name = path.filename().string();
-  return RecoverInterruptedSwaps(path.parent_path(), name.substr(0, name.find('.')), &why);
-}
-
 // The folder text the engine puts a table's name after.
 std::string WithSeparator(const std::string& folder) {
   if (folder.empty() || folder.back() == '/') return folder;

@@ -17,6 +17,7 @@
 #include "coding/engine/quil_files.h"
 #include "coding/engine/quil_stage.h"
 #include "coding/engine/text_lines.h"
+#include "coding/frontend/QuilFileNames.h"
 #include "coding/frontend/clsQuilEdit.h"
 #include "common/base/ProgressDialog.h"
 #include "common/base/Utilfuns.h"
@@ -142,10 +143,8 @@ std::string TQuilEdit::DataFolder() const {
 }
 
 bool TQuilEdit::RecoverBatchSwaps() const {
-  // The batch's files are those whose name begins with the name before its first dot.
-  const std::string name = fs::path(fileName_).filename().string();
   std::string why;
-  if (RecoverInterruptedSwaps(DataFolder(), name.substr(0, name.find('.')), &why)) return true;
+  if (RecoverSwapOfBatch(DataFolder() / fs::path(fileName_).filename(), why)) return true;
   ShowMessage(kEditSwapUnfinishedPrefix + BasePath() + ": " + why);
   return false;
 }
