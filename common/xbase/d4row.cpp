@@ -321,9 +321,9 @@ int Data4::StoreChanged() {
 }
 
 int Data4::Flush() {
-  // The change of the current row is this flush's own to store: what it was is kept, so that a
-  // flush that fails can take it back (with the old texts of memos that it writes over in place,
-  // the row's one change then).
+  // The change of the current row is this flush's own to store: what it was is kept (oldRecord,
+  // since the change began), so that a flush that fails can take it back (with the old texts of
+  // memos that it writes over in place, the row's one change then).
   // So is the current row when it was appended since the last move and no flush wrote it yet:
   // when this flush fails, the append is taken back whole (a change made to it since with it). A
   // table shared with other writers keeps it: another may have appended after it.
@@ -332,8 +332,6 @@ int Data4::Flush() {
   const long ownRow = recNo;
   std::vector<std::pair<Field4*, std::string>> texts;
   if (own) {
-    TakeRow();
-    takenBack = oldRecord;
     if (memosPending && std::equal(record.begin(), record.end(), oldRecord.begin())) {
       for (const auto& f : fields) {
         if (!f->memoPending) continue;
@@ -362,7 +360,7 @@ int Data4::Flush() {
   // that could not be stored is not taken back here: StoreChanged let it go, or, when only the
   // index could not follow it, it stands in the file beside an index out of step, which every
   // flush then tells.)
-  if (rc != 0 && own && result >= 0) TakeBackRow(ownRow, takenBack, texts);
+  if (rc != 0 && own && result >= 0) TakeBackRow(ownRow, oldRecord, texts);
   // So does one that was to write the row appended last: it answers that the row could not be
   // written, and no later write may make it a row of the table.
   if (rc != 0 && ownNew) TakeBackAppend(ownRow);
