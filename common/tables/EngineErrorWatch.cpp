@@ -8,11 +8,11 @@ namespace plox {
 TEngineErrorWatch::TEngineErrorWatch(xbase::Code4& code) : code_(code), previous_(code.errorSink) {
   code_.errorSink = [this](int error, const std::string& text) {
     ++reports_;
-    if (first_.empty()) first_ = "xBase error " + std::to_string(error) + ": " + text;
+    if (first_.empty()) first_ = xbase::error4line(error, text);
     if (previous_) {
       previous_(error, text);
     } else {
-      std::fprintf(stderr, "xBase error %d: %s\n", error, text.c_str());
+      std::fprintf(stderr, "%s\n", xbase::error4line(error, text).c_str());
     }
   };
 }

@@ -730,16 +730,16 @@ int CdxFile::WriteInPlace(bool sync) {
 
 int CdxFile::MarkUnflushed() {
   if (!open_ || fd_ < 0 || !store_ || store_->readOnly || imageOnly_) return 0;
+  // The next Flush writes the header, which clears the mark: also when the write below fails,
+  // since the mark may have reached the file all the same (its write went through and the sync
+  // failed, or the write was cut short), so that an index whose nodes never changed is not left
+  // looking damaged.
+  store_->changed = true;
   // On the disk before any change it covers can be.
   if (!PwriteAll(fd_, kMark, sizeof kMark, kMarkAt) || !Sync4(fd_)) {
     error_ = ErrnoText(path_.string());
-    // The mark may have reached the file all the same (its write went through and the sync
-    // failed, or the write was cut short): the next flush writes the header, which clears it, so
-    // that an index whose nodes never changed is not left looking damaged.
-    store_->changed = true;
     return e4write;
   }
-  store_->changed = true;  // the next Flush writes the header, which clears the mark
   markedOnDisk_ = true;
   return 0;
 }
@@ -747,7 +747,7 @@ int CdxFile::MarkUnflushed() {
 bool CdxFile::HoldsUnwritten() const { return open_ && store_ && !store_->readOnly && store_->changed && !imageOnly_; }
 
 int CdxFile::Flush(bool sync) {
-  if (!open_ || !store_ || store_->readOnly || !store_->changed || imageOnly_) return 0;
+  if (!HoldsUnwritten()) return 0;
   // A leaf that could not be read back stands empty in memory: nothing of this file is written
   // over what it holds, and it stays marked as not written back.
   if (readFailed_) return e4index;

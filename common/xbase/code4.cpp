@@ -19,10 +19,14 @@ int Error4(Code4& c, int code, Error4Kind kind, const std::string& text) {
     if (c.errorSink) {
       c.errorSink(code, text);
     } else {
-      std::fprintf(stderr, "xBase error %d: %s\n", code, text.c_str());
+      std::fprintf(stderr, "%s\n", error4line(code, text).c_str());
     }
   }
   return code;
+}
+
+std::string error4line(int code, const std::string& text) {
+  return "xBase error " + std::to_string(code) + ": " + text;
 }
 
 namespace {

@@ -96,6 +96,31 @@ long Add(long a, long b) {
   return a + b;
 }
 
+// Past the last row; in an empty table also before the first (`alsoBof`).
+int StandPastEnd(Data4& d, bool alsoBof) {
+  d.recNo = d.recCount + 1;
+  d.eof = true;
+  d.bof = alsoBof;
+  d.BlankRecord();
+  ClearPendingMemos(d);
+  return r4eof;
+}
+
+// The index's mark before a row change is written (Data4::PrepareRowChange), unless the index is
+// marked already or storing `newImage` over `oldImage` (empty for an append) changes no tag.
+int PrepareChangeOf(Data4& d, std::string_view oldImage, std::string_view newImage) {
+  return d.index && !d.index->marked && !d.RowChangesIndex(oldImage, newImage) ? 0 : d.PrepareRowChange();
+}
+
+// The record buffer as the table file stores it: in the table's code page, converted into the
+// row scratch when it has one.
+const char* StoredRecord(Data4& d) {
+  if (d.codePage == nullptr) return d.record.data();
+  d.rowScratch.assign(d.record.data(), d.record.size());
+  d.RowToStored(d.rowScratch.data());
+  return d.rowScratch.data();
+}
+
 }  // namespace
 
 int Data4::ReadRow(long n) {
@@ -147,20 +172,11 @@ int Data4::MoveTo(Move how, long n) {
   if (left < 0) return left;
   if (selectedTag != nullptr) return MoveInTag(how, n);
 
-  // Past the last row; in an empty table also before the first (`alsoBof`).
-  auto atEnd = [&](bool alsoBof) {
-    recNo = recCount + 1;
-    eof = true;
-    bof = alsoBof;
-    BlankRecord();
-    ClearPendingMemos(*this);
-    return r4eof;
-  };
   switch (how) {
     case Move::kTop:
     case Move::kBottom:
       RefreshCount(*this);
-      if (recCount == 0) return atEnd(true);
+      if (recCount == 0) return StandPastEnd(*this, true);
       return ReadRow(how == Move::kTop ? 1 : recCount);
     case Move::kSkip: {
       if (recNo < 1 && !eof) {
@@ -169,10 +185,10 @@ int Data4::MoveTo(Move how, long n) {
       const long from = eof ? recCount + 1 : recNo;
       const long target = Add(from, n);
       if (target > recCount) RefreshCount(*this);
-      if (target > recCount) return atEnd(false);
+      if (target > recCount) return StandPastEnd(*this, false);
       if (target < 1) {
         if (recCount == 0) {
-          atEnd(true);
+          StandPastEnd(*this, true);
           return r4bof;
         }
         const int rc = ReadRow(1);
@@ -226,10 +242,7 @@ int Data4::StoreRow(long n, bool append) {
   // memo field): a row that changes none leaves an index written back as it was, which a flush
   // then need not write again.
   const std::string_view before = append ? std::string_view() : std::string_view(oldRecord.data(), oldRecord.size());
-  auto prepare = [&] {
-    return index && !index->marked && !RowChangesIndex(before, std::string_view(record.data(), len)) ? 0
-                                                                                                       : PrepareRowChange();
-  };
+  auto prepare = [&] { return PrepareChangeOf(*this, before, std::string_view(record.data(), len)); };
   if (!memoOnly) {
     const int rc = prepare();
     if (rc != 0) return rc;
@@ -257,12 +270,7 @@ int Data4::StoreRow(long n, bool append) {
   const uint64_t offset = RowOffset(n);
   tableUnsynced = true;
   // The row as it is stored: in the table's code page.
-  const char* stored = record.data();
-  if (codePage != nullptr) {
-    rowScratch.assign(record.data(), len);
-    RowToStored(rowScratch.data());
-    stored = rowScratch.data();
-  }
+  const char* stored = StoredRecord(*this);
   if (append) {
     // The row and the end-of-file mark after it, in one write.
     bool ok;
@@ -313,9 +321,9 @@ int Data4::StoreChanged() {
 }
 
 int Data4::Flush() {
-  // The change of the current row is this flush's own to store: what it was is kept, so that a
-  // flush that fails can take it back (with the old texts of memos that it writes over in place,
-  // the row's one change then).
+  // The change of the current row is this flush's own to store: what it was is kept (oldRecord,
+  // since the change began), so that a flush that fails can take it back (with the old texts of
+  // memos that it writes over in place, the row's one change then).
   // So is the current row when it was appended since the last move and no flush wrote it yet:
   // when this flush fails, the append is taken back whole (a change made to it since with it). A
   // table shared with other writers keeps it: another may have appended after it.
@@ -324,8 +332,6 @@ int Data4::Flush() {
   const long ownRow = recNo;
   std::vector<std::pair<Field4*, std::string>> texts;
   if (own) {
-    TakeRow();
-    takenBack = oldRecord;
     if (memosPending && std::equal(record.begin(), record.end(), oldRecord.begin())) {
       for (const auto& f : fields) {
         if (!f->memoPending) continue;
@@ -354,7 +360,7 @@ int Data4::Flush() {
   // that could not be stored is not taken back here: StoreChanged let it go, or, when only the
   // index could not follow it, it stands in the file beside an index out of step, which every
   // flush then tells.)
-  if (rc != 0 && own && result >= 0) TakeBackRow(ownRow, takenBack, texts);
+  if (rc != 0 && own && result >= 0) TakeBackRow(ownRow, oldRecord, texts);
   // So does one that was to write the row appended last: it answers that the row could not be
   // written, and no later write may make it a row of the table.
   if (rc != 0 && ownNew) TakeBackAppend(ownRow);
@@ -385,14 +391,8 @@ void Data4::TakeBackRow(long n, const std::vector<char>& oldImage,
   if (before != after) {
     // The old row over the new one, as StoreRow writes a row: the index is marked already when
     // the change moved a tag, and the old row points to memo blocks that are on the disk.
-    const int prepared = index && !index->marked && !RowChangesIndex(before, after) ? 0 : PrepareRowChange();
-    const char* stored = record.data();
-    if (codePage != nullptr) {
-      rowScratch.assign(record.data(), len);
-      RowToStored(rowScratch.data());
-      stored = rowScratch.data();
-    }
-    if (prepared == 0 && file->Write(RowOffset(n), stored, len)) {
+    const int prepared = PrepareChangeOf(*this, before, after);
+    if (prepared == 0 && file->Write(RowOffset(n), StoredRecord(*this), len)) {
       tableUnsynced = true;
       headerDirty = true;
       static_cast<void>(NotifyRowWrite(n, before, after));
@@ -424,13 +424,9 @@ void Data4::TakeBackAppend(long n) {
   const char mark = 0x1A;
   if (file->Write(RowOffset(n), &mark, 1)) tableUnsynced = true;
   // Past the last row, as a move there leaves the table.
-  recNo = recCount + 1;
-  eof = true;
-  bof = recCount == 0;
   changed = false;
   appending = false;
-  BlankRecord();
-  ClearPendingMemos(*this);
+  StandPastEnd(*this, recCount == 0);
 }
 
 int Data4::WriteBackMemo(bool keepMemory) {

@@ -491,6 +491,20 @@ bool Tag4::MayChange(const Data4& d, std::string_view oldImage, std::string_view
 
 // ---- the table's hooks --------------------------------------------------------------------------
 
+namespace {
+
+// After the tags of the open index took a row change: an index that could not read a leaf back
+// took it for empty, and no longer matches the rows. `result`, or e4index for that when it was 0.
+int AfterLeafReads(Data4& d, int result) {
+  Index4& idx = *d.index;
+  if (!idx.file.ReadFailed()) return result;
+  idx.outOfStep = true;
+  if (result != 0) return result;
+  return Error4(*d.code, e4index, Error4Kind::kOther, "The " + idx.file.ErrorText() + "; the index must be rebuilt");
+}
+
+}  // namespace
+
 int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view newImage) {
   int result = 0;
   if (index) {
@@ -509,13 +523,7 @@ int Data4::NotifyRowWrite(long n, std::string_view oldImage, std::string_view ne
       if (rc != 0 && result == 0) result = rc;
     }
   }
-  if (index && index->file.ReadFailed()) {
-    index->outOfStep = true;
-    if (result == 0) {
-      result = Error4(*code, e4index, Error4Kind::kOther,
-                      "The " + index->file.ErrorText() + "; the index must be rebuilt");
-    }
-  }
+  if (index) result = AfterLeafReads(*this, result);
   if (rowWriteHook) {
     const int rc = rowWriteHook(*this, n, oldImage, newImage);
     if (result == 0) result = rc;
@@ -535,13 +543,7 @@ int Data4::NotifyRowGone(long n, std::string_view image) {
     const int rc = RemoveEntry(*this, t, t.oldKey, n);
     if (rc != 0 && result == 0) result = rc;
   }
-  if (idx.file.ReadFailed()) {
-    idx.outOfStep = true;
-    if (result == 0) {
-      result = Error4(*code, e4index, Error4Kind::kOther, "The " + idx.file.ErrorText() + "; the index must be rebuilt");
-    }
-  }
-  return result;
+  return AfterLeafReads(*this, result);
 }
 
 bool Data4::RowChangesIndex(std::string_view oldImage, std::string_view newImage) {

@@ -129,7 +129,8 @@ class Code4 {
   int indexLeaves = 256;
   std::string dateFormat = "MM/DD/CCYY";
 
-  // Where reported errors go (when openError / createError allow and offError is 0).
+  // Where reported errors go (when openError / createError allow and offError is 0); without
+  // one, a report is printed to standard error as its line (error4line).
   std::function<void(int code, const std::string& text)> errorSink;
 
   // Engine internals (tables of the context, named calculations); see xbase_internal.h.
@@ -147,6 +148,8 @@ int code4createError(Code4& c, int value);
 int code4offError(Code4& c, int value);
 int code4errorCode(Code4& c, int value);  // sets the error code; answers the previous one
 int code4errorCode(const Code4& c);
+// A report as the engine prints it when the context has no sink: "xBase error CODE: TEXT".
+std::string error4line(int code, const std::string& text);
 int code4defaultUniqueError(Code4& c, int value);
 int code4optimize(Code4& c, int value);
 int code4optimizeWrite(Code4& c, int value);

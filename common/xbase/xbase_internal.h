@@ -661,7 +661,6 @@ class Data4 final : public Expr4Source {
   bool bof = false;
   bool changed = false;
   bool appending = false;
-  std::vector<char> takenBack;  // the current row as stored before the change a flush stores
   // The row appended last while it is the current row and no flush has written it (0: none): the
   // next flush's own, taken back when that flush fails. A move lets it go: an append left behind
   // is held back as any other row is.
